@@ -102,9 +102,11 @@ std::string fontsStyle(const LayoutOptions& options) {
     style << "    content: url(" << styleValue(options[layoutOption_BookmarkImageSrc])
           << "); margin-left: 0.25rem;\n}\n";
     style << ".bookmark_tail { white-space: nowrap; }\n\n";
-    // A picture in a link would be read out as an object of the link, or as a blank one where it is hidden.
-    style << ".hyperlink_container::after {\n    content: \"\"; display: inline-block; width: 1rem; height: 1rem; "
-             "vertical-align: middle; margin-left: 0.25rem;\n    background: url("
+    // A picture in a link would be read out as an object of the link, or as a blank one where it is hidden. Nor is it a
+    // box drawn after the link: a line step of the caret that comes to such a box, as one that goes on below or above a
+    // link that had the focus, finds no place in the text there, and the caret stays where it was. The icon is the
+    // background of the empty inline's room, which holds no place, and the step goes on to the text beside it.
+    style << ".hyperlink_container {\n    padding-left: 1rem; margin-left: 0.25rem;\n    background: url("
           << styleValue(options[layoutOption_LinkImageSrc]) << ") center / contain no-repeat;\n}\n";
     // A picture in the button would be read out as an object after its prompt.
     style << ".nextDocument_inner::after {\n    content: \"\"; display: inline-block; width: 1rem; height: 1rem; "

@@ -2106,3 +2106,74 @@ TEST_F(WithScreenReader, CtrlTabStepsOnFromTheCaretToALinkThatTheScreenReaderFin
     }
     EXPECT_TRUE(app.quit());
 }
+
+TEST_F(WithScreenReader, EveryLineStepPastALinksPlaceIsHeardInItsLineAndCtrlTabGoesOnFromIt) {
+    // The same words before each link put the links one below the other.
+    const test::Epub epub{.chapters = {"<h1>Links</h1><p>Going far and wide, on and on.</p>"
+                                       "<p>Go <a href='https://example.org/one'>one</a> on.</p>"
+                                       "<p>Go <a href='https://example.org/two'>two</a> on.</p>"
+                                       "<p>Go <a href='https://example.org/three'>three</a> on.</p><p>The end.</p>"
+                                       "<p>Last <a href='https://example.org/four'>four</a> here.</p>"}};
+    RunningApp app(folder.write("links.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    const auto paragraph = [&](const std::string& start) -> Owned<AtspiAccessible> {
+        const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+        for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
+             ++index) {
+            Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
+            const Owned<AtspiText> text(child ? atspi_accessible_get_text_iface(child.get()) : nullptr);
+            if (text && take(atspi_text_get_text(text.get(), 0, -1, nullptr)).starts_with(start))
+                return child;
+        }
+        return nullptr;
+    };
+    // A step is heard where the caret moves, and in the line of the paragraph: on a link's own silent text, a screen
+    // reader would read that alone.
+    const auto stepReaches = [&](const char* key, const std::string& words) {
+        const int caretMoves = caretMoves_;
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 3s)) << key << " to " << words;
+        eventually([] { return false; }, 1s);
+        EXPECT_NE(describe(caretObject()).role, ATSPI_ROLE_LINK) << key << " to " << words;
+        EXPECT_THAT(caretLine(), testing::HasSubstr(words)) << key;
+    };
+    app.press("ctrl+Tab");
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LINK, "one", true}; }, 5s)) << focused().name;
+    eventually([] { return false; }, 1s);
+    // From the link, the caret goes down and up at the links' place, where it comes to each of the others.
+    for (const auto& [key, words] : {std::pair{"Down", "two on."},
+                                     {"Down", "three on."},
+                                     {"Up", "two on."},
+                                     {"Down", "three on."},
+                                     {"Down", "The end."}})
+        stepReaches(key, words);
+    // Ctrl+Tab goes on from the line that the caret reached, not from the link that had the focus.
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LINK, "four", true}; }, 5s)) << focused().name;
+    // Also where the place that a step comes to is a link's icon.
+    const Owned<AtspiAccessible> above(paragraph("Going"));
+    const Owned<AtspiAccessible> below(paragraph("Go "));
+    const Owned<AtspiAccessible> link(below ? atspi_accessible_get_child_at_index(below.get(), 0, nullptr) : nullptr);
+    const Owned<AtspiText> text(above ? atspi_accessible_get_text_iface(above.get()) : nullptr);
+    const Owned<AtspiComponent> component(link ? atspi_accessible_get_component_iface(link.get()) : nullptr);
+    ASSERT_TRUE(text && component);
+    const std::unique_ptr<AtspiRect, decltype(&g_free)> box(
+        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+    // The icon takes all but the left of the link's box, whose text is silent and takes no room.
+    int overIcon = -1;
+    for (int offset = 0, count = atspi_text_get_character_count(text.get(), nullptr); offset < count; ++offset) {
+        const std::unique_ptr<AtspiRect, decltype(&g_free)> letter(
+            atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+        if (letter && letter->x > box->x + box->width / 4 && letter->x < box->x + box->width - 1) {
+            overIcon = offset;
+            break;
+        }
+    }
+    ASSERT_GE(overIcon, 0) << box->x << "+" << box->width;
+    ASSERT_TRUE(atspi_text_set_caret_offset(text.get(), overIcon, nullptr));
+    ASSERT_TRUE(eventually([&] { return caretObject() && caretLine().starts_with("Going"); }, 3s)) << caretLine();
+    eventually([] { return false; }, 1s);
+    stepReaches("Down", "one on.");
+    EXPECT_TRUE(app.quit());
+}
