@@ -1963,24 +1963,28 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     test::BookFiles files = epub.files();
     files["OEBPS/picture.png"] = test::blackPng(40, 40);
     // A Word document's links hold runs in several formats, or a picture alone, which its description or its title
-    // names, or one that neither names, which the last part of its address does.
+    // names, or one that neither names, which the last part of its address does, or the bookmark it leads to.
     const struct {
         std::string book;
         std::string first;
         std::vector<std::string> named;
-        std::string byAddress;
+        std::vector<std::string> byAddress;
+        /// Where the last link leads.
+        std::string reached;
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
          {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "Two words"},
-         "bare.html"},
+         {"bare.html"},
+         "The note."},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
          "Before",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
-          "the top"},
-         "bare"},
+          "the top", "top"},
+         {"bare", "top"},
+         "The end."},
     };
-    for (const auto& [book, first, named, byAddress] : books) {
+    for (const auto& [book, first, named, byAddress, reached] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
@@ -2033,8 +2037,9 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                         // Nor its name, then: one that nothing after it names has its name read next in the line.
                         const Owned<AtspiText> line(atspi_accessible_get_text_iface(within));
                         const std::string next = line ? take(atspi_text_get_text(line.get(), end, -1, nullptr)) : "";
-                        if (describe(object.get()).name == byAddress && !next.starts_with(byAddress + ' '))
-                            found.push_back("not heard in its line: " + byAddress);
+                        const std::string name = describe(object.get()).name;
+                        if (std::ranges::count(byAddress, name) > 0 && !next.starts_with(name + ' '))
+                            found.push_back("not heard in its line: " + name);
                     }
                 };
                 collect(paragraph.get());
@@ -2066,6 +2071,18 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
             eventually([] { return false; }, 1s);
             EXPECT_TRUE(heldByLiveObjects(focusedObject())) << link;
         }
+        // Return on the last goes where it leads, and from there the link is the stop before.
+        eventually([] { return false; }, 1s);
+        app.press("Return");
+        EXPECT_TRUE(eventually([&] { return textFromCaret().starts_with(reached); }, 5s)) << textFromCaret();
+        eventually([] { return false; }, 1s);
+        app.press("ctrl+shift+Tab");
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LINK, named.back(), true};
+            },
+            5s))
+            << focused().name;
         app.press("ctrl+Tab");
         EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
             << focused().name;
