@@ -6,11 +6,9 @@ function isBookOfType(...types) {
 
 // A link's words follow its empty anchor, so that a screen reader reads them in their line, and the anchor is named by
 // them: by what its text holds, the descriptions of its pictures among them, or else by the last part of the address
-// that the book gave. One without a name is no place to stop at. The icon that tells links apart is seen and clicked,
-// but not read.
+// that the book gave. One without a name is no place to stop at, and is not shown as a link. The icon that tells links
+// apart is seen and clicked, but not read.
 function addLinkIcons() {
-    const links = '.ust_internalLink, .ust_externalLink:not([link=""]), .ust_navigationLink';
-    for (const link of document.querySelectorAll(links)) link.append($("<span>", { class: "hyperlink_container" })[0]);
     for (const link of document.querySelectorAll(LINKS)) {
         // One that holds its words, as a braille link does, is named by them.
         if (/\S/.test(link.textContent)) continue;
@@ -31,6 +29,9 @@ function addLinkIcons() {
         // there: where nothing that follows says where the link goes, the name follows it, heard and not seen.
         if (isAddress) link.after($("<span>", { class: "linkName", text: `${name} ` })[0]);
     }
+    const shown = '.ust_internalLink, .ust_externalLink:not([link=""]), .ust_navigationLink';
+    for (const link of document.querySelectorAll(`:is(${shown})[href]`))
+        link.append($("<span>", { class: "hyperlink_container" })[0]);
     giveLinksRoomForTheirLine([...document.querySelectorAll(`:is(${LINKS})[aria-label]`)]);
 }
 
