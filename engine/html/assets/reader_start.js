@@ -302,8 +302,37 @@ function nameCaptionedPictures() {
     }
 }
 
+/// A sentence that the book's inline elements cut into texts of their own, as the words after an acronym may be, runs
+/// on in its line: the text that holds the next piece goes into the paragraph of the piece before it, where it and
+/// its first paragraph flow as words do. Within that paragraph, a screen reader reads the line as one. The texts keep
+/// no white space at their ends, so the line break after a piece stands as a space between words, and is taken out
+/// before a mark that ends or closes what comes before it, as the engine joins the pieces of a sentence that it reads.
+function runCutSentencesOn() {
+    // The texts of a page that shows each as a block of its own; a book's own markup runs on as it is.
+    const ofText = (element) => element?.closest(".text[inner]");
+    const joins = [];
+    for (const piece of document.querySelectorAll(".text[inner] .sentence[data-pieces]")) {
+        const ids = piece.dataset.pieces.split(" ");
+        const next = document.getElementById(ids[ids.indexOf(piece.id) + 1] ?? "");
+        const [text, nextText] = [ofText(piece), ofText(next)];
+        const paragraph = piece.closest(".paragraph");
+        // Only where nothing stands between the two pieces, so that the page's order stays.
+        const adjoins = text.nextElementSibling === nextText && paragraph?.lastElementChild === piece;
+        if (nextText && nextText !== text && adjoins && nextText.querySelector(".sentence") === next)
+            joins.push({ piece, paragraph, nextText, next });
+    }
+    for (const { piece, paragraph, nextText, next } of joins) {
+        if (/^[,.;:!?)\]]/.test(next.textContent.trimStart()))
+            while (piece.nextSibling instanceof Text && !/\S/.test(piece.nextSibling.data)) piece.nextSibling.remove();
+        paragraph.append(nextText);
+        nextText.classList.add("runsOn");
+        next.closest(".paragraph")?.classList.add("runsOn");
+    }
+}
+
 $(() => {
     markFocus();
+    runCutSentencesOn();
     // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
     if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
     fillRepeatedPictures();

@@ -1277,6 +1277,32 @@ TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, TheWordsAfterAnInlineElementGoOnInTheLineOfTheirSentence) {
+    // The words after an acronym are a text of their own; ahead of punctuation they join it without a space.
+    const std::string dtbook =
+        "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
+        "<meta name='dc:Title' content='Published'/></head><book><bodymatter><level1><h1>Chapter</h1>"
+        "<p><sent id='s1'>Published by the library (<acronym pronounce='no' title='The library'>TPB</acronym>)."
+        "</sent></p><p><sent id='s2'>Say <acronym title='The library'>TPB</acronym> and more.</sent></p>"
+        "<p><sent id='s3'>Next line.</sent></p></level1></bodymatter></book></dtbook>";
+    RunningApp app(folder.write("published.xml", dtbook));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Chapter"; }));
+    eventually([] { return false; }, 1s);
+    std::vector<std::string> lines;
+    for (int presses = 0; presses < 8 && (lines.empty() || lines.back() != "Next line."); ++presses) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        eventually([&] { return caretMoves_ > caretMoves; }, 5s);
+        eventually([] { return false; }, 300ms);
+        std::string line = caretLine();
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    EXPECT_THAT(lines, testing::ElementsAre("Published by the library (TPB).", "Say TPB and more.", "Next line."));
+    EXPECT_TRUE(app.quit());
+}
+
 /// A Word document of these paragraphs, whose pictures show one black square.
 std::string wordWithPictures(std::initializer_list<std::string> paragraphs) {
     std::string body;
