@@ -765,6 +765,34 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     app.press("Escape");
 }
 
+TEST_F(Reading, AHitAfterAnInlineElementIsReadFromItsSentencesStartWithTheWordFoundMarked) {
+    // The words after the acronym are a text of their own, within the sentence that the text before began.
+    const std::string dtbook =
+        "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta name='dc:Title' "
+        "content='Published'/></head><book><bodymatter><level1><h1>Chapter</h1><p><sent id='s1'>Opening words."
+        "</sent></p><p><sent id='s2'>Say <acronym title='The library'>TPB</acronym> and more words.</sent></p>"
+        "</level1></bodymatter></book></dtbook>";
+    RunningApp app(folder.write("published.xml", dtbook));
+    ASSERT_TRUE(app.comesToShow("and more words."));
+    app.press("ctrl+f");
+    ASSERT_TRUE(inWindow(app, "Search"));
+    app.type("more");
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("Places found: 1"));
+    app.press("Return");
+    ASSERT_TRUE(inWindow(app, "Lumenquill"));
+    EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour).starts_with("more"); }))
+        << app.textOnBackground(wordColour);
+    const test::SynthesiserLog log;
+    app.player("play");
+    EXPECT_TRUE(eventually([&] { return !log.texts().empty(); }));
+    app.player("pause");
+    const std::vector<std::string> said = log.texts();
+    ASSERT_FALSE(said.empty());
+    EXPECT_THAT(said.front(), testing::StartsWith("Say TPB")) << said.front();
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {
     const test::Pdf locked{.pages = {{}}, .securityHandler = "Standard", .password = "sesame"};
     RunningApp app(folder.write("locked.pdf", locked.bytes()));
