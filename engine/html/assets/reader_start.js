@@ -303,10 +303,10 @@ function nameCaptionedPictures() {
 }
 
 /// A sentence that the book's inline elements cut into texts of their own, as the words after an acronym may be, runs
-/// on in its line: the text that holds the next piece goes into the paragraph of the piece before it, where it and
-/// its first paragraph flow as words do. Within that paragraph, a screen reader reads the line as one. The texts keep
-/// no white space at their ends, so the line break after a piece stands as a space between words, and is taken out
-/// before a mark that ends or closes what comes before it, as the engine joins the pieces of a sentence that it reads.
+/// on in its line: the text that holds the next piece goes into the paragraph of the piece before it, it and its first
+/// paragraph as spans, so that a screen reader reads the line as one, in one object. The texts keep no white space at
+/// their ends, so the line break after a piece stands as a space between words, and is taken out before a mark that
+/// ends or closes what comes before it, as the engine joins the pieces of a sentence that it reads.
 function runCutSentencesOn() {
     // The texts of a page that shows each as a block of its own; a book's own markup runs on as it is.
     const ofText = (element) => element?.closest(".text[inner]");
@@ -321,12 +321,19 @@ function runCutSentencesOn() {
         if (nextText && nextText !== text && adjoins && nextText.querySelector(".sentence") === next)
             joins.push({ piece, paragraph, nextText, next });
     }
-    for (const { piece, paragraph, nextText, next } of joins) {
+    const asSpan = (element) => {
+        const span = document.createElement("span");
+        for (const { name, value } of element.attributes) span.setAttribute(name, value);
+        span.append(...element.childNodes);
+        element.replaceWith(span);
+    };
+    // From the last, so that a paragraph that takes a text is still the page's own when it moves in turn.
+    for (const { piece, paragraph, nextText, next } of joins.reverse()) {
         if (/^[,.;:!?)\]]/.test(next.textContent.trimStart()))
             while (piece.nextSibling instanceof Text && !/\S/.test(piece.nextSibling.data)) piece.nextSibling.remove();
         paragraph.append(nextText);
-        nextText.classList.add("runsOn");
-        next.closest(".paragraph")?.classList.add("runsOn");
+        asSpan(next.closest(".paragraph"));
+        asSpan(nextText);
     }
 }
 
