@@ -41,6 +41,17 @@ protected:
         return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
     }
 
+    /// Searches the book for the text, which it holds once, and goes there.
+    static void goToTheOnlyPlaceFound(RunningApp& app, const std::string& text) {
+        app.press("ctrl+f");
+        ASSERT_TRUE(inWindow(app, "Search"));
+        app.type(text);
+        app.press("Return");
+        ASSERT_TRUE(app.comesToShow("Places found: 1"));
+        app.press("Return");
+        ASSERT_TRUE(inWindow(app, "Lumenquill"));
+    }
+
     /// The book is on the shelf by now, so the program asks whether to open that copy.
     static void confirmReopening(RunningApp& app) {
         ASSERT_TRUE(app.comesToShow("already"));
@@ -717,13 +728,7 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     app.press("Return");
     ASSERT_TRUE(inWindow(app, "Lumenquill"));
 
-    app.press("ctrl+f");
-    ASSERT_TRUE(inWindow(app, "Search"));
-    app.type("valleys");
-    app.press("Return");
-    ASSERT_TRUE(app.comesToShow("Places found: 1"));
-    app.press("Return");
-    ASSERT_TRUE(inWindow(app, "Lumenquill"));
+    goToTheOnlyPlaceFound(app, "valleys");
     EXPECT_TRUE(reaches(app, "Chapter 2"));
     // The word searched for is marked, though the reader is taken to the start of its sentence.
     const auto found = [&](const std::string& word, const std::string& row) {
@@ -767,20 +772,12 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
 
 TEST_F(Reading, AHitAfterAnInlineElementIsReadFromItsSentencesStartWithTheWordFoundMarked) {
     // The words after the acronym are a text of their own, within the sentence that the text before began.
-    const std::string dtbook =
-        "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta name='dc:Title' "
-        "content='Published'/></head><book><bodymatter><level1><h1>Chapter</h1><p><sent id='s1'>Opening words."
-        "</sent></p><p><sent id='s2'>Say <acronym title='The library'>TPB</acronym> and more words.</sent></p>"
-        "</level1></bodymatter></book></dtbook>";
-    RunningApp app(folder.write("published.xml", dtbook));
+    const std::string dtbook = test::dtbookOf(
+        "Found", "<h1>Chapter</h1><p><sent id='s1'>Opening words.</sent></p><p><sent id='s2'>Say <acronym "
+                 "title='The library'>TPB</acronym> and more words.</sent></p>");
+    RunningApp app(folder.write("found.xml", dtbook));
     ASSERT_TRUE(app.comesToShow("and more words."));
-    app.press("ctrl+f");
-    ASSERT_TRUE(inWindow(app, "Search"));
-    app.type("more");
-    app.press("Return");
-    ASSERT_TRUE(app.comesToShow("Places found: 1"));
-    app.press("Return");
-    ASSERT_TRUE(inWindow(app, "Lumenquill"));
+    goToTheOnlyPlaceFound(app, "more");
     EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour).starts_with("more"); }))
         << app.textOnBackground(wordColour);
     const test::SynthesiserLog log;

@@ -1259,11 +1259,8 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
 }
 
 TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
-    const std::string dtbook =
-        "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
-        "<meta name='dc:Title' content='Pages'/></head><book><bodymatter><level1><h1>Chapter</h1>"
-        "<p>Before the page.</p><pagenum id='page_7' page='normal'>7</pagenum><p>After the page.</p>"
-        "</level1></bodymatter></book></dtbook>";
+    const std::string dtbook = test::dtbookOf("Pages", "<h1>Chapter</h1><p>Before the page.</p><pagenum id='page_7' "
+                                                       "page='normal'>7</pagenum><p>After the page.</p>");
     RunningApp app(folder.write("pages.xml", dtbook));
     ASSERT_TRUE(eventually([&] { return focused().name == "Chapter"; }));
     app.press("ctrl+g");
@@ -1279,12 +1276,10 @@ TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
 
 TEST_F(WithScreenReader, TheWordsAfterAnInlineElementGoOnInTheLineOfTheirSentence) {
     // The words after an acronym are a text of their own; ahead of punctuation they join it without a space.
-    const std::string dtbook =
-        "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
-        "<meta name='dc:Title' content='Published'/></head><book><bodymatter><level1><h1>Chapter</h1>"
-        "<p><sent id='s1'>Published by the library (<acronym pronounce='no' title='The library'>TPB</acronym>)."
-        "</sent></p><p><sent id='s2'>Say <acronym title='The library'>TPB</acronym> and more.</sent></p>"
-        "<p><sent id='s3'>Next line.</sent></p></level1></bodymatter></book></dtbook>";
+    const std::string dtbook = test::dtbookOf(
+        "Published", "<h1>Chapter</h1><p><sent id='s1'>Published by the library (<acronym pronounce='no' title='The "
+                     "library'>TPB</acronym>).</sent></p><p><sent id='s2'>Say <acronym title='The library'>TPB"
+                     "</acronym> and more.</sent></p><p><sent id='s3'>Next line.</sent></p>");
     RunningApp app(folder.write("published.xml", dtbook));
     ASSERT_TRUE(eventually([&] { return focused().name == "Chapter"; }));
     eventually([] { return false; }, 1s);
@@ -1375,10 +1370,8 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
                     .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
     test::BookFiles epubFiles = epub.files();
     epubFiles["OEBPS/picture.png"] = png;
-    const std::string dtbook = "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
-                               "<meta name='dc:Title' content='Pictures'/></head><book><bodymatter><level1>"
-                               "<p>Before the picture.</p><imggroup><img src='picture.png' alt='A black square'/>"
-                               "</imggroup><p>After the picture.</p></level1></bodymatter></book></dtbook>";
+    const std::string dtbook = test::dtbookOf("Pictures", "<p>Before the picture.</p><imggroup><img src='picture.png' "
+                                                          "alt='A black square'/></imggroup><p>After the picture.</p>");
     const std::string html = "<!DOCTYPE html><html><head><title>Pictures</title></head><body><p>Before the picture."
                              "</p><p><img src='picture.png' alt='A black square'></p><p>After the picture.</p>"
                              "</body></html>";

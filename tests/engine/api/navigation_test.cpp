@@ -229,12 +229,11 @@ TEST_F(Navigation, SearchHitsCarryTheirHeadingAndPage) {
 
 TEST_F(Navigation, AHitInTheWordsAfterAnInlineElementIsReachedWhereItsSentenceStarts) {
     // The words after each acronym's end are a text of their own, within the sentence that the text before began.
-    ASSERT_TRUE(load("published.xml",
-                     "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta "
-                     "name='dc:Title' content='Published'/></head><book><bodymatter><level1><h1>Chapter</h1><p><sent "
-                     "id='s1'>Published by the library (<acronym title='The library'>TPB</acronym>).</sent></p><p>"
-                     "<sent id='s2'>Say <acronym title='The library'>TPB</acronym> and more words.</sent></p>"
-                     "</level1></bodymatter></book></dtbook>"));
+    ASSERT_TRUE(
+        load("published.xml",
+             test::dtbookOf("Published", "<h1>Chapter</h1><p><sent id='s1'>Published by the library (<acronym "
+                                         "title='The library'>TPB</acronym>).</sent></p><p><sent id='s2'>Say "
+                                         "<acronym title='The library'>TPB</acronym> and more words.</sent></p>")));
     const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
         {"more", "and more words.", "Say TPB", "Say TPB and more words."},
         {").", ").", "Published by the library (TPB", "Published by the library (TPB)."},
