@@ -2,6 +2,7 @@
 
 #include "api/open_book.h"
 #include "document/relative_position.h"
+#include "document/text_steps.h"
 #include "foundation/utf8.h"
 
 using namespace ust;
@@ -30,11 +31,13 @@ TextFragment* wordOfHit(const SearchHit& hit) {
         });
 }
 
-/// A hit may lie deep in a long paragraph: the reader is taken to the start of the sentence that holds it.
+/// A hit may lie deep in a long paragraph: the reader is taken to the start of the sentence that holds it, which may
+/// lie in a text before the hit's where inline elements cut the sentence, as the page lights it and speech reads it.
 TextFragment* sentenceOfHit(const SearchHit& hit) {
     TextFragment* word = wordOfHit(hit);
     TextFragment* sentence = word ? word->enclosing(TextFragment::Types::Sentence) : nullptr;
-    TextFragment* start = sentence ? sentence->firstFragmentOfType(TextFragment::Types::Word) : nullptr;
+    TextFragment* start =
+        sentence ? wholeSentence(*sentence).front()->firstFragmentOfType(TextFragment::Types::Word) : nullptr;
     return start ? start : word ? word : hit.item->firstWord();
 }
 
@@ -102,7 +105,7 @@ bool ust_reader_search_navigateTo(unsigned index) {
     return withHit(index, false, [](const SearchHit& hit) {
         Conductor& context = reader();
         TextFragment* start = sentenceOfHit(hit);
-        if (!context.jumpTo(DocumentPosition::at(context.document(), hit.item, start)))
+        if (!context.jumpTo(DocumentPosition::at(context.document(), start ? &start->owner() : hit.item, start)))
             return false;
         // The reader sees the word that they searched for, where the page would mark the first of its sentence.
         const auto engine = context.engine();

@@ -239,17 +239,19 @@ private:
     }
 
     /// The anchor is empty. The link's text follows it as ordinary runs, and the page script acts on its attributes
-    /// and names the link by its "alt": its words and its pictures' descriptions, or else its address.
+    /// and names the link by its "alt": its words and its pictures' descriptions, or else its address, which for a
+    /// link within the document is the bookmark that it leads to.
     void writeLink(const DocxLink& link, const std::string& id) {
-        const bool external = !link.address.empty() && !isScriptAddress(link.address);
+        const bool external = !link.target && !link.address.empty() && !isScriptAddress(link.address);
+        const bool byAddress = link.label.empty() && (external || link.target);
         page_ << "<a";
         page_.attribute("id", id).attribute("href", "#");
         page_.attribute("class", link.target ? "ust_internalLink" : external ? "ust_externalLink" : "ust_ignoreLink");
         page_.attribute("section", sectionId_);
-        page_.attribute("alt", !link.label.empty() || !external ? std::string_view(link.label) : link.address);
+        page_.attribute("alt", byAddress ? link.address : link.label);
         if (link.target)
             page_.attribute("target_id", link.target->id()).attribute("target_section", sectionId_);
-        else if (external)
+        if (external || byAddress)
             page_.attribute("link", link.address);
         page_ << "></a>";
     }

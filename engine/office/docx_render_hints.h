@@ -44,6 +44,7 @@ struct DocxPicture {
 /// It leads nowhere when it has neither a target nor an address.
 struct DocxLink {
     const Text* target = nullptr;
+    /// Where it has a target, "#" and the bookmark's name.
     std::string address;
     /// Its words and the descriptions of its pictures, in order; empty where it holds neither.
     std::string label;

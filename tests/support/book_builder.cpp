@@ -397,6 +397,13 @@ std::string xhtmlOf(std::string_view body) {
            std::string(body) + "</body></html>";
 }
 
+std::string dtbookOf(std::string_view title, std::string_view level) {
+    return "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta name='dc:Title' "
+           "content='" +
+           std::string(title) + "'/></head><book><bodymatter><level1>" + std::string(level) +
+           "</level1></bodymatter></book></dtbook>";
+}
+
 std::string respelt(std::string_view xml, std::string_view from, std::string_view to, std::string_view uri) {
     const std::string oldPrefix = from.empty() ? "" : std::string(from) + ':';
     const std::string newPrefix = to.empty() ? "" : std::string(to) + ':';

@@ -25,6 +25,8 @@ public:
 };
 
 std::string xhtmlOf(std::string_view body);
+/// A DTBook of this title, whose body matter is one level that holds `level`.
+std::string dtbookOf(std::string_view title, std::string_view level);
 
 /// Where an entry's compressed data starts in the archive and how long it is, as the archive's table of entries says:
 /// some producers write the sizes only there.

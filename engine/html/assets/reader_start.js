@@ -6,11 +6,9 @@ function isBookOfType(...types) {
 
 // A link's words follow its empty anchor, so that a screen reader reads them in their line, and the anchor is named by
 // them: by what its text holds, the descriptions of its pictures among them, or else by the last part of the address
-// that the book gave. One without a name is no place to stop at. The icon that tells links apart is seen and clicked,
-// but not read.
+// that the book gave. One without a name is no place to stop at, and is not shown as a link. The icon that tells links
+// apart is seen and clicked, but not read.
 function addLinkIcons() {
-    const links = '.ust_internalLink, .ust_externalLink:not([link=""]), .ust_navigationLink';
-    for (const link of document.querySelectorAll(links)) link.append($("<span>", { class: "hyperlink_container" })[0]);
     for (const link of document.querySelectorAll(LINKS)) {
         // One that holds its words, as a braille link does, is named by them.
         if (/\S/.test(link.textContent)) continue;
@@ -31,6 +29,9 @@ function addLinkIcons() {
         // there: where nothing that follows says where the link goes, the name follows it, heard and not seen.
         if (isAddress) link.after($("<span>", { class: "linkName", text: `${name} ` })[0]);
     }
+    const shown = '.ust_internalLink, .ust_externalLink:not([link=""]), .ust_navigationLink';
+    for (const link of document.querySelectorAll(`:is(${shown})[href]`))
+        link.append($("<span>", { class: "hyperlink_container" })[0]);
     giveLinksRoomForTheirLine([...document.querySelectorAll(`:is(${LINKS})[aria-label]`)]);
 }
 
@@ -301,8 +302,44 @@ function nameCaptionedPictures() {
     }
 }
 
+/// A sentence that the book's inline elements cut into texts of their own, as the words after an acronym may be, runs
+/// on in its line: the text that holds the next piece goes into the paragraph of the piece before it, it and its first
+/// paragraph as spans, so that a screen reader reads the line as one, in one object. The texts keep no white space at
+/// their ends, so the line break after a piece stands as a space between words, and is taken out before a mark that
+/// ends or closes what comes before it, as the engine joins the pieces of a sentence that it reads.
+function runCutSentencesOn() {
+    // The texts of a page that shows each as a block of its own; a book's own markup runs on as it is.
+    const ofText = (element) => element?.closest(".text[inner]");
+    const joins = [];
+    for (const piece of document.querySelectorAll(".text[inner] .sentence[data-pieces]")) {
+        const ids = piece.dataset.pieces.split(" ");
+        const next = document.getElementById(ids[ids.indexOf(piece.id) + 1] ?? "");
+        const [text, nextText] = [ofText(piece), ofText(next)];
+        const paragraph = piece.closest(".paragraph");
+        // Only where nothing stands between the two pieces, so that the page's order stays.
+        const adjoins = text.nextElementSibling === nextText && paragraph?.lastElementChild === piece;
+        if (nextText && nextText !== text && adjoins && nextText.querySelector(".sentence") === next)
+            joins.push({ piece, paragraph, nextText, next });
+    }
+    const asSpan = (element) => {
+        const span = document.createElement("span");
+        for (const { name, value } of element.attributes) span.setAttribute(name, value);
+        span.append(...element.childNodes);
+        element.replaceWith(span);
+    };
+    // From the last, so that a paragraph that takes a text is still the page's own when it moves in turn.
+    for (const { piece, paragraph, nextText, next } of joins.reverse()) {
+        if (/^[,.;:!?)\]]/.test(next.textContent.trimStart()))
+            while (piece.nextSibling instanceof Text && !/\S/.test(piece.nextSibling.data)) piece.nextSibling.remove();
+        paragraph.append(nextText);
+        asSpan(next.closest(".paragraph"));
+        asSpan(nextText);
+    }
+}
+
 $(() => {
     markFocus();
+    runCutSentencesOn();
     // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
     if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
     fillRepeatedPictures();

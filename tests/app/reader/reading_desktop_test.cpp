@@ -41,6 +41,17 @@ protected:
         return eventually([&] { return app.activeWindow().find(title) != std::string::npos; });
     }
 
+    /// Searches the book for the text, which it holds once, and goes there.
+    static void goToTheOnlyPlaceFound(RunningApp& app, const std::string& text) {
+        app.press("ctrl+f");
+        ASSERT_TRUE(inWindow(app, "Search"));
+        app.type(text);
+        app.press("Return");
+        ASSERT_TRUE(app.comesToShow("Places found: 1"));
+        app.press("Return");
+        ASSERT_TRUE(inWindow(app, "Lumenquill"));
+    }
+
     /// The book is on the shelf by now, so the program asks whether to open that copy.
     static void confirmReopening(RunningApp& app) {
         ASSERT_TRUE(app.comesToShow("already"));
@@ -717,13 +728,7 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     app.press("Return");
     ASSERT_TRUE(inWindow(app, "Lumenquill"));
 
-    app.press("ctrl+f");
-    ASSERT_TRUE(inWindow(app, "Search"));
-    app.type("valleys");
-    app.press("Return");
-    ASSERT_TRUE(app.comesToShow("Places found: 1"));
-    app.press("Return");
-    ASSERT_TRUE(inWindow(app, "Lumenquill"));
+    goToTheOnlyPlaceFound(app, "valleys");
     EXPECT_TRUE(reaches(app, "Chapter 2"));
     // The word searched for is marked, though the reader is taken to the start of its sentence.
     const auto found = [&](const std::string& word, const std::string& row) {
@@ -763,6 +768,26 @@ TEST_F(Reading, GoesToARomanPageSearchesSaysWhereItIsAndSetsASleepTimer) {
     app.press("Return");
     EXPECT_TRUE(sleepMenu({"15 minutes"}));
     app.press("Escape");
+}
+
+TEST_F(Reading, AHitAfterAnInlineElementIsReadFromItsSentencesStartWithTheWordFoundMarked) {
+    // The words after the acronym are a text of their own, within the sentence that the text before began.
+    const std::string dtbook = test::dtbookOf(
+        "Found", "<h1>Chapter</h1><p><sent id='s1'>Opening words.</sent></p><p><sent id='s2'>Say <acronym "
+                 "title='The library'>TPB</acronym> and more words.</sent></p>");
+    RunningApp app(folder.write("found.xml", dtbook));
+    ASSERT_TRUE(app.comesToShow("and more words."));
+    goToTheOnlyPlaceFound(app, "more");
+    EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour).starts_with("more"); }))
+        << app.textOnBackground(wordColour);
+    const test::SynthesiserLog log;
+    app.player("play");
+    EXPECT_TRUE(eventually([&] { return !log.texts().empty(); }));
+    app.player("pause");
+    const std::vector<std::string> said = log.texts();
+    ASSERT_FALSE(said.empty());
+    EXPECT_THAT(said.front(), testing::StartsWith("Say TPB")) << said.front();
+    EXPECT_TRUE(app.quit());
 }
 
 TEST_F(Reading, AsksForAPdfsPasswordAndExplainsAPdfWithoutText) {

@@ -1259,11 +1259,8 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
 }
 
 TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
-    const std::string dtbook =
-        "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
-        "<meta name='dc:Title' content='Pages'/></head><book><bodymatter><level1><h1>Chapter</h1>"
-        "<p>Before the page.</p><pagenum id='page_7' page='normal'>7</pagenum><p>After the page.</p>"
-        "</level1></bodymatter></book></dtbook>";
+    const std::string dtbook = test::dtbookOf("Pages", "<h1>Chapter</h1><p>Before the page.</p><pagenum id='page_7' "
+                                                       "page='normal'>7</pagenum><p>After the page.</p>");
     RunningApp app(folder.write("pages.xml", dtbook));
     ASSERT_TRUE(eventually([&] { return focused().name == "Chapter"; }));
     app.press("ctrl+g");
@@ -1274,6 +1271,30 @@ TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
     eventually([] { return false; }, 1s);
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return caretText() == "After the page."; }, 5s)) << caretText();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheWordsAfterAnInlineElementGoOnInTheLineOfTheirSentence) {
+    // The words after an acronym are a text of their own; ahead of punctuation they join it without a space.
+    const std::string dtbook = test::dtbookOf(
+        "Published", "<h1>Chapter</h1><p><sent id='s1'>Published by the library (<acronym pronounce='no' title='The "
+                     "library'>TPB</acronym>).</sent></p><p><sent id='s2'>Say <acronym title='The library'>TPB"
+                     "</acronym> and more.</sent></p><p><sent id='s3'>Next line.</sent></p>");
+    RunningApp app(folder.write("published.xml", dtbook));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Chapter"; }));
+    eventually([] { return false; }, 1s);
+    std::vector<std::string> lines;
+    for (int presses = 0; presses < 8 && (lines.empty() || lines.back() != "Next line."); ++presses) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        eventually([&] { return caretMoves_ > caretMoves; }, 5s);
+        eventually([] { return false; }, 300ms);
+        std::string line = caretLine();
+        while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    EXPECT_THAT(lines, testing::ElementsAre("Published by the library (TPB).", "Say TPB and more.", "Next line."));
     EXPECT_TRUE(app.quit());
 }
 
@@ -1349,10 +1370,8 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
                     .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
     test::BookFiles epubFiles = epub.files();
     epubFiles["OEBPS/picture.png"] = png;
-    const std::string dtbook = "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
-                               "<meta name='dc:Title' content='Pictures'/></head><book><bodymatter><level1>"
-                               "<p>Before the picture.</p><imggroup><img src='picture.png' alt='A black square'/>"
-                               "</imggroup><p>After the picture.</p></level1></bodymatter></book></dtbook>";
+    const std::string dtbook = test::dtbookOf("Pictures", "<p>Before the picture.</p><imggroup><img src='picture.png' "
+                                                          "alt='A black square'/></imggroup><p>After the picture.</p>");
     const std::string html = "<!DOCTYPE html><html><head><title>Pictures</title></head><body><p>Before the picture."
                              "</p><p><img src='picture.png' alt='A black square'></p><p>After the picture.</p>"
                              "</body></html>";
@@ -1963,24 +1982,28 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     test::BookFiles files = epub.files();
     files["OEBPS/picture.png"] = test::blackPng(40, 40);
     // A Word document's links hold runs in several formats, or a picture alone, which its description or its title
-    // names, or one that neither names, which the last part of its address does.
+    // names, or one that neither names, which the last part of its address does, or the bookmark it leads to.
     const struct {
         std::string book;
         std::string first;
         std::vector<std::string> named;
-        std::string byAddress;
+        std::vector<std::string> byAddress;
+        /// Where the last link leads.
+        std::string reached;
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
          {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "Two words"},
-         "bare.html"},
+         {"bare.html"},
+         "The note."},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
          "Before",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
-          "the top"},
-         "bare"},
+          "the top", "top"},
+         {"bare", "top"},
+         "The end."},
     };
-    for (const auto& [book, first, named, byAddress] : books) {
+    for (const auto& [book, first, named, byAddress, reached] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
@@ -2033,8 +2056,9 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
                         // Nor its name, then: one that nothing after it names has its name read next in the line.
                         const Owned<AtspiText> line(atspi_accessible_get_text_iface(within));
                         const std::string next = line ? take(atspi_text_get_text(line.get(), end, -1, nullptr)) : "";
-                        if (describe(object.get()).name == byAddress && !next.starts_with(byAddress + ' '))
-                            found.push_back("not heard in its line: " + byAddress);
+                        const std::string name = describe(object.get()).name;
+                        if (std::ranges::count(byAddress, name) > 0 && !next.starts_with(name + ' '))
+                            found.push_back("not heard in its line: " + name);
                     }
                 };
                 collect(paragraph.get());
@@ -2066,6 +2090,18 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
             eventually([] { return false; }, 1s);
             EXPECT_TRUE(heldByLiveObjects(focusedObject())) << link;
         }
+        // Return on the last goes where it leads, and from there the link is the stop before.
+        eventually([] { return false; }, 1s);
+        app.press("Return");
+        EXPECT_TRUE(eventually([&] { return textFromCaret().starts_with(reached); }, 5s)) << textFromCaret();
+        eventually([] { return false; }, 1s);
+        app.press("ctrl+shift+Tab");
+        EXPECT_TRUE(eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LINK, named.back(), true};
+            },
+            5s))
+            << focused().name;
         app.press("ctrl+Tab");
         EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
             << focused().name;

@@ -17,8 +17,10 @@
 #include <gtkmm/menubar.h>
 #include <gtkmm/messagedialog.h>
 
+#include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace lq {
 namespace {
@@ -156,6 +158,45 @@ TEST_F(ReadingScreen, ABlockOfManyLinksDrawsBoundedRoomForTheirLines) {
     // The link of the short block has its room, and the first links of the long one theirs.
     EXPECT_EQ(evaluate("((rooms) => rooms[0] > 4 && rooms[1] > 500 && rooms[2] > 1000)(" + rooms + ")"), "true");
     EXPECT_EQ(evaluate(rooms + ".reduce((sum, room) => sum + room, 0) <= 2 * 100000"), "true");
+}
+
+TEST_F(ReadingScreen, ALinkThatLeadsNowhereToBeNamedIsNotShownAsALink) {
+    // Each link's line beside the same words without it: only a link that can be reached draws the icon that tells
+    // links apart.
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Links</h1><p id='named'>Read <a href='#end'>on</a> here.</p>"
+                                       "<p id='namedPlain'>Read on here.</p>"
+                                       "<p id='empty'>An empty <a href='#end'></a>link here.</p>"
+                                       "<p id='emptyPlain'>An empty link here.</p><p id='end'>The end.</p>"}};
+    open({.fileType = FileType::Book,
+          .id = "links",
+          .title = "Links",
+          .locations = {{"application/epub+zip", folder.write("links.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('[aria-label]').length", "1"));
+    const auto differing = [&](const std::string& one, const std::string& other) {
+        std::istringstream boxes(evaluate("['" + one + "', '" + other +
+                                          "'].map((id) => { const box = document.getElementById(id)"
+                                          ".getBoundingClientRect(); return [box.left, box.top, box.width, "
+                                          "box.height].map(Math.round).join(' '); }).join(' ')"));
+        int left = 0, top = 0, width = 0, height = 0, otherLeft = 0, otherTop = 0, otherWidth = 0, otherHeight = 0;
+        if (!(boxes >> left >> top >> width >> height >> otherLeft >> otherTop >> otherWidth >> otherHeight) ||
+            width != otherWidth || height != otherHeight || left != otherLeft)
+            return -1;
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = pageShot();
+        if (!shot || left < 0 || std::max(top, otherTop) < 0 || left + width > shot->get_width() ||
+            std::max(top, otherTop) + height > shot->get_height())
+            return -1;
+        int count = 0;
+        for (int row = 0; row < height; ++row) {
+            const unsigned char* a = shot->get_data() + (top + row) * shot->get_stride() + left * 4;
+            const unsigned char* b = shot->get_data() + (otherTop + row) * shot->get_stride() + left * 4;
+            for (int pixel = 0; pixel < width * 4; pixel += 4)
+                count += std::memcmp(a + pixel, b + pixel, 3) != 0;
+        }
+        return count;
+    };
+    EXPECT_GT(differing("named", "namedPlain"), 50);
+    EXPECT_EQ(differing("empty", "emptyPlain"), 0);
 }
 
 TEST_F(ReadingScreen, TheMenusShowKeysThatAScreenReaderLeavesToTheProgram) {

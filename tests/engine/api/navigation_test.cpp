@@ -227,6 +227,28 @@ TEST_F(Navigation, SearchHitsCarryTheirHeadingAndPage) {
     EXPECT_EQ(ust_reader_search_getCount(), 32769u);
 }
 
+TEST_F(Navigation, AHitInTheWordsAfterAnInlineElementIsReachedWhereItsSentenceStarts) {
+    // The words after each acronym's end are a text of their own, within the sentence that the text before began.
+    ASSERT_TRUE(
+        load("published.xml",
+             test::dtbookOf("Published", "<h1>Chapter</h1><p><sent id='s1'>Published by the library (<acronym "
+                                         "title='The library'>TPB</acronym>).</sent></p><p><sent id='s2'>Say "
+                                         "<acronym title='The library'>TPB</acronym> and more words.</sent></p>")));
+    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
+        {"more", "and more words.", "Say TPB", "Say TPB and more words."},
+        {").", ").", "Published by the library (TPB", "Published by the library (TPB)."},
+    };
+    for (const auto& [searched, hitText, reached, sentence] : cases) {
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase(searched));
+        ASSERT_EQ(ust_reader_search_getCount(), 1u) << searched;
+        // The hit's text is its own text's, which the list shows.
+        EXPECT_STREQ(ust_reader_search_getText(0), hitText);
+        ASSERT_TRUE(ust_reader_search_navigateTo(0));
+        EXPECT_STREQ(ust_reader_currenttext_get(), reached) << searched;
+        EXPECT_STREQ(ust_reader_currenttext_getSentence(), sentence) << searched;
+    }
+}
+
 TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAreMade) {
     // Some 270 KB in one line, whose pieces are made as they are reached, a stretch at a time.
     std::string line;

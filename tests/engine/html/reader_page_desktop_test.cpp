@@ -109,7 +109,8 @@ TEST_F(ReaderPage, LinksSendTheirCommands) {
 TEST_F(ReaderPage, ALinksIconCoversNoneOfTheWordsBesideIt) {
     show({.chapters = {"<p>An empty <a href='#n'></a>Empty follows.</p><p>Read <a href='#n'>Chapter</a> next.</p>"
                        "<p id='n'>Note</p>"}});
-    ASSERT_TRUE(page.becomes("document.querySelectorAll('.hyperlink_container').length === 2"));
+    // The empty link, which nothing names, is no link to be reached, and has none.
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('.hyperlink_container').length === 1"));
     ust_reader_textSettings_setLayoutOption(layoutOption_TextSize, "1000");
     // Each icon is drawn, and apart from the words on either side of it.
     EXPECT_EQ(page.evaluate("[...document.querySelectorAll('.hyperlink_container')].map((icon) => {"
@@ -122,7 +123,7 @@ TEST_F(ReaderPage, ALinksIconCoversNoneOfTheWordsBesideIt) {
                             "        other.top < box.bottom; };"
                             "  return box.width > 0 && !covers(before) && !covers(after);"
                             "}).join()"),
-              "true,true");
+              "true");
 }
 
 TEST_F(ReaderPage, EachSettingTakesEffectAtOnceAndOnTheNextPage) {

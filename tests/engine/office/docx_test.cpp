@@ -899,7 +899,7 @@ TEST_F(Docx, LinksLeadToTheirBookmarksAndAddresses) {
     EXPECT_EQ(std::distance(std::sregex_iterator(body.begin(), body.end(), named), std::sregex_iterator()), 6);
 
     // As the office suite writes them: all of a link's words across its runs, or else its pictures' descriptions or
-    // titles, and only else its address; never the words after it.
+    // titles, and only else its address, or the bookmark it leads to; never the words after it.
     ASSERT_TRUE(load(test::readFile(test::sourceFolder() / "tests/engine/office/links/links.docx")));
     const std::string written = structure();
     static const std::regex alt(R"re(<a [^>]*alt="([^"]*)")re");
@@ -907,7 +907,12 @@ TEST_F(Docx, LinksLeadToTheirBookmarksAndAddresses) {
     for (std::sregex_iterator found(written.begin(), written.end(), alt), end; found != end; ++found)
         names.push_back(found->str(1));
     EXPECT_THAT(names, ElementsAre("Read the reader’s guide", "Map of the bay", "Logo of the library",
-                                   "https://example.org/bare", "See the map here", "the top"));
+                                   "https://example.org/bare", "See the map here", "the top", "#top"));
+
+    // A bookmark that the office suite made and named, as for a table of contents, is named by the words it marks.
+    ASSERT_TRUE(load(package(paragraph(run("Go: ") + "<w:hyperlink w:anchor='_Toc5'></w:hyperlink>") +
+                             paragraph(bookmark("_Toc5") + run("Chapter\ttwo")))));
+    EXPECT_THAT(structure(), HasSubstr(R"(alt="Chapter two")"));
 }
 
 TEST_F(Docx, PrintPagesStartAtAText) {
