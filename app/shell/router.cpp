@@ -53,7 +53,8 @@ constexpr int barLinesInTheScreen = 14;
 /// times the size the three would take three quarters of the screen, the reading position's percentage made the window
 /// wider than a smaller screen, Book Navigation's Close button and tabs left its list a strip, and the search's count
 /// of places found, on four lines, left its list 46 px on a screen of 300. The menus that open from the menu bar are
-/// styled within it, and take its size; all else keeps the reader's size.
+/// styled within it, and would take its size: they keep the reader's size, as all else does, and are fitted to the
+/// screen as they show.
 void boundBarText(Gtk::Window& window) {
     static const Glib::RefPtr<Gtk::CssProvider> bound = [] {
         auto provider = Gtk::CssProvider::create();
@@ -72,7 +73,7 @@ void boundBarText(Gtk::Window& window) {
         size.imbue(std::locale::classic());
         size << "menubar, .navigation-bar, .search-field, .control-bar, .sheet-bar, .sheet-status, .sheet-tabs > "
                 "header { font-size: "
-             << 1.0 * most / line << "em; }";
+             << 1.0 * most / line << "em; } menubar menu { font-size: initial; }";
         rule = size.str();
     }
     bound->load_from_data(rule);

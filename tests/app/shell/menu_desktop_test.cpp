@@ -1,6 +1,7 @@
 #include "app/support/gtk_main.h"
 #include "app/support/running_app.h"
 #include "shell/menu.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/router.h"
 #include "support/screen.h"
 
@@ -36,7 +37,8 @@ using MenuOpener = std::function<void(Gtk::Window& window, const MenuEntries& en
 
 class MenuOnScreen : public testing::TestWithParam<Screen> {
 protected:
-    void seeTitlesWholeWithinTheScreen(const MenuOpener& open);
+    /// With `keys`, the entries have keys, which only a menu that has a group of keys can show.
+    void seeTitlesWholeWithinTheScreen(const MenuOpener& open, bool keys = false);
 
     const test::GtkMain gtk_;
 };
@@ -51,7 +53,7 @@ TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords)
         [](Gtk::Window& window, const MenuEntries& entries) { showActionSheet(window, "Menu", entries); });
 }
 
-void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open) {
+void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open, bool keys) {
     const auto [width, height, scale, textScale] = GetParam();
     if (!test::onScreen(width, height, scale))
         return;
@@ -65,11 +67,15 @@ void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open) {
     const std::string lastRead = "Continue reading Reading Aloud\nMichael Williamson";
     const Glib::RefPtr<Gdk::Pixbuf> cover = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 32, 48);
     cover->fill(0x336699ff);
-    const MenuEntries entries{{.title = lastRead, .action = [] {}, .picture = cover},
-                              {},
-                              {"My Books", [] {}},
-                              {"My Newspapers", [] {}},
-                              {"Manage Libraries", [] {}}};
+    MenuEntries entries{{.title = lastRead, .action = [] {}, .picture = cover},
+                        {},
+                        {"My Books", [] {}},
+                        {"My Newspapers", [] {}},
+                        {"Manage Libraries", [] {}}};
+    if (keys) {
+        entries[2].keys = {"<Control>Down"};
+        entries[3].keys = {"<Control>Page_Down"};
+    }
     open(main, entries);
     Gtk::Menu* menu = nullptr;
     ASSERT_TRUE(test::eventually([&] { return (menu = shownMenu()) != nullptr; }));
@@ -95,6 +101,19 @@ void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open) {
         int y = 0;
         title->translate_coordinates(*menu->get_toplevel(), 0, 0, x, y);
         EXPECT_LE(menuX + x + title->get_allocated_width(), screenWidth) << text;
+        // In the reader's size, as all else is, also where the window's bars are drawn smaller.
+        EXPECT_EQ(lineHeightOf(*title), lineHeightOf(main)) << text;
+        if (auto* const withKey = GTK_IS_ACCEL_LABEL(title->gobj()) ? GTK_ACCEL_LABEL(title->gobj()) : nullptr) {
+            // A key shows whole beside its title, within the screen, or it is left out and takes hardly any room; in
+            // ordinary text it shows.
+            const int key = static_cast<int>(gtk_accel_label_get_accel_width(withKey));
+            int least = 0;
+            int natural = 0;
+            title->get_preferred_width(least, natural);
+            if (key >= lineHeightOf(*title) / 2 || textScale == 1) {
+                EXPECT_GE(title->get_allocated_width(), natural + key) << "the key of " << text << " is not drawn";
+            }
+        }
         if (textScale == 1) {
             EXPECT_EQ(title->get_layout()->get_line_count(), text == lastRead ? 2 : 1) << text;
         } else if (text == lastRead) {
@@ -171,6 +190,30 @@ TEST_P(OwnMenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWor
     });
     menu.reset();
 }
+
+class MenuBarMenuOnScreen : public MenuOnScreen {};
+
+// In very large text the menus of the menu bar were drawn in the bar's size, smaller than the reader's; in the reader's
+// size, a key beside a title, such as Ctrl+Down, was wider than a small screen, and the menu ran off it, its titles
+// wrapped at every letter into a strip. A menu draws its keys smaller where the screen leaves too little room for
+// them, and leaves them out where even that is too little; they still work.
+TEST_P(MenuBarMenuOnScreen, KeepsItsTitlesAndKeysWholeWithinTheScreenInTheReadersSize) {
+    seeTitlesWholeWithinTheScreen(
+        [](Gtk::Window&, const MenuEntries& entries) {
+            // Once the window has followed the size of the text, and built its menus anew.
+            test::eventually([] { return false; }, std::chrono::milliseconds(300));
+            LQRouter::instance().setMenus({{.title = "_Navigation", .children = entries}});
+            auto* item = dynamic_cast<Gtk::MenuItem*>(LQRouter::instance().menuBar().get_children().back());
+            ASSERT_TRUE(test::eventually([item] { return item->get_mapped(); }));
+            item->mnemonic_activate(false);
+        },
+        true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuBarMenuOnScreen,
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{800, 600, 2, 10}, Screen{800, 600, 1, 3},
+                                         Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
 
 INSTANTIATE_TEST_SUITE_P(Screens, OwnMenuOnScreen,
                          testing::Values(Screen{800, 600, 1, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
