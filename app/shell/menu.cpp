@@ -17,6 +17,7 @@
 #include <gtkmm/separatormenuitem.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -150,6 +151,8 @@ std::vector<std::pair<Gtk::Widget*, Gtk::Label*>> titlesOf(Gtk::Menu& menu) {
 constexpr const char* givenTitle = "lq-given-title";
 /// The style of the key that an entry shows beside its title.
 constexpr const char* keyStyle = "lq-key-style";
+/// The size of the screen and of a line of the text that a menu was last fitted to.
+constexpr const char* fittedTo = "lq-fitted-to";
 
 /// Draws the title's key by `rule`, or in the style of the menu where the rule is empty.
 void styleKeyOf(Gtk::Label& title, const std::string& rule) {
@@ -356,13 +359,22 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
 }
 
 /// Once the menu shows, as a hidden one has no size: each menu that is filled with entries, a menu of its own, one that
-/// opens from another or from the menu bar. A menu that is kept, as the menu bar's are, is fitted anew each time that
-/// it shows, to the screen that the window is on then, larger or smaller.
+/// opens from another or from the menu bar. A menu that is kept is fitted anew only where it shows on another screen
+/// or in text of another size than it was last fitted to; the menu bar's are then built anew.
 void fitToTheScreen(Gtk::Menu& menu) {
-    unfit(menu);
     const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
     if (!area)
         return;
+    // A menu fitted to a screen of this size in text of this size is fitted so still: its titles and keys restyled
+    // anew would be measured in their new style only after the menu had taken its size.
+    const std::array<int, 3> fitting{area->width, area->height, lineHeightOf(menu)};
+    if (auto* const fitted = static_cast<std::array<int, 3>*>(g_object_get_data(G_OBJECT(menu.gobj()), fittedTo))) {
+        if (*fitted == fitting)
+            return;
+    }
+    g_object_set_data_full(G_OBJECT(menu.gobj()), fittedTo, new std::array<int, 3>(fitting),
+                           [](gpointer fitted) { delete static_cast<std::array<int, 3>*>(fitted); });
+    unfit(menu);
     const int width = widthOfEntries(menu, area->width);
     fitToTheWidth(menu, width);
     fitToTheHeight(menu, width, area->height);

@@ -79,6 +79,12 @@ void boundBarText(Gtk::Window& window) {
     bound->load_from_data(rule);
 }
 
+/// The size of the work area of the window's monitor, or none.
+WindowSize screenOf(Gtk::Window& window) {
+    const std::optional<GdkRectangle> area = workAreaOf(window.gobj());
+    return area ? WindowSize{area->width, area->height} : WindowSize{};
+}
+
 } // namespace
 
 LQRouter& LQRouter::instance() {
@@ -105,7 +111,17 @@ LQRouter::LQRouter() {
         boundBarText(window_);
         followTextSize();
     });
-    window_.get_screen()->signal_monitors_changed().connect([this] { boundBarText(window_); });
+    window_.get_screen()->signal_monitors_changed().connect([this] {
+        boundBarText(window_);
+        followTextSize();
+    });
+    // As the window moves to another monitor.
+    window_.signal_configure_event().connect(
+        [this](GdkEventConfigure*) {
+            followTextSize();
+            return false;
+        },
+        false);
     keepWindowsWithinTheScreen();
     answerHeaderCellsOfListCells();
     window_.set_icon_name("lumenquill");
@@ -204,6 +220,7 @@ void LQRouter::setMenus(const MenuEntries& menus) {
     fillMenu(menuBar_, defaultMenus_, keys_);
     fillMenu(menuBar_, menus_, keys_);
     menusLine_ = lineHeightOf(window_);
+    menusScreen_ = screenOf(window_);
     // A menu that shows as the size changes is built anew once it has closed.
     for (Gtk::Widget* item : menuBar_.get_children()) {
         if (Gtk::Menu* const menu = static_cast<Gtk::MenuItem*>(item)->get_submenu())
@@ -212,7 +229,7 @@ void LQRouter::setMenus(const MenuEntries& menus) {
 }
 
 void LQRouter::followTextSize() {
-    if (lineHeightOf(window_) != menusLine_ && !menuBar_.get_selected_item())
+    if ((lineHeightOf(window_) != menusLine_ || screenOf(window_) != menusScreen_) && !menuBar_.get_selected_item())
         setMenus(menus_);
 }
 

@@ -3,8 +3,11 @@
 #include "shell/menu.h"
 #include "shell/narrow_wrapping.h"
 #include "shell/router.h"
+#include "shell/window_size.h"
 #include "support/screen.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
@@ -13,6 +16,7 @@
 #include <gtkmm/settings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -314,6 +318,9 @@ TEST_P(KeptMenu, FitsTheSizeOfTheTextEachTimeThatItOpens) {
     for (int round = 0; round < 2; ++round) {
         setLarge(true);
         const MenuSeen large = openAndSee();
+        // Fitted again to the same screen, restyled keys were measured anew only once the menu had its size, and an
+        // entry of three lines was given the height of one.
+        EXPECT_EQ(openAndSee().titles, large.titles);
         EXPECT_TRUE(large.width > usual.width && large.height > usual.height) << "round " << round;
         EXPECT_LE(large.width, screenWidth) << "round " << round;
         EXPECT_LE(large.height, screenHeight) << "round " << round;
@@ -348,6 +355,97 @@ INSTANTIATE_TEST_SUITE_P(Screens, KeptMenu,
                              return test::nameOf(std::get<0>(param.param)) +
                                     (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
                          });
+
+/// Makes the screen `width` by `height` px, no larger than it started, as a move to another monitor would.
+void resizeScreen(int width, int height) {
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(display);
+    const Window root = DefaultRootWindow(display.get());
+    const std::unique_ptr<XRRScreenResources, decltype(&XRRFreeScreenResources)> screen(
+        XRRGetScreenResources(display.get(), root), XRRFreeScreenResources);
+    ASSERT_TRUE(screen && screen->ncrtc > 0 && screen->noutput > 0);
+    RRMode mode = None;
+    for (int each = 0; each < screen->nmode; ++each) {
+        if (std::cmp_equal(screen->modes[each].width, width) && std::cmp_equal(screen->modes[each].height, height))
+            mode = screen->modes[each].id;
+    }
+    if (mode == None) {
+        std::string name = std::to_string(width) + 'x' + std::to_string(height);
+        XRRModeInfo info{};
+        info.width = width;
+        info.height = height;
+        info.hTotal = width;
+        info.vTotal = height;
+        info.dotClock = static_cast<unsigned long>(width) * height * 60;
+        info.name = name.data();
+        info.nameLength = name.size();
+        mode = XRRCreateMode(display.get(), root, &info);
+        XRRAddOutputMode(display.get(), screen->outputs[0], mode);
+    }
+    // In the same resolution, which sizes the text where the desktop does not set it. The monitor is switched off
+    // while the screen changes its size, which it may not be smaller than.
+    const int screenNumber = DefaultScreen(display.get());
+    const double millimetresAcross =
+        1.0 * DisplayWidthMM(display.get(), screenNumber) / DisplayWidth(display.get(), screenNumber);
+    const double millimetresDown =
+        1.0 * DisplayHeightMM(display.get(), screenNumber) / DisplayHeight(display.get(), screenNumber);
+    XGrabServer(display.get());
+    XRRSetCrtcConfig(display.get(), screen.get(), screen->crtcs[0], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    XRRSetScreenSize(display.get(), root, width, height, static_cast<int>(std::lround(width * millimetresAcross)),
+                     static_cast<int>(std::lround(height * millimetresDown)));
+    XRRSetCrtcConfig(display.get(), screen.get(), screen->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0,
+                     screen->outputs, 1);
+    XUngrabServer(display.get());
+    XSync(display.get(), False);
+}
+
+class KeptMenuOnAnotherScreen : public KeptMenu {};
+
+// A menu bar's menu, fitted to a small screen in very large text, kept its narrowed titles on a larger one, as after a
+// move to a larger monitor: only a change in the size of the text gave them back. The menus are built anew for the
+// screen that the window is on, and on the larger screen again the menu is as it first was there.
+TEST_P(KeptMenuOnAnotherScreen, FitsTheScreenEachTimeThatItOpens) {
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+    if (!test::onScreen(width, height, scale))
+        return;
+    Gtk::Window& main = LQRouter::instance().window();
+    main.show();
+    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+    setLarge(true);
+    LQRouter::instance().setMenus({{.title = "_Navigation",
+                                    .children = {{"Continue reading Reading Aloud\nMichael Williamson", [] {}},
+                                                 {"Next Heading", [] {}, {"<Control>Down"}},
+                                                 {"Go to the Beginning of the Book", [] {}, {"<Control>Home"}}}}});
+    test::eventually([] { return false; }, std::chrono::milliseconds(200));
+    const auto screenIs = [&main](int screenWidth) {
+        return test::eventually([&] {
+            const std::optional<GdkRectangle> area = workAreaOf(main.gobj());
+            return area && area->width == screenWidth;
+        });
+    };
+    const MenuSeen large = openAndSee();
+    // Fitted again to the same screen, restyled keys were measured anew only once the menu had its size, and an entry
+    // of three lines was given the height of one.
+    EXPECT_EQ(openAndSee().titles, large.titles);
+
+    resizeScreen(640, 480);
+    ASSERT_TRUE(screenIs(640));
+    const MenuSeen small = openAndSee();
+    EXPECT_LT(small.width, large.width);
+    EXPECT_NE(small.titles, large.titles);
+    for (const auto& [text, titleWidth, titleHeight, lines] : small.titles)
+        EXPECT_LE(titleWidth, 640) << text;
+
+    resizeScreen(width, height);
+    ASSERT_TRUE(screenIs(width));
+    const MenuSeen again = openAndSee();
+    EXPECT_EQ(again.titles, large.titles);
+    EXPECT_EQ(again.width, large.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, KeptMenuOnAnotherScreen,
+                         testing::Values(ScreenAndText{Screen{1280, 900, 1, 10}, LargerText::ByResolution}),
+                         [](const auto& param) { return test::nameOf(std::get<0>(param.param)); });
 
 } // namespace
 } // namespace lq
