@@ -258,6 +258,17 @@ protected:
         test::eventually([] { return false; }, std::chrono::milliseconds(300));
     }
 
+    /// Shows the window on the screen that the test asks for; false where the test has run on a desktop of its own.
+    bool showOnTheScreen() {
+        const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+        if (!test::onScreen(width, height, scale))
+            return false;
+        Gtk::Window& main = LQRouter::instance().window();
+        main.show();
+        EXPECT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+        return main.get_mapped();
+    }
+
     /// Opens the menu bar's last menu as its key does, and closes it once it has been seen; `whileShown` runs before.
     MenuSeen openAndSee(const std::function<void()>& whileShown = {}) {
         Gtk::MenuBar& bar = LQRouter::instance().menuBar();
@@ -299,12 +310,9 @@ protected:
 // follow each change of size, smaller and larger: in the largest text the menu is within the screen, and in the
 // usual size again as it first was, to the pixel.
 TEST_P(KeptMenu, FitsTheSizeOfTheTextEachTimeThatItOpens) {
-    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
-    if (!test::onScreen(width, height, scale))
+    if (!showOnTheScreen())
         return;
-    Gtk::Window& main = LQRouter::instance().window();
-    main.show();
-    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
     LQRouter::instance().setMenus({{.title = "_Navigation",
                                     .children = {{"Continue reading Reading Aloud\nMichael Williamson", [] {}},
                                                  {"Next Heading", [] {}, {"<Control>Down"}},
@@ -405,12 +413,10 @@ class KeptMenuOnAnotherScreen : public KeptMenu {};
 // move to a larger monitor: only a change in the size of the text gave them back. The menus are built anew for the
 // screen that the window is on, and on the larger screen again the menu is as it first was there.
 TEST_P(KeptMenuOnAnotherScreen, FitsTheScreenEachTimeThatItOpens) {
-    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
-    if (!test::onScreen(width, height, scale))
+    if (!showOnTheScreen())
         return;
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
     Gtk::Window& main = LQRouter::instance().window();
-    main.show();
-    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
     setLarge(true);
     LQRouter::instance().setMenus({{.title = "_Navigation",
                                     .children = {{"Continue reading Reading Aloud\nMichael Williamson", [] {}},
