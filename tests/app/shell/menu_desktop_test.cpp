@@ -109,12 +109,13 @@ void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open, bool ke
         EXPECT_EQ(lineHeightOf(*title), lineHeightOf(main)) << text;
         if (auto* const withKey = GTK_IS_ACCEL_LABEL(title->gobj()) ? GTK_ACCEL_LABEL(title->gobj()) : nullptr) {
             // A key shows whole beside its title, within the screen, or it is left out and takes hardly any room; in
-            // ordinary text it shows.
+            // text up to four times its size on a large screen it shows, smaller where the title leaves it too little
+            // room.
             const int key = static_cast<int>(gtk_accel_label_get_accel_width(withKey));
             int least = 0;
             int natural = 0;
             title->get_preferred_width(least, natural);
-            if (key >= lineHeightOf(*title) / 2 || textScale == 1) {
+            if (key >= lineHeightOf(*title) / 2 || textScale <= 4) {
                 EXPECT_GE(title->get_allocated_width(), natural + key) << "the key of " << text << " is not drawn";
             }
         }
@@ -214,8 +215,56 @@ TEST_P(MenuBarMenuOnScreen, KeepsItsTitlesAndKeysWholeWithinTheScreenInTheReader
         true);
 }
 
+class ShortMenuOnScreen : public MenuOnScreen {};
+
+// Beside short titles a key wider than the room that they leave it is drawn smaller, where it would fit in no less than
+// half its size, rather than left out.
+TEST_P(ShortMenuOnScreen, DrawsItsKeysSmallerBesideItsTitles) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!test::onScreen(width, height, scale))
+        return;
+    const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+    const int usualDpi = settings->property_gtk_xft_dpi();
+    settings->property_gtk_xft_dpi() = usualDpi * textScale;
+    Gtk::Window& main = LQRouter::instance().window();
+    main.show();
+    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+    test::eventually([] { return false; }, std::chrono::milliseconds(300));
+    LQRouter::instance().setMenus(
+        {{.title = "_Go",
+          .children = {{"On", [] {}, {"<Control><Shift>Page_Down"}}, {"Back", [] {}, {"<Control><Shift>Page_Up"}}}}});
+    auto* item = dynamic_cast<Gtk::MenuItem*>(LQRouter::instance().menuBar().get_children().back());
+    ASSERT_TRUE(test::eventually([item] { return item->get_mapped(); }));
+    item->mnemonic_activate(false);
+    Gtk::Menu* menu = nullptr;
+    ASSERT_TRUE(test::eventually([&] { return (menu = shownMenu()) != nullptr; }));
+    test::eventually([] { return false; }, std::chrono::milliseconds(500));
+
+    int menuX = 0;
+    int menuY = 0;
+    menu->get_toplevel()->get_window()->get_origin(menuX, menuY);
+    int least = 0;
+    int menuWidth = 0;
+    menu->get_preferred_width(least, menuWidth);
+    EXPECT_LE(menuX + menuWidth, width / scale);
+    for (Gtk::Widget* child : menu->get_children()) {
+        Gtk::Label* title = titleOf(*child);
+        ASSERT_TRUE(title && GTK_IS_ACCEL_LABEL(title->gobj()));
+        const int key = static_cast<int>(gtk_accel_label_get_accel_width(GTK_ACCEL_LABEL(title->gobj())));
+        int natural = 0;
+        title->get_preferred_width(least, natural);
+        EXPECT_GE(key, lineHeightOf(*title)) << title->get_text();
+        EXPECT_GE(title->get_allocated_width(), natural + key) << "the key of " << title->get_text() << " is not drawn";
+    }
+    LQRouter::instance().menuBar().deactivate();
+    settings->property_gtk_xft_dpi() = usualDpi;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShortMenuOnScreen, testing::Values(Screen{1280, 900, 1, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
 INSTANTIATE_TEST_SUITE_P(Screens, MenuBarMenuOnScreen,
-                         testing::Values(Screen{1280, 900, 1, 10}, Screen{800, 600, 2, 10}, Screen{800, 600, 1, 3},
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{800, 600, 2, 10}, Screen{1280, 900, 1, 4},
                                          Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
