@@ -1,8 +1,10 @@
 #include "shell/menu.h"
 
 #include "platform/main_thread.h"
+#include "shell/label_layout.h"
 #include "shell/narrow_wrapping.h"
 #include "shell/router.h"
+#include "shell/text_format.h"
 #include "shell/widgets.h"
 #include "shell/window_size.h"
 
@@ -15,6 +17,8 @@
 #include <gtkmm/separatormenuitem.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -133,8 +137,102 @@ int scrollArrowsHeight(Gtk::Menu& menu) {
     return 2 * std::max(each, 0);
 }
 
+/// The titles of the menu's entries that show, each within its entry.
+std::vector<std::pair<Gtk::Widget*, Gtk::Label*>> titlesOf(Gtk::Menu& menu) {
+    std::vector<std::pair<Gtk::Widget*, Gtk::Label*>> titles;
+    for (Gtk::Widget* child : menu.get_children()) {
+        if (Gtk::Label* title = child->get_visible() ? titleOf(*child) : nullptr)
+            titles.emplace_back(child, title);
+    }
+    return titles;
+}
+
+/// The text of a title whose lines the menu joined into one, as it was given.
+constexpr const char* givenTitle = "lq-given-title";
+/// The style of the key that an entry shows beside its title.
+constexpr const char* keyStyle = "lq-key-style";
+/// The size of the screen and of a line of the text that a menu was last fitted to.
+constexpr const char* fittedTo = "lq-fitted-to";
+
+/// Draws the title's key by `rule`, or in the style of the menu where the rule is empty.
+void styleKeyOf(Gtk::Label& title, const std::string& rule) {
+    auto* style = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(title.gobj()), keyStyle));
+    if (!style && rule.empty())
+        return;
+    if (!style) {
+        style = gtk_css_provider_new();
+        g_object_set_data_full(G_OBJECT(title.gobj()), keyStyle, style, g_object_unref);
+        gtk_style_context_add_provider(title.get_style_context()->gobj(), GTK_STYLE_PROVIDER(style),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gtk_css_provider_load_from_data(style, rule.empty() ? " " : rule.c_str(), -1, nullptr);
+    // The label measured its key before, and would give that width again.
+    title.queue_resize();
+}
+
+/// Gives the menu's titles and keys the layout and the size that they were made with, undoing what an earlier fitting
+/// did for another screen or another size of text.
+void unfit(Gtk::Menu& menu) {
+    for (const auto& [entry, title] : titlesOf(menu)) {
+        styleKeyOf(*title, "");
+        if (const auto* const given =
+                static_cast<const std::string*>(g_object_get_data(G_OBJECT(title->gobj()), givenTitle)))
+            title->set_text(*given);
+        g_object_set_data(G_OBJECT(title->gobj()), givenTitle, nullptr);
+        giveLayoutBack(title->gobj());
+    }
+}
+
+/// The width that the key beside the title takes, which the menu makes room for; 0 for an entry without a key.
+int keyWidthOf(Gtk::Label& title) {
+    if (!GTK_IS_ACCEL_LABEL(title.gobj()))
+        return 0;
+    // A label measures its key as it is measured.
+    int least = 0;
+    int natural = 0;
+    title.get_preferred_width(least, natural);
+    return static_cast<int>(gtk_accel_label_get_accel_width(GTK_ACCEL_LABEL(title.gobj())));
+}
+
+int widestKeyOf(Gtk::Menu& menu) {
+    int widest = 0;
+    for (const auto& [entry, title] : titlesOf(menu))
+        widest = std::max(widest, keyWidthOf(*title));
+    return widest;
+}
+
+/// A key is drawn no smaller than this share of the size of its title: smaller, it could hardly be read by a reader
+/// who needs the text so large.
+constexpr double leastKeyScale = 0.5;
+
+void styleKeysOf(Gtk::Menu& menu, const std::string& rule) {
+    for (const auto& [entry, title] : titlesOf(menu)) {
+        if (GTK_IS_ACCEL_LABEL(title->gobj()))
+            styleKeyOf(*title, rule);
+    }
+}
+
+/// Draws the menu's keys smaller, each in the same size but no smaller than the least, so that the widest takes no
+/// more than `room` if it can; gives the width of the widest key then.
+int drawKeysWithin(Gtk::Menu& menu, int widest, int room) {
+    // In hundredths, and a few times over, since a text drawn smaller is not narrower in proportion to the last step.
+    constexpr double steps = 100;
+    constexpr int tries = 4;
+    double scale = 1;
+    for (int tried = 0; tried < tries && widest > room && scale > leastKeyScale; ++tried) {
+        scale = std::max(leastKeyScale, std::floor(steps * scale * room / widest) / steps);
+        styleKeysOf(menu, "accelerator { font-size: " + fixedPoint(scale, 2) + "em; }");
+        widest = widestKeyOf(menu);
+    }
+    return widest;
+}
+
 /// The width that the menu's entries are given within the screen's width: in very large text the menu takes the
-/// screen's width, or an entry's title would be cut off at the screen's edge.
+/// screen's width, or an entry's title would be cut off at the screen's edge. A menu draws a key beside each title
+/// that has one, in a room of the menu's width beside the widest title; where the screen leaves too little room for
+/// that, the keys are drawn smaller, so that each title keeps its line, and where even that is too little, as in very
+/// large text, they are left out, and the titles have the room. A key left out still works, and a screen reader still
+/// says it with its entry.
 int widthOfEntries(Gtk::Menu& menu, int screenWidth) {
     int least = 0;
     int menuWidth = 0;
@@ -147,8 +245,20 @@ int widthOfEntries(Gtk::Menu& menu, int screenWidth) {
             widest = std::max(widest, natural);
         }
     }
-    // What the menu takes around its entries.
-    return std::min(widest, screenWidth - (menuWidth - widest));
+    int key = widestKeyOf(menu);
+    // What the menu takes around its entries and their keys.
+    const int room = screenWidth - (menuWidth - widest - key);
+    if (widest + key <= room)
+        return widest;
+    if (widest < room)
+        key = drawKeysWithin(menu, key, room - widest);
+    if (widest + key > room) {
+        // Its letters a pixel high, and of no colour: a key, drawn over the end of a title that takes more lines,
+        // would hide it.
+        styleKeysOf(menu, "accelerator { font-size: 1px; color: transparent; }");
+        key = widestKeyOf(menu);
+    }
+    return std::min(widest, room - key);
 }
 
 /// What an entry takes around its title, across.
@@ -163,15 +273,14 @@ int widthAround(Gtk::Widget& entry, Gtk::Label& title) {
 
 /// A title too long for the width of the menu's entries takes more lines, broken between words.
 void fitToTheWidth(Gtk::Menu& menu, int width) {
-    for (Gtk::Widget* child : menu.get_children()) {
-        Gtk::Label* title = child->get_visible() ? titleOf(*child) : nullptr;
+    for (const auto& [child, title] : titlesOf(menu)) {
         int least = 0;
         int natural = 0;
-        if (title)
-            child->get_preferred_width(least, natural);
-        if (!title || natural <= width)
+        child->get_preferred_width(least, natural);
+        if (natural <= width)
             continue;
         const int around = widthAround(*child, *title);
+        keepLayoutOf(title->gobj());
         wrapLines(*title);
         title->set_size_request(std::max(1, width - around), -1);
     }
@@ -211,10 +320,7 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
     }
     // What the menu takes around its entries, with the arrows that it scrolls by.
     const int room = screenHeight - (menuHeight - entries) - scrollArrowsHeight(menu);
-    for (Gtk::Widget* child : menu.get_children()) {
-        Gtk::Label* title = child->get_visible() ? titleOf(*child) : nullptr;
-        if (!title)
-            continue;
+    for (const auto& [child, title] : titlesOf(menu)) {
         // An entry asks for no more height at a width than at its own: what it takes around its title is measured so.
         int entryHeight = 0;
         child->get_preferred_height(least, entryHeight);
@@ -230,6 +336,8 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
         // A view with room for fewer lines than the title has paragraphs shows them on one line.
         if (std::cmp_greater(paragraphs.size(), roomForLines)) {
             std::string text = title->get_text();
+            g_object_set_data_full(G_OBJECT(title->gobj()), givenTitle, new std::string(text),
+                                   [](gpointer given) { delete static_cast<std::string*>(given); });
             std::ranges::replace(text, '\n', ' ');
             title->set_text(text);
             paragraphs = paragraphLinesOf(*title, titleWidth);
@@ -244,17 +352,29 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
                 break;
             perParagraph = more;
         }
+        keepLayoutOf(title->gobj());
         title->set_ellipsize(Pango::ELLIPSIZE_END);
         title->set_lines(perParagraph);
     }
 }
 
 /// Once the menu shows, as a hidden one has no size: each menu that is filled with entries, a menu of its own, one that
-/// opens from another or from the menu bar.
+/// opens from another or from the menu bar. A menu that is kept is fitted anew only where it shows on another screen
+/// or in text of another size than it was last fitted to; the menu bar's are then built anew.
 void fitToTheScreen(Gtk::Menu& menu) {
     const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
     if (!area)
         return;
+    // A menu fitted to a screen of this size in text of this size is fitted so still: its titles and keys restyled
+    // anew would be measured in their new style only after the menu had taken its size.
+    const std::array<int, 3> fitting{area->width, area->height, lineHeightOf(menu)};
+    if (auto* const fitted = static_cast<std::array<int, 3>*>(g_object_get_data(G_OBJECT(menu.gobj()), fittedTo))) {
+        if (*fitted == fitting)
+            return;
+    }
+    g_object_set_data_full(G_OBJECT(menu.gobj()), fittedTo, new std::array<int, 3>(fitting),
+                           [](gpointer fitted) { delete static_cast<std::array<int, 3>*>(fitted); });
+    unfit(menu);
     const int width = widthOfEntries(menu, area->width);
     fitToTheWidth(menu, width);
     fitToTheHeight(menu, width, area->height);

@@ -53,7 +53,8 @@ constexpr int barLinesInTheScreen = 14;
 /// times the size the three would take three quarters of the screen, the reading position's percentage made the window
 /// wider than a smaller screen, Book Navigation's Close button and tabs left its list a strip, and the search's count
 /// of places found, on four lines, left its list 46 px on a screen of 300. The menus that open from the menu bar are
-/// styled within it, and take its size; all else keeps the reader's size.
+/// styled within it, and would take its size: they keep the reader's size, as all else does, and are fitted to the
+/// screen as they show.
 void boundBarText(Gtk::Window& window) {
     static const Glib::RefPtr<Gtk::CssProvider> bound = [] {
         auto provider = Gtk::CssProvider::create();
@@ -72,10 +73,16 @@ void boundBarText(Gtk::Window& window) {
         size.imbue(std::locale::classic());
         size << "menubar, .navigation-bar, .search-field, .control-bar, .sheet-bar, .sheet-status, .sheet-tabs > "
                 "header { font-size: "
-             << 1.0 * most / line << "em; }";
+             << 1.0 * most / line << "em; } menubar menu { font-size: initial; }";
         rule = size.str();
     }
     bound->load_from_data(rule);
+}
+
+/// The size of the work area of the window's monitor, or none.
+WindowSize screenOf(Gtk::Window& window) {
+    const std::optional<GdkRectangle> area = workAreaOf(window.gobj());
+    return area ? WindowSize{area->width, area->height} : WindowSize{};
 }
 
 } // namespace
@@ -104,7 +111,17 @@ LQRouter::LQRouter() {
         boundBarText(window_);
         followTextSize();
     });
-    window_.get_screen()->signal_monitors_changed().connect([this] { boundBarText(window_); });
+    window_.get_screen()->signal_monitors_changed().connect([this] {
+        boundBarText(window_);
+        followTextSize();
+    });
+    // As the window moves to another monitor.
+    window_.signal_configure_event().connect(
+        [this](GdkEventConfigure*) {
+            followTextSize();
+            return false;
+        },
+        false);
     keepWindowsWithinTheScreen();
     answerHeaderCellsOfListCells();
     window_.set_icon_name("lumenquill");
@@ -203,6 +220,7 @@ void LQRouter::setMenus(const MenuEntries& menus) {
     fillMenu(menuBar_, defaultMenus_, keys_);
     fillMenu(menuBar_, menus_, keys_);
     menusLine_ = lineHeightOf(window_);
+    menusScreen_ = screenOf(window_);
     // A menu that shows as the size changes is built anew once it has closed.
     for (Gtk::Widget* item : menuBar_.get_children()) {
         if (Gtk::Menu* const menu = static_cast<Gtk::MenuItem*>(item)->get_submenu())
@@ -211,7 +229,7 @@ void LQRouter::setMenus(const MenuEntries& menus) {
 }
 
 void LQRouter::followTextSize() {
-    if (lineHeightOf(window_) != menusLine_ && !menuBar_.get_selected_item())
+    if ((lineHeightOf(window_) != menusLine_ || screenOf(window_) != menusScreen_) && !menuBar_.get_selected_item())
         setMenus(menus_);
 }
 

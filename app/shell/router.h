@@ -5,6 +5,7 @@
 #include "shell/base_view_controller.h"
 #include "shell/hud.h"
 #include "shell/menu.h"
+#include "shell/window_size.h"
 
 #include <gtkmm/menubar.h>
 #include <gtkmm/stack.h>
@@ -61,8 +62,9 @@ private:
     /// The front screen leaves, the first `kept` screens stay, and `screen`, if any, goes on top of them.
     void change(std::size_t kept, Screen screen);
     void updateTitle();
-    /// Builds the menus anew once the text has another size: a hidden menu is restyled only as it shows again, after
-    /// it has been measured, fitted to the screen and placed in the size that it last showed in.
+    /// Builds the menus anew once the text or the screen has another size: a hidden menu is restyled only as it shows
+    /// again, after it has been measured, fitted to the screen and placed in the size that it last showed in, and a
+    /// title restyled anew as a menu shows is measured in its new style only after the menu has taken its size.
     void followTextSize();
 
     Gtk::Window window_;
@@ -73,6 +75,8 @@ private:
     MenuEntries menus_;
     /// The height of a line of the window's text, as the menus were built.
     int menusLine_ = 0;
+    /// The size of the screen, as the menus were built.
+    WindowSize menusScreen_;
     Hud hud_;
     Gtk::Stack stack_;
     std::vector<Screen> screens_;

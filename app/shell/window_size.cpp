@@ -1,5 +1,6 @@
 #include "shell/window_size.h"
 
+#include "shell/label_layout.h"
 #include "shell/widgets.h"
 
 #include <gdkmm/display.h>
@@ -96,56 +97,10 @@ void collectLabels(GtkWidget* widget, std::vector<Label>& labels, bool keepsToIt
     }
 }
 
-/// How a label laid its text out before it was narrowed, which it gets back once its window has room for it again.
-struct LabelLayout {
-    bool wraps;
-    PangoWrapMode wrapMode;
-    PangoEllipsizeMode ellipsis;
-    int widthChars;
-    int width;
-    int height;
-    /// The label's own attributes, or null.
-    PangoAttrList* attributes;
-
-    ~LabelLayout() {
-        if (attributes)
-            pango_attr_list_unref(attributes);
-    }
-};
-
-constexpr const char* unnarrowed = "lq-unnarrowed";
-
-void keepLayoutOf(GtkLabel* label) {
-    if (g_object_get_data(G_OBJECT(label), unnarrowed))
-        return;
-    auto* const layout = new LabelLayout{gtk_label_get_line_wrap(label) != FALSE,
-                                         gtk_label_get_line_wrap_mode(label),
-                                         gtk_label_get_ellipsize(label),
-                                         gtk_label_get_width_chars(label),
-                                         -1,
-                                         -1,
-                                         gtk_label_get_attributes(label)};
-    if (layout->attributes)
-        pango_attr_list_ref(layout->attributes);
-    gtk_widget_get_size_request(GTK_WIDGET(label), &layout->width, &layout->height);
-    g_object_set_data_full(G_OBJECT(label), unnarrowed, layout,
-                           [](gpointer kept) { delete static_cast<LabelLayout*>(kept); });
-}
-
 /// Gives every label within `widget` that was narrowed its own layout back, hidden ones and a dialog's buttons too.
 void unnarrowLabelsOf(GtkWidget* widget) {
     if (GTK_IS_LABEL(widget)) {
-        if (const auto* const layout =
-                static_cast<const LabelLayout*>(g_object_get_data(G_OBJECT(widget), unnarrowed))) {
-            GtkLabel* const label = GTK_LABEL(widget);
-            gtk_label_set_ellipsize(label, layout->ellipsis);
-            gtk_label_set_line_wrap_mode(label, layout->wrapMode);
-            gtk_label_set_line_wrap(label, layout->wraps);
-            gtk_label_set_width_chars(label, layout->widthChars);
-            gtk_widget_set_size_request(widget, layout->width, layout->height);
-            gtk_label_set_attributes(label, layout->attributes);
-            g_object_set_data(G_OBJECT(widget), unnarrowed, nullptr);
-        }
+        giveLayoutBack(GTK_LABEL(widget));
     } else if (GTK_IS_CONTAINER(widget)) {
         gtk_container_forall(
             GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { unnarrowLabelsOf(child); }, nullptr);
@@ -176,9 +131,8 @@ void drawLettersWithin(GtkLabel* label, int room) {
         scale = std::floor(steps * scale * room / least) / steps;
         if (scale <= 0)
             return;
-        const auto* const layout = static_cast<const LabelLayout*>(g_object_get_data(G_OBJECT(label), unnarrowed));
-        PangoAttrList* const smaller =
-            layout && layout->attributes ? pango_attr_list_copy(layout->attributes) : pango_attr_list_new();
+        PangoAttrList* const own = keptAttributesOf(label);
+        PangoAttrList* const smaller = own ? pango_attr_list_copy(own) : pango_attr_list_new();
         pango_attr_list_insert(smaller, pango_attr_scale_new(scale));
         gtk_label_set_attributes(label, smaller);
         pango_attr_list_unref(smaller);

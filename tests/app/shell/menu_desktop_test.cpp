@@ -1,9 +1,13 @@
 #include "app/support/gtk_main.h"
 #include "app/support/running_app.h"
 #include "shell/menu.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/router.h"
+#include "shell/window_size.h"
 #include "support/screen.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
@@ -12,6 +16,7 @@
 #include <gtkmm/settings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,7 +41,8 @@ using MenuOpener = std::function<void(Gtk::Window& window, const MenuEntries& en
 
 class MenuOnScreen : public testing::TestWithParam<Screen> {
 protected:
-    void seeTitlesWholeWithinTheScreen(const MenuOpener& open);
+    /// With `keys`, the entries have keys, which only a menu that has a group of keys can show.
+    void seeTitlesWholeWithinTheScreen(const MenuOpener& open, bool keys = false);
 
     const test::GtkMain gtk_;
 };
@@ -51,7 +57,7 @@ TEST_P(MenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWords)
         [](Gtk::Window& window, const MenuEntries& entries) { showActionSheet(window, "Menu", entries); });
 }
 
-void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open) {
+void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open, bool keys) {
     const auto [width, height, scale, textScale] = GetParam();
     if (!test::onScreen(width, height, scale))
         return;
@@ -65,11 +71,15 @@ void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open) {
     const std::string lastRead = "Continue reading Reading Aloud\nMichael Williamson";
     const Glib::RefPtr<Gdk::Pixbuf> cover = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 32, 48);
     cover->fill(0x336699ff);
-    const MenuEntries entries{{.title = lastRead, .action = [] {}, .picture = cover},
-                              {},
-                              {"My Books", [] {}},
-                              {"My Newspapers", [] {}},
-                              {"Manage Libraries", [] {}}};
+    MenuEntries entries{{.title = lastRead, .action = [] {}, .picture = cover},
+                        {},
+                        {"My Books", [] {}},
+                        {"My Newspapers", [] {}},
+                        {"Manage Libraries", [] {}}};
+    if (keys) {
+        entries[2].keys = {"<Control>Down"};
+        entries[3].keys = {"<Control>Page_Down"};
+    }
     open(main, entries);
     Gtk::Menu* menu = nullptr;
     ASSERT_TRUE(test::eventually([&] { return (menu = shownMenu()) != nullptr; }));
@@ -95,6 +105,20 @@ void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open) {
         int y = 0;
         title->translate_coordinates(*menu->get_toplevel(), 0, 0, x, y);
         EXPECT_LE(menuX + x + title->get_allocated_width(), screenWidth) << text;
+        // In the reader's size, as all else is, also where the window's bars are drawn smaller.
+        EXPECT_EQ(lineHeightOf(*title), lineHeightOf(main)) << text;
+        if (auto* const withKey = GTK_IS_ACCEL_LABEL(title->gobj()) ? GTK_ACCEL_LABEL(title->gobj()) : nullptr) {
+            // A key shows whole beside its title, within the screen, or it is left out and takes hardly any room; in
+            // text up to four times its size on a large screen it shows, smaller where the title leaves it too little
+            // room.
+            const int key = static_cast<int>(gtk_accel_label_get_accel_width(withKey));
+            int least = 0;
+            int natural = 0;
+            title->get_preferred_width(least, natural);
+            if (key >= lineHeightOf(*title) / 2 || textScale <= 4) {
+                EXPECT_GE(title->get_allocated_width(), natural + key) << "the key of " << text << " is not drawn";
+            }
+        }
         if (textScale == 1) {
             EXPECT_EQ(title->get_layout()->get_line_count(), text == lastRead ? 2 : 1) << text;
         } else if (text == lastRead) {
@@ -172,6 +196,78 @@ TEST_P(OwnMenuOnScreen, KeepsItsTitlesWholeWithinTheScreenAndWrapsThemBetweenWor
     menu.reset();
 }
 
+class MenuBarMenuOnScreen : public MenuOnScreen {};
+
+// In very large text the menus of the menu bar were drawn in the bar's size, smaller than the reader's; in the reader's
+// size, a key beside a title, such as Ctrl+Down, was wider than a small screen, and the menu ran off it, its titles
+// wrapped at every letter into a strip. A menu draws its keys smaller where the screen leaves too little room for
+// them, and leaves them out where even that is too little; they still work.
+TEST_P(MenuBarMenuOnScreen, KeepsItsTitlesAndKeysWholeWithinTheScreenInTheReadersSize) {
+    seeTitlesWholeWithinTheScreen(
+        [](Gtk::Window&, const MenuEntries& entries) {
+            // Once the window has followed the size of the text, and built its menus anew.
+            test::eventually([] { return false; }, std::chrono::milliseconds(300));
+            LQRouter::instance().setMenus({{.title = "_Navigation", .children = entries}});
+            auto* item = dynamic_cast<Gtk::MenuItem*>(LQRouter::instance().menuBar().get_children().back());
+            ASSERT_TRUE(test::eventually([item] { return item->get_mapped(); }));
+            item->mnemonic_activate(false);
+        },
+        true);
+}
+
+class ShortMenuOnScreen : public MenuOnScreen {};
+
+// Beside short titles a key wider than the room that they leave it is drawn smaller, where it would fit in no less than
+// half its size, rather than left out.
+TEST_P(ShortMenuOnScreen, DrawsItsKeysSmallerBesideItsTitles) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!test::onScreen(width, height, scale))
+        return;
+    const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
+    const int usualDpi = settings->property_gtk_xft_dpi();
+    settings->property_gtk_xft_dpi() = usualDpi * textScale;
+    Gtk::Window& main = LQRouter::instance().window();
+    main.show();
+    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+    test::eventually([] { return false; }, std::chrono::milliseconds(300));
+    LQRouter::instance().setMenus(
+        {{.title = "_Go",
+          .children = {{"On", [] {}, {"<Control><Shift>Page_Down"}}, {"Back", [] {}, {"<Control><Shift>Page_Up"}}}}});
+    auto* item = dynamic_cast<Gtk::MenuItem*>(LQRouter::instance().menuBar().get_children().back());
+    ASSERT_TRUE(test::eventually([item] { return item->get_mapped(); }));
+    item->mnemonic_activate(false);
+    Gtk::Menu* menu = nullptr;
+    ASSERT_TRUE(test::eventually([&] { return (menu = shownMenu()) != nullptr; }));
+    test::eventually([] { return false; }, std::chrono::milliseconds(500));
+
+    int menuX = 0;
+    int menuY = 0;
+    menu->get_toplevel()->get_window()->get_origin(menuX, menuY);
+    int least = 0;
+    int menuWidth = 0;
+    menu->get_preferred_width(least, menuWidth);
+    EXPECT_LE(menuX + menuWidth, width / scale);
+    for (Gtk::Widget* child : menu->get_children()) {
+        Gtk::Label* title = titleOf(*child);
+        ASSERT_TRUE(title && GTK_IS_ACCEL_LABEL(title->gobj()));
+        const int key = static_cast<int>(gtk_accel_label_get_accel_width(GTK_ACCEL_LABEL(title->gobj())));
+        int natural = 0;
+        title->get_preferred_width(least, natural);
+        EXPECT_GE(key, lineHeightOf(*title)) << title->get_text();
+        EXPECT_GE(title->get_allocated_width(), natural + key) << "the key of " << title->get_text() << " is not drawn";
+    }
+    LQRouter::instance().menuBar().deactivate();
+    settings->property_gtk_xft_dpi() = usualDpi;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShortMenuOnScreen, testing::Values(Screen{1280, 900, 1, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuBarMenuOnScreen,
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{800, 600, 2, 10}, Screen{1280, 900, 1, 4},
+                                         Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
 INSTANTIATE_TEST_SUITE_P(Screens, OwnMenuOnScreen,
                          testing::Values(Screen{800, 600, 1, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
@@ -209,6 +305,17 @@ protected:
             settings_->property_gtk_font_name() = font.to_string();
         }
         test::eventually([] { return false; }, std::chrono::milliseconds(300));
+    }
+
+    /// Shows the window on the screen that the test asks for; false where the test has run on a desktop of its own.
+    bool showOnTheScreen() {
+        const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+        if (!test::onScreen(width, height, scale))
+            return false;
+        Gtk::Window& main = LQRouter::instance().window();
+        main.show();
+        EXPECT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+        return main.get_mapped();
     }
 
     /// Opens the menu bar's last menu as its key does, and closes it once it has been seen; `whileShown` runs before.
@@ -252,12 +359,9 @@ protected:
 // follow each change of size, smaller and larger: in the largest text the menu is within the screen, and in the
 // usual size again as it first was, to the pixel.
 TEST_P(KeptMenu, FitsTheSizeOfTheTextEachTimeThatItOpens) {
-    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
-    if (!test::onScreen(width, height, scale))
+    if (!showOnTheScreen())
         return;
-    Gtk::Window& main = LQRouter::instance().window();
-    main.show();
-    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
     LQRouter::instance().setMenus({{.title = "_Navigation",
                                     .children = {{"Continue reading Reading Aloud\nMichael Williamson", [] {}},
                                                  {"Next Heading", [] {}, {"<Control>Down"}},
@@ -271,6 +375,9 @@ TEST_P(KeptMenu, FitsTheSizeOfTheTextEachTimeThatItOpens) {
     for (int round = 0; round < 2; ++round) {
         setLarge(true);
         const MenuSeen large = openAndSee();
+        // Fitted again to the same screen, restyled keys were measured anew only once the menu had its size, and an
+        // entry of three lines was given the height of one.
+        EXPECT_EQ(openAndSee().titles, large.titles);
         EXPECT_TRUE(large.width > usual.width && large.height > usual.height) << "round " << round;
         EXPECT_LE(large.width, screenWidth) << "round " << round;
         EXPECT_LE(large.height, screenHeight) << "round " << round;
@@ -305,6 +412,95 @@ INSTANTIATE_TEST_SUITE_P(Screens, KeptMenu,
                              return test::nameOf(std::get<0>(param.param)) +
                                     (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
                          });
+
+/// Makes the screen `width` by `height` px, no larger than it started, as a move to another monitor would.
+void resizeScreen(int width, int height) {
+    const std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(display);
+    const Window root = DefaultRootWindow(display.get());
+    const std::unique_ptr<XRRScreenResources, decltype(&XRRFreeScreenResources)> screen(
+        XRRGetScreenResources(display.get(), root), XRRFreeScreenResources);
+    ASSERT_TRUE(screen && screen->ncrtc > 0 && screen->noutput > 0);
+    RRMode mode = None;
+    for (int each = 0; each < screen->nmode; ++each) {
+        if (std::cmp_equal(screen->modes[each].width, width) && std::cmp_equal(screen->modes[each].height, height))
+            mode = screen->modes[each].id;
+    }
+    if (mode == None) {
+        std::string name = std::to_string(width) + 'x' + std::to_string(height);
+        XRRModeInfo info{};
+        info.width = width;
+        info.height = height;
+        info.hTotal = width;
+        info.vTotal = height;
+        info.dotClock = static_cast<unsigned long>(width) * height * 60;
+        info.name = name.data();
+        info.nameLength = name.size();
+        mode = XRRCreateMode(display.get(), root, &info);
+        XRRAddOutputMode(display.get(), screen->outputs[0], mode);
+    }
+    // In the same resolution, which sizes the text where the desktop does not set it. The monitor is switched off
+    // while the screen changes its size, which it may not be smaller than.
+    const int screenNumber = DefaultScreen(display.get());
+    const double millimetresAcross =
+        1.0 * DisplayWidthMM(display.get(), screenNumber) / DisplayWidth(display.get(), screenNumber);
+    const double millimetresDown =
+        1.0 * DisplayHeightMM(display.get(), screenNumber) / DisplayHeight(display.get(), screenNumber);
+    XGrabServer(display.get());
+    XRRSetCrtcConfig(display.get(), screen.get(), screen->crtcs[0], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    XRRSetScreenSize(display.get(), root, width, height, static_cast<int>(std::lround(width * millimetresAcross)),
+                     static_cast<int>(std::lround(height * millimetresDown)));
+    XRRSetCrtcConfig(display.get(), screen.get(), screen->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0,
+                     screen->outputs, 1);
+    XUngrabServer(display.get());
+    XSync(display.get(), False);
+}
+
+class KeptMenuOnAnotherScreen : public KeptMenu {};
+
+// A menu bar's menu, fitted to a small screen in very large text, kept its narrowed titles on a larger one, as after a
+// move to a larger monitor: only a change in the size of the text gave them back. The menus are built anew for the
+// screen that the window is on, and on the larger screen again the menu is as it first was there.
+TEST_P(KeptMenuOnAnotherScreen, FitsTheScreenEachTimeThatItOpens) {
+    if (!showOnTheScreen())
+        return;
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+    Gtk::Window& main = LQRouter::instance().window();
+    setLarge(true);
+    LQRouter::instance().setMenus({{.title = "_Navigation",
+                                    .children = {{"Continue reading Reading Aloud\nMichael Williamson", [] {}},
+                                                 {"Next Heading", [] {}, {"<Control>Down"}},
+                                                 {"Go to the Beginning of the Book", [] {}, {"<Control>Home"}}}}});
+    test::eventually([] { return false; }, std::chrono::milliseconds(200));
+    const auto screenIs = [&main](int screenWidth) {
+        return test::eventually([&] {
+            const std::optional<GdkRectangle> area = workAreaOf(main.gobj());
+            return area && area->width == screenWidth;
+        });
+    };
+    const MenuSeen large = openAndSee();
+    // Fitted again to the same screen, restyled keys were measured anew only once the menu had its size, and an entry
+    // of three lines was given the height of one.
+    EXPECT_EQ(openAndSee().titles, large.titles);
+
+    resizeScreen(640, 480);
+    ASSERT_TRUE(screenIs(640));
+    const MenuSeen small = openAndSee();
+    EXPECT_LT(small.width, large.width);
+    EXPECT_NE(small.titles, large.titles);
+    for (const auto& [text, titleWidth, titleHeight, lines] : small.titles)
+        EXPECT_LE(titleWidth, 640) << text;
+
+    resizeScreen(width, height);
+    ASSERT_TRUE(screenIs(width));
+    const MenuSeen again = openAndSee();
+    EXPECT_EQ(again.titles, large.titles);
+    EXPECT_EQ(again.width, large.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, KeptMenuOnAnotherScreen,
+                         testing::Values(ScreenAndText{Screen{1280, 900, 1, 10}, LargerText::ByResolution}),
+                         [](const auto& param) { return test::nameOf(std::get<0>(param.param)); });
 
 } // namespace
 } // namespace lq
