@@ -663,6 +663,15 @@ TEST_F(WithScreenReader, ABookHandedOverAtTheStartIsTheFirstThingHeardAndTakesTh
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpens) {
+    // The first sentence holds a link of runs in several formats, which cut it into pieces. A screen reader passes over
+    // a focus on an item that holds objects of its own in silence, as on a list's.
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    EXPECT_TRUE(focusComesTo("Before Read the reader\u2019s guide after.")) << focused().name;
+    EXPECT_EQ(atspi_accessible_get_child_count(focusedObject(), nullptr), 0);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
@@ -1975,7 +1984,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
          {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "Two words"},
          "bare.html"},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
-         "Before",
+         "Before Read the reader\u2019s guide after.",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
           "the top"},
          "bare"},
@@ -2075,7 +2084,8 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
 
 TEST_F(WithScreenReader, CtrlTabStepsOnFromTheCaretToALinkThatTheScreenReaderFindsInItsApplication) {
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
-    ASSERT_TRUE(eventually([&] { return focused().name == "Before"; })) << focused().name;
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before Read the reader\u2019s guide after."; }))
+        << focused().name;
     // As a screen reader learns the page: each link with the objects that hold it, the sentence with the focus among
     // them, which keeps no role once the caret moves on.
     ASSERT_FALSE(namesInPage(app, ATSPI_ROLE_LINK).empty());
