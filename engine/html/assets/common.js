@@ -175,9 +175,18 @@ function followCaret(reach) {
         resting = setTimeout(onRest, restMs);
     });
     document.addEventListener("keydown", (event) => {
+        if (event.defaultPrevented || $.reader.isPlaying) return;
+        const end = pageEndOfKey(event);
+        if (end) {
+            event.preventDefault();
+            beginOwnPlacement();
+            holdCaretAfterPagingKey();
+            focusForScreenReader(end);
+            reach(end);
+            return;
+        }
         const forward = event.key === "ArrowDown";
-        if (event.defaultPrevented || hasModifier(event) || (!forward && event.key !== "ArrowUp")) return;
-        if ($.reader.isPlaying) return;
+        if (hasModifier(event) || (!forward && event.key !== "ArrowUp")) return;
         const entry = tableBeyondCaret(forward);
         if (!entry) return;
         event.preventDefault();
@@ -185,6 +194,21 @@ function followCaret(reach) {
         tellTable(entry.table, entry.element);
         reach(entry.element);
     });
+}
+
+// Ctrl+Home and Ctrl+End go to the page's first or last place. A screen reader tells the caret that they move by the
+// letter there, as for Home, where the Control is let go before the key, and else by the line, from the caret on: the
+// sentence there takes the focus instead, and is read whole as a step to it is, and the caret follows on the next key.
+// The sentence, or null for any other key.
+function pageEndOfKey(event) {
+    const isEndKey = event.key === "Home" || event.key === "End";
+    if (!isEndKey || !event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return null;
+    const places = $(".sentence, img, .nextDocument_inner")
+        .filter(":visible")
+        .filter((index, element) => element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent));
+    const place = event.key === "Home" ? places[0] : places.last()[0];
+    // A sentence that the book's inline elements cut is read from its first piece.
+    return place ? (document.getElementById(piecesOf(place)[0]) ?? place) : null;
 }
 
 // Orca reads nothing that came into view after the page loaded, not even where its caret lands, and passes over a

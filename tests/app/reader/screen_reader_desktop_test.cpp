@@ -663,12 +663,45 @@ TEST_F(WithScreenReader, ABookHandedOverAtTheStartIsTheFirstThingHeardAndTakesTh
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpens) {
+TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpensAndAgainOnCtrlHome) {
     // The first sentence holds a link of runs in several formats, which cut it into pieces. A screen reader passes over
     // a focus on an item that holds objects of its own in silence, as on a list's.
+    const std::string first = "Before Read the reader\u2019s guide after.";
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
-    EXPECT_TRUE(focusComesTo("Before Read the reader\u2019s guide after.")) << focused().name;
+    EXPECT_TRUE(focusComesTo(first)) << focused().name;
     EXPECT_EQ(atspi_accessible_get_child_count(focusedObject(), nullptr), 0);
+    eventually([] { return false; }, 1s);
+    for (int lines = 0; lines < 2; ++lines) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s));
+        eventually([] { return false; }, 300ms);
+    }
+    // Ctrl+Home and Ctrl+End read the sentence that they go to whole, as a step does. A screen reader tells a caret
+    // that they move by its letter, or by its line, and a caret that leaves a selection as the text unselected: the
+    // caret stays until the next key, which goes on from the sentence.
+    for (const auto& [key, sentence] : {std::pair{"ctrl+End", "The end."}, {"ctrl+Home", first.c_str()}}) {
+        const int caretMoves = caretMoves_;
+        app.press(key);
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
+        eventually([] { return false; }, 1s);
+        EXPECT_EQ(caretMoves_, caretMoves) << key;
+        const Owned<AtspiText> text(atspi_accessible_get_text_iface(focusedObject()));
+        EXPECT_TRUE(text && atspi_text_get_n_selections(text.get(), nullptr) == 0) << key;
+    }
+    // The objects that the sentence hid while the focus came to it are the page's again, and the screen reader finds
+    // the link within in its application.
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return focused() == Node{ATSPI_ROLE_LINK, "Read the reader\u2019s guide", true};
+        },
+        5s))
+        << focused().name;
+    eventually([] { return false; }, 1s);
+    EXPECT_TRUE(heldByLiveObjects(focusedObject()));
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretLine().starts_with("A map:"); }, 5s)) << caretLine();
     EXPECT_TRUE(app.quit());
 }
 
