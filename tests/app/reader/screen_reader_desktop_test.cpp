@@ -2115,6 +2115,40 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     }
 }
 
+TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsAddress) {
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    ASSERT_TRUE(eventually([&] { return !focused().name.empty(); })) << focused().name;
+    for (int lines = 0; lines < 12 && !caretLine().starts_with("Bare:"); ++lines) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s)) << caretLine();
+        eventually([] { return false; }, 300ms);
+    }
+    ASSERT_TRUE(caretLine().starts_with("Bare:")) << caretLine();
+    const Owned<AtspiText> text(caretObject() ? atspi_accessible_get_text_iface(caretObject()) : nullptr);
+    ASSERT_TRUE(text);
+    // The name follows the link's object, unseen, so that a screen reader reads it in the line.
+    const std::string line = take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+    const std::size_t link = line.find("\uFFFC");
+    ASSERT_EQ(line.substr(0, link + 8), "Bare: \uFFFCbare ");
+    const long nameStart = g_utf8_strlen(line.c_str(), static_cast<gssize>(link)) + 1;
+    const long nameEnd = nameStart + 5;
+    // Letter by letter to the next line and back: the caret goes past the name, and no place of it lies within.
+    std::vector<int> places;
+    for (const char* key : {"Right", "Left"}) {
+        for (int step = 0; step < 14; ++step) {
+            const int before = atspi_text_get_caret_offset(text.get(), nullptr);
+            app.press(key);
+            eventually([&] { return atspi_text_get_caret_offset(text.get(), nullptr) != before; }, 1s);
+            eventually([] { return false; }, 200ms);
+            places.push_back(atspi_text_get_caret_offset(text.get(), nullptr));
+        }
+    }
+    EXPECT_THAT(places, testing::Each(testing::AnyOf(testing::Le(nameStart), testing::Ge(nameEnd))));
+    EXPECT_THAT(places, testing::Contains(testing::Gt(nameEnd)));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, CtrlTabStepsOnFromTheCaretToALinkThatTheScreenReaderFindsInItsApplication) {
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
     ASSERT_TRUE(eventually([&] { return focused().name == "Before Read the reader\u2019s guide after."; }))
