@@ -203,10 +203,14 @@ function followCaret(reach) {
 function pageEndOfKey(event) {
     const isEndKey = event.key === "Home" || event.key === "End";
     if (!isEndKey || !event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return null;
-    const places = $(".sentence, img, .nextDocument_inner")
-        .filter(":visible")
-        .filter((index, element) => element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent));
-    const place = event.key === "Home" ? places[0] : places.last()[0];
+    const isShown = (element) => element.getClientRects().length > 0 && !element.closest("[aria-hidden=true]");
+    const isPlace = (element) =>
+        isShown(element) && (element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent));
+    const places = document.querySelectorAll(".sentence, img:not(.bookmark_container), .nextDocument_inner");
+    const step = event.key === "Home" ? 1 : -1;
+    let at = step > 0 ? 0 : places.length - 1;
+    while (at >= 0 && at < places.length && !isPlace(places[at])) at += step;
+    const place = places[at];
     // A sentence that the book's inline elements cut is read from its first piece.
     return place ? (document.getElementById(piecesOf(place)[0]) ?? place) : null;
 }
