@@ -689,8 +689,8 @@ TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpensAndAga
         const Owned<AtspiText> text(atspi_accessible_get_text_iface(focusedObject()));
         EXPECT_TRUE(text && atspi_text_get_n_selections(text.get(), nullptr) == 0) << key;
     }
-    // The objects that the sentence hid while the focus came to it are the page's again, and the screen reader finds
-    // the link within in its application.
+    // The objects that the sentence hides while the focus comes to it are the page's again as the keys that step
+    // through links are pressed: the screen reader says nothing of a focus on one that is no object of the page.
     app.press("ctrl+Tab");
     EXPECT_TRUE(eventually(
         [&] {
@@ -699,6 +699,11 @@ TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpensAndAga
         5s))
         << focused().name;
     eventually([] { return false; }, 1s);
+    const Owned<AtspiAccessible> parent(atspi_accessible_get_parent(focusedObject(), nullptr));
+    const int index = atspi_accessible_get_index_in_parent(focusedObject(), nullptr);
+    const Owned<AtspiAccessible> child(parent ? atspi_accessible_get_child_at_index(parent.get(), index, nullptr)
+                                              : nullptr);
+    EXPECT_TRUE(child && describe(child.get()) == focused()) << index;
     EXPECT_TRUE(heldByLiveObjects(focusedObject()));
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return caretLine().starts_with("A map:"); }, 5s)) << caretLine();
@@ -2146,6 +2151,21 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
     }
     EXPECT_THAT(places, testing::Each(testing::AnyOf(testing::Le(nameStart), testing::Ge(nameEnd))));
     EXPECT_THAT(places, testing::Contains(testing::Gt(nameEnd)));
+    // From the sentences that the ends of the page read, which hide the link within the first while the focus comes,
+    // the screen reader finds that link in its application.
+    for (const char* key : {"ctrl+Home", "ctrl+End", "ctrl+Home"}) {
+        app.press(key);
+        eventually([] { return false; }, 2500ms);
+    }
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return focused() == Node{ATSPI_ROLE_LINK, "Read the reader\u2019s guide", true};
+        },
+        5s))
+        << focused().name;
+    eventually([] { return false; }, 1s);
+    EXPECT_TRUE(heldByLiveObjects(focusedObject()));
     EXPECT_TRUE(app.quit());
 }
 
