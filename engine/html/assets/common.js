@@ -175,9 +175,18 @@ function followCaret(reach) {
         resting = setTimeout(onRest, restMs);
     });
     document.addEventListener("keydown", (event) => {
+        if (event.defaultPrevented || $.reader.isPlaying) return;
+        const end = pageEndOfKey(event);
+        if (end) {
+            event.preventDefault();
+            beginOwnPlacement();
+            holdCaretAfterPagingKey();
+            focusForScreenReader(end);
+            reach(end);
+            return;
+        }
         const forward = event.key === "ArrowDown";
-        if (event.defaultPrevented || hasModifier(event) || (!forward && event.key !== "ArrowUp")) return;
-        if ($.reader.isPlaying) return;
+        if (hasModifier(event) || (!forward && event.key !== "ArrowUp")) return;
         const entry = tableBeyondCaret(forward);
         if (!entry) return;
         event.preventDefault();
@@ -187,34 +196,85 @@ function followCaret(reach) {
     });
 }
 
+// Ctrl+Home and Ctrl+End go to the page's first or last place. A screen reader tells the caret that they move by the
+// letter there, as for Home, where the Control is let go before the key, and else by the line, from the caret on: the
+// sentence there takes the focus instead, and is read whole as a step to it is, and the caret follows on the next key.
+// The sentence, or null for any other key.
+function pageEndOfKey(event) {
+    const isEndKey = event.key === "Home" || event.key === "End";
+    if (!isEndKey || !event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return null;
+    const isShown = (element) => element.getClientRects().length > 0 && !element.closest("[aria-hidden=true]");
+    const isPlace = (element) =>
+        isShown(element) && (element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent));
+    const places = document.querySelectorAll(".sentence, img:not(.bookmark_container), .nextDocument_inner");
+    const step = event.key === "Home" ? 1 : -1;
+    let at = step > 0 ? 0 : places.length - 1;
+    while (at >= 0 && at < places.length && !isPlace(places[at])) at += step;
+    const place = places[at];
+    // A sentence that the book's inline elements cut is read from its first piece.
+    return place ? (document.getElementById(piecesOf(place)[0]) ?? place) : null;
+}
+
 // Orca reads nothing that came into view after the page loaded, not even where its caret lands, and passes over a
 // paragraph, heading or bare span that gets the focus. It reads an element with another role, and does not name the
 // role of a list item, which a heading also borrows for the moment. The role makes a new accessible object, which must exist before it takes the focus, and
 // which stays until the next key or until the focus leaves: the screen reader holds on to it meanwhile.
 let elementWithLentRole = null;
+// The timer that brings back the objects hidden within that element (see lendRole).
+let objectsComeBack = 0;
 
-// A sentence that the book's inline elements cut into pieces is read whole from the piece that takes the focus.
-function wholeSentenceOf(element) {
-    const ids = element.dataset.pieces?.split(" ") ?? [];
-    const [first, last] = [document.getElementById(ids[0]), document.getElementById(ids.at(-1))];
-    if (!first || !last) return null;
+// The ids of the pieces of a sentence that the book's inline elements cut, in order, from any of them: the page lists
+// them on each piece, or maps the first piece's id to those of the others; empty for a sentence in one piece.
+function piecesOf(element) {
+    if (element.dataset.pieces) return element.dataset.pieces.split(" ");
+    const first = element.getAttribute("exId");
+    const others = first ? window.idmap?.[first] : null;
+    return Array.isArray(others) ? [first, ...others] : [];
+}
+
+// A sentence is read whole from the piece that takes the focus, by the words that a screen reader reads in its line: a
+// formula by its spoken form, not in its MathML nor in the hidden words of speech; a picture by its description; and
+// none of the silent characters that keep objects in their lines.
+function wordsOfSentence(element) {
+    const ids = piecesOf(element);
+    const [first, last] = ids.length ? [document.getElementById(ids[0]), document.getElementById(ids.at(-1))] : [];
     const range = document.createRange();
-    range.setStartBefore(first);
-    range.setEndAfter(last);
-    // A formula is read by its spoken form, not in its MathML nor in the hidden words of speech.
+    range.setStartBefore(first ?? element);
+    range.setEndAfter(last ?? element);
     const whole = range.cloneContents();
     whole.querySelectorAll(".mathAlt").forEach((element) => element.remove());
     for (const formula of whole.querySelectorAll(".formula"))
         formula.replaceWith(formula.querySelector(".formulaWords")?.textContent ?? "");
-    return whole.textContent.replace(/\s+/g, " ").trim();
+    for (const picture of whole.querySelectorAll("img[alt]:not([aria-hidden])"))
+        picture.replaceWith(` ${picture.alt} `);
+    return whole.textContent.replace(/[\u200B\u2060]/g, "").replace(/\s+/g, " ").trim();
+}
+
+// What a screen reader takes for an object of its own within the text, such as a link, a named picture or a
+// bookmark's mark.
+const OBJECTS_IN_TEXT = "a[href], img, svg, [role], object, video, audio, canvas, iframe";
+
+// The objects within the element that lendRole hid come back, as they must before one of them takes the focus. The
+// screen reader may still know a link as the child of an element that has gone since it was last shown, and would find
+// no application for it: a link that holds neither the focus nor the caret comes back as an object of its own, whose
+// parent the screen reader learns anew.
+function showObjectsWithin(element) {
+    for (const object of element?.querySelectorAll("[data-hidden-while-lent]") ?? []) {
+        object.removeAttribute("aria-hidden");
+        object.removeAttribute("data-hidden-while-lent");
+        const { focusNode } = getSelection();
+        const holdsFocus = object.contains(document.activeElement) || object.contains(focusNode);
+        if (object.matches("a[href]") && !holdsFocus) object.parentNode.insertBefore(object, object.nextSibling);
+    }
 }
 
 function takeBackRole() {
-    if (elementWithLentRole?.dataset.pieces) elementWithLentRole.removeAttribute("aria-label");
-    for (const control of elementWithLentRole?.querySelectorAll("[data-hidden-while-lent]") ?? []) {
-        control.removeAttribute("aria-hidden");
-        control.removeAttribute("data-hidden-while-lent");
+    clearTimeout(objectsComeBack);
+    if (elementWithLentRole?.hasAttribute("data-lent-label")) {
+        elementWithLentRole.removeAttribute("aria-label");
+        elementWithLentRole.removeAttribute("data-lent-label");
     }
+    showObjectsWithin(elementWithLentRole);
     elementWithLentRole?.removeAttribute("role");
     // The screen reader keeps the element that it read as the parent of each link within, and finds no application
     // for a link whose parent has gone: each link comes back as an object of its own, unless it holds the focus or the
@@ -252,13 +312,21 @@ function lendRole(element) {
     if (element.hasAttribute("role") || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return;
     elementWithLentRole = element;
     element.setAttribute("role", "listitem");
-    const whole = wholeSentenceOf(element);
-    if (whole) element.setAttribute("aria-label", whole);
-    // A control within, such as a bookmark's mark, makes the screen reader pass over the focus in silence.
-    for (const control of element.querySelectorAll("[role=button]:not([aria-hidden])")) {
-        control.setAttribute("aria-hidden", "true");
-        control.setAttribute("data-hidden-while-lent", "");
+    // An object within, such as a link that the sentence holds or a bookmark's mark, makes the screen reader pass over
+    // the focus in silence: it takes such an item for a list of the objects that it holds. The objects are hidden
+    // until the screen reader has heard of the focus, and the item is named by the words of the whole sentence, theirs
+    // among them. Then they are the page's again, for the screen reader's lists of links and its keys among them.
+    const focusIsHeardMs = 2000;
+    const objects = [...element.querySelectorAll(OBJECTS_IN_TEXT)].filter((object) => !object.closest("[aria-hidden]"));
+    if (objects.length > 0 || piecesOf(element).length > 0) {
+        element.setAttribute("aria-label", wordsOfSentence(element));
+        element.setAttribute("data-lent-label", "");
     }
+    for (const object of objects) {
+        object.setAttribute("aria-hidden", "true");
+        object.setAttribute("data-hidden-while-lent", "");
+    }
+    if (objects.length > 0) objectsComeBack = setTimeout(() => showObjectsWithin(element), focusIsHeardMs);
     // A key of the program's moves nothing here, and may show an alert or a dialog: taking the role back then would
     // pull the screen reader into the page just as the alert is shown, and it would read the alert twice. A step that
     // the program makes lends the role to the element it reaches, which takes it back from this one. A key that moves the
@@ -271,8 +339,12 @@ function lendRole(element) {
     // the new focus's application through the objects that hold it, and says nothing of a focus that one of them has
     // left meanwhile.
     const takeBackOnceFocusMoved = () => setTimeout(() => elementWithLentRole === element && takeBackRole());
+    // The keys that step through the links show those within first, one of which may take the focus.
     $(document)
-        .on("keydown.lentRole", (event) => isProgramKey(event) || takeBackRole())
+        .on("keydown.lentRole", (event) => {
+            if (isTabKey(event)) showObjectsWithin(element);
+            isProgramKey(event) || takeBackRole();
+        })
         .on("focusin.lentRole", (event) => element.contains(event.target) || takeBackOnceFocusMoved());
 }
 

@@ -663,6 +663,53 @@ TEST_F(WithScreenReader, ABookHandedOverAtTheStartIsTheFirstThingHeardAndTakesTh
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpensAndAgainOnCtrlHome) {
+    // The first sentence holds a link of runs in several formats, which cut it into pieces. A screen reader passes over
+    // a focus on an item that holds objects of its own in silence, as on a list's.
+    const std::string first = "Before Read the reader\u2019s guide after.";
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    EXPECT_TRUE(focusComesTo(first)) << focused().name;
+    EXPECT_EQ(atspi_accessible_get_child_count(focusedObject(), nullptr), 0);
+    eventually([] { return false; }, 1s);
+    for (int lines = 0; lines < 2; ++lines) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s));
+        eventually([] { return false; }, 300ms);
+    }
+    // Ctrl+Home and Ctrl+End read the sentence that they go to whole, as a step does. A screen reader tells a caret
+    // that they move by its letter, or by its line, and a caret that leaves a selection as the text unselected: the
+    // caret stays until the next key, which goes on from the sentence.
+    for (const auto& [key, sentence] : {std::pair{"ctrl+End", "The end."}, {"ctrl+Home", first.c_str()}}) {
+        const int caretMoves = caretMoves_;
+        app.press(key);
+        EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
+        eventually([] { return false; }, 1s);
+        EXPECT_EQ(caretMoves_, caretMoves) << key;
+        const Owned<AtspiText> text(atspi_accessible_get_text_iface(focusedObject()));
+        EXPECT_TRUE(text && atspi_text_get_n_selections(text.get(), nullptr) == 0) << key;
+    }
+    // The objects that the sentence hides while the focus comes to it are the page's again as the keys that step
+    // through links are pressed: the screen reader says nothing of a focus on one that is no object of the page.
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return focused() == Node{ATSPI_ROLE_LINK, "Read the reader\u2019s guide", true};
+        },
+        5s))
+        << focused().name;
+    eventually([] { return false; }, 1s);
+    const Owned<AtspiAccessible> parent(atspi_accessible_get_parent(focusedObject(), nullptr));
+    const int index = atspi_accessible_get_index_in_parent(focusedObject(), nullptr);
+    const Owned<AtspiAccessible> child(parent ? atspi_accessible_get_child_at_index(parent.get(), index, nullptr)
+                                              : nullptr);
+    EXPECT_TRUE(child && describe(child.get()) == focused()) << index;
+    EXPECT_TRUE(heldByLiveObjects(focusedObject()));
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretLine().starts_with("A map:"); }, 5s)) << caretLine();
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, AStepIsAnnouncedOnceWhereverTheFocusIs) {
     const test::TalkingBook book{.chapters = {{{{"Opening", 1}, {"A low tone", 1}}, test::mp3Of({{300, 2}})},
                                               {{{"Middle", 1}, {"A tone", 1}}, test::mp3Of({{400, 2}})},
@@ -1997,7 +2044,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
          {"bare.html"},
          "The note."},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
-         "Before",
+         "Before Read the reader\u2019s guide after.",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
           "the top", "top"},
          {"bare", "top"},
@@ -2109,9 +2156,59 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     }
 }
 
+TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsAddress) {
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    ASSERT_TRUE(eventually([&] { return !focused().name.empty(); })) << focused().name;
+    for (int lines = 0; lines < 12 && !caretLine().starts_with("Bare:"); ++lines) {
+        const int caretMoves = caretMoves_;
+        app.press("Down");
+        ASSERT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s)) << caretLine();
+        eventually([] { return false; }, 300ms);
+    }
+    ASSERT_TRUE(caretLine().starts_with("Bare:")) << caretLine();
+    const Owned<AtspiText> text(caretObject() ? atspi_accessible_get_text_iface(caretObject()) : nullptr);
+    ASSERT_TRUE(text);
+    // The name follows the link's object, unseen, so that a screen reader reads it in the line.
+    const std::string line = take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+    const std::size_t link = line.find("\uFFFC");
+    ASSERT_EQ(line.substr(0, link + 8), "Bare: \uFFFCbare ");
+    const long nameStart = g_utf8_strlen(line.c_str(), static_cast<gssize>(link)) + 1;
+    const long nameEnd = nameStart + 5;
+    // Letter by letter to the next line and back: the caret goes past the name, and no place of it lies within.
+    std::vector<int> places;
+    for (const char* key : {"Right", "Left"}) {
+        for (int step = 0; step < 14; ++step) {
+            const int before = atspi_text_get_caret_offset(text.get(), nullptr);
+            app.press(key);
+            eventually([&] { return atspi_text_get_caret_offset(text.get(), nullptr) != before; }, 1s);
+            eventually([] { return false; }, 200ms);
+            places.push_back(atspi_text_get_caret_offset(text.get(), nullptr));
+        }
+    }
+    EXPECT_THAT(places, testing::Each(testing::AnyOf(testing::Le(nameStart), testing::Ge(nameEnd))));
+    EXPECT_THAT(places, testing::Contains(testing::Gt(nameEnd)));
+    // From the sentences that the ends of the page read, which hide the link within the first while the focus comes,
+    // the screen reader finds that link in its application.
+    for (const char* key : {"ctrl+Home", "ctrl+End", "ctrl+Home"}) {
+        app.press(key);
+        eventually([] { return false; }, 2500ms);
+    }
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return focused() == Node{ATSPI_ROLE_LINK, "Read the reader\u2019s guide", true};
+        },
+        5s))
+        << focused().name;
+    eventually([] { return false; }, 1s);
+    EXPECT_TRUE(heldByLiveObjects(focusedObject()));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, CtrlTabStepsOnFromTheCaretToALinkThatTheScreenReaderFindsInItsApplication) {
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
-    ASSERT_TRUE(eventually([&] { return focused().name == "Before"; })) << focused().name;
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before Read the reader\u2019s guide after."; }))
+        << focused().name;
     // As a screen reader learns the page: each link with the objects that hold it, the sentence with the focus among
     // them, which keeps no role once the caret moves on.
     ASSERT_FALSE(namesInPage(app, ATSPI_ROLE_LINK).empty());
