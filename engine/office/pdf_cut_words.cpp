@@ -110,13 +110,8 @@ struct Cut {
     std::string after;
 };
 
-/// Which of the cut words, with their hyphens and without, the document writes within its lines.
-std::unordered_map<std::string, bool> writingsOf(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts) {
-    std::unordered_map<std::string, bool> written;
-    for (const Cut& cut : cuts) {
-        written.emplace(cut.hyphenated, false);
-        written.emplace(cut.joined, false);
-    }
+/// How often the document writes each of the words counted, in lower case, without the signs around them.
+void countWritings(const std::vector<PdfPage>& pages, std::unordered_map<std::string, int>& counted) {
     std::string lowered;
     for (const PdfPage& page : pages) {
         for (const PdfBox& box : page.boxes) {
@@ -124,12 +119,22 @@ std::unordered_map<std::string, bool> writingsOf(const std::vector<PdfPage>& pag
             while (!text.empty()) {
                 const std::size_t end = std::min(text.find(' '), text.size());
                 lowerCase(withoutTail(withoutLead(text.substr(0, end))), lowered);
-                if (const auto word = written.find(lowered); word != written.end())
-                    word->second = true;
+                if (const auto word = counted.find(lowered); word != counted.end())
+                    ++word->second;
                 text.remove_prefix(std::min(end + 1, text.size()));
             }
         }
     }
+}
+
+/// Which of the cut words, with their hyphens and without, the document writes within its lines.
+std::unordered_map<std::string, int> writingsOf(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts) {
+    std::unordered_map<std::string, int> written;
+    for (const Cut& cut : cuts) {
+        written.emplace(cut.hyphenated, 0);
+        written.emplace(cut.joined, 0);
+    }
+    countWritings(pages, written);
     return written;
 }
 
@@ -156,12 +161,12 @@ void join(PdfBox& box, const PdfBox& next, std::vector<Cut>& cuts) {
 void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std::string_view language) {
     if (cuts.empty())
         return;
-    const std::unordered_map<std::string, bool> written = writingsOf(pages, cuts);
+    const std::unordered_map<std::string, int> written = writingsOf(pages, cuts);
     std::vector<const Cut*> questions;
     for (const Cut& cut : cuts) {
-        if (written.at(cut.hyphenated))
+        if (written.at(cut.hyphenated) > 0)
             cut.box->cut = false;
-        else if (!written.at(cut.joined))
+        else if (written.at(cut.joined) == 0)
             questions.push_back(&cut);
     }
     if (questions.empty() || language.empty())
@@ -205,6 +210,22 @@ bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin, bool h
            breaksBetweenLetters(utf8_lastCharacter(box.text)) && breaksBetweenLetters(utf8_firstCharacter(next.text));
 }
 
+/// Of a word's letters along its line, without the gaps that justification opens between them.
+double lettersLength(const PdfBox::Word& word) {
+    return word.right - word.left - word.spread;
+}
+
+/// Whether the line's last word ends where its next letter would not have fitted: the room after its letters is less
+/// than a letter of the next line's first word, as wide as that word's letters are on average, so that the two words
+/// together are wider than the line. A producer cuts a word wider than its line there; a whole word alone on its line
+/// need only leave less room than a space and the next word, as TeX's do, which never cuts a word without a hyphen.
+bool fullToTheLetter(const PdfBox& box, const PdfBox& next, double margin) {
+    const PdfBox::Word& rest = next.words.front();
+    const std::uint32_t restLength = next.words.size() > 1 ? next.words[1].offset - 1 : next.length;
+    const double room = margin - box.rect.endAlong(box.rotation) + box.words.back().spread;
+    return restLength > 0 && room < lettersLength(rest) / restLength;
+}
+
 /// Whether the line holds a single word that goes on at the start of the next line, cut without a hyphen where the line
 /// was full: a word wider than its line, which the producer broke where its next letter would not fit, after a line
 /// that ends full too. Such a piece spans the line from its start to the margin with its letters set as they are drawn
@@ -216,7 +237,8 @@ bool cutAtMargin(const PdfBox& box, const PdfBox& next, double start, double mar
     return lineBeforeFull && box.text.find(' ') == std::string::npos && u_isalpha(static_cast<UChar32>(last)) &&
            u_isalpha(static_cast<UChar32>(first)) && !isWrittenWithoutSpaces(last) && !isWrittenWithoutSpaces(first) &&
            box.rect.startAlong(box.rotation) <= start + box.fontSize && reachesMargin(box, margin) &&
-           box.words.back().spread < box.fontSize / 2 && !mayBreakBetween(box.text, next.text);
+           box.words.back().spread < box.fontSize / 2 && fullToTheLetter(box, next, margin) &&
+           !mayBreakBetween(box.text, next.text);
 }
 
 /// A word that a line cut where it was full, as its last letters and the next line's first, in lower case.
@@ -224,21 +246,42 @@ struct MarginCut {
     PdfBox* box;
     std::string before;
     std::string after;
+    /// The line's word and the next line's first, in lower case without the signs around them.
+    std::string word;
+    std::string next;
     /// Whether the line is its paragraph's first, which no full line before it shows to be a piece of a word too wide
     /// for its line rather than a whole word that fills it.
     bool first;
 };
 
+/// Whether the document writes the line's word or the next line's first elsewhere as a word of its own: each is then a
+/// whole word, as "und" after a long noun alone on its line, rather than a piece of one.
+std::vector<bool> writtenApart(const std::vector<PdfPage>& pages, const std::vector<MarginCut>& cuts) {
+    std::unordered_map<std::string, int> written;
+    for (const MarginCut& cut : cuts) {
+        written.emplace(cut.word, 0);
+        written.emplace(cut.next, 0);
+    }
+    countWritings(pages, written);
+    std::vector<bool> apart;
+    // Each is written once where it stands here.
+    for (const MarginCut& cut : cuts)
+        apart.push_back(written.at(cut.word) > 1 || written.at(cut.next) > 1);
+    return apart;
+}
+
 /// Joins the pieces of words cut at the margin. Where the document names its language, whose words a producer may set
 /// alone on their lines as closely as such a piece, only where that language breaks no word between them, as it does
 /// between two words of a compound: where it has no dictionary here, the space stays. A paragraph's first line is
-/// taken for a piece only where that language tells.
-void joinAtMargin(const std::vector<MarginCut>& cuts, std::string_view language) {
+/// taken for a piece only where that language tells. Where it names none, the two stay apart where the document
+/// writes either on its own.
+void joinAtMargin(const std::vector<PdfPage>& pages, const std::vector<MarginCut>& cuts, std::string_view language) {
     if (cuts.empty())
         return;
     if (language.empty()) {
-        for (const MarginCut& cut : cuts)
-            cut.box->joinsNext = !cut.first;
+        const std::vector<bool> apart = writtenApart(pages, cuts);
+        for (std::size_t cut = 0; cut < cuts.size(); ++cut)
+            cuts[cut].box->joinsNext = !cuts[cut].first && !apart[cut];
         return;
     }
     std::vector<std::string> words;
@@ -313,8 +356,12 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
                                              endsInsideWord(*before, next, margin, beforeHangulAtSpaces));
                             if (!before->joinsNext && cutAtMargin(*before, next, start, margin, beforeFull))
-                                marginCuts.push_back({before, lowerCase(lastPartOf(before->text)),
-                                                      lowerCase(firstPartOf(next.text)), before == firstOfParagraph});
+                                marginCuts.push_back(
+                                    {before, lowerCase(lastPartOf(before->text)), lowerCase(firstPartOf(next.text)),
+                                     lowerCase(withoutTail(withoutLead(before->text))),
+                                     lowerCase(withoutTail(
+                                         withoutLead(std::string_view(next.text).substr(0, next.text.find(' '))))),
+                                     before == firstOfParagraph});
                         }
                     }
                     if (!before)
@@ -328,7 +375,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
         }
     }
     decide(pages, cuts, language);
-    joinAtMargin(marginCuts, language);
+    joinAtMargin(pages, marginCuts, language);
     placeBoxes(pages);
 }
 
