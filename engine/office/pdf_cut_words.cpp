@@ -110,8 +110,10 @@ struct Cut {
     std::string after;
 };
 
+using Writings = std::unordered_map<std::string, int>;
+
 /// How often the document writes each of the words counted, in lower case, without the signs around them.
-void countWritings(const std::vector<PdfPage>& pages, std::unordered_map<std::string, int>& counted) {
+void countWritings(const std::vector<PdfPage>& pages, Writings& counted) {
     std::string lowered;
     for (const PdfPage& page : pages) {
         for (const PdfBox& box : page.boxes) {
@@ -125,17 +127,6 @@ void countWritings(const std::vector<PdfPage>& pages, std::unordered_map<std::st
             }
         }
     }
-}
-
-/// Which of the cut words, with their hyphens and without, the document writes within its lines.
-std::unordered_map<std::string, int> writingsOf(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts) {
-    std::unordered_map<std::string, int> written;
-    for (const Cut& cut : cuts) {
-        written.emplace(cut.hyphenated, 0);
-        written.emplace(cut.joined, 0);
-    }
-    countWritings(pages, written);
-    return written;
 }
 
 /// Whether the box's last word goes on in the next, and where it is cut after a hyphen that may be its own, what
@@ -158,10 +149,9 @@ void join(PdfBox& box, const PdfBox& next, std::vector<Cut>& cuts) {
 /// A hyphen that the document writes inside a line is the word's own, and one before a word that it writes whole is
 /// the line's. Elsewhere, where the language would not break the word at its hyphen, the hyphen is the word's own;
 /// where the language is unknown, or has no dictionary here, the line's.
-void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std::string_view language) {
+void decide(const std::vector<Cut>& cuts, const Writings& written, std::string_view language) {
     if (cuts.empty())
         return;
-    const std::unordered_map<std::string, int> written = writingsOf(pages, cuts);
     std::vector<const Cut*> questions;
     for (const Cut& cut : cuts) {
         if (written.at(cut.hyphenated) > 0)
@@ -254,20 +244,25 @@ struct MarginCut {
     bool first;
 };
 
-/// Whether the document writes the line's word or the next line's first elsewhere as a word of its own: each is then a
-/// whole word, as "und" after a long noun alone on its line, rather than a piece of one.
-std::vector<bool> writtenApart(const std::vector<PdfPage>& pages, const std::vector<MarginCut>& cuts) {
-    std::unordered_map<std::string, int> written;
-    for (const MarginCut& cut : cuts) {
-        written.emplace(cut.word, 0);
-        written.emplace(cut.next, 0);
+/// How often the document writes the words that tell where the words at the ends of its lines go on: each cut
+/// word, with its hyphen and without, and, where it names no language to tell, the words on either side of each
+/// line's end at the margin.
+Writings writingsOf(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts,
+                    const std::vector<MarginCut>& marginCuts, std::string_view language) {
+    Writings written;
+    for (const Cut& cut : cuts) {
+        written.emplace(cut.hyphenated, 0);
+        written.emplace(cut.joined, 0);
     }
-    countWritings(pages, written);
-    std::vector<bool> apart;
-    // Each is written once where it stands here.
-    for (const MarginCut& cut : cuts)
-        apart.push_back(written.at(cut.word) > 1 || written.at(cut.next) > 1);
-    return apart;
+    if (language.empty()) {
+        for (const MarginCut& cut : marginCuts) {
+            written.emplace(cut.word, 0);
+            written.emplace(cut.next, 0);
+        }
+    }
+    if (!written.empty())
+        countWritings(pages, written);
+    return written;
 }
 
 /// Joins the pieces of words cut at the margin. Where the document names its language, whose words a producer may set
@@ -275,13 +270,14 @@ std::vector<bool> writtenApart(const std::vector<PdfPage>& pages, const std::vec
 /// between two words of a compound: where it has no dictionary here, the space stays. A paragraph's first line is
 /// taken for a piece only where that language tells. Where it names none, the two stay apart where the document
 /// writes either on its own.
-void joinAtMargin(const std::vector<PdfPage>& pages, const std::vector<MarginCut>& cuts, std::string_view language) {
+void joinAtMargin(const std::vector<MarginCut>& cuts, const Writings& written, std::string_view language) {
     if (cuts.empty())
         return;
     if (language.empty()) {
-        const std::vector<bool> apart = writtenApart(pages, cuts);
-        for (std::size_t cut = 0; cut < cuts.size(); ++cut)
-            cuts[cut].box->joinsNext = !cuts[cut].first && !apart[cut];
+        // Each is written once where it stands here: written again, as "und" after a long noun alone on its line, it
+        // is a whole word rather than a piece of one.
+        for (const MarginCut& cut : cuts)
+            cut.box->joinsNext = !cut.first && written.at(cut.word) <= 1 && written.at(cut.next) <= 1;
         return;
     }
     std::vector<std::string> words;
@@ -374,8 +370,9 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
             }
         }
     }
-    decide(pages, cuts, language);
-    joinAtMargin(pages, marginCuts, language);
+    const Writings written = writingsOf(pages, cuts, marginCuts, language);
+    decide(cuts, written, language);
+    joinAtMargin(marginCuts, written, language);
     placeBoxes(pages);
 }
 
