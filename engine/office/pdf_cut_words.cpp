@@ -110,13 +110,10 @@ struct Cut {
     std::string after;
 };
 
-/// Which of the cut words, with their hyphens and without, the document writes within its lines.
-std::unordered_map<std::string, bool> writingsOf(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts) {
-    std::unordered_map<std::string, bool> written;
-    for (const Cut& cut : cuts) {
-        written.emplace(cut.hyphenated, false);
-        written.emplace(cut.joined, false);
-    }
+using Writings = std::unordered_map<std::string, int>;
+
+/// How often the document writes each of the words counted, in lower case, without the signs around them.
+void countWritings(const std::vector<PdfPage>& pages, Writings& counted) {
     std::string lowered;
     for (const PdfPage& page : pages) {
         for (const PdfBox& box : page.boxes) {
@@ -124,13 +121,12 @@ std::unordered_map<std::string, bool> writingsOf(const std::vector<PdfPage>& pag
             while (!text.empty()) {
                 const std::size_t end = std::min(text.find(' '), text.size());
                 lowerCase(withoutTail(withoutLead(text.substr(0, end))), lowered);
-                if (const auto word = written.find(lowered); word != written.end())
-                    word->second = true;
+                if (const auto word = counted.find(lowered); word != counted.end())
+                    ++word->second;
                 text.remove_prefix(std::min(end + 1, text.size()));
             }
         }
     }
-    return written;
 }
 
 /// Whether the box's last word goes on in the next, and where it is cut after a hyphen that may be its own, what
@@ -153,15 +149,14 @@ void join(PdfBox& box, const PdfBox& next, std::vector<Cut>& cuts) {
 /// A hyphen that the document writes inside a line is the word's own, and one before a word that it writes whole is
 /// the line's. Elsewhere, where the language would not break the word at its hyphen, the hyphen is the word's own;
 /// where the language is unknown, or has no dictionary here, the line's.
-void decide(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts, std::string_view language) {
+void decide(const std::vector<Cut>& cuts, const Writings& written, std::string_view language) {
     if (cuts.empty())
         return;
-    const std::unordered_map<std::string, bool> written = writingsOf(pages, cuts);
     std::vector<const Cut*> questions;
     for (const Cut& cut : cuts) {
-        if (written.at(cut.hyphenated))
+        if (written.at(cut.hyphenated) > 0)
             cut.box->cut = false;
-        else if (!written.at(cut.joined))
+        else if (written.at(cut.joined) == 0)
             questions.push_back(&cut);
     }
     if (questions.empty() || language.empty())
@@ -205,6 +200,22 @@ bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin, bool h
            breaksBetweenLetters(utf8_lastCharacter(box.text)) && breaksBetweenLetters(utf8_firstCharacter(next.text));
 }
 
+/// Of a word's letters along its line, without the gaps that justification opens between them.
+double lettersLength(const PdfBox::Word& word) {
+    return word.right - word.left - word.spread;
+}
+
+/// Whether the line's last word ends where its next letter would not have fitted: the room after its letters is less
+/// than a letter of the next line's first word, as wide as that word's letters are on average, so that the two words
+/// together are wider than the line. A producer cuts a word wider than its line there; a whole word alone on its line
+/// need only leave less room than a space and the next word, as TeX's do, which never cuts a word without a hyphen.
+bool fullToTheLetter(const PdfBox& box, const PdfBox& next, double margin) {
+    const PdfBox::Word& rest = next.words.front();
+    const std::uint32_t restLength = next.words.size() > 1 ? next.words[1].offset - 1 : next.length;
+    const double room = margin - box.rect.endAlong(box.rotation) + box.words.back().spread;
+    return restLength > 0 && room < lettersLength(rest) / restLength;
+}
+
 /// Whether the line holds a single word that goes on at the start of the next line, cut without a hyphen where the line
 /// was full: a word wider than its line, which the producer broke where its next letter would not fit, after a line
 /// that ends full too. Such a piece spans the line from its start to the margin with its letters set as they are drawn
@@ -216,7 +227,8 @@ bool cutAtMargin(const PdfBox& box, const PdfBox& next, double start, double mar
     return lineBeforeFull && box.text.find(' ') == std::string::npos && u_isalpha(static_cast<UChar32>(last)) &&
            u_isalpha(static_cast<UChar32>(first)) && !isWrittenWithoutSpaces(last) && !isWrittenWithoutSpaces(first) &&
            box.rect.startAlong(box.rotation) <= start + box.fontSize && reachesMargin(box, margin) &&
-           box.words.back().spread < box.fontSize / 2 && !mayBreakBetween(box.text, next.text);
+           box.words.back().spread < box.fontSize / 2 && fullToTheLetter(box, next, margin) &&
+           !mayBreakBetween(box.text, next.text);
 }
 
 /// A word that a line cut where it was full, as its last letters and the next line's first, in lower case.
@@ -224,21 +236,48 @@ struct MarginCut {
     PdfBox* box;
     std::string before;
     std::string after;
+    /// The line's word and the next line's first, in lower case without the signs around them.
+    std::string word;
+    std::string next;
     /// Whether the line is its paragraph's first, which no full line before it shows to be a piece of a word too wide
     /// for its line rather than a whole word that fills it.
     bool first;
 };
 
+/// How often the document writes the words that tell where the words at the ends of its lines go on: each cut
+/// word, with its hyphen and without, and, where it names no language to tell, the words on either side of each
+/// line's end at the margin.
+Writings writingsOf(const std::vector<PdfPage>& pages, const std::vector<Cut>& cuts,
+                    const std::vector<MarginCut>& marginCuts, std::string_view language) {
+    Writings written;
+    for (const Cut& cut : cuts) {
+        written.emplace(cut.hyphenated, 0);
+        written.emplace(cut.joined, 0);
+    }
+    if (language.empty()) {
+        for (const MarginCut& cut : marginCuts) {
+            written.emplace(cut.word, 0);
+            written.emplace(cut.next, 0);
+        }
+    }
+    if (!written.empty())
+        countWritings(pages, written);
+    return written;
+}
+
 /// Joins the pieces of words cut at the margin. Where the document names its language, whose words a producer may set
 /// alone on their lines as closely as such a piece, only where that language breaks no word between them, as it does
 /// between two words of a compound: where it has no dictionary here, the space stays. A paragraph's first line is
-/// taken for a piece only where that language tells.
-void joinAtMargin(const std::vector<MarginCut>& cuts, std::string_view language) {
+/// taken for a piece only where that language tells. Where it names none, the two stay apart where the document
+/// writes either on its own.
+void joinAtMargin(const std::vector<MarginCut>& cuts, const Writings& written, std::string_view language) {
     if (cuts.empty())
         return;
     if (language.empty()) {
+        // Each is written once where it stands here: written again, as "und" after a long noun alone on its line, it
+        // is a whole word rather than a piece of one.
         for (const MarginCut& cut : cuts)
-            cut.box->joinsNext = !cut.first;
+            cut.box->joinsNext = !cut.first && written.at(cut.word) <= 1 && written.at(cut.next) <= 1;
         return;
     }
     std::vector<std::string> words;
@@ -313,8 +352,12 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
                                              endsInsideWord(*before, next, margin, beforeHangulAtSpaces));
                             if (!before->joinsNext && cutAtMargin(*before, next, start, margin, beforeFull))
-                                marginCuts.push_back({before, lowerCase(lastPartOf(before->text)),
-                                                      lowerCase(firstPartOf(next.text)), before == firstOfParagraph});
+                                marginCuts.push_back(
+                                    {before, lowerCase(lastPartOf(before->text)), lowerCase(firstPartOf(next.text)),
+                                     lowerCase(withoutTail(withoutLead(before->text))),
+                                     lowerCase(withoutTail(
+                                         withoutLead(std::string_view(next.text).substr(0, next.text.find(' '))))),
+                                     before == firstOfParagraph});
                         }
                     }
                     if (!before)
@@ -327,8 +370,9 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
             }
         }
     }
-    decide(pages, cuts, language);
-    joinAtMargin(marginCuts, language);
+    const Writings written = writingsOf(pages, cuts, marginCuts, language);
+    decide(cuts, written, language);
+    joinAtMargin(marginCuts, written, language);
     placeBoxes(pages);
 }
 

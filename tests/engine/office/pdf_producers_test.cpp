@@ -155,6 +155,23 @@ protected:
         return test::sourceFolder() / "tests/engine/office/pdf" / name;
     }
 
+    /// Every text read, each after a space but the first.
+    static std::string textsRead() {
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : " ") + text;
+        return read;
+    }
+
+    /// The text that a file was made from, its paragraphs parted by spaces as the texts read are.
+    static std::string paragraphsOf(const std::string& name) {
+        std::string text = test::readFile(fixture(name));
+        while (text.ends_with('\n'))
+            text.pop_back();
+        std::ranges::replace(text, '\n', ' ');
+        return text;
+    }
+
     /// The words of a text, or of a groff document without its requests. A kashida typed in the text is heard as
     /// nothing, and a search finds its word without it.
     static std::vector<std::string> sourceWords(const std::string& name) {
@@ -499,20 +516,47 @@ TEST_F(PdfProducers, ReadAWordCutAtTheMarginWholeWhereTheLanguageBreaksNoWordThe
     const bool loaded = load("writer.pdf", test::readFile(fixture("justified-writer-german.pdf")));
     platform::HyphenationDictionary::folder() = system;
     ASSERT_TRUE(loaded);
-    std::string read;
-    for (const std::string& text : texts())
-        read += (read.empty() ? "" : " ") + text;
-    std::string text = test::readFile(fixture("justified-german.txt"));
-    while (text.ends_with('\n'))
-        text.pop_back();
-    std::ranges::replace(text, '\n', ' ');
-    const SpacesRead spaces = spacesRead(text, read);
+    const SpacesRead spaces = spacesRead(paragraphsOf("justified-german.txt"), textsRead());
     EXPECT_THAT(spaces.added, testing::IsEmpty());
     EXPECT_EQ(spaces.missing, 0);
     // Where the file names no language, a whole word that fills a paragraph's first line keeps its space.
     ASSERT_TRUE(load("first-word.pdf", test::readFile(fixture("justified-xelatex-german-first-word.pdf"))));
     EXPECT_THAT(texts(),
                 testing::Contains("Rechtsbehelfsbelehrungen liegen jedem Bescheid bei, den die Stadt verschickt."));
+}
+
+/// A whole word alone on its line that ends as near the margin as a piece of one that the producer cut there keeps its
+/// space to the next line: where more room is left than a letter of the next line's first word, as TeX leaves it,
+/// which never cuts a word without a hyphen, and where the document writes the next line's first word elsewhere on its
+/// own. Pango's pieces of words wider than their lines, which fill them to the letter, still read whole, in the same
+/// files. The file names no language.
+TEST_F(PdfProducers, KeepTheSpaceAfterAWholeWordAloneOnItsLine) {
+    const struct {
+        const char* name;
+        const char* source;
+        std::vector<const char*> phrases;
+    } files[] = {
+        {"longword-xelatex-english-narrow",
+         "longword-english.txt",
+         {"Counterrevolutionary pamphlets", "Telecommunications providers"}},
+        {"longword-pango-german",
+         "longword-german.txt",
+         {"Datenschutzgrundverordnung und", "Behindertengleichstellungsgesetz bleiben"}},
+        {"justified-pango-german-narrow",
+         "justified-german.txt",
+         {"Unterstützungsleistungen für", "Bundesausbildungsförderungsgesetzgebung regelt",
+          "Kraftfahrzeugversicherungsnachweis abgelaufen", "Benachrichtigungsschreiben an"}},
+    };
+    for (const auto& [name, source, phrases] : files) {
+        const std::string pdf = std::string(name) + ".pdf";
+        ASSERT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        const std::string read = textsRead();
+        for (const char* phrase : phrases)
+            EXPECT_EQ(countOf(read, phrase), 1) << name << ": " << phrase;
+    }
+    // TeX's page loses none of its spaces.
+    ASSERT_TRUE(load("tex.pdf", test::readFile(fixture("longword-xelatex-english-narrow.pdf"))));
+    EXPECT_EQ(spacesRead(paragraphsOf("longword-english.txt"), textsRead()).missing, 0);
 }
 
 /// Vowel signs that are drawn before their consonant cluster, which XeLaTeX's text map gives before it as it draws
