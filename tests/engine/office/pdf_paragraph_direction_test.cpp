@@ -108,13 +108,14 @@ TEST_F(PdfParagraphDirection, ReadALineOfOneScriptInItsOwnDirection) {
 }
 
 /// Paragraphs of right-to-left letters alone that the office suite sets flush left, asked to begin at their start
-/// without a direction of their own: Urdu ones, whose commas stand at the left ends of lines, two of which the suite
-/// sets full one under the other, and Hebrew ones that it sets in the left-to-right direction, their stops at the
-/// right ends of their last lines. Each comma and stop is read after the word that it follows.
+/// without a direction of their own: Urdu ones in Naskh and in Nastaliq, whose commas stand at the left ends of lines,
+/// two of which the suite sets full one under the other, and Hebrew ones that it sets in the left-to-right direction,
+/// their stops at the right ends of their last lines. Each comma and stop is read after the word that it follows.
 TEST_F(PdfParagraphDirection, ReadTheSignsAtTheEndsOfRightToLeftLinesAfterTheirWords) {
     const std::pair<const char*, const char*> files[] = {
         {"lines-urdu.txt", "para-writer-urdu-start-naskh.pdf"},
         {"lines-urdu.txt", "para-writer-urdu-start-naskh-wide.pdf"},
+        {"lines-urdu.txt", "para-writer-urdu-start-wide.pdf"},
         {"para-writer-hebrew-start.txt", "para-writer-hebrew-start.pdf"}};
     for (const auto& [source, printed] : files) {
         const std::filesystem::path folder = test::sourceFolder() / "tests/engine/office/pdf";

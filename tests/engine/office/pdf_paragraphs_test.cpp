@@ -259,6 +259,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"lines-urdu.txt", "para-writer-urdu-start.pdf"},
                  {"lines-urdu.txt", "para-writer-urdu-start-naskh.pdf"},
                  {"lines-urdu.txt", "para-writer-urdu-start-naskh-wide.pdf"},
+                 {"lines-urdu.txt", "para-writer-urdu-start-wide.pdf"},
                  {"para-chromium-german-indented.html"},
                  {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};
