@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <ranges>
 #include <string_view>
 
 namespace ust {
@@ -211,6 +212,16 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
             if (direction != LineDirection::Unknown)
                 last = end + 1;
         }
+        // A paragraph of right-to-left letters alone reads from the right, as its first strong letter tells, though it
+        // be set against the left, as the office suite sets one asked to begin at its start without a direction of its
+        // own: a comma at a line's left end follows the word before it, as the letters on both sides of it give it
+        // their direction (Unicode's rule N1), and reads after that word.
+        const auto rightToLeftAlone = [&](std::size_t at) {
+            return told[at]->holdsRightToLeft && !told[at]->holdsLeftToRight;
+        };
+        if (direction == LineDirection::FromTheLeft &&
+            std::ranges::all_of(std::views::iota(start, last + 1), rightToLeftAlone))
+            direction = LineDirection::FromTheRight;
         if (direction != LineDirection::Unknown) {
             for (std::size_t at = start; at <= last; ++at)
                 lines[at].paragraph = direction;

@@ -967,22 +967,38 @@ std::vector<char32_t> pairsGivenAsDrawn(const std::vector<std::pair<std::optiona
     return drawn;
 }
 
+/// Whether a character is a stop or a comma that ends the words before it, or a space: no line begins with one
+/// (Unicode's line breaking, LB13).
+bool endsTheWordsBefore(const PdfCharacter& c) {
+    return c.code == ' ' || c.code == U'\u060C' ||
+           (c.code < 0x80 && std::string_view(".,:;!?").find(static_cast<char>(c.code)) != std::string_view::npos);
+}
+
+/// Takes the stops and commas that `read` begins with, before its first letter, out of it, in the order in which they
+/// are read after its letters: none where it holds nothing else.
+std::optional<std::vector<PdfCharacter>> takeTheStopsBeforeTheFirstLetter(std::vector<PdfCharacter>& read,
+                                                                          bool withClosingBrackets) {
+    const auto ends = [withClosingBrackets](const PdfCharacter& c) {
+        return endsTheWordsBefore(c) ||
+               (withClosingBrackets && u_charType(static_cast<UChar32>(c.code)) == U_END_PUNCTUATION);
+    };
+    const auto first = std::ranges::find_if_not(read, ends);
+    if (first == read.end())
+        return std::nullopt;
+    std::vector<PdfCharacter> stops(std::make_reverse_iterator(first), read.rend());
+    std::erase_if(stops, [](const PdfCharacter& c) { return c.code == ' '; });
+    read.erase(read.begin(), first);
+    return stops;
+}
+
 /// A line of left-to-right letters alone in a paragraph that reads from the right, as the end of a phrase of the other
 /// script: the stops and closing brackets at its left end, before its first letter, are those that end it, which the
 /// paragraph's direction sets at the far end of the line (Unicode's rule N1), and are read after its letters. An
 /// opening bracket or a quote there begins the phrase.
 void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
-    const auto ends = [](const PdfCharacter& c) {
-        const auto code = static_cast<UChar32>(c.code);
-        return c.code == ' ' || u_charType(code) == U_END_PUNCTUATION ||
-               (c.code < 0x80 && std::string_view(".,:;!?").find(static_cast<char>(c.code)) != std::string_view::npos);
-    };
-    const auto first = std::ranges::find_if_not(read, ends);
-    if (first == read.end())
+    const std::optional<std::vector<PdfCharacter>> stops = takeTheStopsBeforeTheFirstLetter(read, true);
+    if (!stops)
         return;
-    std::vector<PdfCharacter> stops(read.begin(), first);
-    std::erase_if(stops, [](const PdfCharacter& c) { return c.code == ' '; });
-    read.erase(read.begin(), first);
     // So do the opening brackets at its right end, after its last letter, which begin its words there: no line ends
     // after one (Unicode's line breaking, LB14).
     const auto opens = [](const PdfCharacter& c) {
@@ -993,7 +1009,7 @@ void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
     std::erase_if(opening, [](const PdfCharacter& c) { return c.code == ' '; });
     read.erase(last, read.end());
     read.insert(read.begin(), opening.rbegin(), opening.rend());
-    read.insert(read.end(), stops.rbegin(), stops.rend());
+    read.insert(read.end(), stops->begin(), stops->end());
 }
 
 } // namespace
@@ -1126,6 +1142,15 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     }
     if (leftToRightAlone && *readFromTheRight)
         readTheEndsOfALineOfTheOtherDirection(read);
+    // A stop or a comma at the right end of a line of right-to-left letters alone, before its first word as it reads,
+    // ends a paragraph of the left-to-right direction after a word of the other, as that direction sets it at the
+    // paragraph's far end (Unicode's rule N2): it is read after the line's last word.
+    else if (*readFromTheRight && std::ranges::none_of(standIns, [](UChar unit) {
+                 return strongDirectionOf(unit) == Strong::LeftToRight;
+             })) {
+        if (const auto stops = takeTheStopsBeforeTheFirstLetter(read, false))
+            read.insert(read.end(), stops->begin(), stops->end());
+    }
 }
 
 } // namespace ust

@@ -1,6 +1,7 @@
 #include "engine/support/printed_pdf.h"
 #include "engine/support/reader_fixture.h"
 #include "engine/support/source_words.h"
+#include "support/folders.h"
 
 #include <ust/load.h>
 
@@ -88,7 +89,8 @@ namespace {
 
 /// A Hebrew paragraph that a layout sets from the left, as it sets every paragraph, beside an English one: its lines
 /// hold the letters of one script and read from the right as they do, though its stop stands at its right end, so that
-/// it is a text of its own, in its own direction, also where its last line goes on from a line of Hebrew.
+/// it is a text of its own, in its own direction, also where its last line goes on from a line of Hebrew. Its commas,
+/// at the left ends of lines that go on in Hebrew, and its stop are read after the words that they follow.
 TEST_F(PdfParagraphDirection, ReadALineOfOneScriptInItsOwnDirection) {
     const std::vector<std::string> paragraphs = {
         "שורה ראשונה של הטקסט בעברית, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה.",
@@ -101,8 +103,28 @@ TEST_F(PdfParagraphDirection, ReadALineOfOneScriptInItsOwnDirection) {
         ASSERT_TRUE(load("hebrew.pdf", pdf.bytes()));
         const std::vector<std::string> read = ReaderFixture::texts();
         ASSERT_EQ(read.size(), paragraphs.size()) << static_cast<int>(alignment);
-        for (std::size_t at = 0; at < read.size(); ++at)
-            EXPECT_EQ(wordsOf({read[at]}), wordsOf({paragraphs[at]})) << static_cast<int>(alignment);
+        EXPECT_EQ(read, paragraphs) << static_cast<int>(alignment);
+    }
+}
+
+/// Paragraphs of right-to-left letters alone that the office suite sets flush left, asked to begin at their start
+/// without a direction of their own: Urdu ones in Naskh and in Nastaliq, whose commas stand at the left ends of lines,
+/// two of which the suite sets full one under the other, and Hebrew ones that it sets in the left-to-right direction,
+/// their stops at the right ends of their last lines. Each comma and stop is read after the word that it follows.
+TEST_F(PdfParagraphDirection, ReadTheSignsAtTheEndsOfRightToLeftLinesAfterTheirWords) {
+    const std::pair<const char*, const char*> files[] = {
+        {"lines-urdu.txt", "para-writer-urdu-start-naskh.pdf"},
+        {"lines-urdu.txt", "para-writer-urdu-start-naskh-wide.pdf"},
+        {"lines-urdu.txt", "para-writer-urdu-start-wide.pdf"},
+        {"para-writer-hebrew-start.txt", "para-writer-hebrew-start.pdf"}};
+    for (const auto& [source, printed] : files) {
+        const std::filesystem::path folder = test::sourceFolder() / "tests/engine/office/pdf";
+        std::istringstream lines(test::readFile(folder / source));
+        std::vector<std::string> paragraphs;
+        for (std::string line; std::getline(lines, line);)
+            paragraphs.push_back(line);
+        ASSERT_TRUE(load(printed, test::readFile(folder / printed)));
+        EXPECT_EQ(ReaderFixture::texts(), paragraphs) << printed;
     }
 }
 

@@ -257,6 +257,9 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-writer-urdu-nastaliq-10pt.fodt"},
                  {"para-writer-urdu-flush-left.fodt"},
                  {"lines-urdu.txt", "para-writer-urdu-start.pdf"},
+                 {"lines-urdu.txt", "para-writer-urdu-start-naskh.pdf"},
+                 {"lines-urdu.txt", "para-writer-urdu-start-naskh-wide.pdf"},
+                 {"lines-urdu.txt", "para-writer-urdu-start-wide.pdf"},
                  {"para-chromium-german-indented.html"},
                  {"para-writer-tamil-indented.fodt"},
                  {"hyphen-writer-de.fodt"}};
