@@ -931,8 +931,7 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
     // from the line above or on from it into the line below, is a paragraph's, whatever its capitals.
     const auto leavesNoRoomForNextWord = [&](std::size_t line) {
         const Line& stretched = lines[line];
-        if (line + 1 >= lines.size() || lines[line + 1].words.empty() || !endsFull(lines, line) ||
-            !alignedBelow(stretched, lines[line + 1], true))
+        if (line + 1 >= lines.size() || lines[line + 1].words.empty() || !endsFull(lines, line))
             return false;
         const Line::Cell& next = lines[line + 1].words.front();
         const double spaces = 2 * narrowestWordSpace * stretched.fontSize;
