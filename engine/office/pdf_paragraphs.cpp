@@ -931,11 +931,12 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
     // from the line above or on from it into the line below, is a paragraph's, whatever its capitals.
     const auto leavesNoRoomForNextWord = [&](std::size_t line) {
         const Line& stretched = lines[line];
-        if (line + 1 >= lines.size() || lines[line + 1].words.empty() || !endsFull(lines, line))
+        if (line + 1 >= lines.size() || lines[line + 1].words.empty())
             return false;
         const Line::Cell& next = lines[line + 1].words.front();
         const double spaces = 2 * narrowestWordSpace * stretched.fontSize;
-        return next.right - next.left - next.spread + spaces > gapBetween(stretched.words[0], stretched.words[1]);
+        return next.right - next.left - next.spread + spaces > gapBetween(stretched.words[0], stretched.words[1]) &&
+               endsFull(lines, line);
     };
     const auto withinSentence = [&](std::size_t line) {
         return !mayEndParagraph(boxes[lines[line].endBox - 1]) ||
