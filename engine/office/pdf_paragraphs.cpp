@@ -898,12 +898,15 @@ bool isPartedAtSentencesAlone(const Line& line) {
     return true;
 }
 
+bool endsFull(const std::vector<Line>& lines, std::size_t line);
+
 /// The loosely justified lines of paragraphs, whose wide gaps are no table's: spread evenly or parted at the ends of
 /// sentences alone, and from margin to margin with the line above or below, which is a plain line of the paragraph or
 /// loose itself. A line of two words, whose one gap tells nothing of evenness, is loose only where it goes on with the
 /// sentence of the line before in lower case, or in a script without capitals, or goes on with it to the line below
-/// from a second word in lower case on a line as wide as the widest, as a table's row seldom does; the paragraph's last
-/// line under it, which goes on with its sentence so, may end short.
+/// from a second word in lower case on a line as wide as the widest, as a table's row seldom does, or stands within a
+/// sentence and leaves no room for the next line's first word; the paragraph's last line under it, which goes on with
+/// its sentence so, may end short.
 std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Line>& lines) {
     const auto runsOn = [&](std::size_t line) {
         return line + 1 < lines.size() && !mayEndParagraph(boxes[lines[line].endBox - 1]) &&
@@ -922,13 +925,31 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
                lines[line].rect.width() >= widest - sameMargin(lines[line], lines[line]) &&
                beginsWithoutCapital(lastWord) && !mayEndParagraph(last);
     };
+    // A producer stretches a line of two words from margin to margin where the next line's first word, as its letters
+    // stand, would not have fitted in the gap with a space on each side, however narrow a font may set it; a table's
+    // row leaves room for far more than the next row's first cell. Such a line within a sentence, which runs into it
+    // from the line above or on from it into the line below, is a paragraph's, whatever its capitals.
+    const auto leavesNoRoomForNextWord = [&](std::size_t line) {
+        const Line& stretched = lines[line];
+        if (line + 1 >= lines.size() || lines[line + 1].words.empty())
+            return false;
+        const Line::Cell& next = lines[line + 1].words.front();
+        const double spaces = 2 * narrowestWordSpace * stretched.fontSize;
+        return next.right - next.left - next.spread + spaces > gapBetween(stretched.words[0], stretched.words[1]) &&
+               endsFull(lines, line);
+    };
+    const auto withinSentence = [&](std::size_t line) {
+        return !mayEndParagraph(boxes[lines[line].endBox - 1]) ||
+               (line > 0 && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]));
+    };
     std::vector<bool> loose(lines.size(), false);
     std::vector<bool> spread;
     std::vector<bool> twoWords;
     for (std::size_t at = 0; at < lines.size(); ++at) {
         const Line& line = lines[at];
-        twoWords.push_back(line.words.size() == 2 && line.cells.size() == 2 && at > 0 &&
-                           (runsOn(at - 1) || runsThrough(at)));
+        twoWords.push_back(
+            line.words.size() == 2 && line.cells.size() == 2 &&
+            ((at > 0 && (runsOn(at - 1) || runsThrough(at))) || (leavesNoRoomForNextWord(at) && withinSentence(at))));
         spread.push_back(twoWords.back() || isSpreadEvenly(line) || isPartedAtSentencesAlone(line));
     }
     const auto plainOrLoose = [&](std::size_t line) { return lines[line].cells.size() < 2 || loose[line]; };

@@ -892,6 +892,30 @@ TEST_F(PdfParagraphs, PartListItemsATablesCaptionAndRowsAndWhatFollowsThem) {
                             "Tea 3 40", "Cake 4 12", "Prices change often, as everyone knows."));
 }
 
+/// Rows of two cells whose second cells end at the margin of the line beside them, as a justified line of two words
+/// does: a price list, whose gaps hold the next row's first word, and a list of hours, whose cells end sentences.
+/// Each row is a text of its own, and so is the line beside them.
+TEST_F(PdfParagraphs, ReadRowsOfTwoCellsAtTheMarginAsRows) {
+    // Each row as its cells, the second set flush with the margin, or a line of its own.
+    const auto pageOf = [](double margin, const std::vector<std::pair<std::string, std::string>>& rows) {
+        test::Pdf::Page page;
+        int y = 100;
+        for (const auto& [first, second] : rows) {
+            page.lines.push_back({72, y, first});
+            if (!second.empty())
+                page.lines.push_back({margin - 6 * static_cast<double>(second.size()), y, second});
+            y += 12;
+        }
+        return page;
+    };
+    ASSERT_TRUE(
+        load({.pages = {pageOf(252, {{"Tea", "1.20"}, {"Coffee", "1.50"}, {"Hot chocolates with cream 2.40", ""}})}}));
+    EXPECT_THAT(texts(), ElementsAre("Tea 1.20", "Coffee 1.50", "Hot chocolates with cream 2.40"));
+    ASSERT_TRUE(load(
+        {.pages = {pageOf(192, {{"Weekdays", "Open."}, {"Saturdays", "Closed."}, {"Ring the bell first.", ""}})}}));
+    EXPECT_THAT(texts(), ElementsAre("Weekdays Open.", "Saturdays Closed.", "Ring the bell first."));
+}
+
 /// A browser's lists: each item a text of its own with its sign or number, also in a list within an item, which one
 /// producer draws after the whole page and another as a shape, with no text: a disc, a ring or a square.
 TEST_F(PdfParagraphs, ReadEachItemOfABrowsersListWithItsMarker) {

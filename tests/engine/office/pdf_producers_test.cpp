@@ -410,9 +410,12 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
 /// capitals, Tamil, English and Georgian. No space is read inside a word, nor one of the page's spaces lost: a word
 /// wider than its line, which the producer cut at the margin without a hyphen, reads whole, but where the document
 /// names a language that has no dictionary here to tell its cut from the end of a word alone on its line. Each
-/// paragraph is a text that ends its sentence: a line of two words stretched within a sentence is no table's row, and a
-/// short line before a word spread alone on its line ends its paragraph where the word's letters would have fitted in
-/// its room, or where it ends a sentence short of the justified lines around it, before a word too long for its room.
+/// paragraph is a text that ends its sentence: a line of two words stretched within a sentence is no table's row, also
+/// where it ends the sentence, begins with a capital or comes after a sentence's end, as Pango, Chromium and XeLaTeX
+/// stretch such lines in German and English where the next line's first word would not have fitted, nor are the lines
+/// spread evenly above it; and a short line before a word spread alone on its line ends its paragraph where the word's
+/// letters would have fitted in its room, or where it ends a sentence short of the justified lines around it, before
+/// a word too long for its room.
 TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideTheirWords) {
     const struct {
         const char* name;
@@ -427,6 +430,10 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
         {"justified-pango-tamil", "para-pango-tamil.txt", 0, 5},
         {"justified-pango-english", "justified-english.txt", 0, 3},
         {"justified-pango-georgian", "para-pango-georgian.txt", 0, 5},
+        {"longword-pango-german-230", "longword-german.txt", 0, 4},
+        {"longword-chromium-german", "longword-german.txt", 0, 4},
+        {"justified-xelatex-german", "justified-german.txt", 0, 5},
+        {"longword-xelatex-english-wide", "longword-english.txt", 0, 4},
     };
     for (const auto& [name, source, cutAtMargin, paragraphs] : files) {
         const std::string pdf = std::string(name) + ".pdf";
