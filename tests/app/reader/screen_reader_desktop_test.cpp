@@ -166,6 +166,19 @@ protected:
         return true;
     }
 
+    /// Whether Ctrl+Tab gives the focus to the first link of the Word document of links, which the screen reader is
+    /// then given a second to hear.
+    bool ctrlTabComesToTheGuide(RunningApp& app) const {
+        app.press("ctrl+Tab");
+        const bool came = eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_LINK, "Read the reader\u2019s guide", true};
+            },
+            5s);
+        eventually([] { return false; }, 1s);
+        return came;
+    }
+
     /// The first of the page's own objects with this role.
     static AtspiAccessible* findInPage(const RunningApp& app, AtspiRole role) {
         const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
@@ -691,14 +704,7 @@ TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpensAndAga
     }
     // The objects that the sentence hides while the focus comes to it are the page's again as the keys that step
     // through links are pressed: the screen reader says nothing of a focus on one that is no object of the page.
-    app.press("ctrl+Tab");
-    EXPECT_TRUE(eventually(
-        [&] {
-            return focused() == Node{ATSPI_ROLE_LINK, "Read the reader\u2019s guide", true};
-        },
-        5s))
-        << focused().name;
-    eventually([] { return false; }, 1s);
+    EXPECT_TRUE(ctrlTabComesToTheGuide(app)) << focused().name;
     const Owned<AtspiAccessible> parent(atspi_accessible_get_parent(focusedObject(), nullptr));
     const int index = atspi_accessible_get_index_in_parent(focusedObject(), nullptr);
     const Owned<AtspiAccessible> child(parent ? atspi_accessible_get_child_at_index(parent.get(), index, nullptr)
@@ -2193,14 +2199,7 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
         app.press(key);
         eventually([] { return false; }, 2500ms);
     }
-    app.press("ctrl+Tab");
-    EXPECT_TRUE(eventually(
-        [&] {
-            return focused() == Node{ATSPI_ROLE_LINK, "Read the reader\u2019s guide", true};
-        },
-        5s))
-        << focused().name;
-    eventually([] { return false; }, 1s);
+    EXPECT_TRUE(ctrlTabComesToTheGuide(app)) << focused().name;
     EXPECT_TRUE(heldByLiveObjects(focusedObject()));
     EXPECT_TRUE(app.quit());
 }
