@@ -39,6 +39,28 @@ using Screen = test::ScreenWithText;
 /// Opens a menu of `entries` over `window`.
 using MenuOpener = std::function<void(Gtk::Window& window, const MenuEntries& entries)>;
 
+/// The desktop's text at some times its usual size while it lasts.
+class TextScaled {
+public:
+    explicit TextScaled(double times)
+        : settings_(Gtk::Settings::get_default()), usualDpi_(settings_->property_gtk_xft_dpi()) {
+        settings_->property_gtk_xft_dpi() = usualDpi_ * times;
+    }
+    ~TextScaled() { settings_->property_gtk_xft_dpi() = usualDpi_; }
+    TextScaled(const TextScaled&) = delete;
+    TextScaled& operator=(const TextScaled&) = delete;
+
+private:
+    const Glib::RefPtr<Gtk::Settings> settings_;
+    const int usualDpi_;
+};
+
+/// Whether the window, shown, comes to be mapped.
+bool comesToShow(Gtk::Window& window) {
+    window.show();
+    return test::eventually([&] { return window.get_mapped(); });
+}
+
 class MenuOnScreen : public testing::TestWithParam<Screen> {
 protected:
     /// With `keys`, the entries have keys, which only a menu that has a group of keys can show.
@@ -61,12 +83,9 @@ void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open, bool ke
     const auto [width, height, scale, textScale] = GetParam();
     if (!test::onScreen(width, height, scale))
         return;
-    const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
-    const int usualDpi = settings->property_gtk_xft_dpi();
-    settings->property_gtk_xft_dpi() = usualDpi * textScale;
+    const TextScaled scaled(textScale);
     Gtk::Window& main = LQRouter::instance().window();
-    main.show();
-    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+    ASSERT_TRUE(comesToShow(main));
 
     const std::string lastRead = "Continue reading Reading Aloud\nMichael Williamson";
     const Glib::RefPtr<Gdk::Pixbuf> cover = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 32, 48);
@@ -171,7 +190,6 @@ void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open, bool ke
             << viewBottom;
     }
     menu->deactivate();
-    settings->property_gtk_xft_dpi() = usualDpi;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuOnScreen,
@@ -223,12 +241,9 @@ TEST_P(ShortMenuOnScreen, DrawsItsKeysSmallerBesideItsTitles) {
     const auto [width, height, scale, textScale] = GetParam();
     if (!test::onScreen(width, height, scale))
         return;
-    const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default();
-    const int usualDpi = settings->property_gtk_xft_dpi();
-    settings->property_gtk_xft_dpi() = usualDpi * textScale;
+    const TextScaled scaled(textScale);
     Gtk::Window& main = LQRouter::instance().window();
-    main.show();
-    ASSERT_TRUE(test::eventually([&] { return main.get_mapped(); }));
+    ASSERT_TRUE(comesToShow(main));
     test::eventually([] { return false; }, std::chrono::milliseconds(300));
     LQRouter::instance().setMenus(
         {{.title = "_Go",
@@ -257,7 +272,6 @@ TEST_P(ShortMenuOnScreen, DrawsItsKeysSmallerBesideItsTitles) {
         EXPECT_GE(title->get_allocated_width(), natural + key) << "the key of " << title->get_text() << " is not drawn";
     }
     LQRouter::instance().menuBar().deactivate();
-    settings->property_gtk_xft_dpi() = usualDpi;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ShortMenuOnScreen, testing::Values(Screen{1280, 900, 1, 10}),
@@ -313,9 +327,9 @@ protected:
         if (!test::onScreen(width, height, scale))
             return false;
         Gtk::Window& main = LQRouter::instance().window();
-        main.show();
-        EXPECT_TRUE(test::eventually([&] { return main.get_mapped(); }));
-        return main.get_mapped();
+        const bool shown = comesToShow(main);
+        EXPECT_TRUE(shown);
+        return shown;
     }
 
     /// Opens the menu bar's last menu as its key does, and closes it once it has been seen; `whileShown` runs before.
