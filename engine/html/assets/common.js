@@ -187,6 +187,20 @@ function followCaret(reach) {
         }
         const forward = event.key === "ArrowDown";
         if (hasModifier(event) || (!forward && event.key !== "ArrowUp")) return;
+        const button = nextPartButtonWithCaret();
+        const before = button && !forward ? placeBefore(button) : null;
+        if (button && forward) {
+            event.preventDefault();
+            button.click();
+            return;
+        }
+        if (before) {
+            event.preventDefault();
+            beginOwnPlacement();
+            focusForScreenReader(before);
+            reach(before);
+            return;
+        }
         const entry = tableBeyondCaret(forward);
         if (!entry) return;
         event.preventDefault();
@@ -203,16 +217,40 @@ function followCaret(reach) {
 function pageEndOfKey(event) {
     const isEndKey = event.key === "Home" || event.key === "End";
     if (!isEndKey || !event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return null;
+    const places = readablePlaces();
+    return firstPieceOf(event.key === "Home" ? places[0] : places.at(-1));
+}
+
+// The page's places that a screen reader reads, in order: its shown sentences, its pictures and the button that goes
+// on to the next part of the book.
+function readablePlaces() {
     const isShown = (element) => element.getClientRects().length > 0 && !element.closest("[aria-hidden=true]");
     const isPlace = (element) =>
         isShown(element) && (element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent));
     const places = document.querySelectorAll(".sentence, img:not(.bookmark_container), .nextDocument_inner");
-    const step = event.key === "Home" ? 1 : -1;
-    let at = step > 0 ? 0 : places.length - 1;
-    while (at >= 0 && at < places.length && !isPlace(places[at])) at += step;
-    const place = places[at];
-    // A sentence that the book's inline elements cut is read from its first piece.
+    return [...places].filter(isPlace);
+}
+
+// A sentence that the book's inline elements cut is read from its first piece.
+function firstPieceOf(place) {
     return place ? (document.getElementById(piecesOf(place)[0]) ?? place) : null;
+}
+
+// The button that goes on to the next part of the book ends the page, as on a page that holds only a cover: a screen
+// reader's line step from it finds nothing below, and above it only the blank around the rule that parts it from the
+// text, where nothing is read. With the caret on it, or the focus on it and the caret in none of the book's text, Down
+// goes on as the button does, and Up goes to the place before it. A step to the button that had the focus already
+// may leave the caret there and the focus nowhere. Null elsewhere.
+function nextPartButtonWithCaret() {
+    const { focusNode } = getSelection();
+    const caret = focusNode instanceof Element ? focusNode : focusNode?.parentElement;
+    const button = caret?.closest(".nextDocument_inner") ?? document.activeElement?.closest(".nextDocument_inner");
+    return button && (!caret || button.contains(caret) || !caret.closest("[section]")) ? button : null;
+}
+
+function placeBefore(element) {
+    const places = readablePlaces();
+    return firstPieceOf(places[places.indexOf(element) - 1]);
 }
 
 // Orca reads nothing that came into view after the page loaded, not even where its caret lands, and passes over a

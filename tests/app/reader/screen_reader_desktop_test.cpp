@@ -2309,3 +2309,32 @@ TEST_F(WithScreenReader, EveryLineStepPastALinksPlaceIsHeardInItsLineAndCtrlTabG
     stepReaches("Down", "one on.");
     EXPECT_TRUE(app.quit());
 }
+
+TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCoverAndGoOnToTheNextPart) {
+    const std::string png = test::blackPng(200, 300);
+    test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>",
+                                 "<h1>The First Chapter</h1><p>It begins here.</p>"},
+                    .manifest = "<item id='cover' href='cover.png' media-type='image/png'/>"};
+    test::BookFiles files = epub.files();
+    files["OEBPS/cover.png"] = png;
+    RunningApp app(folder.write("cover.epub", files.zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "A black cover"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    const Node button{ATSPI_ROLE_PUSH_BUTTON, "Continue", true};
+    app.press("ctrl+Tab");
+    ASSERT_TRUE(eventually([&] { return focused() == button; }, 5s)) << focused().name;
+    eventually([] { return false; }, 1s);
+    // Up reads the cover by its description, and Down from the button goes on as the button does.
+    app.press("Up");
+    EXPECT_TRUE(eventually([&] { return focused().name == "A black cover"; }, 5s)) << focused().name;
+    eventually([] { return false; }, 1s);
+    app.press("ctrl+Tab");
+    ASSERT_TRUE(eventually([&] { return focused() == button; }, 5s)) << focused().name;
+    eventually([] { return false; }, 1s);
+    // Also once Ctrl+End, which finds the page's last place there, has put the focus on it again.
+    app.press("ctrl+End");
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return focused().name == "The First Chapter"; }, 5s)) << focused().name;
+    EXPECT_TRUE(app.quit());
+}
