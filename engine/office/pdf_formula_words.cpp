@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include <span>
+#include <string_view>
 
 namespace ust {
 namespace {
@@ -51,7 +52,39 @@ std::size_t wordsOfFormulaAtStart(std::string_view text, std::span<const PdfBox:
     return marked ? count : 0;
 }
 
+/// Whether a formula may break after the sign: a relation, an operator between two terms or an arrow, which Unicode
+/// gives as signs of mathematics, or a colon, which a formula sets as a relation, as in "f : A → B". An operator
+/// with limits, a root, and the signs that stand as a letter does (∂, ∇, ∞, ∅, ¬, ∀, ∃) hold to what follows them.
+bool breaksAfter(UChar32 code) {
+    if (code == ':')
+        return true;
+    if ((U_GET_GC_MASK(code) & U_GC_SM_MASK) == 0 || isBigOperator(static_cast<char32_t>(code)))
+        return false;
+    constexpr std::u32string_view ordinary = U"\u2202\u2207\u221E\u2205\u00AC\u2200\u2203\u2204\u221A\u221B\u221C";
+    return ordinary.find(static_cast<char32_t>(code)) == std::u32string_view::npos;
+}
+
 } // namespace
+
+std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box) {
+    const std::size_t words = wordsOfFormulaAtStart(box);
+    const std::string_view text = box.text;
+    std::size_t word = 0;
+    bool begun = false;
+    for (std::int32_t at = 0; at < static_cast<std::int32_t>(text.size()) && word < words;) {
+        UChar32 code = 0;
+        U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), code);
+        if (code == ' ') {
+            ++word;
+            continue;
+        }
+        const bool wordEnds = at == static_cast<std::int32_t>(text.size()) || text[static_cast<std::size_t>(at)] == ' ';
+        if (begun && wordEnds && breaksAfter(code))
+            return word + 1;
+        begun = true;
+    }
+    return words;
+}
 
 std::size_t wordsOfFormulaAtStart(std::string_view text) {
     return wordsOfFormulaAtStart(text, {});

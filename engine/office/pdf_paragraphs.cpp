@@ -1042,8 +1042,12 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     // written with spaces, as a Chinese word among English ones stands, the space before it is in the room too.
     // A word alone on its line, which justification may spread, would have fitted as wide as its letters.
     const Line::Cell& word = next.words.front();
-    // A formula is one word to the reader, bounds and scripts with it: it would have fitted whole or not at all.
-    const std::size_t formulaWords = next.rightToLeft ? 0 : wordsOfFormulaAtStart(after);
+    // A formula is one word to the reader, bounds and scripts with it: it would have fitted whole or not at all. After
+    // a line that ends its sentence, only as much of it as runs to the first place where the typesetter might have
+    // broken it must have fitted for the line to have ended short for want of room.
+    const std::size_t formulaWords = next.rightToLeft          ? 0
+                                     : mayEndParagraph(before) ? wordsOfFormulaBeforeBreak(after)
+                                                               : wordsOfFormulaAtStart(after);
     const double width = formulaWords > 1 && formulaWords <= after.words.size() && formulaWords <= next.words.size()
                              ? next.words[formulaWords - 1].right - word.left
                              : word.right - word.left - (next.words.size() == 1 ? word.spread : 0);

@@ -25,5 +25,25 @@ TEST(FormulaWords, TakeAFormulaAtTheStartUpToTheTextsNextWord) {
         EXPECT_EQ(wordsOfFormulaAtStart(text), static_cast<std::size_t>(words)) << text;
 }
 
+/// A formula may break after a relation or an operator between terms, not after the sign it begins with: only its
+/// words up to there must fit in a line's room.
+TEST(FormulaWords, RunUpToTheFormulasFirstBreak) {
+    for (const auto& [text, words] : {
+             std::pair{"𝛾: [−𝜀, 𝜀] → 𝑆 is a curve", 1},
+             {"𝛾 : [−𝜀, 𝜀] → 𝑆 is a curve", 2},
+             {"𝑣 ∈ 𝑉 ∖ {0} is an eigenvector", 2},
+             {"− 𝑥 + 1 = 0 holds", 3},
+             {"−𝑥 = 1 holds", 2},
+             {"∑ 𝑛 𝑎 𝑛 of the terms", 4},
+             {"2 ∫ 𝑓 = 1 holds", 4},
+             {"𝑛 ∞ = 1 holds", 3},
+             {"the 𝑥 = 1 here", 0},
+         }) {
+        PdfBox box;
+        box.text = text;
+        EXPECT_EQ(wordsOfFormulaBeforeBreak(box), static_cast<std::size_t>(words)) << text;
+    }
+}
+
 } // namespace
 } // namespace ust

@@ -499,6 +499,21 @@ TEST_F(PdfParagraphs, ReadAChainOfEquationsWholeInItsSentence) {
         EXPECT_THAT(read, testing::Contains(testing::StartsWith(start))) << start;
 }
 
+/// A line that ends its sentence short of the margin ends its paragraph before a formula too long for its room, where
+/// the room would have held the formula up to its first relation, after which the typesetter might have broken it.
+TEST_F(PdfParagraphs, EndAParagraphAtASentenceBeforeAFormulaThatMightHaveBrokenInItsRoom) {
+    const std::filesystem::path printed =
+        test::sourceFolder() / "tests/engine/office/pdf/para-latex-sentence-formula.pdf";
+    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+    std::vector<std::string> read = texts();
+    for (std::string& text : read)
+        std::erase(text, ' ');
+    EXPECT_THAT(
+        read, ElementsAre("LetSbearegularsurfacewithanormalfieldnonS.", testing::StartsWith("γ:[−ε,ε]→Sisacurve"),
+                          "LetVbeavectorspaceoverKandf:V→Valinearmap.", testing::StartsWith("v∈V\\{0}isaneigenvector")))
+        << testing::PrintToString(read);
+}
+
 TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
     const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-heads-display.pdf";
     ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
