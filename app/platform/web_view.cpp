@@ -122,6 +122,7 @@ public:
         g_signal_connect_swapped(view, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
         // Before every other handler, and after the view's own.
         for (const char* signal : {"key-press-event", "key-release-event"}) {
+            g_signal_connect_swapped(view, signal, G_CALLBACK(passModifier), this);
             g_signal_connect_swapped(view, signal, G_CALLBACK(holdKey), this);
             g_signal_connect_swapped(view, signal, G_CALLBACK(noteKey), this);
             g_signal_connect_data(view, signal, G_CALLBACK(recoverKey), this, nullptr,
@@ -272,6 +273,16 @@ private:
         if (seenKeys.size() == keysRemembered)
             seenKeys.pop_front();
         return seenKeys.emplace_back(event.type, event.time, event.hardware_keycode, 0);
+    }
+
+    /// A lone modifier means nothing to the page, which would hand it back to the window by sending it through the
+    /// whole event path again, where a screen reader hears it, and echoes it, a second time. It goes on to the view's
+    /// containers at once, as a key handed back would; the keys pressed with it still carry it in their state.
+    static gboolean passModifier(Impl* self, GdkEventKey* event) {
+        if (event->is_modifier)
+            g_signal_stop_emission_by_name(self->view,
+                                           event->type == GDK_KEY_PRESS ? "key-press-event" : "key-release-event");
+        return false;
     }
 
     static gboolean holdKey(Impl* self, GdkEventKey* event) {

@@ -2338,3 +2338,67 @@ TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCover
     EXPECT_TRUE(eventually([&] { return focused().name == "The First Chapter"; }, 5s)) << focused().name;
     EXPECT_TRUE(app.quit());
 }
+
+/// Each key as a screen reader hears it, to echo it: a press told twice is echoed twice.
+class KeysHeard {
+public:
+    KeysHeard() : listener_(atspi_device_listener_new(&KeysHeard::heard, this, nullptr)) {
+        // Every combination of Shift, Control and Alt, as a screen reader asks for them.
+        for (AtspiKeyMaskType modifiers = 0; modifiers < 16; ++modifiers)
+            atspi_register_keystroke_listener(listener_.get(), nullptr, modifiers,
+                                              1 << ATSPI_KEY_PRESSED_EVENT | 1 << ATSPI_KEY_RELEASED_EVENT,
+                                              ATSPI_KEYLISTENER_NOSYNC, nullptr);
+    }
+
+    ~KeysHeard() {
+        for (AtspiKeyMaskType modifiers = 0; modifiers < 16; ++modifiers)
+            atspi_deregister_keystroke_listener(listener_.get(), nullptr, modifiers,
+                                                1 << ATSPI_KEY_PRESSED_EVENT | 1 << ATSPI_KEY_RELEASED_EVENT, nullptr);
+    }
+
+    KeysHeard(const KeysHeard&) = delete;
+    KeysHeard& operator=(const KeysHeard&) = delete;
+
+    /// The keys pressed, in the order heard.
+    std::vector<std::string> take() { return std::exchange(heard_, {}); }
+
+private:
+    static gboolean heard(AtspiDeviceEvent* event, void* data) {
+        auto* self = static_cast<KeysHeard*>(data);
+        if (event->type == ATSPI_KEY_PRESSED_EVENT)
+            self->heard_.emplace_back(event->event_string ? event->event_string : "");
+        g_boxed_free(ATSPI_TYPE_DEVICE_EVENT, event);
+        return false;
+    }
+
+    Owned<AtspiDeviceListener> listener_;
+    std::vector<std::string> heard_;
+};
+
+TEST_F(WithScreenReader, EachKeyOfAChordInTheTextIsHeardOnce) {
+    const test::Epub epub{.chapters = {"<h1>Keys</h1><p>One sentence here.</p>"
+                                       "<p>Go <a href='https://example.org/one'>one</a> on.</p>"
+                                       "<h2>Later</h2><p>The end.</p>"}};
+    RunningApp app(folder.write("keys.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Keys"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    KeysHeard keys;
+    // Chords that the page leaves to the window, and ones that the page takes for its own.
+    const std::pair<const char*, std::vector<std::string>> chords[] = {
+        {"ctrl+Tab", {"Control_L", "Tab"}},
+        {"ctrl+Home", {"Control_L", "Home"}},
+        {"ctrl+Down", {"Control_L", "Down"}},
+        {"ctrl+space", {"Control_L", "space"}},
+        {"ctrl+space", {"Control_L", "space"}},
+        {"alt+h", {"Alt_L", "h"}},
+        {"Escape", {"Escape"}},
+        {"Down", {"Down"}},
+    };
+    for (const auto& [chord, heard] : chords) {
+        app.press(chord);
+        // A key handed back by the page comes back after it has been to the page's process.
+        eventually([] { return false; }, 1500ms);
+        EXPECT_EQ(keys.take(), heard) << chord;
+    }
+    EXPECT_TRUE(app.quit());
+}
