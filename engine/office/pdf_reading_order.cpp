@@ -105,6 +105,11 @@ void findClusterStarts(const std::vector<PdfCharacter>& characters, std::vector<
         starts[characterAt[static_cast<std::size_t>(at)]] = true;
 }
 
+/// A zero-width non-joiner, which shows nothing but keeps the letters on either side of it from joining.
+bool isNonJoiner(const PdfCharacter& character) {
+    return character.code == U'\u200C';
+}
+
 std::vector<Unit> unitsOf(const PdfLine& line) {
     std::vector<Unit> units;
     // The signs that end a word and are drawn before the consonant that begins the next, which Poppler may take for a
@@ -134,7 +139,11 @@ std::vector<Unit> unitsOf(const PdfLine& line) {
         const std::size_t firstUnit = units.size();
         for (std::size_t i = 0; i < characters.size(); ++i) {
             // The letters of one glyph are read as the file gives them, whatever the direction of their script.
-            if (units.size() == firstUnit || (starts[i] && !characters[i].continuesGlyph))
+            // A non-joiner is no part of the cluster drawn before it: a right-to-left word may draw it after the
+            // letter that it comes before when read, and only where it stands tells its place between two letters.
+            const bool nonJoiner = isNonJoiner(characters[i]);
+            if (units.size() == firstUnit || (starts[i] && !characters[i].continuesGlyph) || nonJoiner ||
+                isNonJoiner(units.back().characters.back()))
                 units.push_back({.word = w});
             units.back().characters.push_back(characters[i]);
         }

@@ -361,10 +361,13 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // A letter drawn without a width stands at a point, where Poppler's spaces tell nothing of the side they
         // stand on: one that the file draws there parts only letters of two directions, as between an Arabic word and
         // a Latin one, where nothing else parts them.
+        // A zero-width non-joiner stands there too, between the letters of its word that it keeps from joining, and
+        // tells no direction.
         const bool atPoint = before.end <= before.start || after.end <= after.start;
         if (atPoint && std::abs(gaps[i]) <= wordGap * std::min(first.fontSize, second.fontSize)) {
-            ends[i] =
-                isRightToLeft(before.letter) != isRightToLeft(after.letter) && (first.spaceDrawn || second.spaceDrawn);
+            const bool nonJoiner = before.letter == U'\u200C' || after.letter == U'\u200C';
+            ends[i] = !nonJoiner && isRightToLeft(before.letter) != isRightToLeft(after.letter) &&
+                      (first.spaceDrawn || second.spaceDrawn);
             continue;
         }
         // Arabic script parts the pieces of a word after each letter that joins none after it, and Nastaliq sets them

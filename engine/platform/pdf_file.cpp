@@ -566,7 +566,12 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
                 lastFont = font;
                 lastMathematical = font && isMathematicsFont(font->getFontName());
             }
-            read.characters.push_back({static_cast<char32_t>(*word.getChar(character)), box, false, lastMathematical});
+            const auto code = static_cast<char32_t>(*word.getChar(character));
+            // A zero-width non-joiner shows nothing and takes no room: producers give its glyph an advance that they
+            // do not move the pen by, and it stands where the pen stood, between the letters that it parts.
+            if (code == U'\u200C' && word.getRotation() == 0)
+                box.right = box.left;
+            read.characters.push_back({code, box, false, lastMathematical});
         }
         reader.markGlyphs(word, read.characters);
         reader.reachPastMarks(word, read.characters);

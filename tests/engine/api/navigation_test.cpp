@@ -299,7 +299,8 @@ TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAr
 /// A search finds what the reader types or pastes however the book spells it, and the hit's bytes are the book's own.
 TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
     // Curly quotes, a Greek elision mark, compatibility ideographs as LuaLaTeX writes them, letters in other cases and
-    // with their marks apart or in another order, a ligature, full-width letters and Greek question marks.
+    // with their marks apart or in another order, a ligature, full-width letters, Greek question marks and Persian
+    // words with and without their non-joiners.
     const std::string lines[] = {
         "It doesn’t wait.",
         "\"Quoted\" δ᾽ ἄλλοι",
@@ -307,6 +308,7 @@ TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
         "ÉCLAIR Cafe\u0301",
         "\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \uFB01le ＡＢＣ",
         "Πού πας; Τι θέλεις\u037E",
+        "\u0645\u06CC\u0622\u06CC\u0646\u062F \u06A9\u062A\u0627\u0628\u200C\u0647\u0627",
     };
     std::string book;
     for (const std::string& line : lines)
@@ -332,6 +334,9 @@ TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
         // The Greek question mark, which is canonically a semicolon, as either.
         {"πας\u037E", 5, "πας;"},
         {"θέλεις;", 5, "θέλεις\u037E"},
+        // A Persian word typed with its zero-width non-joiner, where a file leaves it out, and typed without it.
+        {"\u0645\u06CC\u200C\u0622\u06CC\u0646\u062F", 6, "\u0645\u06CC\u0622\u06CC\u0646\u062F"},
+        {"\u06A9\u062A\u0627\u0628\u0647\u0627", 6, "\u06A9\u062A\u0627\u0628\u200C\u0647\u0627"},
     };
     for (const auto& [query, line, found] : cases) {
         ASSERT_TRUE(ust_reader_search_exactIgnoreCase(query)) << query;

@@ -697,6 +697,11 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 4},
         {"para-lualatex-arabic-amiri", "para-arabic-amiri.txt", 0},
+        // Persian words with a zero-width non-joiner, which an office suite and Chromium draw as a glyph of its own
+        // at the pen, with an advance that they do not move the pen by: it keeps its place between the letters that
+        // it parts, and parts no word.
+        {"spaced-persian-chromium", "spaced-persian.txt", 0},
+        {"spaced-persian-writer", "spaced-persian.txt", 0},
     };
     for (const auto& [name, sourceName, spacesAtLineEnds] : files) {
         const std::string source = test::readFile(fixture(sourceName));
