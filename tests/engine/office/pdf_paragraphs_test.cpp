@@ -383,13 +383,13 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
         made.fontSize = 10.9;
         made.commonFootAbove = box.footAbove;
         made.text = box.text;
-        made.length = static_cast<std::uint32_t>(utf8_characterLength(box.text));
+        made.length = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(box.text));
         // Its words share its width by their lengths.
         const double perCharacter = box.rect.width() / made.length;
         std::uint32_t offset = 0;
         std::istringstream words(box.text);
         for (std::string word; words >> word;) {
-            const auto length = static_cast<std::uint32_t>(utf8_characterLength(word));
+            const auto length = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(word));
             made.words.push_back({offset, static_cast<float>(box.rect.left + offset * perCharacter),
                                   static_cast<float>(box.rect.left + (offset + length) * perCharacter)});
             offset += length + 1;
