@@ -560,15 +560,15 @@ public:
             return false;
         return (indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
                 (backAfter || afterShortLine || fullUnderMargin)) ||
-               beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1));
+               beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1)) || beginsIndentedAtTop(line);
     }
 
     /// Whether the line and the one under it are indented alike from the lines above and below the two, as two first
-    /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, over the first line
-    /// of the next. The second reaches as far as the two lines above them and the one below, as a first line does and
-    /// the lines of a block set in from both margins, or under a head, do not; and the two are the only ones so
-    /// indented, as the line before them shows, but for the first line of a paragraph of two: not the lines under a
-    /// first line that hangs before them.
+    /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, or a title that
+    /// leaves room for the next line's first word, over the first line of the next. The second reaches as far as the
+    /// two lines above them and the one below, as a first line does and the lines of a block set in from both margins,
+    /// or under a head, do not; and the two are the only ones so indented, as the line before them shows, but for the
+    /// first line of a paragraph of two: not the lines under a first line that hangs before them.
     bool beginsIndentedPair(std::size_t line) const {
         // A short last line above them may stand beside the first, wholly past its indent.
         if (line < 2 || line + 2 >= lines_.size() || !lineGap(line - 1) || !lineGap(line + 1) || !lineGap(line + 2))
@@ -590,7 +590,42 @@ public:
         return indentedFrom(before) && indentedFrom(after) && sameStart(line, line + 1) &&
                (!sameStart(before - 1, line) || endsParagraphAbove) &&
                lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) &&
-               mayEndParagraph(boxes_[lines_[line].endBox - 1]);
+               endsOwnLine(line, reach);
+    }
+
+    /// Whether the line is one of a few at the top of its column that begin alike, indented from the margin where the
+    /// two lines under them begin, each but the last ending a sentence or a title short of the next one's first word,
+    /// the last leaving no room for that of the line under it before the end of the two under the few: paragraphs of
+    /// a line each over the first line of a longer one, every first line indented. Each of them but the first begins
+    /// a paragraph. The last line of a block set in from both margins ends short of the text under it, and the lines
+    /// under a first line that hangs before them run on within their sentences.
+    bool beginsIndentedAtTop(std::size_t line) const {
+        if (line == 0 || !lineGap(line))
+            return false;
+        std::size_t top = line;
+        while (top > 0 && lineGap(top) && line - top < linesToMeasure) {
+            if (!sameStart(top - 1, line))
+                return false;
+            --top;
+        }
+        if (top > 0 && lineGap(top))
+            return false;
+        std::size_t end = line + 1;
+        while (end < lines_.size() && lineGap(end) && sameStart(end, line) && end - top < linesToMeasure)
+            ++end;
+        if (end + 1 >= lines_.size() || !lineGap(end) || !lineGap(end + 1) || !sameStart(end, end + 1))
+            return false;
+        const double indent = starts_[line] - starts_[end];
+        if (indent <= sameMargin(lines_[line], lines_[end]) || indent > widestIndent * averageHeight_)
+            return false;
+        const double reach = std::max(lines_[end].rect.right, lines_[end + 1].rect.right);
+        if (leavesRoomBefore(end - 1, reach))
+            return false;
+        for (std::size_t at = top; at + 1 < end; ++at) {
+            if (!endsOwnLine(at, reach))
+                return false;
+        }
+        return true;
     }
 
     /// Whether the line holds letters that reach much further above or below their foot than those of most lines, as a
@@ -623,6 +658,21 @@ public:
     }
 
 private:
+    /// Whether the line, over one indented alike, ends a paragraph of its own: it ends a sentence, or it leaves room
+    /// before `reach`, where the line under it ends, for that line's first word with a space, as a title does.
+    bool endsOwnLine(std::size_t line, double reach) const {
+        return mayEndParagraph(boxes_[lines_[line].endBox - 1]) || leavesRoomBefore(line, reach);
+    }
+
+    /// Whether the line leaves room before `reach` for the first word of the line under it with a space.
+    bool leavesRoomBefore(std::size_t line, double reach) const {
+        const Line& next = lines_[line + 1];
+        if (boxes_[lines_[line].endBox - 1].end != PdfBox::End::Plain || next.words.empty())
+            return false;
+        const Line::Cell& word = next.words.front();
+        return reach - lines_[line].rect.right >= word.right - word.left + narrowestWordSpace * next.fontSize;
+    }
+
     /// The usual gap between the letters of two lines that follow each other, and the steps between their bottoms and
     /// between their feet: none where no line follows another.
     struct Usual {
