@@ -566,9 +566,10 @@ public:
     /// Whether the line and the one under it are indented alike from the lines above and below the two, as two first
     /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, or a title that
     /// leaves room for the next line's first word, over the first line of the next. The second reaches as far as the
-    /// two lines above them and the one below, as a first line does and the lines of a block set in from both margins,
-    /// or under a head, do not; and the two are the only ones so indented, as the line before them shows, but for the
-    /// first line of a paragraph of two: not the lines under a first line that hangs before them.
+    /// two lines above them and the one below, or ragged, leaves no room before that end for the next line's first
+    /// word, as a first line does and the lines of a block set in from both margins, or under a head, do not; and the
+    /// two are the only ones so indented, as the line before them shows, but for the first line of a paragraph of two:
+    /// not the lines under a first line that hangs before them.
     bool beginsIndentedPair(std::size_t line) const {
         // A short last line above them may stand beside the first, wholly past its indent.
         if (line < 2 || line + 2 >= lines_.size() || !lineGap(line - 1) || !lineGap(line + 1) || !lineGap(line + 2))
@@ -589,7 +590,8 @@ public:
             lines_[before].rect.right < lines_[before - 1].rect.right - sameMargin(lines_[before], lines_[before - 1]);
         return indentedFrom(before) && indentedFrom(after) && sameStart(line, line + 1) &&
                (!sameStart(before - 1, line) || endsParagraphAbove) &&
-               lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) &&
+               (lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) ||
+                !leavesRoomBefore(line + 1, reach)) &&
                endsOwnLine(line, reach);
     }
 

@@ -1013,8 +1013,8 @@ TEST_F(PdfProducers, EndAParagraphWhoseRoomTheLongerLineUnderItShows) {
 /// Pages set ragged by Pango, every first line indented and nothing else between the paragraphs: atop one, two
 /// sentences of a line each over the first line of a long paragraph, all three indented alike, which only the lines
 /// under them show the margin of; on the other, in Korean, a title atop the page and one under a paragraph's last
-/// line, each short of the indented first line under it. Each line indented so begins a paragraph, and the lines at
-/// the margin under it go on with it.
+/// line, each short of the indented first line under it, which ends short itself before a word too long for its room.
+/// Each line indented so begins a paragraph, and the lines at the margin under it go on with it.
 TEST_F(PdfProducers, BeginAParagraphAtEachLineIndentedAsTheFirstLinesAre) {
     const std::pair<const char*, const char*> files[] = {
         {"para-pango-one-line-indented", "para-pango-one-line.txt"},
