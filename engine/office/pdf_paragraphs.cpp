@@ -449,6 +449,7 @@ public:
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
         raggedStarts_ = linesBeginRagged();
+        indentedAtTop_ = linesIndentedAtTop();
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -601,34 +602,7 @@ public:
     /// a line each over the first line of a longer one, every first line indented. Each of them but the first begins
     /// a paragraph. The last line of a block set in from both margins ends short of the text under it, and the lines
     /// under a first line that hangs before them run on within their sentences.
-    bool beginsIndentedAtTop(std::size_t line) const {
-        if (line == 0 || !lineGap(line))
-            return false;
-        std::size_t top = line;
-        while (top > 0 && lineGap(top) && line - top < linesToMeasure) {
-            if (!sameStart(top - 1, line))
-                return false;
-            --top;
-        }
-        if (top > 0 && lineGap(top))
-            return false;
-        std::size_t end = line + 1;
-        while (end < lines_.size() && lineGap(end) && sameStart(end, line) && end - top < linesToMeasure)
-            ++end;
-        if (end + 1 >= lines_.size() || !lineGap(end) || !lineGap(end + 1) || !sameStart(end, end + 1))
-            return false;
-        const double indent = starts_[line] - starts_[end];
-        if (indent <= sameMargin(lines_[line], lines_[end]) || indent > widestIndent * averageHeight_)
-            return false;
-        const double reach = std::max(lines_[end].rect.right, lines_[end + 1].rect.right);
-        if (leavesRoomBefore(end - 1, reach))
-            return false;
-        for (std::size_t at = top; at + 1 < end; ++at) {
-            if (!endsOwnLine(at, reach))
-                return false;
-        }
-        return true;
-    }
+    bool beginsIndentedAtTop(std::size_t line) const { return indentedAtTop_[line]; }
 
     /// Whether the line holds letters that reach much further above or below their foot than those of most lines, as a
     /// formula's tall symbols do.
@@ -814,6 +788,33 @@ private:
         return pairs + 1 >= fewestLinesToJudge && endingAlike == pairs && 2 * beginningApart > pairs;
     }
 
+    /// For each line, whether it begins a paragraph as one of the few lines indented alike atop its column, found from
+    /// each column's top once for the page.
+    std::vector<bool> linesIndentedAtTop() const {
+        std::vector<bool> indented(lines_.size(), false);
+        for (std::size_t top = 0; top + 1 < lines_.size(); ++top) {
+            if (top > 0 && lineGap(top))
+                continue;
+            std::size_t end = top + 1;
+            while (end < lines_.size() && lineGap(end) && sameStart(end, top) && end - top < linesToMeasure)
+                ++end;
+            if (end == top + 1 || end + 1 >= lines_.size() || !lineGap(end) || !lineGap(end + 1) ||
+                !sameStart(end, end + 1))
+                continue;
+            const double indent = starts_[top] - starts_[end];
+            if (indent <= sameMargin(lines_[top], lines_[end]) || indent > widestIndent * averageHeight_)
+                continue;
+            const double reach = std::max(lines_[end].rect.right, lines_[end + 1].rect.right);
+            bool endsOwn = !leavesRoomBefore(end - 1, reach);
+            for (std::size_t at = top; endsOwn && at + 1 < end; ++at)
+                endsOwn = endsOwnLine(at, reach);
+            if (endsOwn)
+                std::fill(indented.begin() + static_cast<std::ptrdiff_t>(top + 1),
+                          indented.begin() + static_cast<std::ptrdiff_t>(end), true);
+        }
+        return indented;
+    }
+
     /// Whether the two lines begin at one margin of their column.
     bool sameStart(std::size_t a, std::size_t b) const {
         return std::abs(starts_[a] - starts_[b]) <= sameMargin(lines_[a], lines_[b]);
@@ -841,6 +842,7 @@ private:
     /// Of each line, within its column's margin.
     std::vector<double> starts_;
     bool raggedStarts_ = false;
+    std::vector<bool> indentedAtTop_;
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
