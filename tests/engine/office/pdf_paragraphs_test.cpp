@@ -465,33 +465,38 @@ TEST(PdfParagraphStarts, ReadTheLinesAroundAFormulasTallSymbolsWithTheirSentence
 /// sentence from margin to margin, and the lines of an entry that hangs after its first line go on at its indent under
 /// the next entry's first line.
 TEST(PdfParagraphStarts, ReadTheIndentedLinesAtopAColumnThatRunOnAsOneParagraph) {
-    const std::vector<DrawnBox> setIn = {
-        {{110, 100, 440, 110}, 0, "A verse set in from both margins of the column sings of"},
-        {{110, 113, 445, 123}, 0, "Rome and its hills and ends short of the column's end."},
+    // A paragraph's lines at the margin of the column under them.
+    const std::vector<DrawnBox> text = {
         {{90, 126, 480, 136}, 0, "The text under it goes on at the margin of the column and"},
         {{90, 139, 481, 149}, 0, "runs on into the next line without ending its sentence there"},
         {{90, 152, 479, 162}, 0, "as the lines of a paragraph do one under the other down the"},
         {{90, 165, 250, 175}, 0, "page until it ends."},
     };
-    EXPECT_THAT(paragraphsBegunBy(setIn), testing::Not(testing::Contains(HasSubstr("Rome and its hills"))));
-    const std::vector<DrawnBox> hanging = {
-        {{110, 100, 478, 110}, 0, "continued from the page before, it ends its sentence here."},
-        {{110, 113, 479, 123}, 0, "So does the next line of the entry, which hangs after it."},
+    const std::vector<DrawnBox> entries = {
         {{90, 126, 480, 136}, 0, "Next, an entry of its own begins at the margin of the column and"},
         {{110, 139, 480, 149}, 0, "goes on under it at the hanging indent of the entries before it"},
         {{110, 152, 479, 162}, 0, "as the lines of every entry of the list do, down to its end"},
         {{110, 165, 300, 175}, 0, "where the entry ends."},
     };
-    EXPECT_THAT(paragraphsBegunBy(hanging), testing::Not(testing::Contains(HasSubstr("So does the next line"))));
-    const std::vector<DrawnBox> quoted = {
-        {{110, 100, 480, 110}, 0, "A quotation set in from the left margin alone tells of the"},
-        {{110, 113, 479, 123}, 0, "Romans, whose sentence runs on over its lines to the end of"},
-        {{90, 126, 480, 136}, 0, "The text under it goes on at the margin of the column and"},
-        {{90, 139, 481, 149}, 0, "runs on into the next line without ending its sentence there"},
-        {{90, 152, 479, 162}, 0, "as the lines of a paragraph do one under the other down the"},
-        {{90, 165, 250, 175}, 0, "page until it ends."},
+    const struct {
+        std::vector<DrawnBox> indented;
+        const std::vector<DrawnBox>& under;
+    } pages[] = {
+        {{{{110, 100, 440, 110}, 0, "A verse set in from both margins of the column sings of"},
+          {{110, 113, 445, 123}, 0, "Rome and its hills and ends short of the column's end."}},
+         text},
+        {{{{110, 100, 480, 110}, 0, "A quotation set in from the left margin alone tells of the"},
+          {{110, 113, 479, 123}, 0, "Romans, whose sentence runs on over its lines to the end of"}},
+         text},
+        {{{{110, 100, 478, 110}, 0, "continued from the page before, it ends its sentence here."},
+          {{110, 113, 479, 123}, 0, "So does the next line of the entry, which hangs after it."}},
+         entries},
     };
-    EXPECT_THAT(paragraphsBegunBy(quoted), testing::Not(testing::Contains(HasSubstr("Romans, whose sentence"))));
+    for (const auto& [indented, under] : pages) {
+        std::vector<DrawnBox> page = indented;
+        page.insert(page.end(), under.begin(), under.end());
+        EXPECT_THAT(paragraphsBegunBy(page), testing::Not(testing::Contains(indented[1].text)));
+    }
 }
 
 /// The steps of a chain of equations, each begun with its relation under the one before at the column where the
