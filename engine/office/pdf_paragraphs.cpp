@@ -449,6 +449,7 @@ public:
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
         raggedStarts_ = linesBeginRagged();
+        indentedAtTop_ = linesIndentedAtTop();
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -560,15 +561,16 @@ public:
             return false;
         return (indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
                 (backAfter || afterShortLine || fullUnderMargin)) ||
-               beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1));
+               beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1)) || beginsIndentedAtTop(line);
     }
 
     /// Whether the line and the one under it are indented alike from the lines above and below the two, as two first
-    /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, over the first line
-    /// of the next. The second reaches as far as the two lines above them and the one below, as a first line does and
-    /// the lines of a block set in from both margins, or under a head, do not; and the two are the only ones so
-    /// indented, as the line before them shows, but for the first line of a paragraph of two: not the lines under a
-    /// first line that hangs before them.
+    /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, or a title that
+    /// leaves room for the next line's first word, over the first line of the next. The second reaches as far as the
+    /// two lines above them and the one below, or ragged, leaves no room before that end for the next line's first
+    /// word, as a first line does and the lines of a block set in from both margins, or under a head, do not; and the
+    /// two are the only ones so indented, as the line before them shows, but for the first line of a paragraph of two:
+    /// not the lines under a first line that hangs before them.
     bool beginsIndentedPair(std::size_t line) const {
         // A short last line above them may stand beside the first, wholly past its indent.
         if (line < 2 || line + 2 >= lines_.size() || !lineGap(line - 1) || !lineGap(line + 1) || !lineGap(line + 2))
@@ -589,9 +591,18 @@ public:
             lines_[before].rect.right < lines_[before - 1].rect.right - sameMargin(lines_[before], lines_[before - 1]);
         return indentedFrom(before) && indentedFrom(after) && sameStart(line, line + 1) &&
                (!sameStart(before - 1, line) || endsParagraphAbove) &&
-               lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) &&
-               mayEndParagraph(boxes_[lines_[line].endBox - 1]);
+               (lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) ||
+                !leavesRoomBefore(line + 1, reach)) &&
+               endsOwnLine(line, reach);
     }
+
+    /// Whether the line is one of a few at the top of its column that begin alike, indented from the margin where the
+    /// two lines under them begin, each but the last ending a sentence or a title short of the next one's first word,
+    /// the last leaving no room for that of the line under it before the end of the two under the few: paragraphs of
+    /// a line each over the first line of a longer one, every first line indented. Each of them but the first begins
+    /// a paragraph. The last line of a block set in from both margins ends short of the text under it, and the lines
+    /// under a first line that hangs before them run on within their sentences.
+    bool beginsIndentedAtTop(std::size_t line) const { return indentedAtTop_[line]; }
 
     /// Whether the line holds letters that reach much further above or below their foot than those of most lines, as a
     /// formula's tall symbols do.
@@ -623,6 +634,21 @@ public:
     }
 
 private:
+    /// Whether the line, over one indented alike, ends a paragraph of its own: it ends a sentence, or it leaves room
+    /// before `reach`, where the line under it ends, for that line's first word with a space, as a title does.
+    bool endsOwnLine(std::size_t line, double reach) const {
+        return mayEndParagraph(boxes_[lines_[line].endBox - 1]) || leavesRoomBefore(line, reach);
+    }
+
+    /// Whether the line leaves room before `reach` for the first word of the line under it with a space.
+    bool leavesRoomBefore(std::size_t line, double reach) const {
+        const Line& next = lines_[line + 1];
+        if (boxes_[lines_[line].endBox - 1].end != PdfBox::End::Plain || next.words.empty())
+            return false;
+        const Line::Cell& word = next.words.front();
+        return reach - lines_[line].rect.right >= word.right - word.left + narrowestWordSpace * next.fontSize;
+    }
+
     /// The usual gap between the letters of two lines that follow each other, and the steps between their bottoms and
     /// between their feet: none where no line follows another.
     struct Usual {
@@ -762,6 +788,33 @@ private:
         return pairs + 1 >= fewestLinesToJudge && endingAlike == pairs && 2 * beginningApart > pairs;
     }
 
+    /// For each line, whether it begins a paragraph as one of the few lines indented alike atop its column, found from
+    /// each column's top once for the page.
+    std::vector<bool> linesIndentedAtTop() const {
+        std::vector<bool> indented(lines_.size(), false);
+        for (std::size_t top = 0; top + 1 < lines_.size(); ++top) {
+            if (top > 0 && lineGap(top))
+                continue;
+            std::size_t end = top + 1;
+            while (end < lines_.size() && lineGap(end) && sameStart(end, top) && end - top < linesToMeasure)
+                ++end;
+            if (end == top + 1 || end + 1 >= lines_.size() || !lineGap(end) || !lineGap(end + 1) ||
+                !sameStart(end, end + 1))
+                continue;
+            const double indent = starts_[top] - starts_[end];
+            if (indent <= sameMargin(lines_[top], lines_[end]) || indent > widestIndent * averageHeight_)
+                continue;
+            const double reach = std::max(lines_[end].rect.right, lines_[end + 1].rect.right);
+            bool endsOwn = !leavesRoomBefore(end - 1, reach);
+            for (std::size_t at = top; endsOwn && at + 1 < end; ++at)
+                endsOwn = endsOwnLine(at, reach);
+            if (endsOwn)
+                std::fill(indented.begin() + static_cast<std::ptrdiff_t>(top + 1),
+                          indented.begin() + static_cast<std::ptrdiff_t>(end), true);
+        }
+        return indented;
+    }
+
     /// Whether the two lines begin at one margin of their column.
     bool sameStart(std::size_t a, std::size_t b) const {
         return std::abs(starts_[a] - starts_[b]) <= sameMargin(lines_[a], lines_[b]);
@@ -789,6 +842,7 @@ private:
     /// Of each line, within its column's margin.
     std::vector<double> starts_;
     bool raggedStarts_ = false;
+    std::vector<bool> indentedAtTop_;
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;

@@ -383,13 +383,13 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
         made.fontSize = 10.9;
         made.commonFootAbove = box.footAbove;
         made.text = box.text;
-        made.length = static_cast<std::uint32_t>(utf8_characterLength(box.text));
+        made.length = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(box.text));
         // Its words share its width by their lengths.
         const double perCharacter = box.rect.width() / made.length;
         std::uint32_t offset = 0;
         std::istringstream words(box.text);
         for (std::string word; words >> word;) {
-            const auto length = static_cast<std::uint32_t>(utf8_characterLength(word));
+            const auto length = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(word));
             made.words.push_back({offset, static_cast<float>(box.rect.left + offset * perCharacter),
                                   static_cast<float>(box.rect.left + (offset + length) * perCharacter)});
             offset += length + 1;
@@ -457,6 +457,46 @@ TEST(PdfParagraphStarts, ReadTheLinesAroundAFormulasTallSymbolsWithTheirSentence
             {{110.0, 225.6, 319.3, 236.5}, 0.6, "Sei X eine glatte Fläche. Dann gilt das auch"},
         }),
         testing::Not(testing::Contains(HasSubstr("ist genau dann"))));
+}
+
+/// Lines indented alike atop a column are first lines only where each but the last ends its own, the lines under them
+/// stand at one margin and the last of them runs on into the line under it: a block set in from both margins, whose
+/// sentence runs over its lines, ends short of the text under it, one set in from the left alone runs on within its
+/// sentence from margin to margin, and the lines of an entry that hangs after its first line go on at its indent under
+/// the next entry's first line.
+TEST(PdfParagraphStarts, ReadTheIndentedLinesAtopAColumnThatRunOnAsOneParagraph) {
+    // A paragraph's lines at the margin of the column under them.
+    const std::vector<DrawnBox> text = {
+        {{90, 126, 480, 136}, 0, "The text under it goes on at the margin of the column and"},
+        {{90, 139, 481, 149}, 0, "runs on into the next line without ending its sentence there"},
+        {{90, 152, 479, 162}, 0, "as the lines of a paragraph do one under the other down the"},
+        {{90, 165, 250, 175}, 0, "page until it ends."},
+    };
+    const std::vector<DrawnBox> entries = {
+        {{90, 126, 480, 136}, 0, "Next, an entry of its own begins at the margin of the column and"},
+        {{110, 139, 480, 149}, 0, "goes on under it at the hanging indent of the entries before it"},
+        {{110, 152, 479, 162}, 0, "as the lines of every entry of the list do, down to its end"},
+        {{110, 165, 300, 175}, 0, "where the entry ends."},
+    };
+    const struct {
+        std::vector<DrawnBox> indented;
+        const std::vector<DrawnBox>& under;
+    } pages[] = {
+        {{{{110, 100, 440, 110}, 0, "A verse set in from both margins of the column sings of"},
+          {{110, 113, 445, 123}, 0, "Rome and its hills and ends short of the column's end."}},
+         text},
+        {{{{110, 100, 480, 110}, 0, "A quotation set in from the left margin alone tells of the"},
+          {{110, 113, 479, 123}, 0, "Romans, whose sentence runs on over its lines to the end of"}},
+         text},
+        {{{{110, 100, 478, 110}, 0, "continued from the page before, it ends its sentence here."},
+          {{110, 113, 479, 123}, 0, "So does the next line of the entry, which hangs after it."}},
+         entries},
+    };
+    for (const auto& [indented, under] : pages) {
+        std::vector<DrawnBox> page = indented;
+        page.insert(page.end(), under.begin(), under.end());
+        EXPECT_THAT(paragraphsBegunBy(page), testing::Not(testing::Contains(indented[1].text)));
+    }
 }
 
 /// The steps of a chain of equations, each begun with its relation under the one before at the column where the

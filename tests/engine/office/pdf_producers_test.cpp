@@ -1010,6 +1010,29 @@ TEST_F(PdfProducers, EndAParagraphWhoseRoomTheLongerLineUnderItShows) {
     EXPECT_TRUE(std::ranges::equal(std::span(next).first(std::min(next.size(), written.size())), written)) << read[1];
 }
 
+/// Pages set ragged by Pango, every first line indented and nothing else between the paragraphs: atop one, two
+/// sentences of a line each over the first line of a long paragraph, all three indented alike, which only the lines
+/// under them show the margin of; on the other, in Korean, a title atop the page and one under a paragraph's last
+/// line, each short of the indented first line under it, which ends short itself before a word too long for its room.
+/// Each line indented so begins a paragraph, and the lines at the margin under it go on with it.
+TEST_F(PdfProducers, BeginAParagraphAtEachLineIndentedAsTheFirstLinesAre) {
+    const std::pair<const char*, const char*> files[] = {
+        {"para-pango-one-line-indented", "para-pango-one-line.txt"},
+        {"lines-pango-korean-titled-indented", "lines-korean-titled.txt"},
+    };
+    for (const auto& [name, source] : files) {
+        read(name);
+        std::vector<std::vector<std::string>> written;
+        std::istringstream lines(test::readFile(fixture(source)));
+        for (std::string line; std::getline(lines, line);)
+            written.push_back(clustersOf(line));
+        std::vector<std::vector<std::string>> paragraphs;
+        for (const std::string& text : texts())
+            paragraphs.push_back(clustersOf(text));
+        EXPECT_EQ(paragraphs, written) << name << ": " << testing::PrintToString(texts());
+    }
+}
+
 /// Justified paragraphs of Hebrew or Arabic with English phrases that run over whole lines, and English ones with
 /// Hebrew or Arabic phrases, as Pango, Chromium, XeLaTeX, LuaLaTeX and an office suite set them: a line of one script,
 /// or of both without a stop at its end, reads in the direction of its paragraph, which the side that its last line
