@@ -1013,8 +1013,9 @@ std::optional<double> narrowestSpaceOf(const Line& line) {
 struct RoomForNextWord {
     /// Whether it would have held the next line's first word, the margin taken from the lines around it.
     bool left;
-    /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space: it shows
-    /// the room where the lines above do not, as on a page of a few one-line paragraphs, each indented.
+    /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space, the whole
+    /// of it where a dictionary breaks its script's lines: it shows the room where the lines above do not, as on a
+    /// page of a few one-line paragraphs, each indented, or of a few lines of Burmese.
     bool shownBelow;
     /// Whether it ends a sentence short of the end that justification sets the lines above and below it to, by more
     /// than a space: every line of a justified paragraph but its last reaches that end, however little room it leaves.
@@ -1027,6 +1028,10 @@ struct RoomForFirstWord {
     double width;
     /// Whether a space stands before the word, as it does but in a script written without spaces.
     bool spaced;
+    /// How wide the whole of the word is, up to its first space, with the space before it, where its script parts
+    /// its phrases with spaces, so that a line may have held it whole; beyond any room where the script parts nothing
+    /// with spaces.
+    double whole = INFINITY;
 };
 
 RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, const Line& next, const Line& shown,
@@ -1054,9 +1059,11 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     const char32_t first = utf8_firstCharacter(after.text);
     if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first))) {
         const bool afterSpace = !joinsWithoutSpace(utf8_lastCharacter(before.text), first);
-        return {width * shareOfFirstRunBeforeBreak(after.text) + (afterSpace ? space : 0), false};
+        const double spaceBefore = afterSpace ? space : 0;
+        return {width * shareOfFirstRunBeforeBreak(after.text) + spaceBefore, false,
+                partsPhrasesWithSpaces(first) ? width + spaceBefore : INFINITY};
     }
-    return {width + space, true};
+    return {width + space, true, width + space};
 }
 
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
@@ -1195,8 +1202,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && endingJustified >= fewestJustifiedEnds &&
           justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
          shortOfJustifiedColumn());
-    return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
-                           word.spaced && roomBelow >= word.width, shortOfJustified};
+    return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width, roomBelow >= word.whole,
+                           shortOfJustified};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is

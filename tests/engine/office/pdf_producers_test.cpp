@@ -682,6 +682,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
         {"para-chromium-burmese-serif", "para-burmese.txt", 4},
+        {"para-chromium-burmese-padauk", "para-burmese.txt", 0},
+        {"para-chromium-burmese-padauk-justified", "para-burmese.txt", 0},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-narrow", "spaced-lao.txt", 0},
         {"para-pango-lao-indented", "spaced-lao.txt", 0},
@@ -715,15 +717,20 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     }
 }
 
-/// Paragraphs of Khmer, each read as one text with its letters whatever spaces a line's end leaves untold: an office
-/// suite justifies them with a little space after each, Chromium with none, and a paragraph's last line, which ends in
-/// a khan, Khmer's full stop, may end short of the lines around it by less than a letter.
-TEST_F(PdfProducers, ReadEachParagraphOfKhmerAsOneText) {
+/// Paragraphs of Khmer and Burmese, each read as one text with its letters whatever spaces a line's end leaves untold:
+/// an office suite justifies them with a little space after each, Chromium with none, and a paragraph's last line,
+/// which ends in a khan, Khmer's full stop, may end short of the lines around it by less than a letter. On a page of a
+/// few lines of Burmese, too few to tell the margin by, which Chromium breaks where its dictionary finds a word's end,
+/// ragged or justified, the line under a paragraph's short last line shows room for the whole of the next one's first
+/// phrase.
+TEST_F(PdfProducers, ReadEachParagraphOfKhmerAndBurmeseAsOneText) {
     const struct {
         const char* name;
         const char* source;
     } files[] = {{"para-writer-khmer-justified", "para-khmer-three.txt"},
-                 {"para-chromium-khmer-justified-wide", "para-khmer-three.txt"}};
+                 {"para-chromium-khmer-justified-wide", "para-khmer-three.txt"},
+                 {"para-chromium-burmese-padauk", "para-burmese.txt"},
+                 {"para-chromium-burmese-padauk-justified", "para-burmese.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
