@@ -376,12 +376,6 @@ bool goesOnInSentence(const PdfBox& box, const PdfBox& next) {
     return false;
 }
 
-/// Whether the character is a letter of a script whose lines a dictionary breaks and which ends its sentences with a
-/// stop of its own, as Khmer's khan and Myanmar's section mark: not Thai and Lao, which end them in a letter.
-bool marksItsSentences(char32_t character) {
-    return partsPhrasesWithSpaces(character) && !(character >= U'\u0E00' && character <= U'\u0EFF');
-}
-
 /// How tall the letters of most of a page's lines stand, as a part of their font size, and whether each line holds
 /// letters that reach much further above or below their foot than those of most lines: a line read from the left
 /// that holds a formula's tall symbols. The letters of a line read from the right may stand at several heights, as
@@ -1070,7 +1064,7 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
         // The producer's dictionary may find longer words than Unicode's line breaking, and leave a line short before
         // a word that the latter would have broken: where the line ends within its sentence, in a script that ends
         // its sentences with a stop of its own, only the whole phrase would have fitted for certain.
-        if (marksItsSentences(first) && goesOnInSentence(before, after))
+        if (isLetterOfScriptWithStops(first) && goesOnInSentence(before, after))
             return {whole, false, whole};
         return {width * shareOfFirstRunBeforeBreak(after.text) + spaceBefore, false, whole};
     }
