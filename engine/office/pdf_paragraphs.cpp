@@ -1014,8 +1014,8 @@ struct RoomForNextWord {
     /// Whether it would have held the next line's first word, the margin taken from the lines around it.
     bool left;
     /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space, the whole
-    /// of it where a dictionary breaks its script's lines: it shows the room where the lines above do not, as on a
-    /// page of a few one-line paragraphs, each indented, or of a few lines of Burmese.
+    /// of it where a dictionary breaks its script's lines, or the line above does so there: it shows the room where
+    /// the lines above do not, as on a page of a few one-line paragraphs, each indented, or of a few lines of Burmese.
     bool shownBelow;
     /// Whether it ends a sentence short of the end that justification sets the lines above and below it to, by more
     /// than a space: every line of a justified paragraph but its last reaches that end, however little room it leaves.
@@ -1154,14 +1154,20 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // where they end do, the room stands at its start.
     const double tolerance = sameMargin(next, shown);
     const bool afterSentence = mayEndParagraph(boxes[shown.endBox - 1]);
+    const RoomForFirstWord word =
+        roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
+    // Where a dictionary breaks the lines, and only the whole of the next line's first phrase tells the room, the line
+    // above, begun at the same margin within the paragraph, shows it too.
+    double shownEnd = next.rect.right;
+    if (!word.spaced && line > 0 && follows(line - 1, line) &&
+        std::abs(lines[line - 1].rect.left - shown.rect.left) <= tolerance)
+        shownEnd = std::max(shownEnd, lines[line - 1].rect.right);
     double roomBelow = -INFINITY;
     if (afterSentence && !reachesMargin && std::abs(next.rect.left - shown.rect.left) <= tolerance)
-        roomBelow = next.rect.right - tolerance - shown.rect.right;
+        roomBelow = shownEnd - tolerance - shown.rect.right;
     else if (afterSentence && lines.size() < fewestLinesToJudge &&
              std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
-    const RoomForFirstWord word =
-        roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
     // Lines around it that end where the lines above and below it end, more than ragged lines do by chance, show the
     // end that justification sets.
     const double justified = next.rect.right;

@@ -687,6 +687,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-chromium-burmese-serif", "para-burmese.txt", 4},
         {"para-chromium-burmese-padauk", "para-burmese.txt", 0},
         {"para-chromium-burmese-padauk-justified", "para-burmese.txt", 0},
+        {"para-chromium-burmese-padauk-wide", "para-burmese.txt", 2},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-narrow", "spaced-lao.txt", 0},
         {"para-pango-lao-indented", "spaced-lao.txt", 0},
@@ -724,11 +725,11 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// an office suite justifies them with a little space after each, Chromium with none, and a paragraph's last line,
 /// which ends in a khan, Khmer's full stop, may end short of the lines around it by less than a letter. On a page of a
 /// few lines of Burmese, too few to tell the margin by, which Chromium breaks where its dictionary finds a word's end,
-/// ragged or justified, the line under a paragraph's short last line shows room for the whole of the next one's first
-/// phrase. Chromium's dictionary finds longer words in Khmer OS than Unicode's line breaking does, and leaves a ragged
-/// line short within its sentence, no khan at its end, before a word that the latter would have broken after a
-/// syllable that fits in the room: it goes on with its paragraph. Lao, which ends its paragraphs in a letter, ends one
-/// at a ragged line short by such a word all the same.
+/// ragged or justified, the line under a paragraph's short last line, or the line above it, shows room for the whole
+/// of the next one's first phrase. Chromium's dictionary finds longer words in Khmer OS than Unicode's line breaking
+/// does, and leaves a ragged line short within its sentence, no khan at its end, before a word that the latter would
+/// have broken after a syllable that fits in the room: it goes on with its paragraph. Lao, which ends its paragraphs in
+/// a letter, ends one at a ragged line short by such a word all the same.
 TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
     const struct {
         const char* name;
@@ -739,6 +740,7 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
                  {"para-chromium-khmer-os-narrow", "para-khmer-three.txt"},
                  {"para-chromium-burmese-padauk", "para-burmese.txt"},
                  {"para-chromium-burmese-padauk-justified", "para-burmese.txt"},
+                 {"para-chromium-burmese-padauk-wide", "para-burmese.txt"},
                  {"para-chromium-lao", "spaced-lao.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
