@@ -1067,8 +1067,9 @@ std::optional<double> narrowestSpaceOf(const Line& line) {
 struct RoomForNextWord {
     /// Whether it would have held the next line's first word, the margin taken from the lines around it.
     bool left;
-    /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space: it shows
-    /// the room where the lines above do not, as on a page of a few one-line paragraphs, each indented.
+    /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space, the whole
+    /// of it where a dictionary breaks its script's lines, or the line above does so there: it shows the room where
+    /// the lines above do not, as on a page of a few one-line paragraphs, each indented, or of a few lines of Burmese.
     bool shownBelow;
     /// Whether it ends a sentence short of the end that justification sets the lines above and below it to, by more
     /// than a space: every line of a justified paragraph but its last reaches that end, however little room it leaves.
@@ -1081,6 +1082,10 @@ struct RoomForFirstWord {
     double width;
     /// Whether a space stands before the word, as it does but in a script written without spaces.
     bool spaced;
+    /// How wide the whole of the word is, up to its first space, with the space before it, where its script parts
+    /// its phrases with spaces, so that a line may have held it whole; beyond any room where the script parts nothing
+    /// with spaces.
+    double whole = INFINITY;
 };
 
 RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, const Line& next, const Line& shown,
@@ -1108,9 +1113,16 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     const char32_t first = utf8_firstCharacter(after.text);
     if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first))) {
         const bool afterSpace = !joinsWithoutSpace(utf8_lastCharacter(before.text), first);
-        return {width * shareOfFirstRunBeforeBreak(after.text) + (afterSpace ? space : 0), false};
+        const double spaceBefore = afterSpace ? space : 0;
+        const double whole = partsPhrasesWithSpaces(first) ? width + spaceBefore : INFINITY;
+        // The producer's dictionary may find longer words than Unicode's line breaking, and leave a line short before
+        // a word that the latter would have broken: where the line ends within its sentence, in a script that ends
+        // its sentences with a stop of its own, only the whole phrase would have fitted for certain.
+        if (isLetterOfScriptWithStops(first) && goesOnInSentence(before, after))
+            return {whole, false, whole};
+        return {width * shareOfFirstRunBeforeBreak(after.text) + spaceBefore, false, whole};
     }
-    return {width + space, true};
+    return {width + space, true, width + space};
 }
 
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
@@ -1196,14 +1208,20 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // where they end do, the room stands at its start.
     const double tolerance = sameMargin(next, shown);
     const bool afterSentence = mayEndParagraph(boxes[shown.endBox - 1]);
+    const RoomForFirstWord word =
+        roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
+    // Where a dictionary breaks the lines, and only the whole of the next line's first phrase tells the room, the line
+    // above, begun at the same margin within the paragraph, shows it too.
+    double shownEnd = next.rect.right;
+    if (!word.spaced && line > 0 && follows(line - 1, line) &&
+        std::abs(lines[line - 1].rect.left - shown.rect.left) <= tolerance)
+        shownEnd = std::max(shownEnd, lines[line - 1].rect.right);
     double roomBelow = -INFINITY;
     if (afterSentence && !reachesMargin && std::abs(next.rect.left - shown.rect.left) <= tolerance)
-        roomBelow = next.rect.right - tolerance - shown.rect.right;
+        roomBelow = shownEnd - tolerance - shown.rect.right;
     else if (afterSentence && lines.size() < fewestLinesToJudge &&
              std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
-    const RoomForFirstWord word =
-        roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
     // Lines around it that end where the lines above and below it end, more than ragged lines do by chance, show the
     // end that justification sets.
     const double justified = next.rect.right;
@@ -1249,8 +1267,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && endingJustified >= fewestJustifiedEnds &&
           justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
          shortOfJustifiedColumn());
-    return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
-                           word.spaced && roomBelow >= word.width, shortOfJustified};
+    return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width, roomBelow >= word.whole,
+                           shortOfJustified};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is

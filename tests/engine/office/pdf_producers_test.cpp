@@ -678,10 +678,16 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-khmer-indented", "para-khmer-three.txt", 0},
         {"para-chromium-khmer-justified", "para-khmer-three.txt", 5},
         {"para-chromium-khmer-os-justified", "para-khmer-three.txt", 2},
+        {"para-chromium-khmer-os", "para-khmer-three.txt", 2},
+        {"para-chromium-khmer-os-narrow", "para-khmer-three.txt", 7},
         {"para-chromium-lao-justified", "spaced-lao.txt", 2},
+        {"para-chromium-lao", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
         {"para-chromium-burmese-serif", "para-burmese.txt", 4},
+        {"para-chromium-burmese-padauk", "para-burmese.txt", 0},
+        {"para-chromium-burmese-padauk-justified", "para-burmese.txt", 0},
+        {"para-chromium-burmese-padauk-wide", "para-burmese.txt", 2},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-narrow", "spaced-lao.txt", 0},
         {"para-pango-lao-indented", "spaced-lao.txt", 0},
@@ -715,15 +721,27 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     }
 }
 
-/// Paragraphs of Khmer, each read as one text with its letters whatever spaces a line's end leaves untold: an office
-/// suite justifies them with a little space after each, Chromium with none, and a paragraph's last line, which ends in
-/// a khan, Khmer's full stop, may end short of the lines around it by less than a letter.
-TEST_F(PdfProducers, ReadEachParagraphOfKhmerAsOneText) {
+/// Paragraphs of Khmer and Burmese, each read as one text with its letters whatever spaces a line's end leaves untold:
+/// an office suite justifies them with a little space after each, Chromium with none, and a paragraph's last line,
+/// which ends in a khan, Khmer's full stop, may end short of the lines around it by less than a letter. On a page of a
+/// few lines of Burmese, too few to tell the margin by, which Chromium breaks where its dictionary finds a word's end,
+/// ragged or justified, the line under a paragraph's short last line, or the line above it, shows room for the whole
+/// of the next one's first phrase. Chromium's dictionary finds longer words in Khmer OS than Unicode's line breaking
+/// does, and leaves a ragged line short within its sentence, no khan at its end, before a word that the latter would
+/// have broken after a syllable that fits in the room: it goes on with its paragraph. Lao, which ends its paragraphs in
+/// a letter, ends one at a ragged line short by such a word all the same.
+TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
     const struct {
         const char* name;
         const char* source;
     } files[] = {{"para-writer-khmer-justified", "para-khmer-three.txt"},
-                 {"para-chromium-khmer-justified-wide", "para-khmer-three.txt"}};
+                 {"para-chromium-khmer-justified-wide", "para-khmer-three.txt"},
+                 {"para-chromium-khmer-os", "para-khmer-three.txt"},
+                 {"para-chromium-khmer-os-narrow", "para-khmer-three.txt"},
+                 {"para-chromium-burmese-padauk", "para-burmese.txt"},
+                 {"para-chromium-burmese-padauk-justified", "para-burmese.txt"},
+                 {"para-chromium-burmese-padauk-wide", "para-burmese.txt"},
+                 {"para-chromium-lao", "spaced-lao.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
