@@ -1285,6 +1285,18 @@ bool standsUnder(const std::vector<Line>& lines, std::size_t line) {
            std::max(a.fontSize, b.fontSize) <= headingSize * std::min(a.fontSize, b.fontSize);
 }
 
+/// Whether the line goes on with the last cell of the row above: it stands right under it, nothing in the columns
+/// before, and begins where that cell begins, as a cell's text wrapped over lines of a table's row does, at a space or
+/// within a word cut at a hyphen.
+bool goesOnInCell(const std::vector<Line>& lines, std::size_t line) {
+    if (line == 0 || lines[line - 1].cells.size() < 2 || lines[line].words.empty() || !standsUnder(lines, line - 1))
+        return false;
+    const Line& above = lines[line - 1];
+    const Line& shown = lines[line];
+    return std::abs(shown.words.front().left - above.cells.back().left) <=
+           sameColumnTolerance * std::max(above.fontSize, shown.fontSize);
+}
+
 /// Whether the number that begins the line is the first of a list: the next of the few lines under it that begins
 /// with a number, at its margin, begins with the next number, as "b)" comes after "a)", and none between them stands
 /// out to the left of it.
@@ -1589,8 +1601,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem, textSize);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
-        const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
-                                (line > 0 && isRow(lines, rowless, line - 1));
+        const bool inCell = goesOnInCell(lines, line);
+        const bool structured = !inCell && (item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
+                                            (line > 0 && isRow(lines, rowless, line - 1)));
         // A line atop a column, followed by a wider gap, is a heading of the column's, but where it finishes the
         // sentence of the line before.
         const bool finishes = line > 0 && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
@@ -1646,7 +1659,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (runsOn || afterFormula || nextStep ||
+        else if (inCell || runsOn || afterFormula || nextStep ||
                  goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
             begins = false;
         else

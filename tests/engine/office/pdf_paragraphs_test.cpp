@@ -523,6 +523,31 @@ TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
             << head << " in " << testing::PrintToString(read);
 }
 
+/// A list of symbols, each row a symbol and what it means: a meaning wrapped at the end of its cell's line, within a
+/// word cut at a hyphen or at a space, goes on in the same cell's next line, which stands under it with nothing in the
+/// first column, and reads in its row.
+TEST_F(PdfParagraphs, ReadACellWrappedOverLinesInItsRow) {
+    const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-symbol-table.pdf";
+    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
+    std::vector<std::string> read = texts();
+    for (std::string& text : read)
+        std::erase(text, ' ');
+    EXPECT_THAT(read, testing::IsSupersetOf({"X#YVerklebungvonXundY", "dnLineareAbbildungausBemerkung37",
+                                             "f∗AbbildungzwischenFundamentalgruppen(vgl.Seite49)",
+                                             "χ(K)Euler-CharakteristikvonK", "π1(X,x)FundamentalgruppeimRaumXumx",
+                                             "Fix(f)MengederFixpunktederAbbildungf"}))
+        << testing::PrintToString(read);
+    // A line far under the table that begins where its last column does is none of its cells.
+    test::Pdf::Page page;
+    for (const auto& [y, first, second] : {std::tuple{100, "Tea", "1.20 a cup"}, {112, "Coffee", "1.50 a cup"}}) {
+        page.lines.push_back({72, y, first});
+        page.lines.push_back({192, y, second});
+    }
+    page.lines.push_back({192, 160, "Prices include the service."});
+    ASSERT_TRUE(load({.pages = {page}}));
+    EXPECT_THAT(texts(), ElementsAre("Tea 1.20 a cup", "Coffee 1.50 a cup", "Prices include the service."));
+}
+
 /// The number of the next item of a list is the next in the same form: a letter, a number or a small Roman numeral,
 /// whose single "i", "v" and "x" may be either.
 TEST(PdfListNumbers, FollowInTheirForm) {
