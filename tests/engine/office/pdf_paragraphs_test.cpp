@@ -109,6 +109,17 @@ protected:
     ~PdfParagraphs() override { platform::HyphenationDictionary::folder() = systemDictionaries_; }
 
     bool load(const test::Pdf& pdf) { return ReaderFixture::load(std::to_string(++files_) + ".pdf", pdf.bytes()); }
+    /// The texts of a fixture of other producers, without their spaces, which a formula's pieces leave as they stand;
+    /// none where it does not load.
+    std::vector<std::string> spacelessTextsOf(const std::string& name) {
+        const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf" / name;
+        if (!ReaderFixture::load(printed.filename(), test::readFile(printed)))
+            return {};
+        std::vector<std::string> read = texts();
+        for (std::string& text : read)
+            std::erase(text, ' ');
+        return read;
+    }
     static PDF& pdf() { return *PDF::of(Conductor::instance().document().get()); }
 
     const std::filesystem::path systemDictionaries_;
@@ -532,11 +543,7 @@ TEST(PdfParagraphStarts, ReadTheStepsOfAChainOfEquationsInTheirSentence) {
 /// formula in the sentence that it begins on, and the words in lower case under it go on with that sentence; the
 /// sentence after a display begins a text of its own.
 TEST_F(PdfParagraphs, ReadAChainOfEquationsWholeInItsSentence) {
-    const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-equations.pdf";
-    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
-    std::vector<std::string> read = texts();
-    for (std::string& text : read)
-        std::erase(text, ' ');
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-equations.pdf");
     EXPECT_THAT(
         read,
         testing::Contains(testing::AllOf(
@@ -550,12 +557,7 @@ TEST_F(PdfParagraphs, ReadAChainOfEquationsWholeInItsSentence) {
 /// A line that ends its sentence short of the margin ends its paragraph before a formula too long for its room, where
 /// the room would have held the formula up to its first relation, after which the typesetter might have broken it.
 TEST_F(PdfParagraphs, EndAParagraphAtASentenceBeforeAFormulaThatMightHaveBrokenInItsRoom) {
-    const std::filesystem::path printed =
-        test::sourceFolder() / "tests/engine/office/pdf/para-latex-sentence-formula.pdf";
-    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
-    std::vector<std::string> read = texts();
-    for (std::string& text : read)
-        std::erase(text, ' ');
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-sentence-formula.pdf");
     EXPECT_THAT(
         read, ElementsAre("LetSbearegularsurfacewithanormalfieldnonS.", testing::StartsWith("γ:[−ε,ε]→Sisacurve"),
                           "LetVbeavectorspaceoverKandf:V→Valinearmap.", testing::StartsWith("v∈V\\{0}isaneigenvector")))
@@ -576,12 +578,7 @@ TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
 /// its relation at the margin, which follows from the display above it; a sentence whose words lead into the formula,
 /// as "heißt" does, goes on under it with the noun that the formula is named, and one goes on in lower case.
 TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
-    const std::filesystem::path printed =
-        test::sourceFolder() / "tests/engine/office/pdf/para-latex-display-sentences.pdf";
-    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
-    std::vector<std::string> read = texts();
-    for (std::string& text : read)
-        std::erase(text, ' ');
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-display-sentences.pdf");
     EXPECT_THAT(read,
                 testing::IsSupersetOf({"⇒d2(d3(∆(a,b,c,d)))=0", "Beweis:Seiσ∈An.Danngilt:", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
                                        "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
@@ -598,11 +595,7 @@ TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
 /// word cut at a hyphen or at a space, goes on in the same cell's next line, which stands under it with nothing in the
 /// first column, and reads in its row.
 TEST_F(PdfParagraphs, ReadACellWrappedOverLinesInItsRow) {
-    const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-symbol-table.pdf";
-    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
-    std::vector<std::string> read = texts();
-    for (std::string& text : read)
-        std::erase(text, ' ');
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-symbol-table.pdf");
     EXPECT_THAT(read, testing::IsSupersetOf({"X#YVerklebungvonXundY", "dnLineareAbbildungausBemerkung37",
                                              "f∗AbbildungzwischenFundamentalgruppen(vgl.Seite49)",
                                              "χ(K)Euler-CharakteristikvonK", "π1(X,x)FundamentalgruppeimRaumXumx",
