@@ -1715,7 +1715,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                                 shortLine * lines[line - 1].rect.width() < column.width() &&
                                 2 * lines[line].rect.width() >= column.width();
         // A sentence that begins under a formula displayed apart, as a proof's head at the margin does, begins a text:
-        // the formula's line shows no margin that it could begin at, and it ends no sentence.
+        // the formula's line shows no margin that it could begin at.
         const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
                                     !runsOnPastDisplay(boxes, lines, line);
         bool begins = false;
