@@ -1357,6 +1357,18 @@ bool standsUnder(const std::vector<Line>& lines, std::size_t line) {
            std::max(a.fontSize, b.fontSize) <= headingSize * std::min(a.fontSize, b.fontSize);
 }
 
+/// Whether the line goes on with the last cell of the row above: it stands right under it, nothing in the columns
+/// before, and begins where that cell begins, as a cell's text wrapped over lines of a table's row does, at a space or
+/// within a word cut at a hyphen.
+bool goesOnInCell(const std::vector<Line>& lines, std::size_t line) {
+    if (line == 0 || lines[line - 1].cells.size() < 2 || lines[line].words.empty() || !standsUnder(lines, line - 1))
+        return false;
+    const Line& above = lines[line - 1];
+    const Line& shown = lines[line];
+    return std::abs(shown.words.front().left - above.cells.back().left) <=
+           sameColumnTolerance * std::max(above.fontSize, shown.fontSize);
+}
+
 /// Whether the number that begins the line is the first of a list: the next of the few lines under it that begins
 /// with a number, at its margin, begins with the next number, as "b)" comes after "a)", and none between them stands
 /// out to the left of it.
@@ -1485,6 +1497,66 @@ bool isDisplayedAbove(const std::vector<Line>& lines, std::size_t head, const Pd
     const double tolerance = sameMargin(above, body);
     return centred ||
            (above.rect.left > lines[head].rect.left + tolerance && above.rect.right < body.rect.right - tolerance);
+}
+
+/// Whether the line holds a formula alone: each of its boxes holds the words of a formula, or digits and signs. The
+/// pieces of a tall bracket, which the file gives as private characters, are no formula that could be read.
+bool holdsFormulaAlone(std::span<const PdfBox> boxes, const Line& line) {
+    bool formula = false;
+    for (std::size_t at = line.firstBox; at < line.endBox; ++at) {
+        const PdfBox& box = boxes[at];
+        const bool ofFormula = wordsOfFormulaAtStart(box) == box.words.size();
+        for (std::int32_t offset = 0; offset < std::ssize(box.text);) {
+            UChar32 code = 0;
+            U8_NEXT(box.text.data(), offset, std::ssize(box.text), code);
+            if (u_isalpha(code) && !ofFormula)
+                return false;
+            formula = formula || (ofFormula && code != ' ' && u_charType(code) != U_PRIVATE_USE_CHAR);
+        }
+    }
+    return formula;
+}
+
+/// For each line, whether it is a formula displayed on a line of its own: one that begins further in than the line
+/// under it, as a centred formula does, or the next step of such a formula, begun with its relation under it. Set
+/// apart so, it shows no margin of the text's. (One with its limits over and under its operator is a text of its own,
+/// whatever follows it.)
+std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vector<Line>& lines) {
+    std::vector<bool> apart(lines.size(), false);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const Line& shown = lines[line];
+        if (!holdsFormulaAlone(boxes, shown))
+            continue;
+        const bool inFromNext =
+            line + 1 < lines.size() && shown.rect.left - lines[line + 1].rect.left > sameMargin(shown, lines[line + 1]);
+        const bool nextStep = line > 0 && apart[line - 1] && beginsWithRelation(boxes[shown.firstBox]);
+        apart[line] = inFromNext || nextStep;
+    }
+    return apart;
+}
+
+/// Whether the sentence that leads into the formula displayed apart in the lines above `line` may run on into it: the
+/// nearest line above that holds words of the text, not a formula alone, ends with such a word, as "heißt" awaits
+/// what the formula names, not with a colon, a stop or a formula. A step begun with its relation at the line's margin,
+/// as "⇒" begins what follows from the formula above, is a sentence of its own, which ends with its line.
+bool runsOnPastDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    for (std::size_t above = line; above-- > 0;) {
+        if (holdsFormulaAlone(boxes, lines[above])) {
+            if (beginsWithRelation(boxes[lines[above].firstBox]) &&
+                std::abs(lines[above].rect.left - lines[line].rect.left) <= sameMargin(lines[above], lines[line]))
+                return false;
+            continue;
+        }
+        const PdfBox& last = boxes[lines[above].endBox - 1];
+        return u_isalpha(static_cast<UChar32>(utf8_lastCharacter(last.text)));
+    }
+    return false;
+}
+
+/// Whether the line begins with a capital letter of the text, not a formula's, as a sentence does.
+bool beginsWithCapitalWord(const PdfBox& box) {
+    const auto code = static_cast<UChar32>(utf8_firstCharacter(box.text));
+    return code > 0 && (u_isupper(code) || u_istitle(code)) && wordsOfFormulaAtStart(box) == 0;
 }
 
 /// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no
@@ -1631,6 +1703,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         widestLine = std::max(widestLine, line.rect.width());
         column = column.enclosing(line.rect);
     }
+    const std::vector<bool> apart = displayedApart(boxes, lines);
     // The scripts of the letters of each line, and of the lines of the paragraph so far.
     std::vector<ScriptCounts> scripts(lines.size());
     for (std::size_t line = 0; line < lines.size(); ++line) {
@@ -1661,8 +1734,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem, textSize);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
-        const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
-                                (line > 0 && isRow(lines, rowless, line - 1));
+        const bool inCell = goesOnInCell(lines, line);
+        const bool structured = !inCell && (item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
+                                            (line > 0 && isRow(lines, rowless, line - 1)));
         // A line atop a column, followed by a wider gap, is a heading of the column's, but where it finishes the
         // sentence of the line before.
         const bool finishes = line > 0 && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
@@ -1712,13 +1786,17 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool underLabel = line > 0 && spacing.isBeyondReach(line) &&
                                 shortLine * lines[line - 1].rect.width() < column.width() &&
                                 2 * lines[line].rect.width() >= column.width();
+        // A sentence that begins under a formula displayed apart, as a proof's head at the margin does, begins a text:
+        // the formula's line shows no margin that it could begin at.
+        const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
+                                    !runsOnPastDisplay(boxes, lines, line);
         bool begins = false;
-        if (structured || turns || changesScript || resized || display || underLabel ||
+        if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed ||
             (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (runsOn || afterFormula || nextStep ||
+        else if (inCell || runsOn || afterFormula || nextStep ||
                  goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
             begins = false;
         else
