@@ -201,9 +201,9 @@ int widestKeyOf(Gtk::Menu& menu) {
     return widest;
 }
 
-/// A key is drawn no smaller than this share of the size of its title: smaller, it could hardly be read by a reader
-/// who needs the text so large.
-constexpr double leastKeyScale = 0.5;
+/// A key or a title is drawn no smaller than this share of the reader's size: smaller, it could hardly be read by a
+/// reader who needs the text so large.
+constexpr double leastScale = 0.5;
 
 void styleKeysOf(Gtk::Menu& menu, const std::string& rule) {
     for (const auto& [entry, title] : titlesOf(menu)) {
@@ -219,8 +219,8 @@ int drawKeysWithin(Gtk::Menu& menu, int widest, int room) {
     constexpr double steps = 100;
     constexpr int tries = 4;
     double scale = 1;
-    for (int tried = 0; tried < tries && widest > room && scale > leastKeyScale; ++tried) {
-        scale = std::max(leastKeyScale, std::floor(steps * scale * room / widest) / steps);
+    for (int tried = 0; tried < tries && widest > room && scale > leastScale; ++tried) {
+        scale = std::max(leastScale, std::floor(steps * scale * room / widest) / steps);
         styleKeysOf(menu, "accelerator { font-size: " + fixedPoint(scale, 2) + "em; }");
         widest = widestKeyOf(menu);
     }
@@ -271,7 +271,17 @@ int widthAround(Gtk::Widget& entry, Gtk::Label& title) {
     return entryWidth - titleWidth;
 }
 
-/// A title too long for the width of the menu's entries takes more lines, broken between words.
+/// The width of a letter, as a label counts its widths in letters: the wider of an average letter and digit.
+int letterWidthOf(Gtk::Label& title) {
+    const Glib::RefPtr<Pango::Context> context = title.get_layout()->get_context();
+    const Pango::FontMetrics metrics = context->get_metrics(context->get_font_description(), context->get_language());
+    return std::max({metrics.get_approximate_char_width(), metrics.get_approximate_digit_width(), 1});
+}
+
+/// A title too long for the width of the menu's entries takes more lines, broken between words. A wrapped label would
+/// still ask for the width of its whole text on one line: the menu would ask for more than the screen, and its entries
+/// would be measured at that width, each a line lower than its title drawn at the width that the screen gives it. The
+/// title asks for no more than its room.
 void fitToTheWidth(Gtk::Menu& menu, int width) {
     for (const auto& [child, title] : titlesOf(menu)) {
         int least = 0;
@@ -279,10 +289,11 @@ void fitToTheWidth(Gtk::Menu& menu, int width) {
         child->get_preferred_width(least, natural);
         if (natural <= width)
             continue;
-        const int around = widthAround(*child, *title);
+        const int room = std::max(1, width - widthAround(*child, *title));
         keepLayoutOf(title->gobj());
         wrapLines(*title);
-        title->set_size_request(std::max(1, width - around), -1);
+        title->set_size_request(room, -1);
+        title->set_max_width_chars(std::max(1, room * PANGO_SCALE / letterWidthOf(*title)));
     }
 }
 
@@ -302,9 +313,44 @@ std::vector<int> paragraphLinesOf(Gtk::Label& title, int width) {
     return paragraphs;
 }
 
+/// The height of a line of the title as it is drawn, smaller or not.
+int drawnLineOf(Gtk::Label& title) {
+    const Glib::RefPtr<Pango::Layout> line = title.get_layout()->copy();
+    line->set_text("Xg");
+    line->set_width(-1);
+    int width = 0;
+    int height = 0;
+    line->get_pixel_size(width, height);
+    return std::max(height, 1);
+}
+
+/// Draws a title smaller, no smaller than the least, so that all its lines at `width` take no more than `room` if they
+/// can; whether they do.
+bool drawLinesWithin(Gtk::Label& title, int width, int room) {
+    const auto heightOf = [&] {
+        int least = 0;
+        int natural = 0;
+        title.get_preferred_height_for_width(width, least, natural);
+        return least;
+    };
+    // In hundredths, and a few times over: a title drawn smaller takes fewer lines as well as lower ones, and its
+    // lines are not in proportion to its size.
+    constexpr double steps = 100;
+    constexpr int tries = 6;
+    double scale = 1;
+    int height = heightOf();
+    for (int tried = 0; tried < tries && height > room && scale > leastScale; ++tried) {
+        scale = std::max(leastScale, std::floor(steps * scale * std::sqrt(1.0 * room / height)) / steps);
+        drawScaled(title.gobj(), scale);
+        height = heightOf();
+    }
+    return height <= room;
+}
+
 /// A menu taller than the screen scrolls to the entry that has the focus, but an entry taller than the menu's view,
-/// as a book's title with its author is in very large text, cannot be seen whole: its title takes no more lines than
-/// the view has room for, and is cut short after them. A screen reader says it whole.
+/// as a book's title with its author is in very large text, cannot be seen whole there: its title is drawn smaller, no
+/// smaller than half the reader's size, so that it is whole in the view. Where even that is too large, it takes no
+/// more lines than the view has room for, and is cut short after them. A screen reader says it whole.
 void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
     int least = 0;
     int menuHeight = 0;
@@ -331,7 +377,10 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
         title->get_preferred_height_for_width(titleWidth, titleHeight, natural);
         if (titleHeight + around <= room)
             continue;
-        const int roomForLines = std::max(1, (room - around) / lineHeightOf(*title));
+        keepLayoutOf(title->gobj());
+        if (drawLinesWithin(*title, titleWidth, room - around))
+            continue;
+        const int roomForLines = std::max(1, (room - around) / drawnLineOf(*title));
         std::vector<int> paragraphs = paragraphLinesOf(*title, titleWidth);
         // A view with room for fewer lines than the title has paragraphs shows them on one line.
         if (std::cmp_greater(paragraphs.size(), roomForLines)) {
@@ -352,7 +401,6 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
                 break;
             perParagraph = more;
         }
-        keepLayoutOf(title->gobj());
         title->set_ellipsize(Pango::ELLIPSIZE_END);
         title->set_lines(perParagraph);
     }

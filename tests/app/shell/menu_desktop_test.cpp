@@ -118,8 +118,9 @@ void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open, bool ke
         int linesHeight = 0;
         title->get_layout()->get_pixel_size(lineWidth, linesHeight);
         const std::string text = title->get_text();
-        // Every letter is within the title's room, and the room within the screen.
+        // Every letter and every line is within the title's room, and the room within the screen.
         EXPECT_LE(lineWidth, title->get_allocated_width()) << text << " is cut off";
+        EXPECT_LE(linesHeight, title->get_allocated_height()) << text << " has lines out of its room";
         int x = 0;
         int y = 0;
         title->translate_coordinates(*menu->get_toplevel(), 0, 0, x, y);
@@ -286,11 +287,13 @@ INSTANTIATE_TEST_SUITE_P(Screens, OwnMenuOnScreen,
                          testing::Values(Screen{800, 600, 1, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
-/// How a menu looked as it showed: its size, each title's text, room and lines, and its pixels.
+/// How a menu looked as it showed: its size, each title's text, room and lines, the titles that were not drawn whole
+/// in their room, and its pixels.
 struct MenuSeen {
     int width = 0;
     int height = 0;
     std::vector<std::tuple<std::string, int, int, int>> titles;
+    std::vector<std::string> cut;
     Glib::RefPtr<Gdk::Pixbuf> pixels;
 };
 
@@ -343,11 +346,18 @@ protected:
         test::eventually([] { return false; }, std::chrono::milliseconds(300));
         menu->deselect();
         test::eventually([] { return false; }, std::chrono::milliseconds(300));
-        MenuSeen seen{menu->get_allocated_width(), menu->get_allocated_height(), {}, {}};
+        MenuSeen seen{menu->get_allocated_width(), menu->get_allocated_height(), {}, {}, {}};
         for (Gtk::Widget* child : menu->get_children()) {
-            if (Gtk::Label* title = titleOf(*child))
-                seen.titles.emplace_back(title->get_text(), title->get_allocated_width(), title->get_allocated_height(),
-                                         title->get_layout()->get_line_count());
+            Gtk::Label* title = titleOf(*child);
+            if (!title)
+                continue;
+            seen.titles.emplace_back(title->get_text(), title->get_allocated_width(), title->get_allocated_height(),
+                                     title->get_layout()->get_line_count());
+            int linesWidth = 0;
+            int linesHeight = 0;
+            title->get_layout()->get_pixel_size(linesWidth, linesHeight);
+            if (title->get_layout()->is_ellipsized() || linesHeight > title->get_allocated_height())
+                seen.cut.push_back(title->get_text());
         }
         Glib::RefPtr<Gdk::Window> window = menu->get_toplevel()->get_window();
         seen.pixels = Gdk::Pixbuf::create(window, 0, 0, window->get_width(), window->get_height());
@@ -502,8 +512,15 @@ TEST_P(KeptMenuOnAnotherScreen, FitsTheScreenEachTimeThatItOpens) {
     const MenuSeen small = openAndSee();
     EXPECT_LT(small.width, large.width);
     EXPECT_NE(small.titles, large.titles);
-    for (const auto& [text, titleWidth, titleHeight, lines] : small.titles)
+    // A wrapped title asked for the width of its whole text on one line, and its entry, measured at that width, was
+    // given a line of "Next Heading" drawn in two. Cut short to the two lines that fit, the book's title with its
+    // author showed "Contin…" and "Micha…". Each title is whole, in lines of its room, drawn smaller where the screen's
+    // height holds no more, and within the screen.
+    EXPECT_EQ(small.cut, std::vector<std::string>{});
+    for (const auto& [text, titleWidth, titleHeight, lines] : small.titles) {
         EXPECT_LE(titleWidth, 640) << text;
+        EXPECT_LE(titleHeight, 480) << text;
+    }
 
     resizeScreen(width, height);
     ASSERT_TRUE(screenIs(width));
