@@ -8,6 +8,7 @@
 #include "shell/widgets.h"
 #include "shell/window_size.h"
 
+#include <gdkmm/screen.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/checkmenuitem.h>
@@ -20,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -406,46 +408,58 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
     }
 }
 
+/// The size of the screen and of a line of the text that `menu` would be fitted to now, if it can be fitted.
+std::optional<std::array<int, 3>> fittingOf(Gtk::Menu& menu) {
+    const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
+    if (!area)
+        return std::nullopt;
+    return std::array<int, 3>{area->width, area->height, lineHeightOf(menu)};
+}
+
+const std::array<int, 3>* fittedOf(Gtk::Menu& menu) {
+    return static_cast<std::array<int, 3>*>(g_object_get_data(G_OBJECT(menu.gobj()), fittedTo));
+}
+
 /// Once the menu shows, as a hidden one has no size: each menu that is filled with entries, a menu of its own, one that
 /// opens from another or from the menu bar. A menu that is kept is fitted anew only where it shows on another screen
 /// or in text of another size than it was last fitted to; the menu bar's are then built anew.
 void fitToTheScreen(Gtk::Menu& menu) {
-    const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
-    if (!area)
+    const std::optional<std::array<int, 3>> fitting = fittingOf(menu);
+    if (!fitting)
         return;
     // A menu fitted to a screen of this size in text of this size is fitted so still: its titles and keys restyled
     // anew would be measured in their new style only after the menu had taken its size.
-    const std::array<int, 3> fitting{area->width, area->height, lineHeightOf(menu)};
-    if (auto* const fitted = static_cast<std::array<int, 3>*>(g_object_get_data(G_OBJECT(menu.gobj()), fittedTo))) {
-        if (*fitted == fitting)
-            return;
-    }
-    g_object_set_data_full(G_OBJECT(menu.gobj()), fittedTo, new std::array<int, 3>(fitting),
+    if (const std::array<int, 3>* const fitted = fittedOf(menu); fitted && *fitted == *fitting)
+        return;
+    g_object_set_data_full(G_OBJECT(menu.gobj()), fittedTo, new std::array<int, 3>(*fitting),
                            [](gpointer fitted) { delete static_cast<std::array<int, 3>*>(fitted); });
     unfit(menu);
-    const int width = widthOfEntries(menu, area->width);
+    const int width = widthOfEntries(menu, (*fitting)[0]);
     fitToTheWidth(menu, width);
-    fitToTheHeight(menu, width, area->height);
+    fitToTheHeight(menu, width, (*fitting)[1]);
 }
 
-} // namespace
+/// What a menu was filled with, so that it can be filled anew.
+struct Filling {
+    MenuEntries entries;
+    Glib::RefPtr<Gtk::AccelGroup> keys;
+};
+constexpr const char* filledWith = "lq-filled-with";
 
-void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
-    if (auto* const opens = dynamic_cast<Gtk::Menu*>(&menu))
-        opens->signal_show().connect([opens] { fitToTheScreen(*opens); });
+/// The menu's entries, without the keys that have none, which are the menu's own.
+void addItems(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
     for (const MenuEntry& entry : entries) {
-        if (entry.title.empty() && entry.action) {
-            if (keys)
-                connectKeyAlone(menu, entry, keys);
+        if (entry.title.empty() && entry.action)
             continue;
-        }
         Gtk::MenuItem& item = makeItem(entry, dynamic_cast<Gtk::MenuBar*>(&menu) != nullptr);
         if (entry.action)
             connectAction(menu, item, entry);
+        // A menu without a group of keys, as one of a button or a list, shows none.
         for (const std::string& text : entry.keys) {
             const Gtk::AccelKey key(text);
-            item.add_accelerator("activate", keys, key.get_key(), key.get_mod(),
-                                 &text == &entry.keys.front() ? Gtk::ACCEL_VISIBLE : Gtk::AccelFlags{});
+            if (keys)
+                item.add_accelerator("activate", keys, key.get_key(), key.get_mod(),
+                                     &text == &entry.keys.front() ? Gtk::ACCEL_VISIBLE : Gtk::AccelFlags{});
         }
         if (!entry.children.empty()) {
             auto& submenu = *Gtk::make_managed<Gtk::Menu>();
@@ -455,6 +469,82 @@ void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefP
         menu.append(item);
         item.show();
     }
+}
+
+/// Builds a menu that shows anew for the screen that it shows on now, as after a move to another monitor while it is
+/// open: it would run off a smaller screen, and fitted again in place, its titles and keys restyled anew would be
+/// measured in their new style only after the menu had taken its size. The entry that was selected is selected again,
+/// and the menu is placed anew within the screen.
+void fillAnew(Gtk::Menu& menu) {
+    const auto* const filling = static_cast<const Filling*>(g_object_get_data(G_OBJECT(menu.gobj()), filledWith));
+    const std::array<int, 3>* const fitted = fittedOf(menu);
+    const std::optional<std::array<int, 3>> fitting = fittingOf(menu);
+    if (!filling || !menu.get_mapped() || !fitted || !fitting || *fitted == *fitting)
+        return;
+    const std::vector<Gtk::Widget*> items = menu.get_children();
+    const auto selected = std::ranges::find(items, static_cast<Gtk::Widget*>(menu.get_selected_item()));
+    const std::size_t row = selected - items.begin();
+    for (Gtk::Widget* item : items)
+        delete item;
+    g_object_set_data(G_OBJECT(menu.gobj()), fittedTo, nullptr);
+    addItems(menu, filling->entries, filling->keys);
+    fitToTheScreen(menu);
+    if (const std::vector<Gtk::Widget*> anew = menu.get_children(); row < anew.size())
+        menu.select_item(static_cast<Gtk::MenuItem&>(*anew[row]));
+    // The menu's window keeps the size that it was placed in, and would not grow with its entries on a larger screen:
+    // it is given their size, within the screen, and placed anew.
+    GtkWidget* const toplevel = gtk_widget_get_toplevel(GTK_WIDGET(menu.gobj()));
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(toplevel, nullptr, &natural);
+    gdk_window_resize(gtk_widget_get_window(toplevel), std::min(natural.width, (*fitting)[0]),
+                      std::min(natural.height, (*fitting)[1]));
+    gtk_menu_reposition(menu.gobj());
+}
+
+/// Each menu that shows as the screen changes is built anew, once the toolkit knows the screen's new size: the work
+/// area that the window manager leaves follows the screen's a little later, and is looked at a few times.
+void followTheScreen() {
+    static const bool following = [] {
+        const auto fillShownMenusAnew = [] {
+            constexpr unsigned millisecondsApart = 200;
+            constexpr int looks = 10;
+            Glib::signal_timeout().connect(
+                [looked = 0]() mutable {
+                    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+                        if (auto* const menu = dynamic_cast<Gtk::Menu*>(window->get_child()))
+                            fillAnew(*menu);
+                    }
+                    return ++looked < looks;
+                },
+                millisecondsApart);
+        };
+        const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
+        screen->signal_monitors_changed().connect(fillShownMenusAnew);
+        screen->signal_size_changed().connect(fillShownMenusAnew);
+        return true;
+    }();
+    static_cast<void>(following);
+}
+
+} // namespace
+
+void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
+    if (auto* const opens = dynamic_cast<Gtk::Menu*>(&menu)) {
+        followTheScreen();
+        auto* filling = static_cast<Filling*>(g_object_get_data(G_OBJECT(opens->gobj()), filledWith));
+        if (!filling) {
+            filling = new Filling{{}, keys};
+            g_object_set_data_full(G_OBJECT(opens->gobj()), filledWith, filling,
+                                   [](gpointer filled) { delete static_cast<Filling*>(filled); });
+            opens->signal_show().connect([opens] { fitToTheScreen(*opens); });
+        }
+        filling->entries.insert(filling->entries.end(), entries.begin(), entries.end());
+    }
+    for (const MenuEntry& entry : entries) {
+        if (entry.title.empty() && entry.action && keys)
+            connectKeyAlone(menu, entry, keys);
+    }
+    addItems(menu, entries, keys);
 }
 
 void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEntries& entries,
