@@ -3,6 +3,7 @@
 #include "shell/widgets.h"
 
 #include <datasync/reader_settings.h>
+#include <glibmm/main.h>
 
 namespace lq {
 namespace {
@@ -17,6 +18,39 @@ template <typename Make>
 Pango::Attribute colourAttribute(Make make, int rgb) {
     const auto channel = [rgb](int shift) { return static_cast<guint16>((rgb >> shift & 0xFF) * 0x101); };
     return make(channel(16), channel(8), channel(0));
+}
+
+/// The share of the text's size that a row's details are drawn in.
+constexpr double detailsScale = PANGO_SCALE_SMALL;
+
+/// The height of a line of a row's text and one of its details, drawn `scale` times the view's size.
+int firstLinesAt(Gtk::Widget& view, double scale) {
+    const std::string text = "Xg\u2029Xg";
+    const Glib::RefPtr<Pango::Layout> lines = view.create_pango_layout(text);
+    Pango::FontDescription font = lines->get_context()->get_font_description();
+    font.set_size(static_cast<int>(font.get_size() * scale));
+    lines->set_font_description(font);
+    Pango::AttrList attributes;
+    apply(attributes, Pango::Attribute::create_attr_scale(detailsScale), text.find('X', 1), text.size());
+    lines->set_attributes(attributes);
+    int width = 0;
+    int height = 0;
+    lines->get_pixel_size(width, height);
+    return height;
+}
+
+/// How much smaller than the view's its rows' text is drawn where the list's view is lower than a line of a row's text
+/// and one of its details at the view's size, as in the largest text on a low screen: as large as leaves both whole in
+/// the view. A larger view draws them at the view's size.
+double rowScaleWithin(Gtk::Widget& view, int room) {
+    const int lines = firstLinesAt(view, 1);
+    if (room <= 0 || lines <= room)
+        return 1;
+    // A font's line is near but not always in proportion to its size: the scale is found from the lines drawn.
+    double scale = 1.0 * room / lines;
+    for (int tries = 0; tries < 4 && firstLinesAt(view, scale) > room; ++tries)
+        scale *= 1.0 * room / firstLinesAt(view, scale);
+    return scale;
 }
 
 } // namespace
@@ -38,6 +72,7 @@ EntryList::EntryList(const std::string& name, const std::string& empty)
     view_.signal_row_activated().connect([this](const Gtk::TreePath& path, auto*) { chosen(path[0]); });
     setAccessibleName(view_, name);
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    signal_size_allocate().connect([this](const Gtk::Allocation&) { fitRowsToTheView(); });
     set_shadow_type(Gtk::SHADOW_IN);
     add(view_);
     view_.show();
@@ -48,6 +83,22 @@ EntryList::EntryList(const std::string& name, const std::string& empty)
     emptyView_.add(empty_);
     emptyView_.show_all();
     setEntries(0, {});
+}
+
+void EntryList::fitRowsToTheView() {
+    Gdk::Rectangle visible;
+    view_.get_visible_rect(visible);
+    const double scale = rowScaleWithin(view_, visible.get_height() - 2 * renderer_.property_ypad());
+    if (scale == (renderer_.property_scale_set() ? renderer_.property_scale() : 1.0))
+        return;
+    renderer_.property_scale() = scale;
+    renderer_.property_scale_set() = scale != 1;
+    // Measured anew once the list has been allocated.
+    if (!remeasuring_.connected())
+        remeasuring_ = Glib::signal_idle().connect([this] {
+            column_.queue_resize();
+            return false;
+        });
 }
 
 void EntryList::grabFocus() {
@@ -82,7 +133,7 @@ void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
     const std::string text = entry.text + "\u2029" + entry.details;
 
     Pango::AttrList attributes;
-    apply(attributes, Pango::Attribute::create_attr_scale(PANGO_SCALE_SMALL), entry.text.size(), text.size());
+    apply(attributes, Pango::Attribute::create_attr_scale(detailsScale), entry.text.size(), text.size());
     if (entry.current)
         apply(attributes, Pango::Attribute::create_attr_weight(Pango::WEIGHT_BOLD), 0, entry.text.size());
     if (entry.highlightEnd > entry.highlightStart) {
