@@ -20,36 +20,29 @@ Pango::Attribute colourAttribute(Make make, int rgb) {
     return make(channel(16), channel(8), channel(0));
 }
 
-/// The share of the text's size that a row's details are drawn in.
-constexpr double detailsScale = PANGO_SCALE_SMALL;
-
-/// The height of a line of a row's text and one of its details, drawn `scale` times the view's size.
-int firstLinesAt(Gtk::Widget& view, double scale) {
-    const std::string text = "Xg\u2029Xg";
-    const Glib::RefPtr<Pango::Layout> lines = view.create_pango_layout(text);
-    Pango::FontDescription font = lines->get_context()->get_font_description();
+/// The height of a line of a row's text, drawn `scale` times the view's size.
+int lineAt(Gtk::Widget& view, double scale) {
+    const Glib::RefPtr<Pango::Layout> line = view.create_pango_layout("Xg");
+    Pango::FontDescription font = line->get_context()->get_font_description();
     font.set_size(static_cast<int>(font.get_size() * scale));
-    lines->set_font_description(font);
-    Pango::AttrList attributes;
-    apply(attributes, Pango::Attribute::create_attr_scale(detailsScale), text.find('X', 1), text.size());
-    lines->set_attributes(attributes);
+    line->set_font_description(font);
     int width = 0;
     int height = 0;
-    lines->get_pixel_size(width, height);
+    line->get_pixel_size(width, height);
     return height;
 }
 
 /// How much smaller than the view's its rows' text is drawn where the list's view is lower than a line of a row's text
-/// and one of its details at the view's size, as in the largest text on a low screen: as large as leaves both whole in
-/// the view. A larger view draws them at the view's size.
+/// at the view's size, as in the largest text on a low screen: as large as leaves a line whole in the view. A view
+/// that has the room draws them at its own size, the reader's.
 double rowScaleWithin(Gtk::Widget& view, int room) {
-    const int lines = firstLinesAt(view, 1);
-    if (room <= 0 || lines <= room)
+    const int line = lineAt(view, 1);
+    if (room <= 0 || line <= room)
         return 1;
-    // A font's line is near but not always in proportion to its size: the scale is found from the lines drawn.
-    double scale = 1.0 * room / lines;
-    for (int tries = 0; tries < 4 && firstLinesAt(view, scale) > room; ++tries)
-        scale *= 1.0 * room / firstLinesAt(view, scale);
+    // A font's line is near but not always in proportion to its size: the scale is found from the line drawn.
+    double scale = 1.0 * room / line;
+    for (int tries = 0; tries < 4 && lineAt(view, scale) > room; ++tries)
+        scale *= 1.0 * room / lineAt(view, scale);
     return scale;
 }
 
@@ -133,7 +126,7 @@ void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
     const std::string text = entry.text + "\u2029" + entry.details;
 
     Pango::AttrList attributes;
-    apply(attributes, Pango::Attribute::create_attr_scale(detailsScale), entry.text.size(), text.size());
+    apply(attributes, Pango::Attribute::create_attr_scale(PANGO_SCALE_SMALL), entry.text.size(), text.size());
     if (entry.current)
         apply(attributes, Pango::Attribute::create_attr_weight(Pango::WEIGHT_BOLD), 0, entry.text.size());
     if (entry.highlightEnd > entry.highlightStart) {

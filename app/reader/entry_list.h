@@ -49,9 +49,9 @@ public:
 
 private:
     void showRow(const Gtk::TreeModel::const_iterator& row);
-    /// In a list lower than a line of a row's text and one of its details, as in the largest text on a low screen,
-    /// draws the rows' text smaller, so that a line of each is whole in the list's view and a row can be read through
-    /// as it scrolls; a list that has the room draws them at its own size.
+    /// In a list lower than a line of a row's text, as in the largest text on a low screen, draws the rows' text
+    /// smaller, so that each line is whole in the list's view as a row is read through; a list that has the room draws
+    /// them at its own size.
     void fitRowsToTheView();
 
     std::function<Entry(std::size_t)> entryAt_;
