@@ -744,7 +744,10 @@ private:
     /// Whether the page sets its lines flush with the side where they end and ragged at their starts, as a paragraph
     /// that reads from the right set flush left: its lines, one under the other, end within a letter of each other,
     /// the letters at their ends reaching past their boxes unevenly, but most begin apart. There a line that begins
-    /// further in than the lines around it is not indented.
+    /// further in than the lines around it is not indented. Where they begin is where their letters do, not the margin
+    /// that a line standing out past it is taken back to: a line read from the right that ends where the line before it
+    /// ends is taken back however far it stands out, which would have every line of such a page begin alike where its
+    /// lines nearly fill them.
     bool linesBeginRagged() const {
         std::size_t pairs = 0;
         std::size_t endingAlike = 0;
@@ -757,7 +760,7 @@ private:
             const Line& shown = lines_[line];
             endingAlike +=
                 std::abs(above.rect.right - shown.rect.right) <= std::max(above.fontSize, shown.fontSize) ? 1 : 0;
-            beginningApart += sameStart(line - 1, line) ? 0 : 1;
+            beginningApart += std::abs(above.rect.left - shown.rect.left) <= sameMargin(above, shown) ? 0 : 1;
         }
         return pairs + 1 >= fewestLinesToJudge && endingAlike == pairs && 2 * beginningApart > pairs;
     }
