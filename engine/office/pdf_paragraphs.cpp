@@ -1583,6 +1583,18 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         }
         return *setOff;
     };
+    // A layout that gives the space at which it broke a line, for no glyph, at the line's end tells where a line goes
+    // on within its paragraph: where it gives such spaces, a line that ends a sentence without one ended its paragraph
+    // there, however little room it left for the next line's first word. It may drop the space after a sign that a
+    // font of its own draws, as a fallback font draws the stops among Georgian letters.
+    std::size_t linesGivingSpaces = 0;
+    for (std::size_t line = 0; line < lines.size() && linesGivingSpaces < 2; ++line)
+        linesGivingSpaces += boxes[lines[line].endBox - 1].spaceGivenAtEnd ? 1 : 0;
+    const auto endsUnbroken = [&](std::size_t line) {
+        const PdfBox& last = boxes[lines[line].endBox - 1];
+        return linesGivingSpaces >= 2 && line + 1 < lines.size() && !last.spaceGivenAtEnd && !last.spaceDrawnAtEnd &&
+               !last.endsInAnotherFont && last.end == PdfBox::End::Plain && mayEndParagraph(last);
+    };
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
@@ -1672,9 +1684,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool endsByRoom = begins ? room && room->shownBelow
                                        : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         const bool endsItsOwn =
-            endsByRoom &&
-            !(line + 1 < lines.size() &&
-              goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff());
+            endsUnbroken(line) ||
+            (endsByRoom &&
+             !(line + 1 < lines.size() &&
+               goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff()));
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         underHead = head;
         if (item)

@@ -237,6 +237,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-214.pdf"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-218.pdf"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-flush-left.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-naskh-10pt.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-14pt-narrow.pdf"},
                  {"lines-urdu.txt", "lines-pango-urdu-flush-left.pdf"},
                  {"lines-urdu.txt", "lines-pango-urdu-flush-left-250.pdf"},
                  {"lines-urdu.txt", "lines-pango-urdu-rtl-flush-left.pdf"},
