@@ -1044,6 +1044,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-mixed-arabic-pango-ragged", "para-mixed-arabic.txt"},
         {"para-mixed-english-pango-ragged", "para-mixed-english.txt"},
         {"para-mixed-english-chromium-ragged", "para-mixed-english.txt"},
+        // Every paragraph set from the right, the English ones too: a line of English alone holds the stop that ends
+        // its paragraph and the quotation mark that the stop closes at its left end.
+        {"para-mixed-english-pango-rtl", "para-mixed-english.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
