@@ -1590,10 +1590,12 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     std::size_t linesGivingSpaces = 0;
     for (std::size_t line = 0; line < lines.size() && linesGivingSpaces < 2; ++line)
         linesGivingSpaces += boxes[lines[line].endBox - 1].spaceGivenAtEnd ? 1 : 0;
+    // A space drawn at the right end of a line that reads from the right stands before its first word.
     const auto endsUnbroken = [&](std::size_t line) {
         const PdfBox& last = boxes[lines[line].endBox - 1];
-        return linesGivingSpaces >= 2 && line + 1 < lines.size() && !last.spaceGivenAtEnd && !last.spaceDrawnAtEnd &&
-               !last.endsInAnotherFont && last.end == PdfBox::End::Plain && mayEndParagraph(last);
+        return linesGivingSpaces >= 2 && line + 1 < lines.size() && !last.spaceGivenAtEnd &&
+               (last.rightToLeft || !last.spaceDrawnAtEnd) && !last.endsInAnotherFont &&
+               last.end == PdfBox::End::Plain && mayEndParagraph(last);
     };
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.

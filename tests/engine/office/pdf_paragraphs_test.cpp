@@ -243,6 +243,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"lines-urdu.txt", "lines-pango-urdu-flush-left-250.pdf"},
                  {"lines-urdu.txt", "lines-pango-urdu-rtl-flush-left.pdf"},
                  {"lines-urdu.txt", "lines-pango-urdu-rtl-flush-left-10pt.pdf"},
+                 {"lines-urdu.txt", "lines-pango-urdu-naskh-rtl-flush-left.pdf"},
                  {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
                  {"para-chromium-hebrew-arabic.html"},
                  {"para-xelatex-quoted-scripts.tex"},
