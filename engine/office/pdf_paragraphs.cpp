@@ -770,7 +770,10 @@ private:
     /// Whether the page sets its lines flush with the side where they end and ragged at their starts, as a paragraph
     /// that reads from the right set flush left: its lines, one under the other, end within a letter of each other,
     /// the letters at their ends reaching past their boxes unevenly, but most begin apart. There a line that begins
-    /// further in than the lines around it is not indented.
+    /// further in than the lines around it is not indented. Where they begin is where their letters do, not the margin
+    /// that a line standing out past it is taken back to: a line read from the right that ends where the line before it
+    /// ends is taken back however far it stands out, which would have every line of such a page begin alike where its
+    /// lines nearly fill them.
     bool linesBeginRagged() const {
         std::size_t pairs = 0;
         std::size_t endingAlike = 0;
@@ -783,7 +786,7 @@ private:
             const Line& shown = lines_[line];
             endingAlike +=
                 std::abs(above.rect.right - shown.rect.right) <= std::max(above.fontSize, shown.fontSize) ? 1 : 0;
-            beginningApart += sameStart(line - 1, line) ? 0 : 1;
+            beginningApart += std::abs(above.rect.left - shown.rect.left) <= sameMargin(above, shown) ? 0 : 1;
         }
         return pairs + 1 >= fewestLinesToJudge && endingAlike == pairs && 2 * beginningApart > pairs;
     }
@@ -1725,6 +1728,20 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         }
         return *setOff;
     };
+    // A layout that gives the space at which it broke a line, for no glyph, at the line's end tells where a line goes
+    // on within its paragraph: where it gives such spaces, a line that ends a sentence without one ended its paragraph
+    // there, however little room it left for the next line's first word. It may drop the space after a sign that a
+    // font of its own draws, as a fallback font draws the stops among Georgian letters.
+    std::size_t linesGivingSpaces = 0;
+    for (std::size_t line = 0; line < lines.size() && linesGivingSpaces < 2; ++line)
+        linesGivingSpaces += boxes[lines[line].endBox - 1].spaceGivenAtEnd ? 1 : 0;
+    // A space drawn at the right end of a line that reads from the right stands before its first word.
+    const auto endsUnbroken = [&](std::size_t line) {
+        const PdfBox& last = boxes[lines[line].endBox - 1];
+        return linesGivingSpaces >= 2 && line + 1 < lines.size() && !last.spaceGivenAtEnd &&
+               (last.rightToLeft || !last.spaceDrawnAtEnd) && !last.endsInAnotherFont &&
+               last.end == PdfBox::End::Plain && mayEndParagraph(last);
+    };
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
@@ -1819,9 +1836,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool endsByRoom = begins ? room && room->shownBelow
                                        : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         const bool endsItsOwn =
-            endsByRoom &&
-            !(line + 1 < lines.size() &&
-              goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff());
+            endsUnbroken(line) ||
+            (endsByRoom &&
+             !(line + 1 < lines.size() &&
+               goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff()));
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         underHead = head;
         if (item)

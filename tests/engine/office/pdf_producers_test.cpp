@@ -461,28 +461,28 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
 /// LuaLaTeX, neither indented nor parted by space, in German, English, Georgian and Tamil. A line of one word, which
 /// has no space to stretch, tells it only where the page spreads the letters of such lines within their sentences, as
 /// Pango does and the office suite does not. Set ragged, a line that ends a sentence short before a word too long for
-/// its room may go on with its paragraph, and does: no text ends within one. Each text holds the grapheme clusters of
-/// the paragraphs it reads, in order.
+/// its room may go on with its paragraph; but Pango gives the space at which it broke each line within a paragraph,
+/// for no glyph, where the line ends, and a line that ends a sentence without one ends its paragraph. Each text holds
+/// the grapheme clusters of the paragraphs it reads, in order.
 TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
     const struct {
         const char* name;
         const char* source;
-        bool justified;
     } files[] = {
-        {"justified-pango-german-narrow", "justified-german.txt", true},
-        {"longword-pango-german", "longword-german.txt", true},
-        {"justified-pango-georgian-narrow", "para-pango-georgian.txt", true},
-        {"justified-writer-german-short", "justified-german.txt", true},
-        {"longword-writer-english", "longword-english.txt", true},
-        {"para-writer-tamil-justified", "para-pango-tamil.txt", true},
-        {"longword-xelatex-english", "longword-english.txt", true},
-        {"longword-lualatex-english", "longword-english.txt", true},
-        {"longword-xelatex-german", "longword-german.txt", true},
-        {"longword-lualatex-german", "longword-german.txt", true},
-        {"longword-pango-german-ragged", "longword-german.txt", false},
-        {"longword-pango-english-ragged", "longword-english.txt", false},
+        {"justified-pango-german-narrow", "justified-german.txt"},
+        {"longword-pango-german", "longword-german.txt"},
+        {"justified-pango-georgian-narrow", "para-pango-georgian.txt"},
+        {"justified-writer-german-short", "justified-german.txt"},
+        {"longword-writer-english", "longword-english.txt"},
+        {"para-writer-tamil-justified", "para-pango-tamil.txt"},
+        {"longword-xelatex-english", "longword-english.txt"},
+        {"longword-lualatex-english", "longword-english.txt"},
+        {"longword-xelatex-german", "longword-german.txt"},
+        {"longword-lualatex-german", "longword-german.txt"},
+        {"longword-pango-german-ragged", "longword-german.txt"},
+        {"longword-pango-english-ragged", "longword-english.txt"},
     };
-    for (const auto& [name, source, justified] : files) {
+    for (const auto& [name, source] : files) {
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         // Each text as the clusters of the source's paragraphs that it holds, whole.
@@ -505,9 +505,7 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
             read.push_back(held);
         }
         EXPECT_EQ(paragraph, paragraphs.size()) << name;
-        if (justified) {
-            EXPECT_EQ(read, paragraphs) << name;
-        }
+        EXPECT_EQ(read, paragraphs) << name;
     }
 }
 
@@ -1087,6 +1085,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-mixed-arabic-pango-ragged", "para-mixed-arabic.txt"},
         {"para-mixed-english-pango-ragged", "para-mixed-english.txt"},
         {"para-mixed-english-chromium-ragged", "para-mixed-english.txt"},
+        // Every paragraph set from the right, the English ones too: a line of English alone holds the stop that ends
+        // its paragraph and the quotation mark that the stop closes at its left end.
+        {"para-mixed-english-pango-rtl", "para-mixed-english.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
