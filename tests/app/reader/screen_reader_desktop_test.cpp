@@ -2339,6 +2339,73 @@ TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCover
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, CtrlHomeAndCtrlEndAreHeardWhereverTheFocusAndTheCaretStood) {
+    test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>",
+                                 "<h1>The First Chapter</h1><p>It begins here.</p>"},
+                    .manifest = "<item id='cover' href='cover.png' media-type='image/png'/>"};
+    test::BookFiles files = epub.files();
+    files["OEBPS/cover.png"] = test::blackPng(200, 300);
+    RunningApp app(folder.write("cover.epub", files.zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "A black cover"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    const Node button{ATSPI_ROLE_PUSH_BUTTON, "Continue", true};
+    app.press("ctrl+Tab");
+    ASSERT_TRUE(eventually([&] { return focused() == button; }, 5s)) << focused().name;
+    eventually([] { return false; }, 1s);
+    // A screen reader says nothing of a focus on the object that it stands on, by its focus or by the caret that it
+    // last heard of: the button that the page's last place is takes the focus as a new object, from the button itself
+    // and from the cover, where the caret that it last heard of is still in the button.
+    for (const auto& [key, name] :
+         {std::pair{"ctrl+End", button.name}, {"ctrl+Home", "A black cover"}, {"ctrl+End", button.name}}) {
+        const Owned<AtspiAccessible> standsOn(g_object_ref(focusedObject()));
+        const Owned<AtspiAccessible> caretIn(caretObject() ? g_object_ref(caretObject()) : nullptr);
+        history_.clear();
+        app.press(key);
+        EXPECT_TRUE(eventually(
+            [&] {
+                return !history_.empty() && focused().name == name && focusedObject() != standsOn.get() &&
+                       focusedObject() != caretIn.get();
+            },
+            5s))
+            << key << ": " << focused().name;
+        eventually([] { return false; }, 1s);
+    }
+    // The button is still the one that goes on.
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return focused().name == "The First Chapter"; }, 5s)) << focused().name;
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, CtrlHomeAndCtrlEndWhileTheBookPlaysReadOnFromThePagesFirstAndLastSentence) {
+    std::string chapter = "<h1>Ends</h1>";
+    for (int sentence = 0; sentence < 20; ++sentence)
+        chapter += "<p>The middle of the chapter goes on and on for a long while.</p>";
+    chapter += "<p>Here the chapter ends at last.</p>";
+    const test::Epub epub{.chapters = {chapter, "<h1>Next</h1><p>Another chapter.</p>"}};
+    RunningApp app(folder.write("ends.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Ends"; }));
+    eventually([] { return false; }, 1s);
+    const auto saidFrom = [](const test::SynthesiserLog& log, const std::string& phrase) {
+        const std::vector<std::string> texts = log.texts();
+        return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(phrase) != text.npos; });
+    };
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    // A page learns of the playing a moment late.
+    eventually([] { return false; }, 2s);
+    // The book reads on from the place that the key goes to, and plays on; the page's last place is its last
+    // sentence, not the button that goes on, which the book does not read.
+    for (const auto& [key, sentence] :
+         {std::pair{"ctrl+Home", "Ends"}, {"ctrl+End", "Here the chapter ends at last."}}) {
+        const test::SynthesiserLog log;
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return saidFrom(log, sentence); }, 10s)) << key;
+        EXPECT_EQ(app.player("status"), "Playing") << key;
+        eventually([] { return false; }, 2s);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 /// Each key as a screen reader hears it, to echo it: a press told twice is echoed twice.
 class KeysHeard {
 public:
