@@ -451,10 +451,13 @@ function takeCaretFrom(element) {
     return caret;
 }
 
-// Once the focus has been told. After a paging key, a caret that the focus found at the element comes back.
+// Once the focus has been told. After a paging key, a caret that the focus found at the element comes back. A picture
+// holds no caret: one put at it stands in the object of its line, which a screen reader reads after the picture that
+// it has just said, with the joiner that holds the caret there as a word of its own. The caret comes on the next key.
 function placeCaretAt(element, found) {
     $(document).off(".caretWaits");
-    if (performance.now() >= caretWaitsUntil) {
+    const isPicture = element.matches("img, [role=img]");
+    if (performance.now() >= caretWaitsUntil && !isPicture) {
         caretIsAtStartOf(element) || moveCaretTo(element);
         return;
     }

@@ -2339,6 +2339,40 @@ TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCover
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, APictureThatAPageBeginsWithIsHeardOnceAndTheNextLineGoesOnFromIt) {
+    test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>",
+                                 "<div><img src='logo.png' alt='A logo'/></div><h1>The Title</h1><p>By someone.</p>"},
+                    .manifest = "<item id='cover' href='cover.png' media-type='image/png'/>"
+                                "<item id='logo' href='logo.png' media-type='image/png'/>"};
+    test::BookFiles files = epub.files();
+    files["OEBPS/cover.png"] = test::blackPng(200, 300);
+    files["OEBPS/logo.png"] = test::blackPng(40, 40);
+    RunningApp app(folder.write("title page.epub", files.zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "A black cover"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    app.press("ctrl+Tab");
+    ASSERT_TRUE(eventually(
+        [&] {
+            return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Continue", true};
+        },
+        5s))
+        << focused().name;
+    eventually([] { return false; }, 1s);
+    arrivals_.clear();
+    app.press("Down");
+    ASSERT_TRUE(eventually([&] { return focused().name == "A logo"; }, 10s)) << focused().name;
+    // A caret that came after the picture's focus would stand in the picture's line, which the screen reader would
+    // read after the picture, with the joiner that holds the caret there: the picture said two more times.
+    eventually([] { return false; }, 1500ms);
+    const auto told = std::ranges::find_if(
+        arrivals_, [&](const Arrival& arrival) { return arrival.isFocus && arrival.object.get() == focusedObject(); });
+    ASSERT_NE(told, arrivals_.end());
+    EXPECT_EQ(arrivals_.end() - told, 1) << "the caret moved after the focus";
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretText() == "The Title"; }, 5s)) << caretText();
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, CtrlHomeAndCtrlEndAreHeardWhereverTheFocusAndTheCaretStood) {
     test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>",
                                  "<h1>The First Chapter</h1><p>It begins here.</p>"},
