@@ -143,6 +143,35 @@ protected:
 
     const test::TempFolder folder;
 
+    /// A book whose first page holds only a black cover, "A black cover", and whose next part is `next`, which may
+    /// show a black "logo.png".
+    std::string coverBook(const std::string& name, const std::string& next) const {
+        test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>", next},
+                        .manifest = "<item id='cover' href='cover.png' media-type='image/png'/>"
+                                    "<item id='logo' href='logo.png' media-type='image/png'/>"};
+        test::BookFiles files = epub.files();
+        files["OEBPS/cover.png"] = test::blackPng(200, 300);
+        files["OEBPS/logo.png"] = test::blackPng(40, 40);
+        return folder.write(name, files.zipped());
+    }
+
+    static constexpr const char* continueButton = "Continue";
+
+    /// Whether the cover that a book opens on is heard, and then Ctrl+Tab puts the focus on the button that goes on.
+    bool continueTakesTheFocus(RunningApp& app) const {
+        if (!eventually([&] { return focused().name == "A black cover"; }))
+            return false;
+        eventually([] { return false; }, 1s);
+        app.press("ctrl+Tab");
+        const bool came = eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, continueButton, true};
+            },
+            5s);
+        eventually([] { return false; }, 1s);
+        return came;
+    }
+
     static Node describe(AtspiAccessible* node) {
         if (!node)
             return {};
@@ -2311,19 +2340,9 @@ TEST_F(WithScreenReader, EveryLineStepPastALinksPlaceIsHeardInItsLineAndCtrlTabG
 }
 
 TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCoverAndGoOnToTheNextPart) {
-    const std::string png = test::blackPng(200, 300);
-    test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>",
-                                 "<h1>The First Chapter</h1><p>It begins here.</p>"},
-                    .manifest = "<item id='cover' href='cover.png' media-type='image/png'/>"};
-    test::BookFiles files = epub.files();
-    files["OEBPS/cover.png"] = png;
-    RunningApp app(folder.write("cover.epub", files.zipped()));
-    ASSERT_TRUE(eventually([&] { return focused().name == "A black cover"; })) << focused().name;
-    eventually([] { return false; }, 1s);
-    const Node button{ATSPI_ROLE_PUSH_BUTTON, "Continue", true};
-    app.press("ctrl+Tab");
-    ASSERT_TRUE(eventually([&] { return focused() == button; }, 5s)) << focused().name;
-    eventually([] { return false; }, 1s);
+    RunningApp app(coverBook("cover.epub", "<h1>The First Chapter</h1><p>It begins here.</p>"));
+    ASSERT_TRUE(continueTakesTheFocus(app)) << focused().name;
+    const Node button{ATSPI_ROLE_PUSH_BUTTON, continueButton, true};
     // Up reads the cover by its description, and Down from the button goes on as the button does.
     app.press("Up");
     EXPECT_TRUE(eventually([&] { return focused().name == "A black cover"; }, 5s)) << focused().name;
@@ -2340,24 +2359,9 @@ TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCover
 }
 
 TEST_F(WithScreenReader, APictureThatAPageBeginsWithIsHeardOnceAndTheNextLineGoesOnFromIt) {
-    test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>",
-                                 "<div><img src='logo.png' alt='A logo'/></div><h1>The Title</h1><p>By someone.</p>"},
-                    .manifest = "<item id='cover' href='cover.png' media-type='image/png'/>"
-                                "<item id='logo' href='logo.png' media-type='image/png'/>"};
-    test::BookFiles files = epub.files();
-    files["OEBPS/cover.png"] = test::blackPng(200, 300);
-    files["OEBPS/logo.png"] = test::blackPng(40, 40);
-    RunningApp app(folder.write("title page.epub", files.zipped()));
-    ASSERT_TRUE(eventually([&] { return focused().name == "A black cover"; })) << focused().name;
-    eventually([] { return false; }, 1s);
-    app.press("ctrl+Tab");
-    ASSERT_TRUE(eventually(
-        [&] {
-            return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Continue", true};
-        },
-        5s))
-        << focused().name;
-    eventually([] { return false; }, 1s);
+    RunningApp app(coverBook("title page.epub",
+                             "<div><img src='logo.png' alt='A logo'/></div><h1>The Title</h1><p>By someone.</p>"));
+    ASSERT_TRUE(continueTakesTheFocus(app)) << focused().name;
     arrivals_.clear();
     app.press("Down");
     ASSERT_TRUE(eventually([&] { return focused().name == "A logo"; }, 10s)) << focused().name;
@@ -2374,23 +2378,13 @@ TEST_F(WithScreenReader, APictureThatAPageBeginsWithIsHeardOnceAndTheNextLineGoe
 }
 
 TEST_F(WithScreenReader, CtrlHomeAndCtrlEndAreHeardWhereverTheFocusAndTheCaretStood) {
-    test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>",
-                                 "<h1>The First Chapter</h1><p>It begins here.</p>"},
-                    .manifest = "<item id='cover' href='cover.png' media-type='image/png'/>"};
-    test::BookFiles files = epub.files();
-    files["OEBPS/cover.png"] = test::blackPng(200, 300);
-    RunningApp app(folder.write("cover.epub", files.zipped()));
-    ASSERT_TRUE(eventually([&] { return focused().name == "A black cover"; })) << focused().name;
-    eventually([] { return false; }, 1s);
-    const Node button{ATSPI_ROLE_PUSH_BUTTON, "Continue", true};
-    app.press("ctrl+Tab");
-    ASSERT_TRUE(eventually([&] { return focused() == button; }, 5s)) << focused().name;
-    eventually([] { return false; }, 1s);
+    RunningApp app(coverBook("cover.epub", "<h1>The First Chapter</h1><p>It begins here.</p>"));
+    ASSERT_TRUE(continueTakesTheFocus(app)) << focused().name;
     // A screen reader says nothing of a focus on the object that it stands on, by its focus or by the caret that it
     // last heard of: the button that the page's last place is takes the focus as a new object, from the button itself
     // and from the cover, where the caret that it last heard of is still in the button.
     for (const auto& [key, name] :
-         {std::pair{"ctrl+End", button.name}, {"ctrl+Home", "A black cover"}, {"ctrl+End", button.name}}) {
+         {std::pair{"ctrl+End", continueButton}, {"ctrl+Home", "A black cover"}, {"ctrl+End", continueButton}}) {
         const Owned<AtspiAccessible> standsOn(g_object_ref(focusedObject()));
         const Owned<AtspiAccessible> caretIn(caretObject() ? g_object_ref(caretObject()) : nullptr);
         history_.clear();
