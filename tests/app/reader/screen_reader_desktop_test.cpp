@@ -2043,20 +2043,24 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
         std::vector<std::string> byAddress;
         /// Where the last link leads.
         std::string reached;
+        /// Whether no part of the book follows the page.
+        bool endsTheBook;
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
          {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "Two words"},
          {"bare.html"},
-         "The note."},
+         "The note.",
+         false},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
          "Before Read the reader\u2019s guide after.",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
           "the top", "top"},
          {"bare", "top"},
-         "The end."},
+         "The end.",
+         true},
     };
-    for (const auto& [book, first, named, byAddress, reached] : books) {
+    for (const auto& [book, first, named, byAddress, reached, endsTheBook] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
@@ -2155,9 +2159,14 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
             },
             5s))
             << focused().name;
+        // On to the button that goes on to the next part of the book, or, in a document of one part, nowhere.
         app.press("ctrl+Tab");
-        EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
-            << focused().name;
+        if (endsTheBook) {
+            EXPECT_TRUE(eventually([&] { return announcement(app) == "No next link"; }, 5s)) << announcement(app);
+            EXPECT_EQ(focused(), (Node{ATSPI_ROLE_LINK, named.back(), true}));
+        } else {
+            EXPECT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_PUSH_BUTTON; }, 5s)) << focused().name;
+        }
         EXPECT_TRUE(app.quit());
     }
 }
@@ -2201,6 +2210,45 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
     }
     EXPECT_TRUE(ctrlTabComesToTheGuide(app)) << focused().name;
     EXPECT_TRUE(heldByLiveObjects(focusedObject()));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    ASSERT_TRUE(focusComesTo("Before Read the reader\u2019s guide after.")) << focused().name;
+    eventually([] { return false; }, 1s);
+    // From the last sentence no link follows, and from the first, which holds the first link, none comes before: the
+    // key does not go round to the other end of the page.
+    const struct {
+        const char* place;
+        const char* sentence;
+        const char* key;
+        const char* said;
+    } ends[] = {{"ctrl+End", "The end.", "ctrl+Tab", "No next link"},
+                {"ctrl+Home", "Before Read the reader\u2019s guide after.", "ctrl+shift+Tab", "No previous link"}};
+    for (const auto& [place, sentence, key, said] : ends) {
+        app.press(place);
+        ASSERT_TRUE(focusComesTo(sentence)) << place << ": " << focused().name;
+        eventually([] { return false; }, 1s);
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return announcement(app) == said; }, 5s)) << key << ": " << announcement(app);
+        EXPECT_EQ(focused(), (Node{ATSPI_ROLE_LIST_ITEM, sentence, true})) << key;
+    }
+    // A link that is there is still reached, and from it the next.
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return focused() == Node{ATSPI_ROLE_LINK, "Read the reader\u2019s guide", true};
+        },
+        5s))
+        << focused().name;
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return focused() == Node{ATSPI_ROLE_LINK, "Map of the bay", true};
+        },
+        5s))
+        << focused().name;
     EXPECT_TRUE(app.quit());
 }
 
