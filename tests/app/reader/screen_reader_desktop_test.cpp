@@ -2213,6 +2213,28 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, TheLinkInTheSentenceWithTheFocusIsBackForTheScreenReadersOwnKeysOnceTheFocusIsHeard) {
+    const std::string first = "Before Read the reader\u2019s guide after.";
+    const std::string link = "Read the reader\u2019s guide";
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    ASSERT_TRUE(focusComesTo(first)) << focused().name;
+    eventually([] { return false; }, 1s);
+    const auto linkIsInPage = [&] { return std::ranges::count(namesInPage(app, ATSPI_ROLE_LINK), link) == 1; };
+    app.press("ctrl+End");
+    ASSERT_TRUE(focusComesTo("The end.")) << focused().name;
+    eventually([] { return false; }, 1s);
+    app.press("ctrl+Home");
+    ASSERT_TRUE(focusComesTo(first)) << focused().name;
+    // The sentence is heard whole, as an item that holds no object of its own; and well before a reader's next key, as
+    // the screen reader's key for the next link or its list of links, the link is among the page's objects again.
+    EXPECT_EQ(atspi_accessible_get_child_count(focusedObject(), nullptr), 0);
+    const auto heard = std::chrono::steady_clock::now();
+    EXPECT_TRUE(eventually(linkIsInPage, 2s));
+    EXPECT_LT(std::chrono::steady_clock::now() - heard, 800ms);
+    EXPECT_EQ(focused(), (Node{ATSPI_ROLE_LIST_ITEM, first, true}));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
     ASSERT_TRUE(focusComesTo("Before Read the reader\u2019s guide after.")) << focused().name;
