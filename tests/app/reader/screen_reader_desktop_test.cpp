@@ -2257,13 +2257,7 @@ TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
         EXPECT_EQ(focused(), (Node{ATSPI_ROLE_LIST_ITEM, sentence, true})) << key;
     }
     // A link that is there is still reached, and from it the next.
-    app.press("ctrl+Tab");
-    EXPECT_TRUE(eventually(
-        [&] {
-            return focused() == Node{ATSPI_ROLE_LINK, "Read the reader\u2019s guide", true};
-        },
-        5s))
-        << focused().name;
+    EXPECT_TRUE(ctrlTabComesToTheGuide(app)) << focused().name;
     app.press("ctrl+Tab");
     EXPECT_TRUE(eventually(
         [&] {
