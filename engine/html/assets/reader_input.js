@@ -228,7 +228,8 @@ function keepCaretWhereItIsHeard() {
     const before = lastCaret;
     lastCaret = { node, offset };
     if (!node || !selection.isCollapsed) return;
-    const place = formulaDrawingAt(node, offset) ?? silentPictureLineAt(node, offset);
+    const place =
+        formulaDrawingAt(node, offset) ?? silentPictureLineAt(node, offset) ?? lineEndPastLinkNameAt(node, offset);
     if (!place) return;
     const from = document.createRange();
     if (before.node?.isConnected) from.setStart(before.node, before.offset);

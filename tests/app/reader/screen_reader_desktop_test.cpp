@@ -2202,6 +2202,11 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
     }
     EXPECT_THAT(places, testing::Each(testing::AnyOf(testing::Le(nameStart), testing::Ge(nameEnd))));
     EXPECT_THAT(places, testing::Contains(testing::Gt(nameEnd)));
+    // Nor does it rest at the end of the line past the name, where only the break that ends it is read: from the link
+    // the next letter is the next line's first.
+    const std::size_t lineEnd = line.find("\u2060\n", link);
+    ASSERT_NE(lineEnd, std::string::npos) << line;
+    EXPECT_THAT(places, testing::Not(testing::Contains(g_utf8_strlen(line.c_str(), static_cast<gssize>(lineEnd)) + 1)));
     // From the sentences that the ends of the page read, which hide the link within the first while the focus comes,
     // the screen reader finds that link in its application.
     for (const char* key : {"ctrl+Home", "ctrl+End", "ctrl+Home"}) {
