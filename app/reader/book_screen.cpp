@@ -37,6 +37,8 @@ constexpr auto soundMissingHint = 4s;
 constexpr char focusComingMessage[] = "ust_focusComing";
 constexpr char focusPlacedMessage[] = "ust_focusPlaced";
 constexpr char giveKeysAgainMessage[] = "ust_giveKeysAgain";
+/// Ctrl+Tab found no link or button further on in the page ("true"), or Ctrl+Shift+Tab none before ("false").
+constexpr char noFurtherLinkMessage[] = "ust_noFurtherLink";
 constexpr auto pageFocusesWithin = 3s;
 
 void failToLoadBook() {
@@ -170,6 +172,12 @@ void LQBookVC::setupWebView() {
             const std::string& count = message[1];
             if (std::from_chars(count.data(), count.data() + count.size(), presses).ec == std::errc{})
                 webView_.giveKeysAgain(presses);
+            return;
+        }
+        if (message.size() == 2 && message[0] == noFurtherLinkMessage) {
+            const bool forward = message[1] == "true";
+            LQRouter::instance().hud().announce(
+                LocalizedString(forward ? "reader-no_next-link" : "reader-no_previous-link"));
             return;
         }
         if (isLoaded())

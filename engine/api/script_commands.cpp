@@ -42,7 +42,8 @@ bool ust_reader_js_execute(int argc, const char** argv, void (*reply)(const char
 
 bool ust_reader_js_isPageCommand(const char* name) {
     // Those the page sends only while a screen reader runs.
-    if (name && isOneOf(name, {"ust_speakFormula", "ust_focusComing", "ust_focusPlaced", "ust_giveKeysAgain"}))
+    if (name && isOneOf(name, {"ust_speakFormula", "ust_focusComing", "ust_focusPlaced", "ust_giveKeysAgain",
+                               "ust_noFurtherLink"}))
         return true;
     return name && isOneOf(name, {"navigateId",
                                   "followLink",

@@ -362,8 +362,11 @@ function lendRole(element) {
     // An object within, such as a link that the sentence holds or a bookmark's mark, makes the screen reader pass over
     // the focus in silence: it takes such an item for a list of the objects that it holds. The objects are hidden
     // until the screen reader has heard of the focus, and the item is named by the words of the whole sentence, theirs
-    // among them. Then they are the page's again, for the screen reader's lists of links and its keys among them.
-    const focusIsHeardMs = 2000;
+    // among them. Then they are the page's again at once, for the screen reader's lists of links and its keys among
+    // them: it reads a focus within some tens of milliseconds of its coming, and a reader's next key comes later. A
+    // focus that never comes gives them back too.
+    const focusIsHeardMs = 400;
+    const focusComesMs = 2000;
     const objects = [...element.querySelectorAll(OBJECTS_IN_TEXT)].filter((object) => !object.closest("[aria-hidden]"));
     if (objects.length > 0 || piecesOf(element).length > 0) {
         element.setAttribute("aria-label", wordsOfSentence(element));
@@ -373,7 +376,16 @@ function lendRole(element) {
         object.setAttribute("aria-hidden", "true");
         object.setAttribute("data-hidden-while-lent", "");
     }
-    if (objects.length > 0) objectsComeBack = setTimeout(() => showObjectsWithin(element), focusIsHeardMs);
+    if (objects.length > 0) {
+        const showAfter = (ms) => {
+            clearTimeout(objectsComeBack);
+            objectsComeBack = setTimeout(() => elementWithLentRole === element && showObjectsWithin(element), ms);
+        };
+        showAfter(focusComesMs);
+        element.addEventListener("focus", () => elementWithLentRole === element && showAfter(focusIsHeardMs), {
+            once: true,
+        });
+    }
     // A key of the program's moves nothing here, and may show an alert or a dialog: taking the role back then would
     // pull the screen reader into the page just as the alert is shown, and it would read the alert twice. A step that
     // the program makes lends the role to the element it reaches, which takes it back from this one. A key that moves the

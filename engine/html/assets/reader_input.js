@@ -166,6 +166,26 @@ function tabFromCaret() {
     place.focus({ preventScroll: true });
 }
 
+// Ctrl+Tab past the page's last link or button, or Ctrl+Shift+Tab before its first, would go round to the other end of
+// the page in silence, far from where the reader was: the focus stays where it is, and the program says that there is
+// none further. True where the key is taken so.
+function stopAtLastLink(forward) {
+    const focused = document.activeElement;
+    const { focusNode } = getSelection();
+    const from = focused && focused !== document.body ? focused : focusNode;
+    if (!from?.isConnected) return false;
+    const isFurther = (stop) => {
+        const place = from.compareDocumentPosition(stop);
+        if (forward) return (place & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+        return (place & Node.DOCUMENT_POSITION_PRECEDING) !== 0 && (place & Node.DOCUMENT_POSITION_CONTAINS) === 0;
+    };
+    const isStop = (element) =>
+        element !== from && element.tabIndex >= 0 && element.getClientRects().length > 0 && isFurther(element);
+    if ([...document.querySelectorAll("a[href], [tabindex]")].some(isStop)) return false;
+    sendCommand("ust_noFurtherLink", forward);
+    return true;
+}
+
 // Enter acts on the word at the caret if that is in the focused text, and else on the start of that text. A screen
 // reader's caret moves on without the focus, so there the caret alone counts, also on a button.
 function activateFocused() {
@@ -208,7 +228,8 @@ function keepCaretWhereItIsHeard() {
     const before = lastCaret;
     lastCaret = { node, offset };
     if (!node || !selection.isCollapsed) return;
-    const place = formulaDrawingAt(node, offset) ?? silentPictureLineAt(node, offset);
+    const place =
+        formulaDrawingAt(node, offset) ?? silentPictureLineAt(node, offset) ?? lineEndPastLinkNameAt(node, offset);
     if (!place) return;
     const from = document.createRange();
     if (before.node?.isConnected) from.setStart(before.node, before.offset);
@@ -245,7 +266,9 @@ function setUpInput() {
     });
     listen("keydown", (event) => {
         if (event.key === "Enter" && !hasModifier(event) && !event.target.matches("a[href]")) activateFocused();
-        if (isTabKey(event)) tabFromReadingPlace();
+        if (!isTabKey(event)) return;
+        tabFromReadingPlace();
+        if ($.reader.screenReaderRunning && stopAtLastLink(!event.shiftKey)) event.preventDefault();
     });
     setUpBookmarkMenu();
     document.addEventListener("selectionchange", keepCaretWhereItIsHeard);

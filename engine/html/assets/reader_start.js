@@ -279,6 +279,44 @@ function silentPictureLineAt(node, offset) {
     };
 }
 
+/// A caret past the unseen name that follows a link, where nothing but the break that ends the line comes after it,
+/// stands where nothing is heard (see keepCaretWhereItIsHeard): a step by the letter from the link lands there before
+/// the next line. Ahead of it is the next line's first word, and back from it the link. Null elsewhere.
+function lineEndPastLinkNameAt(node, offset) {
+    const element = node instanceof Element ? node : node.parentElement;
+    const block = element?.closest("p, div, li, td, th, h1, h2, h3, h4, h5, h6");
+    if (!block) return null;
+    const name = [...block.querySelectorAll(".linkName")].findLast((name) => {
+        const past = document.createRange();
+        past.setStartAfter(name);
+        return past.comparePoint(node, offset) >= 0;
+    });
+    const link = name?.previousElementSibling;
+    if (!link?.matches(LINKS)) return null;
+    const between = document.createRange();
+    between.setStartAfter(name);
+    between.setEnd(node, offset);
+    if (/[^\s\u2060]/.test(between.toString())) return null;
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, (text) =>
+        /\S/.test(text.data.replace(/\u2060/g, "")) && isVisible(text.parentElement) && !text.parentElement.closest(".linkName")
+            ? NodeFilter.FILTER_ACCEPT
+            : NodeFilter.FILTER_SKIP,
+    );
+    walker.currentNode = name;
+    const next = walker.nextNode();
+    const onward = document.createRange();
+    onward.setStart(node, offset);
+    if (next) onward.setEnd(next, 0);
+    else onward.setEndAfter(document.body.lastChild);
+    // Words that follow in the same line are heard where the caret is.
+    if (next && block.contains(next) && !onward.cloneContents().querySelector("br")) return null;
+    const silent = link.firstChild;
+    return {
+        ahead: next ? { node: next, offset: next.data.search(/[^\s\u2060]/) } : null,
+        back: silent instanceof Text ? { node: silent, offset: 0 } : null,
+    };
+}
+
 /// A picture whose description is shown in a line of its own below it is read there, where the words that speech
 /// reads are: named as well, it would be heard twice, on its line and on the description's. Such a picture is drawn
 /// as one without a description, and is a named picture while its description is not shown. Hidden, it has no role

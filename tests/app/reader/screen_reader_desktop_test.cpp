@@ -2072,20 +2072,24 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
         std::vector<std::string> byAddress;
         /// Where the last link leads.
         std::string reached;
+        /// Whether no part of the book follows the page.
+        bool endsTheBook;
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
          {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "Two words"},
          {"bare.html"},
-         "The note."},
+         "The note.",
+         false},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
          "Before Read the reader\u2019s guide after.",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
           "the top", "top"},
          {"bare", "top"},
-         "The end."},
+         "The end.",
+         true},
     };
-    for (const auto& [book, first, named, byAddress, reached] : books) {
+    for (const auto& [book, first, named, byAddress, reached, endsTheBook] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
@@ -2184,9 +2188,14 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
             },
             5s))
             << focused().name;
+        // On to the button that goes on to the next part of the book, or, in a document of one part, nowhere.
         app.press("ctrl+Tab");
-        EXPECT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LINK && !focused().name.empty(); }, 5s))
-            << focused().name;
+        if (endsTheBook) {
+            EXPECT_TRUE(eventually([&] { return announcement(app) == "No next link"; }, 5s)) << announcement(app);
+            EXPECT_EQ(focused(), (Node{ATSPI_ROLE_LINK, named.back(), true}));
+        } else {
+            EXPECT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_PUSH_BUTTON; }, 5s)) << focused().name;
+        }
         EXPECT_TRUE(app.quit());
     }
 }
@@ -2222,6 +2231,11 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
     }
     EXPECT_THAT(places, testing::Each(testing::AnyOf(testing::Le(nameStart), testing::Ge(nameEnd))));
     EXPECT_THAT(places, testing::Contains(testing::Gt(nameEnd)));
+    // Nor does it rest at the end of the line past the name, where only the break that ends it is read: from the link
+    // the next letter is the next line's first.
+    const std::size_t lineEnd = line.find("\u2060\n", link);
+    ASSERT_NE(lineEnd, std::string::npos) << line;
+    EXPECT_THAT(places, testing::Not(testing::Contains(g_utf8_strlen(line.c_str(), static_cast<gssize>(lineEnd)) + 1)));
     // From the sentences that the ends of the page read, which hide the link within the first while the focus comes,
     // the screen reader finds that link in its application.
     for (const char* key : {"ctrl+Home", "ctrl+End", "ctrl+Home"}) {
@@ -2230,6 +2244,61 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
     }
     EXPECT_TRUE(ctrlTabComesToTheGuide(app)) << focused().name;
     EXPECT_TRUE(heldByLiveObjects(focusedObject()));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, TheLinkInTheSentenceWithTheFocusIsBackForTheScreenReadersOwnKeysOnceTheFocusIsHeard) {
+    const std::string first = "Before Read the reader\u2019s guide after.";
+    const std::string link = "Read the reader\u2019s guide";
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    ASSERT_TRUE(focusComesTo(first)) << focused().name;
+    eventually([] { return false; }, 1s);
+    const auto linkIsInPage = [&] { return std::ranges::count(namesInPage(app, ATSPI_ROLE_LINK), link) == 1; };
+    app.press("ctrl+End");
+    ASSERT_TRUE(focusComesTo("The end.")) << focused().name;
+    eventually([] { return false; }, 1s);
+    app.press("ctrl+Home");
+    ASSERT_TRUE(focusComesTo(first)) << focused().name;
+    // The sentence is heard whole, as an item that holds no object of its own; and well before a reader's next key, as
+    // the screen reader's key for the next link or its list of links, the link is among the page's objects again.
+    EXPECT_EQ(atspi_accessible_get_child_count(focusedObject(), nullptr), 0);
+    const auto heard = std::chrono::steady_clock::now();
+    EXPECT_TRUE(eventually(linkIsInPage, 2s));
+    EXPECT_LT(std::chrono::steady_clock::now() - heard, 800ms);
+    EXPECT_EQ(focused(), (Node{ATSPI_ROLE_LIST_ITEM, first, true}));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
+    RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
+    ASSERT_TRUE(focusComesTo("Before Read the reader\u2019s guide after.")) << focused().name;
+    eventually([] { return false; }, 1s);
+    // From the last sentence no link follows, and from the first, which holds the first link, none comes before: the
+    // key does not go round to the other end of the page.
+    const struct {
+        const char* place;
+        const char* sentence;
+        const char* key;
+        const char* said;
+    } ends[] = {{"ctrl+End", "The end.", "ctrl+Tab", "No next link"},
+                {"ctrl+Home", "Before Read the reader\u2019s guide after.", "ctrl+shift+Tab", "No previous link"}};
+    for (const auto& [place, sentence, key, said] : ends) {
+        app.press(place);
+        ASSERT_TRUE(focusComesTo(sentence)) << place << ": " << focused().name;
+        eventually([] { return false; }, 1s);
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return announcement(app) == said; }, 5s)) << key << ": " << announcement(app);
+        EXPECT_EQ(focused(), (Node{ATSPI_ROLE_LIST_ITEM, sentence, true})) << key;
+    }
+    // A link that is there is still reached, and from it the next.
+    EXPECT_TRUE(ctrlTabComesToTheGuide(app)) << focused().name;
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return focused() == Node{ATSPI_ROLE_LINK, "Map of the bay", true};
+        },
+        5s))
+        << focused().name;
     EXPECT_TRUE(app.quit());
 }
 
