@@ -979,18 +979,21 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
                lines[line].rect.width() >= widest - sameMargin(lines[line], lines[line]) &&
                beginsWithoutCapital(lastWord) && !mayEndParagraph(last);
     };
-    // A producer stretches a line of two words from margin to margin where the next line's first word, as its letters
-    // stand, would not have fitted in the gap with a space on each side, however narrow a font may set it; a table's
-    // row leaves room for far more than the next row's first cell. Such a line within a sentence, which runs into it
-    // from the line above or on from it into the line below, is a paragraph's, whatever its capitals.
+    // A producer stretches a line from margin to margin where the next line's first word, as its letters stand, would
+    // not have fitted in its gaps with a space before each of its words and one more for it, however narrow a font
+    // may set them; a table's row leaves room for far more than the next row's first cell. Such a line of two words
+    // within a sentence, which runs into it from the line above or on from it into the line below, is a paragraph's,
+    // whatever its capitals.
     const auto leavesNoRoomForNextWord = [&](std::size_t line) {
         const Line& stretched = lines[line];
         if (line + 1 >= lines.size() || lines[line + 1].words.empty())
             return false;
         const Line::Cell& next = lines[line + 1].words.front();
-        const double spaces = 2 * narrowestWordSpace * stretched.fontSize;
-        return next.right - next.left - next.spread + spaces > gapBetween(stretched.words[0], stretched.words[1]) &&
-               endsFull(lines, line);
+        const double spaces = static_cast<double>(stretched.words.size()) * narrowestWordSpace * stretched.fontSize;
+        double gaps = 0;
+        for (std::size_t word = 1; word < stretched.words.size(); ++word)
+            gaps += gapBetween(stretched.words[word - 1], stretched.words[word]);
+        return next.right - next.left - next.spread + spaces > gaps && endsFull(lines, line);
     };
     const auto withinSentence = [&](std::size_t line) {
         return !mayEndParagraph(boxes[lines[line].endBox - 1]) ||
@@ -1007,8 +1010,13 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
         spread.push_back(twoWords.back() || isSpreadEvenly(line) || isPartedAtSentencesAlone(line));
     }
     const auto plainOrLoose = [&](std::size_t line) { return lines[line].cells.size() < 2 || loose[line]; };
+    // A paragraph's lines of a few long phrases, as Burmese and Khmer set them, are each spread evenly from margin to
+    // margin, with no plain line among them to begin a run of loose ones: the last of them, which leaves no room for
+    // the first word of the paragraph's short last line under it, begins it from there.
     const auto endsAbove = [&](std::size_t line) {
-        return twoWords[line] && runsOn(line) && alignedBelow(lines[line], lines[line + 1], true);
+        const bool runsIntoLast =
+            twoWords[line] ? runsOn(line) : isSpreadEvenly(lines[line]) && leavesNoRoomForNextWord(line);
+        return runsIntoLast && alignedBelow(lines[line], lines[line + 1], true);
     };
     for (std::size_t at = 0; at < lines.size(); ++at)
         loose[at] = isStretchedEvenly(lines[at]);
