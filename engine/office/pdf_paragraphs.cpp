@@ -1237,11 +1237,17 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         return std::abs(lines[at].rect.right - justified) <= justifiedEnd * shown.fontSize;
     };
     std::size_t endingJustified = 0;
+    std::size_t around = 0;
     for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
         if (at > line + 1 && !follows(at - 1, at))
             break;
         endingJustified += at != line && endsJustified(at) ? 1 : 0;
+        around += at != line ? 1 : 0;
     }
+    // A run of a few lines, too few to tell the margin by, shows a justified column where every line around the line
+    // but one ends at one place, as ragged lines seldom do.
+    const bool justifiedColumn =
+        endingJustified >= fewestJustifiedEnds || (around == fewestJustifiedEnds && endingJustified + 1 == around);
     // Where every line around it that goes on within its sentence ends at one place, the column is justified, though
     // its producer may have rounded its glyphs' places: such lines end anywhere on a ragged page. A word alone on its
     // line has no space to stretch, and its producer may leave it short; where it spreads the letters of such a word
@@ -1271,10 +1277,9 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
                column - shown.rect.right > narrowestWordSpace * shown.fontSize;
     };
     const bool shortOfJustified =
-        afterSentence &&
-        ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && endingJustified >= fewestJustifiedEnds &&
-          justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
-         shortOfJustifiedColumn());
+        afterSentence && ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && justifiedColumn &&
+                           justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
+                          shortOfJustifiedColumn());
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width, roomBelow >= word.whole,
                            shortOfJustified};
 }
@@ -1745,7 +1750,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces, spacing.startsRagged());
         const std::optional<bool> roomForNextWord =
             room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
-        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow);
+        // A justified column shows a paragraph's last line by its end on a page of any size.
+        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow ||
+                                        room->shortOfJustified);
         const bool endsByRoom = begins ? room && room->shownBelow
                                        : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         const bool endsItsOwn =

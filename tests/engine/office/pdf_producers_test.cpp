@@ -732,7 +732,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// a letter, ends one at a ragged line short by such a word all the same. Pango justifies Burmese at its spaces alone,
 /// so that every line of a paragraph but its last holds a few long phrases spread evenly from margin to margin, none a
 /// plain line, their gaps wide as a table's: the last of them, which runs on into the short last line and would not
-/// have held its first phrase, is no row, nor are those above it.
+/// have held its first phrase, is no row, nor are those above it. On a page of five such lines, too few to tell the
+/// margin by, every line around a paragraph's last but the page's last ends at the margin: the last line of the first
+/// paragraph, which ends in a section mark short by less than the next phrase, ends its paragraph there.
 TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
     const struct {
         const char* name;
@@ -746,7 +748,9 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
                  {"para-chromium-burmese-padauk-wide", "para-burmese.txt"},
                  {"para-chromium-lao", "spaced-lao.txt"},
                  {"para-pango-burmese-justified-padauk", "para-burmese.txt"},
-                 {"para-pango-burmese-justified-noto", "para-burmese.txt"}};
+                 {"para-pango-burmese-justified-noto", "para-burmese.txt"},
+                 {"para-pango-burmese-justified-padauk-wide", "para-burmese.txt"},
+                 {"para-pango-burmese-justified-noto-small", "para-burmese.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
