@@ -764,6 +764,14 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
     }
 }
 
+/// A table of one word to a cell, its cells spread evenly, over a short line begun at its left edge: its last row
+/// leaves room for far more than that line's first word, as a justified line does not, and stays a row, as do the
+/// rows above it.
+TEST_F(PdfProducers, KeepATablesRowsOverAShortLineAtItsEdge) {
+    ASSERT_TRUE(load("table-chromium-last-row.pdf", test::readFile(fixture("table-chromium-last-row.pdf"))));
+    EXPECT_THAT(texts(), testing::ElementsAre("Year Town City", "1901 2153 3410", "1931 4418 5160", "Counted again."));
+}
+
 /// A justified line of a single phrase, which Pango spreads to the margin, ends at a space, though it reaches the
 /// margin as a line that Pango broke inside a word where it was full does. In Khmer OS Battambang and Siemreap, Pango
 /// spreads the clusters of such a line so far apart that the point at which it draws a cluster's last vowel sign or
