@@ -982,18 +982,21 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
                lines[line].rect.width() >= widest - sameMargin(lines[line], lines[line]) &&
                beginsWithoutCapital(lastWord) && !mayEndParagraph(last);
     };
-    // A producer stretches a line of two words from margin to margin where the next line's first word, as its letters
-    // stand, would not have fitted in the gap with a space on each side, however narrow a font may set it; a table's
-    // row leaves room for far more than the next row's first cell. Such a line within a sentence, which runs into it
-    // from the line above or on from it into the line below, is a paragraph's, whatever its capitals.
+    // A producer stretches a line from margin to margin where the next line's first word, as its letters stand, would
+    // not have fitted in its gaps with a space before each of its words and one more for it, however narrow a font
+    // may set them; a table's row leaves room for far more than the next row's first cell. Such a line of two words
+    // within a sentence, which runs into it from the line above or on from it into the line below, is a paragraph's,
+    // whatever its capitals.
     const auto leavesNoRoomForNextWord = [&](std::size_t line) {
         const Line& stretched = lines[line];
         if (line + 1 >= lines.size() || lines[line + 1].words.empty())
             return false;
         const Line::Cell& next = lines[line + 1].words.front();
-        const double spaces = 2 * narrowestWordSpace * stretched.fontSize;
-        return next.right - next.left - next.spread + spaces > gapBetween(stretched.words[0], stretched.words[1]) &&
-               endsFull(lines, line);
+        const double spaces = static_cast<double>(stretched.words.size()) * narrowestWordSpace * stretched.fontSize;
+        double gaps = 0;
+        for (std::size_t word = 1; word < stretched.words.size(); ++word)
+            gaps += gapBetween(stretched.words[word - 1], stretched.words[word]);
+        return next.right - next.left - next.spread + spaces > gaps && endsFull(lines, line);
     };
     const auto withinSentence = [&](std::size_t line) {
         return !mayEndParagraph(boxes[lines[line].endBox - 1]) ||
@@ -1010,8 +1013,13 @@ std::vector<bool> looseLines(std::span<const PdfBox> boxes, const std::vector<Li
         spread.push_back(twoWords.back() || isSpreadEvenly(line) || isPartedAtSentencesAlone(line));
     }
     const auto plainOrLoose = [&](std::size_t line) { return lines[line].cells.size() < 2 || loose[line]; };
+    // A paragraph's lines of a few long phrases, as Burmese and Khmer set them, are each spread evenly from margin to
+    // margin, with no plain line among them to begin a run of loose ones: the last of them, which leaves no room for
+    // the first word of the paragraph's short last line under it, begins it from there.
     const auto endsAbove = [&](std::size_t line) {
-        return twoWords[line] && runsOn(line) && alignedBelow(lines[line], lines[line + 1], true);
+        const bool runsIntoLast =
+            twoWords[line] ? runsOn(line) : isSpreadEvenly(lines[line]) && leavesNoRoomForNextWord(line);
+        return runsIntoLast && alignedBelow(lines[line], lines[line + 1], true);
     };
     for (std::size_t at = 0; at < lines.size(); ++at)
         loose[at] = isStretchedEvenly(lines[at]);
@@ -1232,11 +1240,17 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         return std::abs(lines[at].rect.right - justified) <= justifiedEnd * shown.fontSize;
     };
     std::size_t endingJustified = 0;
+    std::size_t around = 0;
     for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
         if (at > line + 1 && !follows(at - 1, at))
             break;
         endingJustified += at != line && endsJustified(at) ? 1 : 0;
+        around += at != line ? 1 : 0;
     }
+    // A run of a few lines, too few to tell the margin by, shows a justified column where every line around the line
+    // but one ends at one place, as ragged lines seldom do.
+    const bool justifiedColumn =
+        endingJustified >= fewestJustifiedEnds || (around == fewestJustifiedEnds && endingJustified + 1 == around);
     // Where every line around it that goes on within its sentence ends at one place, the column is justified, though
     // its producer may have rounded its glyphs' places: such lines end anywhere on a ragged page. A word alone on its
     // line has no space to stretch, and its producer may leave it short; where it spreads the letters of such a word
@@ -1266,10 +1280,9 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
                column - shown.rect.right > narrowestWordSpace * shown.fontSize;
     };
     const bool shortOfJustified =
-        afterSentence &&
-        ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && endingJustified >= fewestJustifiedEnds &&
-          justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
-         shortOfJustifiedColumn());
+        afterSentence && ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && justifiedColumn &&
+                           justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
+                          shortOfJustifiedColumn());
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width, roomBelow >= word.whole,
                            shortOfJustified};
 }
@@ -1832,7 +1845,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces, spacing.startsRagged());
         const std::optional<bool> roomForNextWord =
             room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
-        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow);
+        // A justified column shows a paragraph's last line by its end on a page of any size.
+        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow ||
+                                        room->shortOfJustified);
         const bool endsByRoom = begins ? room && room->shownBelow
                                        : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         const bool endsItsOwn =

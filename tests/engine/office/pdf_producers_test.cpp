@@ -727,7 +727,12 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// of the next one's first phrase. Chromium's dictionary finds longer words in Khmer OS than Unicode's line breaking
 /// does, and leaves a ragged line short within its sentence, no khan at its end, before a word that the latter would
 /// have broken after a syllable that fits in the room: it goes on with its paragraph. Lao, which ends its paragraphs in
-/// a letter, ends one at a ragged line short by such a word all the same.
+/// a letter, ends one at a ragged line short by such a word all the same. Pango justifies Burmese at its spaces alone,
+/// so that every line of a paragraph but its last holds a few long phrases spread evenly from margin to margin, none a
+/// plain line, their gaps wide as a table's: the last of them, which runs on into the short last line and would not
+/// have held its first phrase, is no row, nor are those above it. On a page of five such lines, too few to tell the
+/// margin by, every line around a paragraph's last but the page's last ends at the margin: the last line of the first
+/// paragraph, which ends in a section mark short by less than the next phrase, ends its paragraph there.
 TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
     const struct {
         const char* name;
@@ -739,7 +744,11 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
                  {"para-chromium-burmese-padauk", "para-burmese.txt"},
                  {"para-chromium-burmese-padauk-justified", "para-burmese.txt"},
                  {"para-chromium-burmese-padauk-wide", "para-burmese.txt"},
-                 {"para-chromium-lao", "spaced-lao.txt"}};
+                 {"para-chromium-lao", "spaced-lao.txt"},
+                 {"para-pango-burmese-justified-padauk", "para-burmese.txt"},
+                 {"para-pango-burmese-justified-noto", "para-burmese.txt"},
+                 {"para-pango-burmese-justified-padauk-wide", "para-burmese.txt"},
+                 {"para-pango-burmese-justified-noto-small", "para-burmese.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
@@ -751,6 +760,14 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
         for (std::size_t at = 0; at < read.size(); ++at)
             EXPECT_EQ(clustersOf(read[at]), clustersOf(paragraphs[at])) << name << ' ' << at;
     }
+}
+
+/// A table of one word to a cell, its cells spread evenly, over a short line begun at its left edge: its last row
+/// leaves room for far more than that line's first word, as a justified line does not, and stays a row, as do the
+/// rows above it.
+TEST_F(PdfProducers, KeepATablesRowsOverAShortLineAtItsEdge) {
+    ASSERT_TRUE(load("table-chromium-last-row.pdf", test::readFile(fixture("table-chromium-last-row.pdf"))));
+    EXPECT_THAT(texts(), testing::ElementsAre("Year Town City", "1901 2153 3410", "1931 4418 5160", "Counted again."));
 }
 
 /// A justified line of a single phrase, which Pango spreads to the margin, ends at a space, though it reaches the
