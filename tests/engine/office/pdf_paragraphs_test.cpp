@@ -631,6 +631,53 @@ TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
         << testing::PrintToString(read);
 }
 
+/// A proof's head back at the margin of the theorem's head, after the last sentence of the block set in under that
+/// head, begins a text, whether the block has one line or more, and whatever its last line's margin within the block.
+TEST_F(PdfParagraphs, BeginAProofsHeadBackAtTheMarginAfterTheBlockAboveIt) {
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-proof-heads.pdf");
+    EXPECT_THAT(read,
+                testing::IsSupersetOf({"SeiXkompakterRaum,A⊆Xabgeschlossen.DannistAkompakt.", "Danngiltφ(S)=S∀S∈PQ.",
+                                       "Beweis:O.B.d.A.seiS∈PQ,alsod(P,Q)=d(P,S)+d(S,Q).Dannistauchφ(S)∈PQ."}))
+        << testing::PrintToString(read);
+    for (const char* proof : {"Beweis:Sei(Vi)i∈I", "Beweis:Sei(Wi)i∈I"})
+        EXPECT_THAT(read, testing::Contains(testing::StartsWith(proof))) << proof;
+    // A full first line set in goes on at the margin, though it ends a sentence, and so do words in lower case after
+    // a quotation set in.
+    EXPECT_THAT(
+        paragraphsBegunBy({
+            {{90.1, 100.0, 160.0, 111.0}, 0, "Einleitung"},
+            {{110.0, 113.5, 539.2, 124.5},
+             0,
+             "Wir lesen zuerst die Zeilen des Buches, eine nach der anderen, und dann die Absätze."},
+            {{90.1, 127.0, 539.2, 138.0},
+             0,
+             "Danach folgen die Seiten, die wir ebenso lesen, bis das Buch zu Ende ist und wir es"},
+            {{90.1, 140.5, 200.0, 151.5}, 0, "dann schließen."},
+            {{110.0, 154.0, 539.2, 165.0},
+             0,
+             "Der Bericht beginnt mit einem Satz, den der Kapitän in sein Buch schrieb, als er sagte"},
+            {{90.1, 167.5, 539.2, 178.5}, 0, "zu den Männern, die am Kai standen und auf ihn warteten, im Regen:"},
+            {{110.0, 181.0, 330.0, 192.0}, 0, "Wir fahren morgen früh um sechs."},
+            {{90.1, 194.5, 539.2, 205.5},
+             0,
+             "und so fuhren sie am Morgen ab, als die Sonne über dem Hafen aufging und der Wind"},
+            {{90.1, 208.0, 220.0, 219.0}, 0, "von Osten kam."},
+        }),
+        ElementsAre("Einleitung", testing::StartsWith("Wir lesen"), testing::StartsWith("Der Bericht"),
+                    testing::StartsWith("Wir fahren")));
+    // A block that goes on from the page before ends at the top of its column as well.
+    EXPECT_THAT(
+        paragraphsBegunBy({
+            {{114.3, 57.1, 228.9, 69.8}, 0, "(iii) d(A, C) = d(A', C')"},
+            {{110.0, 77.5, 309.1, 97.9}, 0, "Dann ist ABC kongruent zu A'B'C'."},
+            {{90.1, 99.0, 539.1, 111.6},
+             0,
+             "Beweis: Sei f die Isometrie mit f(A') = A, die A'C' auf AC und A'B' auf AB abbildet. Diese"},
+            {{110.0, 114.9, 277.8, 124.6}, 0, "Isometrie existiert nach dem Axiom."},
+        }),
+        ElementsAre(testing::StartsWith("(iii)"), testing::StartsWith("Dann ist"), testing::StartsWith("Beweis:")));
+}
+
 /// A list of symbols, each row a symbol and what it means: a meaning wrapped at the end of its cell's line, within a
 /// word cut at a hyphen or at a space, goes on in the same cell's next line, which stands under it with nothing in the
 /// first column, and reads in its row.
