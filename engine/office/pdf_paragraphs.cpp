@@ -1560,23 +1560,35 @@ bool beginsWithCapitalWord(const PdfBox& box) {
 }
 
 /// Whether the line is back at the margin of the lines above the block set in under them, as a proof's head is under
-/// a theorem's, and begins a sentence after the block's last, which leaves room for the line's first word: the block
-/// ends there, where a full first line set in, whose next word did not fit, would go on, and so would words in lower
-/// case after a quotation set in.
+/// a theorem's, and begins a sentence: after the block's last, which leaves room for the line's first word, or as the
+/// head of a block of its own, set in under it in turn, as a theorem's head on a line of its own is under the formula
+/// that ends the block before. The block ends there, where a full first line set in, whose next word did not fit,
+/// would go on at the margin, and so would words in lower case after a quotation set in.
 bool endsBlockSetIn(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
                     bool phrasesBrokenAtSpaces) {
-    if (line == 0 || !standsUnder(lines, line - 1) || lines[line].words.empty())
+    if (line == 0 || !standsUnder(lines, line - 1) || lines[line].words.empty() ||
+        !beginsWithCapitalWord(boxes[lines[line].firstBox]))
         return false;
     const Line& shown = lines[line];
     const Line& last = lines[line - 1];
     const PdfBox& lastBox = boxes[last.endBox - 1];
-    if (!mayEndParagraph(lastBox) || !beginsWithCapitalWord(boxes[shown.firstBox]))
-        return false;
-    const RoomForFirstWord word = roomForFirstWord(lastBox, boxes[shown.firstBox], shown, last, phrasesBrokenAtSpaces);
-    if (columnEndAround(lines, line - 1) - last.rect.right < word.width)
+    const auto afterSentence = [&] {
+        const RoomForFirstWord word =
+            roomForFirstWord(lastBox, boxes[shown.firstBox], shown, last, phrasesBrokenAtSpaces);
+        return mayEndParagraph(lastBox) && columnEndAround(lines, line - 1) - last.rect.right >= word.width;
+    };
+    const auto headsBlock = [&] {
+        if (!standsUnder(lines, line) || mayEndParagraph(boxes[shown.endBox - 1]))
+            return false;
+        const Line& body = lines[line + 1];
+        const double indent = body.rect.left - shown.rect.left;
+        return indent > sameMargin(shown, body) && indent <= widestIndent * shown.fontSize &&
+               shown.rect.right < body.rect.right - sameMargin(shown, body);
+    };
+    if (!afterSentence() && !headsBlock())
         return false;
     // The lines of the block, each set in from the margin, up to a line at it or to the top of the column, where a
-    // block goes on from the page before.
+    // block goes on from the page before, within the few lines that show the margin.
     for (std::size_t above = line - 1; above + linesToMeasure >= line; --above) {
         const double fromMargin = lines[above].rect.left - shown.rect.left;
         if (fromMargin <= sameMargin(lines[above], shown))

@@ -665,6 +665,33 @@ TEST_F(PdfParagraphs, BeginAProofsHeadBackAtTheMarginAfterTheBlockAboveIt) {
         }),
         ElementsAre("Einleitung", testing::StartsWith("Wir lesen"), testing::StartsWith("Der Bericht"),
                     testing::StartsWith("Wir fahren")));
+    // A head back at the margin begins a text under a block that ends within a sentence too, where a block is set in
+    // under it in turn, though a figure above leaves the block's margin unknown.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{263.4, 442.7, 268.8, 452.3}, 0, "4"},
+                    {{291.7, 442.7, 312.5, 452.3}, 0, "5 R"},
+                    {{164.8, 470.8, 172.2, 481.7}, 0, "U"},
+                    {{187.3, 488.5, 192.7, 499.5}, 0, "0"},
+                    {{110.0, 533.8, 205.0, 552.8}, 0, "0 ∼ 1, d. h. [0] = [1]"},
+                    {{90.1, 555.0, 143.0, 564.6}, 0, "Beispiel 6"},
+                    {{110.0, 566.1, 541.3, 586.5},
+                     0,
+                     "Sei X = R 2 und (x1, y1) ∼ (x2, y2) ⇔ x1 − x2 ∈ Z und y1 − y2 ∈ Z. Dann ist X/∼ ein Torus."},
+                    {{90.1, 590.7, 255.7, 600.4}, 0, "Beispiel 7 (Projektiver Raum)"},
+                }),
+                testing::Contains(testing::StartsWith("Beispiel 6")));
+    // But not at the margin where the sentence of words set in goes on, on lines at the margin.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{90.1, 100.0, 539.2, 111.0},
+                     0,
+                     "Der Kapitän schrieb in sein Buch, was er den Männern am Kai gesagt hatte, und zwar"},
+                    {{110.0, 113.5, 330.0, 124.5}, 0, "wir fahren morgen früh um sechs"},
+                    {{90.1, 127.0, 539.2, 138.0},
+                     0,
+                     "Uhr ab, und so fuhren sie am Morgen ab, als die Sonne über dem Hafen aufging und"},
+                    {{90.1, 140.5, 220.0, 151.5}, 0, "der Wind von Osten kam."},
+                }),
+                testing::Not(testing::Contains(testing::StartsWith("Uhr"))));
     // A block that goes on from the page before ends at the top of its column as well.
     EXPECT_THAT(
         paragraphsBegunBy({
