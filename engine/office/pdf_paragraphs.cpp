@@ -1575,6 +1575,46 @@ bool beginsWithCapitalWord(const PdfBox& box) {
     return code > 0 && (u_isupper(code) || u_istitle(code)) && wordsOfFormulaAtStart(box) == 0;
 }
 
+/// Whether the line is back at the margin of the lines above the block set in under them, as a proof's head is under
+/// a theorem's, and begins a sentence: after the block's last, which leaves room for the line's first word, or as the
+/// head of a block of its own, set in under it in turn, as a theorem's head on a line of its own is under the formula
+/// that ends the block before. The block ends there, where a full first line set in, whose next word did not fit,
+/// would go on at the margin, and so would words in lower case after a quotation set in.
+bool endsBlockSetIn(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
+                    bool phrasesBrokenAtSpaces) {
+    if (line == 0 || !standsUnder(lines, line - 1) || lines[line].words.empty() ||
+        !beginsWithCapitalWord(boxes[lines[line].firstBox]))
+        return false;
+    const Line& shown = lines[line];
+    const Line& last = lines[line - 1];
+    const PdfBox& lastBox = boxes[last.endBox - 1];
+    const auto afterSentence = [&] {
+        const RoomForFirstWord word =
+            roomForFirstWord(lastBox, boxes[shown.firstBox], shown, last, phrasesBrokenAtSpaces);
+        return mayEndParagraph(lastBox) && columnEndAround(lines, line - 1) - last.rect.right >= word.width;
+    };
+    const auto headsBlock = [&] {
+        if (!standsUnder(lines, line) || mayEndParagraph(boxes[shown.endBox - 1]))
+            return false;
+        const Line& body = lines[line + 1];
+        const double indent = body.rect.left - shown.rect.left;
+        return indent > sameMargin(shown, body) && indent <= widestIndent * shown.fontSize &&
+               shown.rect.right < body.rect.right - sameMargin(shown, body);
+    };
+    if (!afterSentence() && !headsBlock())
+        return false;
+    // The lines of the block, each set in from the margin, up to a line at it or to the top of the column, where a
+    // block goes on from the page before, within the few lines that show the margin.
+    for (std::size_t above = line - 1; above + linesToMeasure >= line; --above) {
+        const double fromMargin = lines[above].rect.left - shown.rect.left;
+        if (fromMargin <= sameMargin(lines[above], shown))
+            return above < line - 1 && std::abs(fromMargin) <= sameMargin(lines[above], shown);
+        if (above == 0 || !standsUnder(lines, above - 1))
+            return true;
+    }
+    return false;
+}
+
 /// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no
 /// sentence: it begins at the same margin, in lower case, or with a formula, which is one word to the reader, too
 /// wide for the room that the line above leaves. A typesetter may set such a line further down for a tall symbol in
@@ -1820,8 +1860,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // the formula's line shows no margin that it could begin at.
         const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
                                     !runsOnPastDisplay(boxes, lines, line);
+        // A sentence back at the margin after the last of the block set in above it begins a text.
+        const bool afterBlock = !structured && endsBlockSetIn(boxes, lines, line, phrasesBrokenAtSpaces);
         bool begins = false;
-        if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed ||
+        if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock ||
             (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)

@@ -637,6 +637,80 @@ TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
         << testing::PrintToString(read);
 }
 
+/// A proof's head back at the margin of the theorem's head, after the last sentence of the block set in under that
+/// head, begins a text, whether the block has one line or more, and whatever its last line's margin within the block.
+TEST_F(PdfParagraphs, BeginAProofsHeadBackAtTheMarginAfterTheBlockAboveIt) {
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-proof-heads.pdf");
+    EXPECT_THAT(read,
+                testing::IsSupersetOf({"SeiXkompakterRaum,A⊆Xabgeschlossen.DannistAkompakt.", "Danngiltφ(S)=S∀S∈PQ.",
+                                       "Beweis:O.B.d.A.seiS∈PQ,alsod(P,Q)=d(P,S)+d(S,Q).Dannistauchφ(S)∈PQ."}))
+        << testing::PrintToString(read);
+    for (const char* proof : {"Beweis:Sei(Vi)i∈I", "Beweis:Sei(Wi)i∈I"})
+        EXPECT_THAT(read, testing::Contains(testing::StartsWith(proof))) << proof;
+    // A full first line set in goes on at the margin, though it ends a sentence, and so do words in lower case after
+    // a quotation set in.
+    EXPECT_THAT(
+        paragraphsBegunBy({
+            {{90.1, 100.0, 160.0, 111.0}, 0, "Einleitung"},
+            {{110.0, 113.5, 539.2, 124.5},
+             0,
+             "Wir lesen zuerst die Zeilen des Buches, eine nach der anderen, und dann die Absätze."},
+            {{90.1, 127.0, 539.2, 138.0},
+             0,
+             "Danach folgen die Seiten, die wir ebenso lesen, bis das Buch zu Ende ist und wir es"},
+            {{90.1, 140.5, 200.0, 151.5}, 0, "dann schließen."},
+            {{110.0, 154.0, 539.2, 165.0},
+             0,
+             "Der Bericht beginnt mit einem Satz, den der Kapitän in sein Buch schrieb, als er sagte"},
+            {{90.1, 167.5, 539.2, 178.5}, 0, "zu den Männern, die am Kai standen und auf ihn warteten, im Regen:"},
+            {{110.0, 181.0, 330.0, 192.0}, 0, "Wir fahren morgen früh um sechs."},
+            {{90.1, 194.5, 539.2, 205.5},
+             0,
+             "und so fuhren sie am Morgen ab, als die Sonne über dem Hafen aufging und der Wind"},
+            {{90.1, 208.0, 220.0, 219.0}, 0, "von Osten kam."},
+        }),
+        ElementsAre("Einleitung", testing::StartsWith("Wir lesen"), testing::StartsWith("Der Bericht"),
+                    testing::StartsWith("Wir fahren")));
+    // A head back at the margin begins a text under a block that ends within a sentence too, where a block is set in
+    // under it in turn, though a figure above leaves the block's margin unknown.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{263.4, 442.7, 268.8, 452.3}, 0, "4"},
+                    {{291.7, 442.7, 312.5, 452.3}, 0, "5 R"},
+                    {{164.8, 470.8, 172.2, 481.7}, 0, "U"},
+                    {{187.3, 488.5, 192.7, 499.5}, 0, "0"},
+                    {{110.0, 533.8, 205.0, 552.8}, 0, "0 ∼ 1, d. h. [0] = [1]"},
+                    {{90.1, 555.0, 143.0, 564.6}, 0, "Beispiel 6"},
+                    {{110.0, 566.1, 541.3, 586.5},
+                     0,
+                     "Sei X = R 2 und (x1, y1) ∼ (x2, y2) ⇔ x1 − x2 ∈ Z und y1 − y2 ∈ Z. Dann ist X/∼ ein Torus."},
+                    {{90.1, 590.7, 255.7, 600.4}, 0, "Beispiel 7 (Projektiver Raum)"},
+                }),
+                testing::Contains(testing::StartsWith("Beispiel 6")));
+    // But not at the margin where the sentence of words set in goes on, on lines at the margin.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{90.1, 100.0, 539.2, 111.0},
+                     0,
+                     "Der Kapitän schrieb in sein Buch, was er den Männern am Kai gesagt hatte, und zwar"},
+                    {{110.0, 113.5, 330.0, 124.5}, 0, "wir fahren morgen früh um sechs"},
+                    {{90.1, 127.0, 539.2, 138.0},
+                     0,
+                     "Uhr ab, und so fuhren sie am Morgen ab, als die Sonne über dem Hafen aufging und"},
+                    {{90.1, 140.5, 220.0, 151.5}, 0, "der Wind von Osten kam."},
+                }),
+                testing::Not(testing::Contains(testing::StartsWith("Uhr"))));
+    // A block that goes on from the page before ends at the top of its column as well.
+    EXPECT_THAT(
+        paragraphsBegunBy({
+            {{114.3, 57.1, 228.9, 69.8}, 0, "(iii) d(A, C) = d(A', C')"},
+            {{110.0, 77.5, 309.1, 97.9}, 0, "Dann ist ABC kongruent zu A'B'C'."},
+            {{90.1, 99.0, 539.1, 111.6},
+             0,
+             "Beweis: Sei f die Isometrie mit f(A') = A, die A'C' auf AC und A'B' auf AB abbildet. Diese"},
+            {{110.0, 114.9, 277.8, 124.6}, 0, "Isometrie existiert nach dem Axiom."},
+        }),
+        ElementsAre(testing::StartsWith("(iii)"), testing::StartsWith("Dann ist"), testing::StartsWith("Beweis:")));
+}
+
 /// A list of symbols, each row a symbol and what it means: a meaning wrapped at the end of its cell's line, within a
 /// word cut at a hyphen or at a space, goes on in the same cell's next line, which stands under it with nothing in the
 /// first column, and reads in its row.
