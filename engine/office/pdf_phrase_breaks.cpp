@@ -5,6 +5,8 @@
 #include "office/pdf_spaceless.h"
 #include "office/pdf_words.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -175,6 +177,39 @@ void forEachRun(std::span<Box> boxes, Measure measure) {
     }
 }
 
+/// How wide a syllable of Korean stands on these lines: the median, over their words written in Hangul alone, of a
+/// word's width to its syllables. A word's share of its letters would take a stop after its first syllable for one.
+double syllableWidth(std::span<const PdfBox> lines) {
+    std::vector<double> widths;
+    for (const PdfBox& line : lines) {
+        std::size_t word = 0;
+        std::size_t syllables = 0;
+        bool hangul = true;
+        const auto endWord = [&] {
+            if (word < line.words.size() && syllables > 0 && hangul)
+                widths.push_back((line.words[word].right - line.words[word].left) / static_cast<double>(syllables));
+            ++word;
+            syllables = 0;
+            hangul = true;
+        };
+        for (std::int32_t at = 0; at < std::ssize(line.text);) {
+            UChar32 character = 0;
+            U8_NEXT(line.text.data(), at, static_cast<std::int32_t>(line.text.size()), character);
+            if (character == ' ') {
+                endWord();
+                continue;
+            }
+            ++syllables;
+            hangul = hangul && character >= 0 && breaksBetweenLetters(static_cast<char32_t>(character));
+        }
+        endWord();
+    }
+    if (widths.empty())
+        return NAN;
+    std::ranges::nth_element(widths, widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2));
+    return widths[widths.size() / 2];
+}
+
 /// Whether a line of the run, which goes on in the next, left room for the next line's first syllable and the space
 /// before it, at its end or in the gaps that justification widened past those of the lines that end short, the last
 /// lines of paragraphs, and ends no sentence, nor is the next line set off: a producer that breaks Korean inside its
@@ -194,6 +229,7 @@ bool leavesRoomForSyllable(std::span<PdfBox> lines) {
     }
     std::ranges::sort(plainGaps);
     const double plainGap = plainGaps.empty() ? INFINITY : plainGaps[plainGaps.size() / 2];
+    const double hangulSyllable = syllableWidth(lines);
     bool roomLeft = false;
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
         PdfBox& line = lines[at];
@@ -206,7 +242,9 @@ bool leavesRoomForSyllable(std::span<PdfBox> lines) {
         const double widened =
             std::isfinite(plainGap) ? std::max(0.0, gaps - plainGap * static_cast<double>(count)) : 0;
         const PdfBox::Word& word = next.words.front();
-        const double syllable = (word.right - word.left) * shareOfFirstRunBeforeBreak(next.text);
+        const double syllable = std::isfinite(hangulSyllable)
+                                    ? hangulSyllable
+                                    : (word.right - word.left) * shareOfFirstRunBeforeBreak(next.text);
         const double space = std::isfinite(plainGap) ? plainGap : narrowestWordSpace * next.fontSize;
         const double room = margin - line.rect.right;
         line.endsAtSpace = room >= syllable;
