@@ -671,6 +671,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
         {"lines-pango-korean", "lines-korean.txt", 1},
         {"lines-chromium-korean", "lines-korean.txt", 4},
+        {"lines-chromium-korean-wide", "lines-korean.txt", 0},
         {"lines-pango-tibetan", "lines-tibetan.txt", 0},
         {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
         {"lines-pango-khmer", "lines-khmer.txt", 4},
