@@ -86,6 +86,9 @@ struct PdfBox {
     bool spaceGivenAtEnd = false;
     /// Whether another font draws its last character than the one before it, as a fallback font may draw a stop.
     bool endsInAnotherFont = false;
+    /// Whether its line ends where a space stood that the file does not draw, as a line of Korean that left room at
+    /// its end for the next line's first syllable does.
+    bool endsAtSpace = false;
     /// Whether it holds a big operator with its limits stacked over and under it, as a formula is set on a line of its
     /// own: in a line of text the limits stand beside the operator.
     bool displayed = false;

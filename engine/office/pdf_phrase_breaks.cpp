@@ -5,6 +5,8 @@
 #include "office/pdf_spaceless.h"
 #include "office/pdf_words.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -164,8 +166,8 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
 }
 
 /// Calls `measure` with each run of the boxes whose lines stand each under the one before.
-template <class Measure>
-void forEachRun(std::span<const PdfBox> boxes, Measure measure) {
+template <class Box, class Measure>
+void forEachRun(std::span<Box> boxes, Measure measure) {
     for (std::size_t first = 0; first < boxes.size();) {
         std::size_t end = first + 1;
         while (end < boxes.size() && standsUnder(boxes[end - 1], boxes[end]))
@@ -175,12 +177,47 @@ void forEachRun(std::span<const PdfBox> boxes, Measure measure) {
     }
 }
 
-/// Whether a line of the run, which goes on in the next, left room for the next line's first syllable, at its end or in
-/// the gaps that justification widened past those of the lines that end short, the last lines of paragraphs, and ends
-/// no sentence, nor is the next line set off: a producer that breaks Korean inside its words would have set that
-/// syllable there.
-bool leavesRoomForSyllable(std::span<const PdfBox> lines) {
-    if (!goesOnIn(lines, breaksBetweenLetters))
+/// How wide a syllable of Korean stands on these lines: the median, over their words written in Hangul alone, of a
+/// word's width to its syllables. A word's share of its letters would take a stop after its first syllable for one.
+double syllableWidth(std::span<const PdfBox> lines) {
+    std::vector<double> widths;
+    for (const PdfBox& line : lines) {
+        std::size_t word = 0;
+        std::size_t syllables = 0;
+        bool hangul = true;
+        const auto endWord = [&] {
+            if (word < line.words.size() && syllables > 0 && hangul)
+                widths.push_back((line.words[word].right - line.words[word].left) / static_cast<double>(syllables));
+            ++word;
+            syllables = 0;
+            hangul = true;
+        };
+        for (std::int32_t at = 0; at < std::ssize(line.text);) {
+            UChar32 character = 0;
+            U8_NEXT(line.text.data(), at, static_cast<std::int32_t>(line.text.size()), character);
+            if (character == ' ') {
+                endWord();
+                continue;
+            }
+            ++syllables;
+            hangul = hangul && character >= 0 && breaksBetweenLetters(static_cast<char32_t>(character));
+        }
+        endWord();
+    }
+    if (widths.empty())
+        return NAN;
+    std::ranges::nth_element(widths, widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2));
+    return widths[widths.size() / 2];
+}
+
+/// Whether a line of the run, which goes on in the next, left room for the next line's first syllable and the space
+/// before it, at its end or in the gaps that justification widened past those of the lines that end short, the last
+/// lines of paragraphs, and ends no sentence, nor is the next line set off: a producer that breaks Korean inside its
+/// words would have set that syllable there, after the space where the line ends at one. A line that left room for
+/// the syllable alone at its end, where no space is drawn, ended at a space, however its producer breaks Korean: one
+/// that breaks between any two syllables fills its lines to the last that fits.
+bool leavesRoomForSyllable(std::span<PdfBox> lines) {
+    if (!goesOnIn(std::span<const PdfBox>(lines), breaksBetweenLetters))
         return false;
     const RunShape shape(lines);
     const double margin = shape.margin;
@@ -192,8 +229,10 @@ bool leavesRoomForSyllable(std::span<const PdfBox> lines) {
     }
     std::ranges::sort(plainGaps);
     const double plainGap = plainGaps.empty() ? INFINITY : plainGaps[plainGaps.size() / 2];
+    const double hangulSyllable = syllableWidth(lines);
+    bool roomLeft = false;
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
-        const PdfBox& line = lines[at];
+        PdfBox& line = lines[at];
         const PdfBox& next = lines[at + 1];
         const char32_t last = utf8_lastCharacter(line.text);
         if (line.spaceDrawnAtEnd || !breaksBetweenLetters(last) ||
@@ -203,11 +242,15 @@ bool leavesRoomForSyllable(std::span<const PdfBox> lines) {
         const double widened =
             std::isfinite(plainGap) ? std::max(0.0, gaps - plainGap * static_cast<double>(count)) : 0;
         const PdfBox::Word& word = next.words.front();
-        const double syllable = (word.right - word.left) * shareOfFirstRunBeforeBreak(next.text);
-        if (margin - line.rect.right + widened >= syllable)
-            return true;
+        const double syllable = std::isfinite(hangulSyllable)
+                                    ? hangulSyllable
+                                    : (word.right - word.left) * shareOfFirstRunBeforeBreak(next.text);
+        const double space = std::isfinite(plainGap) ? plainGap : narrowestWordSpace * next.fontSize;
+        const double room = margin - line.rect.right;
+        line.endsAtSpace = room >= syllable;
+        roomLeft = roomLeft || room + widened >= syllable + space;
     }
-    return false;
+    return roomLeft;
 }
 
 } // namespace
@@ -218,9 +261,9 @@ bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes) {
     return ends.showBreaksAtSpacesOnly();
 }
 
-bool breaksHangulOnlyAtSpaces(std::span<const PdfBox> boxes) {
+bool breaksHangulOnlyAtSpaces(std::span<PdfBox> boxes) {
     bool roomLeft = false;
-    forEachRun(boxes, [&](std::span<const PdfBox> run) { roomLeft = roomLeft || leavesRoomForSyllable(run); });
+    forEachRun(boxes, [&](std::span<PdfBox> run) { roomLeft = leavesRoomForSyllable(run) || roomLeft; });
     return roomLeft;
 }
 

@@ -19,8 +19,9 @@ constexpr double fullLineDensity = 0.8;
 bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes);
 
 /// Whether they show lines of Korean broken only at its spaces, where a producer may break them between any two
-/// syllables: a line of Hangul that the next goes on under left room for that line's first syllable, at its end or in
-/// the gaps that justification widened, though it ends no sentence.
-bool breaksHangulOnlyAtSpaces(std::span<const PdfBox> boxes);
+/// syllables: a line of Hangul that the next goes on under left room for that line's first syllable and a space, at
+/// its end or in the gaps that justification widened, though it ends no sentence. Marks each line of Hangul that left
+/// room at its end for the next line's first syllable as ending at a space.
+bool breaksHangulOnlyAtSpaces(std::span<PdfBox> boxes);
 
 } // namespace ust
