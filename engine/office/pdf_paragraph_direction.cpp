@@ -212,6 +212,15 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
             if (direction != LineDirection::Unknown)
                 last = end + 1;
         }
+        // A line whose stop stands at the other side ends a paragraph of the other direction, whose last line is full:
+        // the paragraph that the short line ends begins under it.
+        std::size_t first = start;
+        for (std::size_t at = last; direction != LineDirection::Unknown && at-- > start;) {
+            if (told[at]->stop != LineDirection::Unknown && told[at]->stop != direction) {
+                first = at + 1;
+                break;
+            }
+        }
         // A paragraph of right-to-left letters alone reads from the right, as its first strong letter tells, though it
         // be set against the left, as the office suite sets one asked to begin at its start without a direction of its
         // own: a comma at a line's left end follows the word before it, as the letters on both sides of it give it
@@ -220,10 +229,10 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
             return told[at]->holdsRightToLeft && !told[at]->holdsLeftToRight;
         };
         if (direction == LineDirection::FromTheLeft &&
-            std::ranges::all_of(std::views::iota(start, last + 1), rightToLeftAlone))
+            std::ranges::all_of(std::views::iota(first, last + 1), rightToLeftAlone))
             direction = LineDirection::FromTheRight;
         if (direction != LineDirection::Unknown) {
-            for (std::size_t at = start; at <= last; ++at)
+            for (std::size_t at = first; at <= last; ++at)
                 lines[at].paragraph = direction;
         }
         start = last + 1;

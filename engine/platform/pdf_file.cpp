@@ -535,12 +535,19 @@ std::vector<std::vector<PdfCharacter>>& characterRooms() {
 /// Whether the font, by its name without the prefix of a subset, is one of TeX's fonts of mathematics alone: Computer
 /// Modern's and Latin Modern's math letters, symbols and big operators, the AMS symbols and Euler's letters, or an
 /// OpenType font of mathematics, named for it.
+/// The name of the font's face, past the tag of the subset that the file embeds: a producer may embed several subsets
+/// of one face, as one for the letters of a script and one for the signs of a simpler encoding.
+std::string_view faceName(const GooString* name) {
+    std::string_view font = name ? std::string_view(name->toStr()) : std::string_view();
+    if (font.size() > 7 && font[6] == '+')
+        font.remove_prefix(7);
+    return font;
+}
+
 bool isMathematicsFont(const GooString* name) {
     if (!name)
         return false;
-    std::string_view font = name->toStr();
-    if (font.size() > 7 && font[6] == '+')
-        font.remove_prefix(7);
+    const std::string_view font = faceName(name);
     for (std::string_view family : {"CMMI", "CMBSY", "CMSY", "CMEX", "MSAM", "MSBM", "EUFM", "EUFB", "EUSM", "EUSB",
                                     "EUEX", "LMMathItalic", "LMMathSymbols", "LMMathExtension"}) {
         if (font.starts_with(family))
@@ -569,9 +576,10 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
         for (int character = 0; character < word.getLength(); ++character) {
             PdfRect box;
             word.getCharBBox(character, &box.left, &box.top, &box.right, &box.bottom);
-            // A page draws in a few fonts, most words in one.
+            // A page draws in a few fonts, most words in one; two subsets of a face are one font.
             const TextFontInfo* font = word.getFontInfo(character);
-            const bool inAnotherFont = lastFont && font != lastFont;
+            const bool inAnotherFont = lastFont && font != lastFont &&
+                                       (!font || faceName(font->getFontName()) != faceName(lastFont->getFontName()));
             if (font != lastFont) {
                 lastFont = font;
                 lastMathematical = font && isMathematicsFont(font->getFontName());

@@ -1191,6 +1191,8 @@ TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
     // Hebrew words alone, its stop at the right end. A Hebrew phrase in an English line, and an English one in a
     // Hebrew line, that ends or begins in words in parentheses keeps them where the text has them, whether the file
     // gives the brackets as drawn or as written, draws the phrase from either end, or sets it alone at a line's start.
+    // An English paragraph justified to its last line, its stop at the right end, reads from the left though the
+    // Hebrew paragraph under it is justified alike.
     for (const auto& [name, sourceName] : {std::pair{"mirrored-end-chromium", "mirrored-end.txt"},
                                            {"mirrored-end-xelatex", "mirrored-end-tex.txt"},
                                            {"mirrored-end-lualatex", "mirrored-end-tex.txt"},
@@ -1200,7 +1202,9 @@ TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
                                            {"mirrored-inline-chromium", "mirrored-inline.txt"},
                                            {"mirrored-inline-writer", "mirrored-inline.txt"},
                                            {"mirrored-inline-xelatex", "mirrored-inline.txt"},
-                                           {"mirrored-inline-lualatex", "mirrored-inline.txt"}}) {
+                                           {"mirrored-inline-lualatex", "mirrored-inline.txt"},
+                                           {"mirrored-inline-xelatex-138", "mirrored-inline.txt"},
+                                           {"mirrored-inline-lualatex-138", "mirrored-inline.txt"}}) {
         read(name);
         std::vector<std::string> source;
         std::istringstream lines(test::readFile(fixture(sourceName)));
