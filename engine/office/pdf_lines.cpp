@@ -38,6 +38,9 @@ constexpr double touchingGap = 0.05;
 constexpr std::size_t mostStrayLetters = 2;
 /// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
 constexpr double spaceSlack = 0.25;
+/// As a part of the font size, how wide the gap between two cells of a table's row is at least: far wider than any
+/// stretch of a justified Arabic word leaves open.
+constexpr double cellGap = 1.5;
 /// How far above the middles of a line's boxes its baseline, where its spaces stand, may lie, as a part of the font
 /// size: a font whose letters reach further below the baseline than above it, as some of Myanmar's do, sets it there.
 constexpr double baselineOverMiddle = 0.1;
@@ -537,10 +540,13 @@ private:
 };
 
 /// Whether a glyph without text that stands in the gap between two words closes it, as the stretch of a justified
-/// Arabic word or a piece of a cluster's shape does: it goes on from the word before. One that a gap as wide as a space
-/// parts from the word before, as the sign that a text map leaves out of a word that begins with it, leaves it open.
-bool closesGap(const PdfRect* glyph, const PdfRect& before, int rotation, double size) {
-    return glyph && glyph->startAlong(rotation) - before.endAlong(rotation) <= widestGapInWord * size;
+/// Arabic word or a piece of a cluster's shape does: it goes on from the word before to within a table's gap between
+/// its cells of the next word. One that a gap as wide as a space parts from the word before, as the sign that a text
+/// map leaves out of a word that begins with it, leaves it open; so does a piece of a letter drawn on past its box at
+/// the end of a table's cell, as a Nastaliq keheh's, which stops far short of the cell beside it.
+bool closesGap(const PdfRect* glyph, const PdfRect& before, const PdfRect& after, int rotation, double size) {
+    return glyph && glyph->startAlong(rotation) - before.endAlong(rotation) <= widestGapInWord * size &&
+           glyph->endAlong(rotation) > after.startAlong(rotation) - cellGap * size;
 }
 
 /// Along the line its words in the order in which they stand, each with its characters in the order in which the file
@@ -576,7 +582,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
             const DrawnWord& next = line.words[at + 1];
             const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
             along.stretched = closesGap(textless.between(word.extent, next.extent, rotation, word.word->fontSize),
-                                        word.extent, rotation, word.word->fontSize);
+                                        word.extent, next.extent, rotation, word.word->fontSize);
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             // A space parts one gap alone, the one whose middle is nearer its own: a word narrower than the reach of
             // a space, as Nastaliq draws a letter that begins a word within the advance of the one after it, has the

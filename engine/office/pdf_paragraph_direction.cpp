@@ -270,21 +270,33 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
     // A line of one script whose own stop stands where the lines of the other direction end, as a Hebrew word's stop
     // does that ends an English sentence on the line under its English words, reads in that direction where the line
     // above it goes on with the sentence in that direction's letters, at the side where they begin: in line with it, or
-    // out beyond it by an indent, as under a paragraph's first line.
+    // out beyond it by an indent, as under a paragraph's first line. So do the lines of its own script above it that
+    // stand so between it and that line, as a right-to-left paragraph's last sentence of English over several lines.
     for (std::size_t at = 1; at < lines.size(); ++at) {
-        if (!told[at] || !told[at - 1] || told[at - 1]->stop != LineDirection::Unknown)
+        if (!told[at] || told[at]->stop == LineDirection::Unknown)
             continue;
         const Told& line = *told[at];
-        const Told& above = *told[at - 1];
         const bool fromTheLeft = line.stop == LineDirection::FromTheLeft;
-        const bool againstItsLetters = line.stop != LineDirection::Unknown &&
-                                       line.holdsRightToLeft != line.holdsLeftToRight &&
-                                       line.holdsRightToLeft == fromTheLeft;
-        const bool aboveReadsSo = lines[at - 1].paragraph == line.stop ||
-                                  (lines[at - 1].paragraph == LineDirection::Unknown &&
+        if (line.holdsRightToLeft == line.holdsLeftToRight || line.holdsRightToLeft != fromTheLeft)
+            continue;
+        std::size_t top = at;
+        const auto sameScript = [&](const Told& other) {
+            return other.stop == LineDirection::Unknown && other.holdsRightToLeft == line.holdsRightToLeft &&
+                   other.holdsLeftToRight == line.holdsLeftToRight;
+        };
+        while (top > 1 && told[top - 1] && sameScript(*told[top - 1]) &&
+               lines[top - 1].paragraph == LineDirection::Unknown && beginsUnder(*told[top - 1], *told[top], line.stop))
+            --top;
+        if (!told[top - 1] || told[top - 1]->stop != LineDirection::Unknown)
+            continue;
+        const Told& above = *told[top - 1];
+        const bool aboveReadsSo = lines[top - 1].paragraph == line.stop ||
+                                  (lines[top - 1].paragraph == LineDirection::Unknown &&
                                    above.holdsLeftToRight == fromTheLeft && above.holdsRightToLeft != fromTheLeft);
-        if (againstItsLetters && aboveReadsSo && beginsUnder(above, line, line.stop))
-            lines[at].paragraph = line.stop;
+        if (aboveReadsSo && beginsUnder(above, *told[top], line.stop)) {
+            for (std::size_t under = top; under <= at; ++under)
+                lines[under].paragraph = line.stop;
+        }
     }
 
     // A line that its paragraph tells reads in its paragraph's direction; a line of right-to-left letters at both ends

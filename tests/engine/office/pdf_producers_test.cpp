@@ -1111,6 +1111,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // Every paragraph set from the right, the English ones too: a line of English alone holds the stop that ends
         // its paragraph and the quotation mark that the stop closes at its left end.
         {"para-mixed-english-pango-rtl", "para-mixed-english.txt"},
+        // Set narrower, a right-to-left paragraph ends in three lines of English alone under its Arabic ones, the
+        // last a word and the stop at its left end.
+        {"para-mixed-english-pango-rtl-narrow", "para-mixed-english.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
