@@ -22,6 +22,10 @@ bool isNoteReference(const XML::AttributeList& attributes) {
            hasWord(attributes["class"], "noteref");
 }
 
+bool showsInItsLine(std::string_view name) {
+    return isInlineElement(name) || name == "noteref";
+}
+
 bool separatesWords(std::string_view name, const XML::AttributeList& attributes) {
     return !isInlineElement(name) || isNoteReference(attributes);
 }

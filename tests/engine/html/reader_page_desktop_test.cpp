@@ -107,10 +107,12 @@ TEST_F(ReaderPage, LinksSendTheirCommands) {
 }
 
 TEST_F(ReaderPage, ALinkOfAnHtmlFileOrADtbookRunsOnInItsParagraphAndIsFollowed) {
-    // Links within a sentence, at its end before its mark, and between two sentences.
+    // Links within a sentence, at its end before its mark, and between two sentences; a note's number, which is a
+    // word of its own, in its sentence.
     const std::string paragraphs =
-        "<h1>Rivers</h1><p>The Nile is long. Read <a href='#note'>the note</a> before the rest. See <a "
-        "href='#note'>it</a>.</p><p>Towns. <a href='https://example.org/rivers'>A list of rivers</a> is online.</p>"
+        "<h1>Rivers</h1><p>The Nile is long. Read <a href='#note'>the note</a> before the rest <noteref "
+        "idref='#note'>1</noteref>. See <a href='#note'>it</a>.</p><p>Towns. <a href='https://example.org/rivers'>A "
+        "list of rivers</a> is online.</p>"
         "<p><em>All emphasis.</em></p><p>After.</p><p id='note'>The note says so.</p>";
     const std::pair<const char*, std::string> books[] = {
         {"rivers.html", "<html><head><title>Rivers</title></head><body>" + paragraphs + "</body></html>"},
@@ -127,7 +129,7 @@ TEST_F(ReaderPage, ALinkOfAnHtmlFileOrADtbookRunsOnInItsParagraphAndIsFollowed) 
                                    "  !text.parentElement.closest('.text'))";
         EXPECT_EQ(page.evaluate(blocks + ".map((block) => block.textContent.replace(/[\\s\\u200B]+/g, ' ').trim())"
                                          ".join('|')"),
-                  "The Nile is long. Read the note before the rest. See it.|Towns. A list of rivers is online.|"
+                  "The Nile is long. Read the note before the rest 1. See it.|Towns. A list of rivers is online.|"
                   "All emphasis.|After.|The note says so.")
             << name;
         EXPECT_EQ(page.evaluate(blocks + ".map((block) => {"
