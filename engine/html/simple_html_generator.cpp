@@ -186,7 +186,7 @@ private:
             page_.attribute("class", "mathAlt").attribute("section", text.srcFile);
             finishWithSentences(element, text);
         } else if (const std::string* href = text.element == "a" ? text.attributes.getAttribute("href") : nullptr;
-                   href && !isScriptAddress(*href) && text.manifestItem) {
+                   href && !isScriptAddress(*href) && text.manifestItem && !generator_.isNarrated()) {
             writeLink(text);
         } else if (text.element == "object") {
             page_ << "<object" << makeAttributeText(text, ids_.referringIn(text.srcFile));
@@ -197,7 +197,8 @@ private:
         }
     }
 
-    /// As a link of the book's own markup is shown, so that it is stepped to, named and followed as one is.
+    /// As a link of the book's own markup is shown, so that it is stepped to, named and followed as one is. A narrated
+    /// book's texts may share the link's element, which the anchor's id would name for only one of them.
     void writeLink(const Text& text) {
         const HTMLDom::Element link{.name = "a", .attributes = text.attributes, .text = text.content};
         const Section* section = Document::getSection(text);
