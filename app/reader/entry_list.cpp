@@ -3,6 +3,7 @@
 #include "shell/widgets.h"
 
 #include <datasync/reader_settings.h>
+#include <glibmm/main.h>
 
 namespace lq {
 namespace {
@@ -17,6 +18,32 @@ template <typename Make>
 Pango::Attribute colourAttribute(Make make, int rgb) {
     const auto channel = [rgb](int shift) { return static_cast<guint16>((rgb >> shift & 0xFF) * 0x101); };
     return make(channel(16), channel(8), channel(0));
+}
+
+/// The height of a line of a row's text, drawn `scale` times the view's size.
+int lineAt(Gtk::Widget& view, double scale) {
+    const Glib::RefPtr<Pango::Layout> line = view.create_pango_layout("Xg");
+    Pango::FontDescription font = line->get_context()->get_font_description();
+    font.set_size(static_cast<int>(font.get_size() * scale));
+    line->set_font_description(font);
+    int width = 0;
+    int height = 0;
+    line->get_pixel_size(width, height);
+    return height;
+}
+
+/// How much smaller than the view's its rows' text is drawn where the list's view is lower than a line of a row's text
+/// at the view's size, as in the largest text on a low screen: as large as leaves a line whole in the view. A view
+/// that has the room draws them at its own size, the reader's.
+double rowScaleWithin(Gtk::Widget& view, int room) {
+    const int line = lineAt(view, 1);
+    if (room <= 0 || line <= room)
+        return 1;
+    // A font's line is near but not always in proportion to its size: the scale is found from the line drawn.
+    double scale = 1.0 * room / line;
+    for (int tries = 0; tries < 4 && lineAt(view, scale) > room; ++tries)
+        scale *= 1.0 * room / lineAt(view, scale);
+    return scale;
 }
 
 } // namespace
@@ -38,6 +65,7 @@ EntryList::EntryList(const std::string& name, const std::string& empty)
     view_.signal_row_activated().connect([this](const Gtk::TreePath& path, auto*) { chosen(path[0]); });
     setAccessibleName(view_, name);
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    signal_size_allocate().connect([this](const Gtk::Allocation&) { fitRowsToTheView(); });
     set_shadow_type(Gtk::SHADOW_IN);
     add(view_);
     view_.show();
@@ -48,6 +76,22 @@ EntryList::EntryList(const std::string& name, const std::string& empty)
     emptyView_.add(empty_);
     emptyView_.show_all();
     setEntries(0, {});
+}
+
+void EntryList::fitRowsToTheView() {
+    Gdk::Rectangle visible;
+    view_.get_visible_rect(visible);
+    const double scale = rowScaleWithin(view_, visible.get_height() - 2 * renderer_.property_ypad());
+    if (scale == (renderer_.property_scale_set() ? renderer_.property_scale() : 1.0))
+        return;
+    renderer_.property_scale() = scale;
+    renderer_.property_scale_set() = scale != 1;
+    // Measured anew once the list has been allocated.
+    if (!remeasuring_.connected())
+        remeasuring_ = Glib::signal_idle().connect([this] {
+            column_.queue_resize();
+            return false;
+        });
 }
 
 void EntryList::grabFocus() {

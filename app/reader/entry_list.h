@@ -45,8 +45,14 @@ public:
 
     sigc::signal<void(std::size_t)> chosen;
 
+    ~EntryList() override { remeasuring_.disconnect(); }
+
 private:
     void showRow(const Gtk::TreeModel::const_iterator& row);
+    /// In a list lower than a line of a row's text, as in the largest text on a low screen, draws the rows' text
+    /// smaller, so that each line is whole in the list's view as a row is read through; a list that has the room draws
+    /// them at its own size.
+    void fitRowsToTheView();
 
     std::function<Entry(std::size_t)> entryAt_;
     Gtk::TreeModelColumn<std::size_t> indexColumn_;
@@ -59,6 +65,7 @@ private:
     /// Holds `empty_` in place of the rows: the list stays a view that scrolls, which a window fitted to a small
     /// screen leaves in place.
     Gtk::Viewport emptyView_{Gtk::Adjustment::create(0, 0, 0), Gtk::Adjustment::create(0, 0, 0)};
+    sigc::connection remeasuring_;
 };
 
 } // namespace lq

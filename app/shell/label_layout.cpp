@@ -8,6 +8,7 @@ struct LabelLayout {
     PangoWrapMode wrapMode;
     PangoEllipsizeMode ellipsis;
     int widthChars;
+    int maxWidthChars;
     int lines;
     int width;
     int height;
@@ -26,6 +27,12 @@ const LabelLayout* keptLayoutOf(GtkLabel* label) {
     return static_cast<const LabelLayout*>(g_object_get_data(G_OBJECT(label), unnarrowed));
 }
 
+/// The label's own attributes as kept, which may be null; null as well where nothing is kept.
+PangoAttrList* keptAttributesOf(GtkLabel* label) {
+    const LabelLayout* const layout = keptLayoutOf(label);
+    return layout ? layout->attributes : nullptr;
+}
+
 } // namespace
 
 void keepLayoutOf(GtkLabel* label) {
@@ -35,6 +42,7 @@ void keepLayoutOf(GtkLabel* label) {
                                          gtk_label_get_line_wrap_mode(label),
                                          gtk_label_get_ellipsize(label),
                                          gtk_label_get_width_chars(label),
+                                         gtk_label_get_max_width_chars(label),
                                          gtk_label_get_lines(label),
                                          -1,
                                          -1,
@@ -46,9 +54,12 @@ void keepLayoutOf(GtkLabel* label) {
                            [](gpointer kept) { delete static_cast<LabelLayout*>(kept); });
 }
 
-PangoAttrList* keptAttributesOf(GtkLabel* label) {
-    const LabelLayout* const layout = keptLayoutOf(label);
-    return layout ? layout->attributes : nullptr;
+void drawScaled(GtkLabel* label, double scale) {
+    PangoAttrList* const own = keptAttributesOf(label);
+    PangoAttrList* const scaled = own ? pango_attr_list_copy(own) : pango_attr_list_new();
+    pango_attr_list_insert(scaled, pango_attr_scale_new(scale));
+    gtk_label_set_attributes(label, scaled);
+    pango_attr_list_unref(scaled);
 }
 
 void giveLayoutBack(GtkLabel* label) {
@@ -59,6 +70,7 @@ void giveLayoutBack(GtkLabel* label) {
     gtk_label_set_line_wrap_mode(label, layout->wrapMode);
     gtk_label_set_line_wrap(label, layout->wraps);
     gtk_label_set_width_chars(label, layout->widthChars);
+    gtk_label_set_max_width_chars(label, layout->maxWidthChars);
     gtk_label_set_lines(label, layout->lines);
     gtk_widget_set_size_request(GTK_WIDGET(label), layout->width, layout->height);
     gtk_label_set_attributes(label, layout->attributes);

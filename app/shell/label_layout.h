@@ -1,5 +1,5 @@
 /// Keeps how a label lays its text out before it is narrowed to fit the screen, so that it gets that layout back once
-/// there is room for it again: its wrapping, its cutting short, its width and lines, and its own attributes. For the
+/// there is room for it again: its wrapping, its cutting short, its widths and lines, and its own attributes. For the
 /// main thread; the label owns what is kept.
 #pragma once
 
@@ -10,8 +10,8 @@ namespace lq {
 /// Keeps the label's layout, unless it is kept already: the first, its own, counts.
 void keepLayoutOf(GtkLabel* label);
 
-/// The label's own attributes as kept, which may be null; null as well where nothing is kept.
-PangoAttrList* keptAttributesOf(GtkLabel* label);
+/// Draws the label's text `scale` times its size, over its own attributes; its layout must have been kept.
+void drawScaled(GtkLabel* label, double scale);
 
 /// Gives the label the layout that was kept, and keeps it no more; nothing where none was kept.
 void giveLayoutBack(GtkLabel* label);

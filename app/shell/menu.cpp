@@ -8,6 +8,7 @@
 #include "shell/widgets.h"
 #include "shell/window_size.h"
 
+#include <gdkmm/screen.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/checkmenuitem.h>
@@ -20,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -201,9 +203,9 @@ int widestKeyOf(Gtk::Menu& menu) {
     return widest;
 }
 
-/// A key is drawn no smaller than this share of the size of its title: smaller, it could hardly be read by a reader
-/// who needs the text so large.
-constexpr double leastKeyScale = 0.5;
+/// A key or a title is drawn no smaller than this share of the reader's size: smaller, it could hardly be read by a
+/// reader who needs the text so large.
+constexpr double leastScale = 0.5;
 
 void styleKeysOf(Gtk::Menu& menu, const std::string& rule) {
     for (const auto& [entry, title] : titlesOf(menu)) {
@@ -219,8 +221,8 @@ int drawKeysWithin(Gtk::Menu& menu, int widest, int room) {
     constexpr double steps = 100;
     constexpr int tries = 4;
     double scale = 1;
-    for (int tried = 0; tried < tries && widest > room && scale > leastKeyScale; ++tried) {
-        scale = std::max(leastKeyScale, std::floor(steps * scale * room / widest) / steps);
+    for (int tried = 0; tried < tries && widest > room && scale > leastScale; ++tried) {
+        scale = std::max(leastScale, std::floor(steps * scale * room / widest) / steps);
         styleKeysOf(menu, "accelerator { font-size: " + fixedPoint(scale, 2) + "em; }");
         widest = widestKeyOf(menu);
     }
@@ -271,7 +273,17 @@ int widthAround(Gtk::Widget& entry, Gtk::Label& title) {
     return entryWidth - titleWidth;
 }
 
-/// A title too long for the width of the menu's entries takes more lines, broken between words.
+/// The width of a letter, as a label counts its widths in letters: the wider of an average letter and digit.
+int letterWidthOf(Gtk::Label& title) {
+    const Glib::RefPtr<Pango::Context> context = title.get_layout()->get_context();
+    const Pango::FontMetrics metrics = context->get_metrics(context->get_font_description(), context->get_language());
+    return std::max({metrics.get_approximate_char_width(), metrics.get_approximate_digit_width(), 1});
+}
+
+/// A title too long for the width of the menu's entries takes more lines, broken between words. A wrapped label would
+/// still ask for the width of its whole text on one line: the menu would ask for more than the screen, and its entries
+/// would be measured at that width, each a line lower than its title drawn at the width that the screen gives it. The
+/// title asks for no more than its room.
 void fitToTheWidth(Gtk::Menu& menu, int width) {
     for (const auto& [child, title] : titlesOf(menu)) {
         int least = 0;
@@ -279,10 +291,11 @@ void fitToTheWidth(Gtk::Menu& menu, int width) {
         child->get_preferred_width(least, natural);
         if (natural <= width)
             continue;
-        const int around = widthAround(*child, *title);
+        const int room = std::max(1, width - widthAround(*child, *title));
         keepLayoutOf(title->gobj());
         wrapLines(*title);
-        title->set_size_request(std::max(1, width - around), -1);
+        title->set_size_request(room, -1);
+        title->set_max_width_chars(std::max(1, room * PANGO_SCALE / letterWidthOf(*title)));
     }
 }
 
@@ -302,9 +315,44 @@ std::vector<int> paragraphLinesOf(Gtk::Label& title, int width) {
     return paragraphs;
 }
 
+/// The height of a line of the title as it is drawn, smaller or not.
+int drawnLineOf(Gtk::Label& title) {
+    const Glib::RefPtr<Pango::Layout> line = title.get_layout()->copy();
+    line->set_text("Xg");
+    line->set_width(-1);
+    int width = 0;
+    int height = 0;
+    line->get_pixel_size(width, height);
+    return std::max(height, 1);
+}
+
+/// Draws a title smaller, no smaller than the least, so that all its lines at `width` take no more than `room` if they
+/// can; whether they do.
+bool drawLinesWithin(Gtk::Label& title, int width, int room) {
+    const auto heightOf = [&] {
+        int least = 0;
+        int natural = 0;
+        title.get_preferred_height_for_width(width, least, natural);
+        return least;
+    };
+    // In hundredths, and a few times over: a title drawn smaller takes fewer lines as well as lower ones, and its
+    // lines are not in proportion to its size.
+    constexpr double steps = 100;
+    constexpr int tries = 6;
+    double scale = 1;
+    int height = heightOf();
+    for (int tried = 0; tried < tries && height > room && scale > leastScale; ++tried) {
+        scale = std::max(leastScale, std::floor(steps * scale * std::sqrt(1.0 * room / height)) / steps);
+        drawScaled(title.gobj(), scale);
+        height = heightOf();
+    }
+    return height <= room;
+}
+
 /// A menu taller than the screen scrolls to the entry that has the focus, but an entry taller than the menu's view,
-/// as a book's title with its author is in very large text, cannot be seen whole: its title takes no more lines than
-/// the view has room for, and is cut short after them. A screen reader says it whole.
+/// as a book's title with its author is in very large text, cannot be seen whole there: its title is drawn smaller, no
+/// smaller than half the reader's size, so that it is whole in the view. Where even that is too large, it takes no
+/// more lines than the view has room for, and is cut short after them. A screen reader says it whole.
 void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
     int least = 0;
     int menuHeight = 0;
@@ -331,7 +379,10 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
         title->get_preferred_height_for_width(titleWidth, titleHeight, natural);
         if (titleHeight + around <= room)
             continue;
-        const int roomForLines = std::max(1, (room - around) / lineHeightOf(*title));
+        keepLayoutOf(title->gobj());
+        if (drawLinesWithin(*title, titleWidth, room - around))
+            continue;
+        const int roomForLines = std::max(1, (room - around) / drawnLineOf(*title));
         std::vector<int> paragraphs = paragraphLinesOf(*title, titleWidth);
         // A view with room for fewer lines than the title has paragraphs shows them on one line.
         if (std::cmp_greater(paragraphs.size(), roomForLines)) {
@@ -352,52 +403,63 @@ void fitToTheHeight(Gtk::Menu& menu, int width, int screenHeight) {
                 break;
             perParagraph = more;
         }
-        keepLayoutOf(title->gobj());
         title->set_ellipsize(Pango::ELLIPSIZE_END);
         title->set_lines(perParagraph);
     }
+}
+
+/// The size of the screen and of a line of the text that `menu` would be fitted to now, if it can be fitted.
+std::optional<std::array<int, 3>> fittingOf(Gtk::Menu& menu) {
+    const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
+    if (!area)
+        return std::nullopt;
+    return std::array<int, 3>{area->width, area->height, lineHeightOf(menu)};
+}
+
+const std::array<int, 3>* fittedOf(Gtk::Menu& menu) {
+    return static_cast<std::array<int, 3>*>(g_object_get_data(G_OBJECT(menu.gobj()), fittedTo));
 }
 
 /// Once the menu shows, as a hidden one has no size: each menu that is filled with entries, a menu of its own, one that
 /// opens from another or from the menu bar. A menu that is kept is fitted anew only where it shows on another screen
 /// or in text of another size than it was last fitted to; the menu bar's are then built anew.
 void fitToTheScreen(Gtk::Menu& menu) {
-    const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj());
-    if (!area)
+    const std::optional<std::array<int, 3>> fitting = fittingOf(menu);
+    if (!fitting)
         return;
     // A menu fitted to a screen of this size in text of this size is fitted so still: its titles and keys restyled
     // anew would be measured in their new style only after the menu had taken its size.
-    const std::array<int, 3> fitting{area->width, area->height, lineHeightOf(menu)};
-    if (auto* const fitted = static_cast<std::array<int, 3>*>(g_object_get_data(G_OBJECT(menu.gobj()), fittedTo))) {
-        if (*fitted == fitting)
-            return;
-    }
-    g_object_set_data_full(G_OBJECT(menu.gobj()), fittedTo, new std::array<int, 3>(fitting),
+    if (const std::array<int, 3>* const fitted = fittedOf(menu); fitted && *fitted == *fitting)
+        return;
+    g_object_set_data_full(G_OBJECT(menu.gobj()), fittedTo, new std::array<int, 3>(*fitting),
                            [](gpointer fitted) { delete static_cast<std::array<int, 3>*>(fitted); });
     unfit(menu);
-    const int width = widthOfEntries(menu, area->width);
+    const int width = widthOfEntries(menu, (*fitting)[0]);
     fitToTheWidth(menu, width);
-    fitToTheHeight(menu, width, area->height);
+    fitToTheHeight(menu, width, (*fitting)[1]);
 }
 
-} // namespace
+/// What a menu was filled with, so that it can be filled anew.
+struct Filling {
+    MenuEntries entries;
+    Glib::RefPtr<Gtk::AccelGroup> keys;
+};
+constexpr const char* filledWith = "lq-filled-with";
 
-void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
-    if (auto* const opens = dynamic_cast<Gtk::Menu*>(&menu))
-        opens->signal_show().connect([opens] { fitToTheScreen(*opens); });
+/// The menu's entries, without the keys that have none, which are the menu's own.
+void addItems(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
     for (const MenuEntry& entry : entries) {
-        if (entry.title.empty() && entry.action) {
-            if (keys)
-                connectKeyAlone(menu, entry, keys);
+        if (entry.title.empty() && entry.action)
             continue;
-        }
         Gtk::MenuItem& item = makeItem(entry, dynamic_cast<Gtk::MenuBar*>(&menu) != nullptr);
         if (entry.action)
             connectAction(menu, item, entry);
+        // A menu without a group of keys, as one of a button or a list, shows none.
         for (const std::string& text : entry.keys) {
             const Gtk::AccelKey key(text);
-            item.add_accelerator("activate", keys, key.get_key(), key.get_mod(),
-                                 &text == &entry.keys.front() ? Gtk::ACCEL_VISIBLE : Gtk::AccelFlags{});
+            if (keys)
+                item.add_accelerator("activate", keys, key.get_key(), key.get_mod(),
+                                     &text == &entry.keys.front() ? Gtk::ACCEL_VISIBLE : Gtk::AccelFlags{});
         }
         if (!entry.children.empty()) {
             auto& submenu = *Gtk::make_managed<Gtk::Menu>();
@@ -407,6 +469,82 @@ void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefP
         menu.append(item);
         item.show();
     }
+}
+
+/// Builds a menu that shows anew for the screen that it shows on now, as after a move to another monitor while it is
+/// open: it would run off a smaller screen, and fitted again in place, its titles and keys restyled anew would be
+/// measured in their new style only after the menu had taken its size. The entry that was selected is selected again,
+/// and the menu is placed anew within the screen.
+void fillAnew(Gtk::Menu& menu) {
+    const auto* const filling = static_cast<const Filling*>(g_object_get_data(G_OBJECT(menu.gobj()), filledWith));
+    const std::array<int, 3>* const fitted = fittedOf(menu);
+    const std::optional<std::array<int, 3>> fitting = fittingOf(menu);
+    if (!filling || !menu.get_mapped() || !fitted || !fitting || *fitted == *fitting)
+        return;
+    const std::vector<Gtk::Widget*> items = menu.get_children();
+    const auto selected = std::ranges::find(items, static_cast<Gtk::Widget*>(menu.get_selected_item()));
+    const std::size_t row = selected - items.begin();
+    for (Gtk::Widget* item : items)
+        delete item;
+    g_object_set_data(G_OBJECT(menu.gobj()), fittedTo, nullptr);
+    addItems(menu, filling->entries, filling->keys);
+    fitToTheScreen(menu);
+    if (const std::vector<Gtk::Widget*> anew = menu.get_children(); row < anew.size())
+        menu.select_item(static_cast<Gtk::MenuItem&>(*anew[row]));
+    // The menu's window keeps the size that it was placed in, and would not grow with its entries on a larger screen:
+    // it is given their size, within the screen, and placed anew.
+    GtkWidget* const toplevel = gtk_widget_get_toplevel(GTK_WIDGET(menu.gobj()));
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(toplevel, nullptr, &natural);
+    gdk_window_resize(gtk_widget_get_window(toplevel), std::min(natural.width, (*fitting)[0]),
+                      std::min(natural.height, (*fitting)[1]));
+    gtk_menu_reposition(menu.gobj());
+}
+
+/// Each menu that shows as the screen changes is built anew, once the toolkit knows the screen's new size: the work
+/// area that the window manager leaves follows the screen's a little later, and is looked at a few times.
+void followTheScreen() {
+    static const bool following = [] {
+        const auto fillShownMenusAnew = [] {
+            constexpr unsigned millisecondsApart = 200;
+            constexpr int looks = 10;
+            Glib::signal_timeout().connect(
+                [looked = 0]() mutable {
+                    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+                        if (auto* const menu = dynamic_cast<Gtk::Menu*>(window->get_child()))
+                            fillAnew(*menu);
+                    }
+                    return ++looked < looks;
+                },
+                millisecondsApart);
+        };
+        const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
+        screen->signal_monitors_changed().connect(fillShownMenusAnew);
+        screen->signal_size_changed().connect(fillShownMenusAnew);
+        return true;
+    }();
+    static_cast<void>(following);
+}
+
+} // namespace
+
+void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
+    if (auto* const opens = dynamic_cast<Gtk::Menu*>(&menu)) {
+        followTheScreen();
+        auto* filling = static_cast<Filling*>(g_object_get_data(G_OBJECT(opens->gobj()), filledWith));
+        if (!filling) {
+            filling = new Filling{{}, keys};
+            g_object_set_data_full(G_OBJECT(opens->gobj()), filledWith, filling,
+                                   [](gpointer filled) { delete static_cast<Filling*>(filled); });
+            opens->signal_show().connect([opens] { fitToTheScreen(*opens); });
+        }
+        filling->entries.insert(filling->entries.end(), entries.begin(), entries.end());
+    }
+    for (const MenuEntry& entry : entries) {
+        if (entry.title.empty() && entry.action && keys)
+            connectKeyAlone(menu, entry, keys);
+    }
+    addItems(menu, entries, keys);
 }
 
 void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEntries& entries,

@@ -33,7 +33,8 @@ struct MenuEntry {
 using MenuEntries = std::vector<MenuEntry>;
 
 /// Only the titles of a menu bar mark a mnemonic with "_". Actions run once the menu has closed, so they may replace
-/// it. A menu so filled, and each that opens from it, is fitted to the screen as it shows.
+/// it. A menu so filled, and each that opens from it, is fitted to the screen as it shows, and built anew for another
+/// screen while it shows. The menu keeps a copy of the entries.
 void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys = {});
 
 /// Offers the entries in a menu that hangs from `anchor`. `closed` comes before the chosen entry's action.

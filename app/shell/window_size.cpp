@@ -131,11 +131,7 @@ void drawLettersWithin(GtkLabel* label, int room) {
         scale = std::floor(steps * scale * room / least) / steps;
         if (scale <= 0)
             return;
-        PangoAttrList* const own = keptAttributesOf(label);
-        PangoAttrList* const smaller = own ? pango_attr_list_copy(own) : pango_attr_list_new();
-        pango_attr_list_insert(smaller, pango_attr_scale_new(scale));
-        gtk_label_set_attributes(label, smaller);
-        pango_attr_list_unref(smaller);
+        drawScaled(label, scale);
     }
 }
 

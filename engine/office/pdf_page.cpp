@@ -316,6 +316,24 @@ void append(PdfBox& box, const PdfBox& more) {
     box.fontSize = std::max(box.fontSize, more.fontSize);
     box.end = more.end;
     box.spaceDrawnAtEnd = more.spaceDrawnAtEnd;
+    box.spaceGivenAtEnd = more.spaceGivenAtEnd;
+    box.endsInAnotherFont = more.endsInAnotherFont;
+}
+
+/// Whether a space given for no glyph stands at the end of the box's line where it is read to, on its line: within a
+/// font size of it, as the pen stands where the last glyph's advance ends, which a letter such as yeh barree reaches
+/// past, and on its baseline, below the middle of its box, as Nastaliq's boxes reach into the band of the line below.
+/// The spaces are sorted from the page's top.
+bool givesSpaceAtEnd(std::span<const PdfRect> spaces, const PdfBox& box) {
+    if (box.rotation != 0)
+        return false;
+    const double end = box.rightToLeft ? box.rect.left : box.rect.right;
+    for (auto space = std::ranges::lower_bound(spaces, box.rect.middle(), {}, &PdfRect::top);
+         space != spaces.end() && space->top <= box.rect.bottom; ++space) {
+        if (std::abs(space->left - end) <= box.fontSize)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -441,6 +459,8 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     frame.skew = PdfSkew::of(text);
     if (frame.skew)
         frame.skew.level(text);
+    unseenSpaces_ = std::move(text.unseenSpaces);
+    std::ranges::sort(unseenSpaces_, {}, &PdfRect::top);
     std::vector<PdfLine> lines =
         linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless), std::move(text.advances));
     placeListMarkers(lines, text.dots);
@@ -475,6 +495,8 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.fontSize = fontSizeOf(line);
     box.rotation = static_cast<std::uint8_t>((line.words.empty() ? 0 : line.words.front().rotation) & 3);
     box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
+    box.spaceGivenAtEnd = givesSpaceAtEnd(unseenSpaces_, box);
+    box.endsInAnotherFont = !run.empty() && run.back().inAnotherFont;
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
         page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;
         return append(page.boxes.back(), box);

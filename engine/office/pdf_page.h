@@ -81,6 +81,11 @@ struct PdfBox {
     bool cut = false;
     /// Whether the file draws a space after the end of its line.
     bool spaceDrawnAtEnd = false;
+    /// Whether the file gives a space for no glyph at the end of its line, where it is read to, as a layout may give
+    /// the space at which it broke the line within its paragraph.
+    bool spaceGivenAtEnd = false;
+    /// Whether another font draws its last character than the one before it, as a fallback font may draw a stop.
+    bool endsInAnotherFont = false;
     /// Whether it holds a big operator with its limits stacked over and under it, as a formula is set on a line of its
     /// own: in a line of text the limits stand beside the operator.
     bool displayed = false;
@@ -172,6 +177,8 @@ private:
 
     /// The characters of the line being read, kept from line to line.
     std::vector<platform::PdfCharacter> run_;
+    /// Of the page being read.
+    std::vector<PdfRect> unseenSpaces_;
     std::size_t boxCount_ = 0;
     std::size_t paragraphCount_ = 0;
 };

@@ -449,6 +449,7 @@ public:
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
         raggedStarts_ = linesBeginRagged();
+        indentedAtTop_ = linesIndentedAtTop();
         // A page of fewer lines shows too few distances between them to judge which are usual; the gap between the
         // lines of one paragraph is still the narrowest.
         if (lines.size() >= fewestLinesToJudge) {
@@ -560,15 +561,16 @@ public:
             return false;
         return (indent > sameMargin(lines_[line], lines_[line - 1]) && indent <= widestIndent * averageHeight_ &&
                 (backAfter || afterShortLine || fullUnderMargin)) ||
-               beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1));
+               beginsIndentedPair(line) || (line >= 1 && beginsIndentedPair(line - 1)) || beginsIndentedAtTop(line);
     }
 
     /// Whether the line and the one under it are indented alike from the lines above and below the two, as two first
-    /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, over the first line
-    /// of the next. The second reaches as far as the two lines above them and the one below, as a first line does and
-    /// the lines of a block set in from both margins, or under a head, do not; and the two are the only ones so
-    /// indented, as the line before them shows, but for the first line of a paragraph of two: not the lines under a
-    /// first line that hangs before them.
+    /// lines are: a paragraph of one line that ends a sentence, however nearly it fills its line, or a title that
+    /// leaves room for the next line's first word, over the first line of the next. The second reaches as far as the
+    /// two lines above them and the one below, or ragged, leaves no room before that end for the next line's first
+    /// word, as a first line does and the lines of a block set in from both margins, or under a head, do not; and the
+    /// two are the only ones so indented, as the line before them shows, but for the first line of a paragraph of two:
+    /// not the lines under a first line that hangs before them.
     bool beginsIndentedPair(std::size_t line) const {
         // A short last line above them may stand beside the first, wholly past its indent.
         if (line < 2 || line + 2 >= lines_.size() || !lineGap(line - 1) || !lineGap(line + 1) || !lineGap(line + 2))
@@ -589,9 +591,18 @@ public:
             lines_[before].rect.right < lines_[before - 1].rect.right - sameMargin(lines_[before], lines_[before - 1]);
         return indentedFrom(before) && indentedFrom(after) && sameStart(line, line + 1) &&
                (!sameStart(before - 1, line) || endsParagraphAbove) &&
-               lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) &&
-               mayEndParagraph(boxes_[lines_[line].endBox - 1]);
+               (lines_[line + 1].rect.right >= reach - sameMargin(lines_[line + 1], lines_[after]) ||
+                !leavesRoomBefore(line + 1, reach)) &&
+               endsOwnLine(line, reach);
     }
+
+    /// Whether the line is one of a few at the top of its column that begin alike, indented from the margin where the
+    /// two lines under them begin, each but the last ending a sentence or a title short of the next one's first word,
+    /// the last leaving no room for that of the line under it before the end of the two under the few: paragraphs of
+    /// a line each over the first line of a longer one, every first line indented. Each of them but the first begins
+    /// a paragraph. The last line of a block set in from both margins ends short of the text under it, and the lines
+    /// under a first line that hangs before them run on within their sentences.
+    bool beginsIndentedAtTop(std::size_t line) const { return indentedAtTop_[line]; }
 
     /// Whether the line holds letters that reach much further above or below their foot than those of most lines, as a
     /// formula's tall symbols do.
@@ -623,6 +634,21 @@ public:
     }
 
 private:
+    /// Whether the line, over one indented alike, ends a paragraph of its own: it ends a sentence, or it leaves room
+    /// before `reach`, where the line under it ends, for that line's first word with a space, as a title does.
+    bool endsOwnLine(std::size_t line, double reach) const {
+        return mayEndParagraph(boxes_[lines_[line].endBox - 1]) || leavesRoomBefore(line, reach);
+    }
+
+    /// Whether the line leaves room before `reach` for the first word of the line under it with a space.
+    bool leavesRoomBefore(std::size_t line, double reach) const {
+        const Line& next = lines_[line + 1];
+        if (boxes_[lines_[line].endBox - 1].end != PdfBox::End::Plain || next.words.empty())
+            return false;
+        const Line::Cell& word = next.words.front();
+        return reach - lines_[line].rect.right >= word.right - word.left + narrowestWordSpace * next.fontSize;
+    }
+
     /// The usual gap between the letters of two lines that follow each other, and the steps between their bottoms and
     /// between their feet: none where no line follows another.
     struct Usual {
@@ -744,7 +770,10 @@ private:
     /// Whether the page sets its lines flush with the side where they end and ragged at their starts, as a paragraph
     /// that reads from the right set flush left: its lines, one under the other, end within a letter of each other,
     /// the letters at their ends reaching past their boxes unevenly, but most begin apart. There a line that begins
-    /// further in than the lines around it is not indented.
+    /// further in than the lines around it is not indented. Where they begin is where their letters do, not the margin
+    /// that a line standing out past it is taken back to: a line read from the right that ends where the line before it
+    /// ends is taken back however far it stands out, which would have every line of such a page begin alike where its
+    /// lines nearly fill them.
     bool linesBeginRagged() const {
         std::size_t pairs = 0;
         std::size_t endingAlike = 0;
@@ -757,9 +786,36 @@ private:
             const Line& shown = lines_[line];
             endingAlike +=
                 std::abs(above.rect.right - shown.rect.right) <= std::max(above.fontSize, shown.fontSize) ? 1 : 0;
-            beginningApart += sameStart(line - 1, line) ? 0 : 1;
+            beginningApart += std::abs(above.rect.left - shown.rect.left) <= sameMargin(above, shown) ? 0 : 1;
         }
         return pairs + 1 >= fewestLinesToJudge && endingAlike == pairs && 2 * beginningApart > pairs;
+    }
+
+    /// For each line, whether it begins a paragraph as one of the few lines indented alike atop its column, found from
+    /// each column's top once for the page.
+    std::vector<bool> linesIndentedAtTop() const {
+        std::vector<bool> indented(lines_.size(), false);
+        for (std::size_t top = 0; top + 1 < lines_.size(); ++top) {
+            if (top > 0 && lineGap(top))
+                continue;
+            std::size_t end = top + 1;
+            while (end < lines_.size() && lineGap(end) && sameStart(end, top) && end - top < linesToMeasure)
+                ++end;
+            if (end == top + 1 || end + 1 >= lines_.size() || !lineGap(end) || !lineGap(end + 1) ||
+                !sameStart(end, end + 1))
+                continue;
+            const double indent = starts_[top] - starts_[end];
+            if (indent <= sameMargin(lines_[top], lines_[end]) || indent > widestIndent * averageHeight_)
+                continue;
+            const double reach = std::max(lines_[end].rect.right, lines_[end + 1].rect.right);
+            bool endsOwn = !leavesRoomBefore(end - 1, reach);
+            for (std::size_t at = top; endsOwn && at + 1 < end; ++at)
+                endsOwn = endsOwnLine(at, reach);
+            if (endsOwn)
+                std::fill(indented.begin() + static_cast<std::ptrdiff_t>(top + 1),
+                          indented.begin() + static_cast<std::ptrdiff_t>(end), true);
+        }
+        return indented;
     }
 
     /// Whether the two lines begin at one margin of their column.
@@ -789,6 +845,7 @@ private:
     /// Of each line, within its column's margin.
     std::vector<double> starts_;
     bool raggedStarts_ = false;
+    std::vector<bool> indentedAtTop_;
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
@@ -1013,8 +1070,9 @@ std::optional<double> narrowestSpaceOf(const Line& line) {
 struct RoomForNextWord {
     /// Whether it would have held the next line's first word, the margin taken from the lines around it.
     bool left;
-    /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space: it shows
-    /// the room where the lines above do not, as on a page of a few one-line paragraphs, each indented.
+    /// Whether the line under it, begun where it begins, reaches as far past it as that word with its space, the whole
+    /// of it where a dictionary breaks its script's lines, or the line above does so there: it shows the room where
+    /// the lines above do not, as on a page of a few one-line paragraphs, each indented, or of a few lines of Burmese.
     bool shownBelow;
     /// Whether it ends a sentence short of the end that justification sets the lines above and below it to, by more
     /// than a space: every line of a justified paragraph but its last reaches that end, however little room it leaves.
@@ -1027,6 +1085,10 @@ struct RoomForFirstWord {
     double width;
     /// Whether a space stands before the word, as it does but in a script written without spaces.
     bool spaced;
+    /// How wide the whole of the word is, up to its first space, with the space before it, where its script parts
+    /// its phrases with spaces, so that a line may have held it whole; beyond any room where the script parts nothing
+    /// with spaces.
+    double whole = INFINITY;
 };
 
 RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, const Line& next, const Line& shown,
@@ -1054,9 +1116,16 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     const char32_t first = utf8_firstCharacter(after.text);
     if (isWrittenWithoutSpaces(first) && !(phrasesBrokenAtSpaces && partsPhrasesWithSpaces(first))) {
         const bool afterSpace = !joinsWithoutSpace(utf8_lastCharacter(before.text), first);
-        return {width * shareOfFirstRunBeforeBreak(after.text) + (afterSpace ? space : 0), false};
+        const double spaceBefore = afterSpace ? space : 0;
+        const double whole = partsPhrasesWithSpaces(first) ? width + spaceBefore : INFINITY;
+        // The producer's dictionary may find longer words than Unicode's line breaking, and leave a line short before
+        // a word that the latter would have broken: where the line ends within its sentence, in a script that ends
+        // its sentences with a stop of its own, only the whole phrase would have fitted for certain.
+        if (isLetterOfScriptWithStops(first) && goesOnInSentence(before, after))
+            return {whole, false, whole};
+        return {width * shareOfFirstRunBeforeBreak(after.text) + spaceBefore, false, whole};
     }
-    return {width + space, true};
+    return {width + space, true, width + space};
 }
 
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
@@ -1142,14 +1211,20 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // where they end do, the room stands at its start.
     const double tolerance = sameMargin(next, shown);
     const bool afterSentence = mayEndParagraph(boxes[shown.endBox - 1]);
+    const RoomForFirstWord word =
+        roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
+    // Where a dictionary breaks the lines, and only the whole of the next line's first phrase tells the room, the line
+    // above, begun at the same margin within the paragraph, shows it too.
+    double shownEnd = next.rect.right;
+    if (!word.spaced && line > 0 && follows(line - 1, line) &&
+        std::abs(lines[line - 1].rect.left - shown.rect.left) <= tolerance)
+        shownEnd = std::max(shownEnd, lines[line - 1].rect.right);
     double roomBelow = -INFINITY;
     if (afterSentence && !reachesMargin && std::abs(next.rect.left - shown.rect.left) <= tolerance)
-        roomBelow = next.rect.right - tolerance - shown.rect.right;
+        roomBelow = shownEnd - tolerance - shown.rect.right;
     else if (afterSentence && lines.size() < fewestLinesToJudge &&
              std::abs(next.rect.right - shown.rect.right) <= tolerance)
         roomBelow = shown.rect.left - next.rect.left - tolerance;
-    const RoomForFirstWord word =
-        roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
     // Lines around it that end where the lines above and below it end, more than ragged lines do by chance, show the
     // end that justification sets.
     const double justified = next.rect.right;
@@ -1195,8 +1270,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && endingJustified >= fewestJustifiedEnds &&
           justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
          shortOfJustifiedColumn());
-    return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width,
-                           word.spaced && roomBelow >= word.width, shortOfJustified};
+    return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width, roomBelow >= word.whole,
+                           shortOfJustified};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
@@ -1283,6 +1358,18 @@ bool standsUnder(const std::vector<Line>& lines, std::size_t line) {
     return a.rotation == b.rotation && a.rightToLeft == b.rightToLeft && a.rect.left < b.rect.right &&
            b.rect.left < a.rect.right && gap > -height / 2 && gap < height &&
            std::max(a.fontSize, b.fontSize) <= headingSize * std::min(a.fontSize, b.fontSize);
+}
+
+/// Whether the line goes on with the last cell of the row above: it stands right under it, nothing in the columns
+/// before, and begins where that cell begins, as a cell's text wrapped over lines of a table's row does, at a space or
+/// within a word cut at a hyphen.
+bool goesOnInCell(const std::vector<Line>& lines, std::size_t line) {
+    if (line == 0 || lines[line - 1].cells.size() < 2 || lines[line].words.empty() || !standsUnder(lines, line - 1))
+        return false;
+    const Line& above = lines[line - 1];
+    const Line& shown = lines[line];
+    return std::abs(shown.words.front().left - above.cells.back().left) <=
+           sameColumnTolerance * std::max(above.fontSize, shown.fontSize);
 }
 
 /// Whether the number that begins the line is the first of a list: the next of the few lines under it that begins
@@ -1413,6 +1500,66 @@ bool isDisplayedAbove(const std::vector<Line>& lines, std::size_t head, const Pd
     const double tolerance = sameMargin(above, body);
     return centred ||
            (above.rect.left > lines[head].rect.left + tolerance && above.rect.right < body.rect.right - tolerance);
+}
+
+/// Whether the line holds a formula alone: each of its boxes holds the words of a formula, or digits and signs. The
+/// pieces of a tall bracket, which the file gives as private characters, are no formula that could be read.
+bool holdsFormulaAlone(std::span<const PdfBox> boxes, const Line& line) {
+    bool formula = false;
+    for (std::size_t at = line.firstBox; at < line.endBox; ++at) {
+        const PdfBox& box = boxes[at];
+        const bool ofFormula = wordsOfFormulaAtStart(box) == box.words.size();
+        for (std::int32_t offset = 0; offset < std::ssize(box.text);) {
+            UChar32 code = 0;
+            U8_NEXT(box.text.data(), offset, std::ssize(box.text), code);
+            if (u_isalpha(code) && !ofFormula)
+                return false;
+            formula = formula || (ofFormula && code != ' ' && u_charType(code) != U_PRIVATE_USE_CHAR);
+        }
+    }
+    return formula;
+}
+
+/// For each line, whether it is a formula displayed on a line of its own: one that begins further in than the line
+/// under it, as a centred formula does, or the next step of such a formula, begun with its relation under it. Set
+/// apart so, it shows no margin of the text's. (One with its limits over and under its operator is a text of its own,
+/// whatever follows it.)
+std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vector<Line>& lines) {
+    std::vector<bool> apart(lines.size(), false);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const Line& shown = lines[line];
+        if (!holdsFormulaAlone(boxes, shown))
+            continue;
+        const bool inFromNext =
+            line + 1 < lines.size() && shown.rect.left - lines[line + 1].rect.left > sameMargin(shown, lines[line + 1]);
+        const bool nextStep = line > 0 && apart[line - 1] && beginsWithRelation(boxes[shown.firstBox]);
+        apart[line] = inFromNext || nextStep;
+    }
+    return apart;
+}
+
+/// Whether the sentence that leads into the formula displayed apart in the lines above `line` may run on into it: the
+/// nearest line above that holds words of the text, not a formula alone, ends with such a word, as "heißt" awaits
+/// what the formula names, not with a colon, a stop or a formula. A step begun with its relation at the line's margin,
+/// as "⇒" begins what follows from the formula above, is a sentence of its own, which ends with its line.
+bool runsOnPastDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    for (std::size_t above = line; above-- > 0;) {
+        if (holdsFormulaAlone(boxes, lines[above])) {
+            if (beginsWithRelation(boxes[lines[above].firstBox]) &&
+                std::abs(lines[above].rect.left - lines[line].rect.left) <= sameMargin(lines[above], lines[line]))
+                return false;
+            continue;
+        }
+        const PdfBox& last = boxes[lines[above].endBox - 1];
+        return u_isalpha(static_cast<UChar32>(utf8_lastCharacter(last.text)));
+    }
+    return false;
+}
+
+/// Whether the line begins with a capital letter of the text, not a formula's, as a sentence does.
+bool beginsWithCapitalWord(const PdfBox& box) {
+    const auto code = static_cast<UChar32>(utf8_firstCharacter(box.text));
+    return code > 0 && (u_isupper(code) || u_istitle(code)) && wordsOfFormulaAtStart(box) == 0;
 }
 
 /// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no
@@ -1559,6 +1706,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         widestLine = std::max(widestLine, line.rect.width());
         column = column.enclosing(line.rect);
     }
+    const std::vector<bool> apart = displayedApart(boxes, lines);
     // The scripts of the letters of each line, and of the lines of the paragraph so far.
     std::vector<ScriptCounts> scripts(lines.size());
     for (std::size_t line = 0; line < lines.size(); ++line) {
@@ -1580,6 +1728,20 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         }
         return *setOff;
     };
+    // A layout that gives the space at which it broke a line, for no glyph, at the line's end tells where a line goes
+    // on within its paragraph: where it gives such spaces, a line that ends a sentence without one ended its paragraph
+    // there, however little room it left for the next line's first word. It may drop the space after a sign that a
+    // font of its own draws, as a fallback font draws the stops among Georgian letters.
+    std::size_t linesGivingSpaces = 0;
+    for (std::size_t line = 0; line < lines.size() && linesGivingSpaces < 2; ++line)
+        linesGivingSpaces += boxes[lines[line].endBox - 1].spaceGivenAtEnd ? 1 : 0;
+    // A space drawn at the right end of a line that reads from the right stands before its first word.
+    const auto endsUnbroken = [&](std::size_t line) {
+        const PdfBox& last = boxes[lines[line].endBox - 1];
+        return linesGivingSpaces >= 2 && line + 1 < lines.size() && !last.spaceGivenAtEnd &&
+               (last.rightToLeft || !last.spaceDrawnAtEnd) && !last.endsInAnotherFont &&
+               last.end == PdfBox::End::Plain && mayEndParagraph(last);
+    };
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
     bool inItem = false;
@@ -1589,8 +1751,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem, textSize);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
-        const bool structured = item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
-                                (line > 0 && isRow(lines, rowless, line - 1));
+        const bool inCell = goesOnInCell(lines, line);
+        const bool structured = !inCell && (item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
+                                            (line > 0 && isRow(lines, rowless, line - 1)));
         // A line atop a column, followed by a wider gap, is a heading of the column's, but where it finishes the
         // sentence of the line before.
         const bool finishes = line > 0 && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
@@ -1640,13 +1803,17 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool underLabel = line > 0 && spacing.isBeyondReach(line) &&
                                 shortLine * lines[line - 1].rect.width() < column.width() &&
                                 2 * lines[line].rect.width() >= column.width();
+        // A sentence that begins under a formula displayed apart, as a proof's head at the margin does, begins a text:
+        // the formula's line shows no margin that it could begin at.
+        const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
+                                    !runsOnPastDisplay(boxes, lines, line);
         bool begins = false;
-        if (structured || turns || changesScript || resized || display || underLabel ||
+        if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed ||
             (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (runsOn || afterFormula || nextStep ||
+        else if (inCell || runsOn || afterFormula || nextStep ||
                  goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
             begins = false;
         else
@@ -1669,9 +1836,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool endsByRoom = begins ? room && room->shownBelow
                                        : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
         const bool endsItsOwn =
-            endsByRoom &&
-            !(line + 1 < lines.size() &&
-              goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff());
+            endsUnbroken(line) ||
+            (endsByRoom &&
+             !(line + 1 < lines.size() &&
+               goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff()));
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         underHead = head;
         if (item)

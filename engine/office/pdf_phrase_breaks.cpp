@@ -5,9 +5,6 @@
 #include "office/pdf_spaceless.h"
 #include "office/pdf_words.h"
 
-#include <unicode/uchar.h>
-#include <unicode/uscript.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -92,16 +89,6 @@ struct LineEnds {
         return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase >= full) || loose > 1;
     }
 };
-
-/// Whether the character is a letter or a mark of a script that ends each sentence with a sign of its own, as Khmer
-/// and Myanmar do, and Thai and Lao do not.
-bool isLetterOfScriptWithStops(char32_t character) {
-    const auto code = static_cast<UChar32>(character);
-    UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(code, &status);
-    return U_SUCCESS(status) && (script == USCRIPT_KHMER || script == USCRIPT_MYANMAR) &&
-           (U_GET_GC_MASK(code) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
-}
 
 /// Whether any line of the run but its last ends in a letter for which `of` holds and the next begins with one.
 template <class Script>

@@ -983,15 +983,27 @@ bool endsTheWordsBefore(const PdfCharacter& c) {
            (c.code < 0x80 && std::string_view(".,:;!?").find(static_cast<char>(c.code)) != std::string_view::npos);
 }
 
+/// Whether a character is a quotation mark, which may open a phrase or close one.
+bool isQuote(const PdfCharacter& c) {
+    const auto type = u_charType(static_cast<UChar32>(c.code));
+    return c.code == '"' || c.code == '\'' || type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION;
+}
+
 /// Takes the stops and commas that `read` begins with, before its first letter, out of it, in the order in which they
-/// are read after its letters: none where it holds nothing else.
+/// are read after its letters: none where it holds nothing else. A quotation mark among them closes the quotation that
+/// the stop ends, as in `words."`, which the paragraph's direction sets at the far end of the line with the stop; one
+/// without a stop there may open the line's phrase, and stays.
 std::optional<std::vector<PdfCharacter>> takeTheStopsBeforeTheFirstLetter(std::vector<PdfCharacter>& read,
                                                                           bool withClosingBrackets) {
     const auto ends = [withClosingBrackets](const PdfCharacter& c) {
         return endsTheWordsBefore(c) ||
                (withClosingBrackets && u_charType(static_cast<UChar32>(c.code)) == U_END_PUNCTUATION);
     };
-    const auto first = std::ranges::find_if_not(read, ends);
+    const auto beforeLetter =
+        std::ranges::find_if_not(read, [&](const PdfCharacter& c) { return ends(c) || isQuote(c); });
+    const bool quotesClose = std::any_of(read.begin(), beforeLetter,
+                                         [](const PdfCharacter& c) { return c.code != ' ' && endsTheWordsBefore(c); });
+    const auto first = quotesClose ? beforeLetter : std::ranges::find_if_not(read, ends);
     if (first == read.end())
         return std::nullopt;
     std::vector<PdfCharacter> stops(std::make_reverse_iterator(first), read.rend());
@@ -1003,7 +1015,7 @@ std::optional<std::vector<PdfCharacter>> takeTheStopsBeforeTheFirstLetter(std::v
 /// A line of left-to-right letters alone in a paragraph that reads from the right, as the end of a phrase of the other
 /// script: the stops and closing brackets at its left end, before its first letter, are those that end it, which the
 /// paragraph's direction sets at the far end of the line (Unicode's rule N1), and are read after its letters. An
-/// opening bracket or a quote there begins the phrase.
+/// opening bracket there begins the phrase, and so does a quote without a stop beside it.
 void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
     const std::optional<std::vector<PdfCharacter>> stops = takeTheStopsBeforeTheFirstLetter(read, true);
     if (!stops)

@@ -52,6 +52,14 @@ bool partsPhrasesWithSpaces(char32_t character) {
            (character >= U'\uA9E0' && character <= U'\uA9FF') || (character >= U'\uAA60' && character <= U'\uAA7F');
 }
 
+bool isLetterOfScriptWithStops(char32_t character) {
+    const auto code = static_cast<UChar32>(character);
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(code, &status);
+    return U_SUCCESS(status) && (script == USCRIPT_KHMER || script == USCRIPT_MYANMAR) &&
+           (U_GET_GC_MASK(code) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+}
+
 bool breaksBetweenLetters(char32_t character) {
     // Unicode's line breaking classes of Hangul syllables and jamo.
     switch (u_getIntPropertyValue(static_cast<UChar32>(character), UCHAR_LINE_BREAK)) {

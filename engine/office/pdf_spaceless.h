@@ -21,6 +21,10 @@ inline bool isWrittenWithoutSpaces(char32_t character) {
 /// and Myanmar do: a gap as wide as a space parts two of its letters, as it parts two Latin ones.
 bool partsPhrasesWithSpaces(char32_t character);
 
+/// Whether the character is a letter or a mark of such a script that ends each sentence with a sign of its own, as
+/// Khmer and Myanmar do, and Thai and Lao do not.
+bool isLetterOfScriptWithStops(char32_t character);
+
 /// Whether the character is a letter of a script written with spaces whose lines may yet break between any two of its
 /// letters, as Korean's do: a line may end inside a word.
 bool breaksBetweenLetters(char32_t character);

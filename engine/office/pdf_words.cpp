@@ -48,6 +48,10 @@ constexpr double fullWidth = 1.0;
 /// As a part of the line's narrowest space between two words of Arabic script, how wide a gap after a letter that
 /// joins none after it is at least that parts words.
 constexpr double pieceGap = 0.8;
+/// As a part of the font size, how wide a gap between two letters of Arabic script is at least that parts words where
+/// the file draws no space in it: as wide as the gap between two cells of a table's row, far wider than Nastaliq sets
+/// the pieces of a word apart.
+constexpr double cellGap = 1.5;
 
 /// As a part of the size of the text after it, how far above that text's foot a note's number stands at least.
 constexpr double raisedNumber = 0.2;
@@ -374,13 +378,15 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // as far apart as its words: on a line whose file draws its spaces, only those part two of its letters.
         // A letter drawn without a width, as the alef of a lam-alef may be, stands along the line where its letter
         // does, and may come between the words that a space parts. A line of one word, as the last of a paragraph may
-        // be, draws none, where the file draws them on the rest of its page.
+        // be, draws none, where the file draws them on the rest of its page. Nor does the gap between two cells of a
+        // table's row hold one.
         if ((narrowestSpace || line.spacesDrawnOnPage) && isArabicLetter(before.letter) &&
             isArabicLetter(after.letter)) {
-            ends[i] = lastOf[before.word] == i && firstOf[after.word] == i + 1 && before.word < after.word &&
-                      std::any_of(line.words.begin() + static_cast<std::ptrdiff_t>(before.word),
-                                  line.words.begin() + static_cast<std::ptrdiff_t>(after.word),
-                                  [](const PdfLineWord& word) { return word.spaceDrawn; });
+            ends[i] = (lastOf[before.word] == i && firstOf[after.word] == i + 1 && before.word < after.word &&
+                       std::any_of(line.words.begin() + static_cast<std::ptrdiff_t>(before.word),
+                                   line.words.begin() + static_cast<std::ptrdiff_t>(after.word),
+                                   [](const PdfLineWord& word) { return word.spaceDrawn; })) ||
+                      gaps[i] >= cellGap * std::min(first.fontSize, second.fontSize);
             continue;
         }
         // Between two letters of Arabic script where the file draws no space, only a gap nearly as wide as the line's

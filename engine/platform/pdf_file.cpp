@@ -192,6 +192,7 @@ public:
     void startPage(int pageNum, GfxState* state, XRef* xref) override {
         position_ = 0;
         spaces_.clear();
+        unseenSpaces_.clear();
         textless_.clear();
         advances_.clear();
         dots_.clear();
@@ -245,11 +246,15 @@ public:
                                    .position = position_,
                                    .length = TextStringToUCS4(text->toStr(), &characters),
                                    .slope = baselineSlope(state)};
+        replacement_->space = replacement_->length == 1 && characters[0] == ' ';
         gfree(characters);
         TextOutputDev::beginActualText(state, text);
     }
     void endActualText(GfxState* state) override {
         if (replacement_) {
+            // A space given for no glyph at all, which Poppler drops.
+            if (replacement_->space && glyphs_.size() == replacement_->first)
+                unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
             glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
                 glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope});
@@ -295,6 +300,7 @@ public:
     std::vector<PdfRect> takeTextless() { return takeKeepingRoom(textless_); }
     std::vector<PdfRect> takeAdvances() { return takeKeepingRoom(advances_); }
     std::vector<PdfDot> takeDots() { return takeKeepingRoom(dots_); }
+    std::vector<PdfRect> takeUnseenSpaces() { return std::exchange(unseenSpaces_, {}); }
 
     /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
     /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
@@ -439,6 +445,8 @@ private:
         std::optional<PdfRect> extent = std::nullopt;
         PdfRect firstBaseline = {};
         PdfRect letterBaseline = {};
+        /// Whether its text is a space alone.
+        bool space = false;
     };
 
     /// Of the baseline of the text that the file draws now, where it runs across the page: how far down the page it
@@ -498,6 +506,7 @@ private:
     std::vector<PdfRect> textless_;
     std::vector<PdfRect> advances_;
     std::vector<PdfDot> dots_;
+    std::vector<PdfRect> unseenSpaces_;
     std::vector<Glyph> glyphs_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
@@ -562,6 +571,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
             word.getCharBBox(character, &box.left, &box.top, &box.right, &box.bottom);
             // A page draws in a few fonts, most words in one.
             const TextFontInfo* font = word.getFontInfo(character);
+            const bool inAnotherFont = lastFont && font != lastFont;
             if (font != lastFont) {
                 lastFont = font;
                 lastMathematical = font && isMathematicsFont(font->getFontName());
@@ -571,7 +581,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
             // do not move the pen by, and it stands where the pen stood, between the letters that it parts.
             if (code == U'\u200C' && word.getRotation() == 0)
                 box.right = box.left;
-            read.characters.push_back({code, box, false, lastMathematical});
+            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont});
         }
         reader.markGlyphs(word, read.characters);
         reader.reachPastMarks(word, read.characters);
@@ -580,6 +590,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
     text.textless = reader.takeTextless();
     text.advances = reader.takeAdvances();
     text.dots = reader.takeDots();
+    text.unseenSpaces = reader.takeUnseenSpaces();
 }
 
 /// Splash keeps a pixel as its red, green and blue, with rows padded.

@@ -65,6 +65,9 @@ struct PdfCharacter {
     /// Whether the font that draws it is one of mathematics alone, as TeX's fonts of math letters, symbols and big
     /// operators are: their text maps give an italic letter as a plain one, and an integral as "R".
     bool mathematical = false;
+    /// Whether another font draws it than the character drawn before it, as a fallback font draws a sign that the
+    /// font of the letters around it lacks.
+    bool inAnotherFont = false;
 };
 
 /// What Poppler takes for a word: characters drawn close together in one font, in the order in which they are drawn.
@@ -104,6 +107,9 @@ struct PdfPageText {
     /// Where the file draws each other glyph that takes room, whatever text the page gives for it: the stretch of the
     /// baseline that its advance takes.
     std::vector<PdfRect> advances;
+    /// Where the file gives a space as the text of no glyph, as a layout may give the space at which it broke a line:
+    /// where the pen stood, a stretch of no length.
+    std::vector<PdfRect> unseenSpaces;
     /// Where the file fills, or outlines, a shape of one outline about as wide as it is high: a browser draws the
     /// bullets of a list so, with no text.
     std::vector<PdfDot> dots;
@@ -116,7 +122,7 @@ struct PdfPageText {
             for (PdfCharacter& character : word.characters)
                 character.box = move(character.box);
         }
-        for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &advances}) {
+        for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &advances, &unseenSpaces}) {
             for (PdfRect& glyph : *glyphs)
                 glyph = move(glyph);
         }

@@ -175,8 +175,15 @@ function followCaret(reach) {
         resting = setTimeout(onRest, restMs);
     });
     document.addEventListener("keydown", (event) => {
-        if (event.defaultPrevented || $.reader.isPlaying) return;
+        if (event.defaultPrevented) return;
         const end = pageEndOfKey(event);
+        // While the book plays it reads on from there, in its own voice, and the focus follows it without a word.
+        if (end && $.reader.isPlaying) {
+            event.preventDefault();
+            reach(end);
+            return;
+        }
+        if ($.reader.isPlaying) return;
         if (end) {
             event.preventDefault();
             beginOwnPlacement();
@@ -214,10 +221,12 @@ function followCaret(reach) {
 // letter there, as for Home, where the Control is let go before the key, and else by the line, from the caret on: the
 // sentence there takes the focus instead, and is read whole as a step to it is, and the caret follows on the next key.
 // The sentence, or null for any other key.
+// While the book plays, the place is one that it reads from: the button that goes on is none.
 function pageEndOfKey(event) {
     const isEndKey = event.key === "Home" || event.key === "End";
     if (!isEndKey || !event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return null;
-    const places = readablePlaces();
+    const isReadFrom = (place) => !$.reader.isPlaying || !place.matches(".nextDocument_inner");
+    const places = readablePlaces().filter(isReadFrom);
     return firstPieceOf(event.key === "Home" ? places[0] : places.at(-1));
 }
 
@@ -442,10 +451,13 @@ function takeCaretFrom(element) {
     return caret;
 }
 
-// Once the focus has been told. After a paging key, a caret that the focus found at the element comes back.
+// Once the focus has been told. After a paging key, a caret that the focus found at the element comes back. A picture
+// holds no caret: one put at it stands in the object of its line, which a screen reader reads after the picture that
+// it has just said, with the joiner that holds the caret there as a word of its own. The caret comes on the next key.
 function placeCaretAt(element, found) {
     $(document).off(".caretWaits");
-    if (performance.now() >= caretWaitsUntil) {
+    const isPicture = element.matches("img, [role=img]");
+    if (performance.now() >= caretWaitsUntil && !isPicture) {
         caretIsAtStartOf(element) || moveCaretTo(element);
         return;
     }
@@ -528,8 +540,12 @@ function focusForScreenReader(element) {
     if (waitingForFocus) endPlacement();
     waitingForFocus = null;
     if (element === sentForScreenReader) return endPlacement();
-    // Only a change of focus is heard.
+    // Only a change of focus is heard, and only to another object than the one that the screen reader stands on, by
+    // its focus or by the caret that it last heard of, which stays in such an object after the focus has gone on to a
+    // picture: an element of a role of its own, such as the button that goes on, becomes a new object as its role
+    // goes and comes back.
     if (document.activeElement === element) element.blur();
+    const ownRole = element !== elementWithLentRole ? element.getAttribute("role") : null;
     lendFocusTo(element);
     startAtWord(element);
     sentForScreenReader = element;
@@ -545,6 +561,14 @@ function focusForScreenReader(element) {
             }, caretFollowsMs);
         }, roleSettlesMs);
     };
+    if (ownRole) {
+        element.removeAttribute("role");
+        setTimeout(() => {
+            element.setAttribute("role", ownRole);
+            setTimeout(lendAndFocus, roleSettlesMs);
+        }, roleSettlesMs);
+        return;
+    }
     // The screen reader passes over a focus on the object where it already is, as it is when the keys come back from a
     // list that chose the place the reader was at: the element becomes a new object first.
     if (element !== elementWithLentRole) return lendAndFocus();

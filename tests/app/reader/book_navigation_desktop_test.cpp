@@ -176,6 +176,14 @@ TEST_P(SearchOnScreen, TheSearchKeepsWithinTheScreenInTheLargestText) {
         << "a list " << found.view.height << " px high on a screen of " << screen.height;
     const RunningApp::Area list = found.view.within(screen);
     EXPECT_GT(test::inkOf(list) * 100, list.width * list.height) << "nothing is drawn in the list";
+    // At twice the scale on 800 by 600 px the list was 116 px high, and a line of its text 156: no line of a place
+    // found was ever whole in sight. In a list so low the rows' text is drawn smaller, so that a line of the place
+    // found is whole in the list, and the row can be read as the list scrolls.
+    const std::optional<RunningApp::Area> letter = placeOfFocusedLetter(0);
+    ASSERT_TRUE(letter) << found.name;
+    EXPECT_TRUE(letter->y >= found.view.y && letter->y + letter->height <= found.view.y + found.view.height)
+        << "a line " << letter->height << " px high at " << letter->y << " in a list at " << found.view.y << '+'
+        << found.view.height;
     const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "Tab"}, screen);
     EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
 }

@@ -143,6 +143,35 @@ protected:
 
     const test::TempFolder folder;
 
+    /// A book whose first page holds only a black cover, "A black cover", and whose next part is `next`, which may
+    /// show a black "logo.png".
+    std::string coverBook(const std::string& name, const std::string& next) const {
+        test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>", next},
+                        .manifest = "<item id='cover' href='cover.png' media-type='image/png'/>"
+                                    "<item id='logo' href='logo.png' media-type='image/png'/>"};
+        test::BookFiles files = epub.files();
+        files["OEBPS/cover.png"] = test::blackPng(200, 300);
+        files["OEBPS/logo.png"] = test::blackPng(40, 40);
+        return folder.write(name, files.zipped());
+    }
+
+    static constexpr const char* continueButton = "Continue";
+
+    /// Whether the cover that a book opens on is heard, and then Ctrl+Tab puts the focus on the button that goes on.
+    bool continueTakesTheFocus(RunningApp& app) const {
+        if (!eventually([&] { return focused().name == "A black cover"; }))
+            return false;
+        eventually([] { return false; }, 1s);
+        app.press("ctrl+Tab");
+        const bool came = eventually(
+            [&] {
+                return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, continueButton, true};
+            },
+            5s);
+        eventually([] { return false; }, 1s);
+        return came;
+    }
+
     static Node describe(AtspiAccessible* node) {
         if (!node)
             return {};
@@ -2327,19 +2356,9 @@ TEST_F(WithScreenReader, EveryLineStepPastALinksPlaceIsHeardInItsLineAndCtrlTabG
 }
 
 TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCoverAndGoOnToTheNextPart) {
-    const std::string png = test::blackPng(200, 300);
-    test::Epub epub{.chapters = {"<div><img src='cover.png' alt='A black cover'/></div>",
-                                 "<h1>The First Chapter</h1><p>It begins here.</p>"},
-                    .manifest = "<item id='cover' href='cover.png' media-type='image/png'/>"};
-    test::BookFiles files = epub.files();
-    files["OEBPS/cover.png"] = png;
-    RunningApp app(folder.write("cover.epub", files.zipped()));
-    ASSERT_TRUE(eventually([&] { return focused().name == "A black cover"; })) << focused().name;
-    eventually([] { return false; }, 1s);
-    const Node button{ATSPI_ROLE_PUSH_BUTTON, "Continue", true};
-    app.press("ctrl+Tab");
-    ASSERT_TRUE(eventually([&] { return focused() == button; }, 5s)) << focused().name;
-    eventually([] { return false; }, 1s);
+    RunningApp app(coverBook("cover.epub", "<h1>The First Chapter</h1><p>It begins here.</p>"));
+    ASSERT_TRUE(continueTakesTheFocus(app)) << focused().name;
+    const Node button{ATSPI_ROLE_PUSH_BUTTON, continueButton, true};
     // Up reads the cover by its description, and Down from the button goes on as the button does.
     app.press("Up");
     EXPECT_TRUE(eventually([&] { return focused().name == "A black cover"; }, 5s)) << focused().name;
@@ -2352,6 +2371,82 @@ TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCover
     eventually([] { return false; }, 1s);
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return focused().name == "The First Chapter"; }, 5s)) << focused().name;
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, APictureThatAPageBeginsWithIsHeardOnceAndTheNextLineGoesOnFromIt) {
+    RunningApp app(coverBook("title page.epub",
+                             "<div><img src='logo.png' alt='A logo'/></div><h1>The Title</h1><p>By someone.</p>"));
+    ASSERT_TRUE(continueTakesTheFocus(app)) << focused().name;
+    arrivals_.clear();
+    app.press("Down");
+    ASSERT_TRUE(eventually([&] { return focused().name == "A logo"; }, 10s)) << focused().name;
+    // A caret that came after the picture's focus would stand in the picture's line, which the screen reader would
+    // read after the picture, with the joiner that holds the caret there: the picture said two more times.
+    eventually([] { return false; }, 1500ms);
+    const auto told = std::ranges::find_if(
+        arrivals_, [&](const Arrival& arrival) { return arrival.isFocus && arrival.object.get() == focusedObject(); });
+    ASSERT_NE(told, arrivals_.end());
+    EXPECT_EQ(arrivals_.end() - told, 1) << "the caret moved after the focus";
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretText() == "The Title"; }, 5s)) << caretText();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, CtrlHomeAndCtrlEndAreHeardWhereverTheFocusAndTheCaretStood) {
+    RunningApp app(coverBook("cover.epub", "<h1>The First Chapter</h1><p>It begins here.</p>"));
+    ASSERT_TRUE(continueTakesTheFocus(app)) << focused().name;
+    // A screen reader says nothing of a focus on the object that it stands on, by its focus or by the caret that it
+    // last heard of: the button that the page's last place is takes the focus as a new object, from the button itself
+    // and from the cover, where the caret that it last heard of is still in the button.
+    for (const auto& [key, name] :
+         {std::pair{"ctrl+End", continueButton}, {"ctrl+Home", "A black cover"}, {"ctrl+End", continueButton}}) {
+        const Owned<AtspiAccessible> standsOn(g_object_ref(focusedObject()));
+        const Owned<AtspiAccessible> caretIn(caretObject() ? g_object_ref(caretObject()) : nullptr);
+        history_.clear();
+        app.press(key);
+        EXPECT_TRUE(eventually(
+            [&] {
+                return !history_.empty() && focused().name == name && focusedObject() != standsOn.get() &&
+                       focusedObject() != caretIn.get();
+            },
+            5s))
+            << key << ": " << focused().name;
+        eventually([] { return false; }, 1s);
+    }
+    // The button is still the one that goes on.
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return focused().name == "The First Chapter"; }, 5s)) << focused().name;
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, CtrlHomeAndCtrlEndWhileTheBookPlaysReadOnFromThePagesFirstAndLastSentence) {
+    std::string chapter = "<h1>Ends</h1>";
+    for (int sentence = 0; sentence < 20; ++sentence)
+        chapter += "<p>The middle of the chapter goes on and on for a long while.</p>";
+    chapter += "<p>Here the chapter ends at last.</p>";
+    const test::Epub epub{.chapters = {chapter, "<h1>Next</h1><p>Another chapter.</p>"}};
+    RunningApp app(folder.write("ends.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Ends"; }));
+    eventually([] { return false; }, 1s);
+    const auto saidFrom = [](const test::SynthesiserLog& log, const std::string& phrase) {
+        const std::vector<std::string> texts = log.texts();
+        return std::ranges::any_of(texts, [&](const std::string& text) { return text.find(phrase) != text.npos; });
+    };
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    // A page learns of the playing a moment late.
+    eventually([] { return false; }, 2s);
+    // The book reads on from the place that the key goes to, and plays on; the page's last place is its last
+    // sentence, not the button that goes on, which the book does not read.
+    for (const auto& [key, sentence] :
+         {std::pair{"ctrl+Home", "Ends"}, {"ctrl+End", "Here the chapter ends at last."}}) {
+        const test::SynthesiserLog log;
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return saidFrom(log, sentence); }, 10s)) << key;
+        EXPECT_EQ(app.player("status"), "Playing") << key;
+        eventually([] { return false; }, 2s);
+    }
     EXPECT_TRUE(app.quit());
 }
 

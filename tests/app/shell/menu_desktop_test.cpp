@@ -118,8 +118,9 @@ void MenuOnScreen::seeTitlesWholeWithinTheScreen(const MenuOpener& open, bool ke
         int linesHeight = 0;
         title->get_layout()->get_pixel_size(lineWidth, linesHeight);
         const std::string text = title->get_text();
-        // Every letter is within the title's room, and the room within the screen.
+        // Every letter and every line is within the title's room, and the room within the screen.
         EXPECT_LE(lineWidth, title->get_allocated_width()) << text << " is cut off";
+        EXPECT_LE(linesHeight, title->get_allocated_height()) << text << " has lines out of its room";
         int x = 0;
         int y = 0;
         title->translate_coordinates(*menu->get_toplevel(), 0, 0, x, y);
@@ -286,13 +287,37 @@ INSTANTIATE_TEST_SUITE_P(Screens, OwnMenuOnScreen,
                          testing::Values(Screen{800, 600, 1, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
-/// How a menu looked as it showed: its size, each title's text, room and lines, and its pixels.
+/// How a menu looked as it showed: its place and size, each title's text, room and lines, the titles that were not
+/// drawn whole in their room, and its pixels.
 struct MenuSeen {
     int width = 0;
     int height = 0;
     std::vector<std::tuple<std::string, int, int, int>> titles;
+    std::vector<std::string> cut;
     Glib::RefPtr<Gdk::Pixbuf> pixels;
+    int x = 0;
+    int y = 0;
 };
+
+MenuSeen seeMenu(Gtk::Menu& menu) {
+    MenuSeen seen{menu.get_allocated_width(), menu.get_allocated_height(), {}, {}, {}};
+    for (Gtk::Widget* child : menu.get_children()) {
+        Gtk::Label* title = titleOf(*child);
+        if (!title)
+            continue;
+        seen.titles.emplace_back(title->get_text(), title->get_allocated_width(), title->get_allocated_height(),
+                                 title->get_layout()->get_line_count());
+        int linesWidth = 0;
+        int linesHeight = 0;
+        title->get_layout()->get_pixel_size(linesWidth, linesHeight);
+        if (title->get_layout()->is_ellipsized() || linesHeight > title->get_allocated_height())
+            seen.cut.push_back(title->get_text());
+    }
+    Glib::RefPtr<Gdk::Window> window = menu.get_toplevel()->get_window();
+    seen.pixels = Gdk::Pixbuf::create(window, 0, 0, window->get_width(), window->get_height());
+    window->get_origin(seen.x, seen.y);
+    return seen;
+}
 
 /// How the text is made ten times its size and back.
 enum class LargerText { ByResolution, ByFont };
@@ -343,14 +368,7 @@ protected:
         test::eventually([] { return false; }, std::chrono::milliseconds(300));
         menu->deselect();
         test::eventually([] { return false; }, std::chrono::milliseconds(300));
-        MenuSeen seen{menu->get_allocated_width(), menu->get_allocated_height(), {}, {}};
-        for (Gtk::Widget* child : menu->get_children()) {
-            if (Gtk::Label* title = titleOf(*child))
-                seen.titles.emplace_back(title->get_text(), title->get_allocated_width(), title->get_allocated_height(),
-                                         title->get_layout()->get_line_count());
-        }
-        Glib::RefPtr<Gdk::Window> window = menu->get_toplevel()->get_window();
-        seen.pixels = Gdk::Pixbuf::create(window, 0, 0, window->get_width(), window->get_height());
+        const MenuSeen seen = seeMenu(*menu);
         if (whileShown)
             whileShown();
         bar.deactivate();
@@ -502,8 +520,15 @@ TEST_P(KeptMenuOnAnotherScreen, FitsTheScreenEachTimeThatItOpens) {
     const MenuSeen small = openAndSee();
     EXPECT_LT(small.width, large.width);
     EXPECT_NE(small.titles, large.titles);
-    for (const auto& [text, titleWidth, titleHeight, lines] : small.titles)
+    // A wrapped title asked for the width of its whole text on one line, and its entry, measured at that width, was
+    // given a line of "Next Heading" drawn in two. Cut short to the two lines that fit, the book's title with its
+    // author showed "Contin…" and "Micha…". Each title is whole, in lines of its room, drawn smaller where the screen's
+    // height holds no more, and within the screen.
+    EXPECT_EQ(small.cut, std::vector<std::string>{});
+    for (const auto& [text, titleWidth, titleHeight, lines] : small.titles) {
         EXPECT_LE(titleWidth, 640) << text;
+        EXPECT_LE(titleHeight, 480) << text;
+    }
 
     resizeScreen(width, height);
     ASSERT_TRUE(screenIs(width));
@@ -513,6 +538,89 @@ TEST_P(KeptMenuOnAnotherScreen, FitsTheScreenEachTimeThatItOpens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, KeptMenuOnAnotherScreen,
+                         testing::Values(ScreenAndText{Screen{1280, 900, 1, 10}, LargerText::ByResolution}),
+                         [](const auto& param) { return test::nameOf(std::get<0>(param.param)); });
+
+/// Opens a menu of `entries`, as one of the program's kinds of menu opens, and gives it once it shows.
+using MenuShower = std::function<Gtk::Menu*(const MenuEntries& entries)>;
+
+class MenuShownOnAnotherScreen : public KeptMenu {
+protected:
+    static inline std::unique_ptr<Gtk::Menu> ownMenu;
+};
+
+// A menu that showed as the screen changed, as on a move to a smaller monitor, kept the size and place that it had on
+// the larger one, and ran off the screen: only the menu bar's were built anew, and only once they had closed. Every
+// menu, a menu button's, a list's own, the menu bar's, is built anew for the screen that it shows on, and is as it
+// was again on the larger one.
+TEST_P(MenuShownOnAnotherScreen, IsBuiltAnewForTheScreenWhileItShows) {
+    if (!showOnTheScreen())
+        return;
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+    setLarge(true);
+    Gtk::Window& main = LQRouter::instance().window();
+    const MenuEntries entries{{"Continue reading Reading Aloud\nMichael Williamson", [] {}},
+                              {"Next Heading", [] {}, {"<Control>Down"}},
+                              {"Go to the Beginning of the Book", [] {}, {"<Control>Home"}}};
+    const std::vector<std::pair<std::string, MenuShower>> kinds{
+        {"a menu button's",
+         [&main](const MenuEntries& shown) {
+             showActionSheet(main, "Menu", shown);
+             return shownMenu();
+         }},
+        {"a list's own",
+         [&main](const MenuEntries& shown) {
+             ownMenu = std::make_unique<Gtk::Menu>();
+             fillMenu(*ownMenu, shown);
+             ownMenu->attach_to_widget(main);
+             ownMenu->popup_at_widget(&main, Gdk::GRAVITY_CENTER, Gdk::GRAVITY_CENTER, nullptr);
+             return ownMenu.get();
+         }},
+        {"the menu bar's",
+         [](const MenuEntries& shown) {
+             LQRouter::instance().setMenus({{.title = "_Navigation", .children = shown}});
+             auto* item = dynamic_cast<Gtk::MenuItem*>(LQRouter::instance().menuBar().get_children().back());
+             test::eventually([item] { return item->get_mapped(); });
+             item->mnemonic_activate(false);
+             return item->get_submenu();
+         }},
+    };
+    for (const auto& [kind, show] : kinds) {
+        Gtk::Menu* menu = show(entries);
+        ASSERT_TRUE(menu && test::eventually([menu] { return menu->get_mapped(); })) << kind;
+        test::eventually([] { return false; }, std::chrono::milliseconds(300));
+        const MenuSeen large = seeMenu(*menu);
+
+        resizeScreen(640, 480);
+        test::eventually([&] {
+            const std::optional<GdkRectangle> area = workAreaOf(main.gobj());
+            return area && area->width == 640;
+        });
+        test::eventually([] { return false; }, std::chrono::milliseconds(1000));
+        const MenuSeen small = seeMenu(*menu);
+        EXPECT_TRUE(small.x >= 0 && small.y >= 0 && small.x + small.width <= 640 && small.y + small.height <= 480)
+            << kind << " menu at " << small.x << ',' << small.y << ", " << small.width << " by " << small.height;
+        EXPECT_EQ(small.cut, std::vector<std::string>{}) << kind;
+        for (const auto& [text, titleWidth, titleHeight, lines] : small.titles)
+            EXPECT_TRUE(titleWidth <= 640 && titleHeight <= 480) << kind << ": " << text;
+
+        resizeScreen(width, height);
+        test::eventually([&] {
+            const std::optional<GdkRectangle> area = workAreaOf(main.gobj());
+            return area && area->width == width;
+        });
+        test::eventually([] { return false; }, std::chrono::milliseconds(1000));
+        const MenuSeen again = seeMenu(*menu);
+        EXPECT_EQ(again.titles, large.titles) << kind;
+        menu->deactivate();
+        LQRouter::instance().menuBar().deactivate();
+        test::eventually([menu] { return !menu->get_mapped(); });
+        test::eventually([] { return false; }, std::chrono::milliseconds(200));
+    }
+    ownMenu.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuShownOnAnotherScreen,
                          testing::Values(ScreenAndText{Screen{1280, 900, 1, 10}, LargerText::ByResolution}),
                          [](const auto& param) { return test::nameOf(std::get<0>(param.param)); });
 

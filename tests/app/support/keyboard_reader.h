@@ -50,6 +50,9 @@ protected:
     std::optional<RunningApp::FocusInView> placeOfFocus() const { return app_->placeOfFocus(); }
     std::optional<RunningApp::Area> placeOfLetters(const std::string& text) const { return app_->placeOfLetters(text); }
     std::optional<RunningApp::Area> placeOfButton(const std::string& name) const { return app_->placeOfButton(name); }
+    std::optional<RunningApp::Area> placeOfFocusedLetter(int offset) const {
+        return app_->placeOfFocusedLetter(offset);
+    }
     /// Types the text and presses Enter.
     void enter(const std::string& text);
     /// Each waits. `see` also checks that every control has a name.

@@ -354,6 +354,20 @@ std::optional<RunningApp::FocusInView> RunningApp::placeOfFocus() const {
     return FocusInView{take(atspi_accessible_get_name(node.get(), nullptr)), *focus, *around};
 }
 
+std::optional<RunningApp::Area> RunningApp::placeOfFocusedLetter(int offset) const {
+    AtspiAccessible* found = nullptr;
+    inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });
+    const Owned<AtspiAccessible> node(found);
+    const Owned<AtspiText> letters(node ? atspi_accessible_get_text_iface(node.get()) : nullptr);
+    if (!letters || offset >= atspi_text_get_character_count(letters.get(), nullptr))
+        return std::nullopt;
+    const std::unique_ptr<AtspiRect, void (*)(void*)> place{
+        atspi_text_get_character_extents(letters.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr), g_free};
+    if (!place)
+        return std::nullopt;
+    return Area{place->x, place->y, place->width, place->height};
+}
+
 bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {
     const auto area = placeOf(text, false);
     constexpr double lit = 0.25;

@@ -102,6 +102,9 @@ public:
     /// What has the focus and where it stands on the screen, and where the list or table around it does, or else its
     /// window; empty when nothing of the program has the focus.
     std::optional<FocusInView> placeOfFocus() const;
+    /// Where the letter at `offset` of the text that has the focus stands on the screen, as it is drawn; empty when
+    /// what has the focus has no such letter.
+    std::optional<Area> placeOfFocusedLetter(int offset) const;
     /// Drags with the mouse from the middle of one shown text to the middle of another, in steps as a hand does. False
     /// when either is not shown.
     bool drag(const std::string& from, const std::string& to) const;

@@ -90,20 +90,28 @@ namespace {
 /// A Hebrew paragraph that a layout sets from the left, as it sets every paragraph, beside an English one: its lines
 /// hold the letters of one script and read from the right as they do, though its stop stands at its right end, so that
 /// it is a text of its own, in its own direction, also where its last line goes on from a line of Hebrew. Its commas,
-/// at the left ends of lines that go on in Hebrew, and its stop are read after the words that they follow.
+/// at the left ends of lines that go on in Hebrew, and its stop are read after the words that they follow, as is the
+/// quotation mark after a stop that closes a quotation.
 TEST_F(PdfParagraphDirection, ReadALineOfOneScriptInItsOwnDirection) {
-    const std::vector<std::string> paragraphs = {
-        "שורה ראשונה של הטקסט בעברית, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה.",
-        "English sentence with one עברית word inside it.",
-        "ושורה אחרונה בעברית שחוזרת אל הצד הימני של העמוד, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה גם היא."};
-    for (const PrintedAlignment alignment : {PrintedAlignment::Start, PrintedAlignment::End}) {
-        test::PrintedPdf pdf;
-        pdf.text(10, 10, 320, paragraphs[0] + '\n' + paragraphs[1] + '\n' + paragraphs[2],
-                 {.font = "DejaVu Sans", .size = 12, .alignment = alignment, .ownDirection = false});
-        ASSERT_TRUE(load("hebrew.pdf", pdf.bytes()));
-        const std::vector<std::string> read = ReaderFixture::texts();
-        ASSERT_EQ(read.size(), paragraphs.size()) << static_cast<int>(alignment);
-        EXPECT_EQ(read, paragraphs) << static_cast<int>(alignment);
+    const std::vector<std::string> pages[] = {
+        {"שורה ראשונה של הטקסט בעברית, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה.",
+         "English sentence with one עברית word inside it.",
+         "ושורה אחרונה בעברית שחוזרת אל הצד הימני של העמוד, והיא ארוכה מספיק כדי להמשיך אל השורה הבאה גם היא."},
+        {"English sentence with one עברית word inside it.",
+         "והמורה אמרה לנו בסוף השיעור שהיא רוצה לשמוע את כל התלמידים קוראים את השיר \"בקול רם.\""}};
+    for (const std::vector<std::string>& paragraphs : pages) {
+        for (const PrintedAlignment alignment : {PrintedAlignment::Start, PrintedAlignment::End}) {
+            std::string text;
+            for (const std::string& paragraph : paragraphs)
+                text += (text.empty() ? "" : "\n") + paragraph;
+            test::PrintedPdf pdf;
+            pdf.text(10, 10, 320, text,
+                     {.font = "DejaVu Sans", .size = 12, .alignment = alignment, .ownDirection = false});
+            ASSERT_TRUE(load("hebrew.pdf", pdf.bytes()));
+            const std::vector<std::string> read = ReaderFixture::texts();
+            ASSERT_EQ(read.size(), paragraphs.size()) << static_cast<int>(alignment);
+            EXPECT_EQ(read, paragraphs) << static_cast<int>(alignment);
+        }
     }
 }
 

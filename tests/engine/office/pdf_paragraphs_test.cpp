@@ -109,6 +109,17 @@ protected:
     ~PdfParagraphs() override { platform::HyphenationDictionary::folder() = systemDictionaries_; }
 
     bool load(const test::Pdf& pdf) { return ReaderFixture::load(std::to_string(++files_) + ".pdf", pdf.bytes()); }
+    /// The texts of a fixture of other producers, without their spaces, which a formula's pieces leave as they stand;
+    /// none where it does not load.
+    std::vector<std::string> spacelessTextsOf(const std::string& name) {
+        const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf" / name;
+        if (!ReaderFixture::load(printed.filename(), test::readFile(printed)))
+            return {};
+        std::vector<std::string> read = texts();
+        for (std::string& text : read)
+            std::erase(text, ' ');
+        return read;
+    }
     static PDF& pdf() { return *PDF::of(Conductor::instance().document().get()); }
 
     const std::filesystem::path systemDictionaries_;
@@ -237,8 +248,13 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-214.pdf"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-indented-218.pdf"},
                  {"para-pango-urdu-indented.txt", "para-pango-urdu-flush-left.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-naskh-10pt.pdf"},
+                 {"para-pango-urdu-indented.txt", "para-pango-urdu-14pt-narrow.pdf"},
                  {"lines-urdu.txt", "lines-pango-urdu-flush-left.pdf"},
                  {"lines-urdu.txt", "lines-pango-urdu-flush-left-250.pdf"},
+                 {"lines-urdu.txt", "lines-pango-urdu-rtl-flush-left.pdf"},
+                 {"lines-urdu.txt", "lines-pango-urdu-rtl-flush-left-10pt.pdf"},
+                 {"lines-urdu.txt", "lines-pango-urdu-naskh-rtl-flush-left.pdf"},
                  {"para-pango-hebrew-arabic.txt", "para-pango-hebrew-arabic-narrow.pdf"},
                  {"para-chromium-hebrew-arabic.html"},
                  {"para-xelatex-quoted-scripts.tex"},
@@ -256,6 +272,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-writer-urdu-nastaliq.fodt"},
                  {"para-writer-urdu-nastaliq-10pt.fodt"},
                  {"para-writer-urdu-flush-left.fodt"},
+                 {"table-writer-urdu-naskh.fodt"},
                  {"lines-urdu.txt", "para-writer-urdu-start.pdf"},
                  {"lines-urdu.txt", "para-writer-urdu-start-naskh.pdf"},
                  {"lines-urdu.txt", "para-writer-urdu-start-naskh-wide.pdf"},
@@ -371,6 +388,8 @@ struct DrawnBox {
     PdfRect rect;
     float footAbove;
     std::string text;
+    /// Whether a font of mathematics draws each of its words, as TeX's math italic draws a formula's letters.
+    bool formula = false;
 };
 
 /// Where paragraphs begin among the boxes of a page set in 10.9-point print, as the first of each paragraph's text.
@@ -383,15 +402,16 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
         made.fontSize = 10.9;
         made.commonFootAbove = box.footAbove;
         made.text = box.text;
-        made.length = static_cast<std::uint32_t>(utf8_characterLength(box.text));
+        made.length = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(box.text));
         // Its words share its width by their lengths.
         const double perCharacter = box.rect.width() / made.length;
         std::uint32_t offset = 0;
         std::istringstream words(box.text);
         for (std::string word; words >> word;) {
-            const auto length = static_cast<std::uint32_t>(utf8_characterLength(word));
+            const auto length = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(word));
             made.words.push_back({offset, static_cast<float>(box.rect.left + offset * perCharacter),
-                                  static_cast<float>(box.rect.left + (offset + length) * perCharacter)});
+                                  static_cast<float>(box.rect.left + (offset + length) * perCharacter), 0,
+                                  box.formula});
             offset += length + 1;
         }
     }
@@ -459,6 +479,91 @@ TEST(PdfParagraphStarts, ReadTheLinesAroundAFormulasTallSymbolsWithTheirSentence
         testing::Not(testing::Contains(HasSubstr("ist genau dann"))));
 }
 
+/// Lines indented alike atop a column are first lines only where each but the last ends its own, the lines under them
+/// stand at one margin and the last of them runs on into the line under it: a block set in from both margins, whose
+/// sentence runs over its lines, ends short of the text under it, one set in from the left alone runs on within its
+/// sentence from margin to margin, and the lines of an entry that hangs after its first line go on at its indent under
+/// the next entry's first line.
+TEST(PdfParagraphStarts, ReadTheIndentedLinesAtopAColumnThatRunOnAsOneParagraph) {
+    // A paragraph's lines at the margin of the column under them.
+    const std::vector<DrawnBox> text = {
+        {{90, 126, 480, 136}, 0, "The text under it goes on at the margin of the column and"},
+        {{90, 139, 481, 149}, 0, "runs on into the next line without ending its sentence there"},
+        {{90, 152, 479, 162}, 0, "as the lines of a paragraph do one under the other down the"},
+        {{90, 165, 250, 175}, 0, "page until it ends."},
+    };
+    const std::vector<DrawnBox> entries = {
+        {{90, 126, 480, 136}, 0, "Next, an entry of its own begins at the margin of the column and"},
+        {{110, 139, 480, 149}, 0, "goes on under it at the hanging indent of the entries before it"},
+        {{110, 152, 479, 162}, 0, "as the lines of every entry of the list do, down to its end"},
+        {{110, 165, 300, 175}, 0, "where the entry ends."},
+    };
+    const struct {
+        std::vector<DrawnBox> indented;
+        const std::vector<DrawnBox>& under;
+    } pages[] = {
+        {{{{110, 100, 440, 110}, 0, "A verse set in from both margins of the column sings of"},
+          {{110, 113, 445, 123}, 0, "Rome and its hills and ends short of the column's end."}},
+         text},
+        {{{{110, 100, 480, 110}, 0, "A quotation set in from the left margin alone tells of the"},
+          {{110, 113, 479, 123}, 0, "Romans, whose sentence runs on over its lines to the end of"}},
+         text},
+        {{{{110, 100, 478, 110}, 0, "continued from the page before, it ends its sentence here."},
+          {{110, 113, 479, 123}, 0, "So does the next line of the entry, which hangs after it."}},
+         entries},
+    };
+    for (const auto& [indented, under] : pages) {
+        std::vector<DrawnBox> page = indented;
+        page.insert(page.end(), under.begin(), under.end());
+        EXPECT_THAT(paragraphsBegunBy(page), testing::Not(testing::Contains(indented[1].text)));
+    }
+}
+
+/// A formula displayed on a line of its own, set in from the text's margin and ending no sentence, shows no margin that
+/// the line under it could begin at: a proof's head at the margin under it begins a text, as the lecture notes set one
+/// under a chain of formulas that a theorem's block ends with; a line in lower case under such a formula goes on with
+/// its sentence.
+TEST(PdfParagraphStarts, BeginAHeadAtTheMarginUnderAFormulaDisplayedApart) {
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{110.0, 90.2, 312.9, 101.1}, 0.6, "Sei a < b < c < d. Dann gilt für Tetraeder:"},
+                    {{174.5, 128.0, 507.5, 146.9},
+                     7.7,
+                     "d3(∆(a, b, c, d)) = ∆(b, c, d) − ∆(a, c, d) + ∆(a, b, d) − ∆(a, b, c), wobei:"},
+                    {{176.6, 144.8, 388.6, 156.6}, 0.9, "d2( ∆(b, c, d)) = ∆(c, d)−∆(b, d) + ∆(b, c)", true},
+                    {{175.5, 161.0, 390.8, 180.0}, 7.7, "d2(−∆(a, c, d)) = −∆(c, d) + ∆(a, d)−∆(a, c)", true},
+                    {{175.6, 177.9, 390.7, 189.7}, 0.9, "d2( ∆(a, b, d)) = ∆(b, d)−∆(a, d) + ∆(a, b)", true},
+                    {{176.5, 194.1, 388.8, 213.0}, 7.7, "d2(−∆(a, b, c)) = −∆(b, c) + ∆(a, c)−∆(a, b)", true},
+                    {{141.6, 210.7, 266.3, 229.6}, 7.7, "⇒d 2(d3(∆(a, b, c, d))) = 0", true},
+                    {{90.1, 235.2, 242.3, 254.1}, 8.4, "Beweis: Sei σ ∈ An. Dann gilt:"},
+                    {{241.8, 402.4, 258.8, 413.4}, 0, "=0", true},
+                    {{109.6, 427.6, 539.4, 437.3},
+                     0,
+                     "weil jeder Summand aus der ersten Summe auch in der zweiten Summe vorkommt, aber mit"},
+                    {{110.0, 441.2, 228.4, 450.8}, 0, "umgekehrten Vorzeichen."},
+                }),
+                testing::AllOf(testing::Contains("Beweis: Sei σ ∈ An. Dann gilt:"),
+                               testing::Not(testing::Contains(testing::StartsWith("umgekehrten")))));
+    // A letter of a formula in capitals under one goes on with its sentence, and so does a sentence under the pieces of
+    // a tall bracket, which no reader hears.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{110.0, 90.2, 312.9, 101.1}, 0.6, "Für alle x und jede Menge U gilt:"},
+                    {{174.5, 128.0, 307.5, 146.9}, 7.7, "x ∈ U ⇒ f(x) ∈ f(U)", true},
+                    {{110.0, 150.2, 412.9, 161.1}, 0.6, "V ⊆ U ist dann auch offen", true},
+                    {{392.2, 189.2, 412.2, 215.9}, 19.6, "R", true},
+                    {{402.5, 218.7, 412.2, 225.7}, 0, "\uF8FE", true},
+                    {{110.0, 246.4, 392.4, 265.3}, 7.7, "Sei σ = ∆(x0, . . . , xn) ∈ An(K)."},
+                }),
+                ElementsAre("Für alle x und jede Menge U gilt:", "x ∈ U ⇒ f(x) ∈ f(U)", "R"));
+    // Words of the text beside a formula make its line one of the text's, which shows the margin.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{110.0, 90.2, 312.9, 101.1}, 0.6, "Sei U offen und f stetig. Dann gilt:"},
+                    {{174.5, 128.0, 307.5, 146.9}, 7.7, "x ∈ U ⇒ f(x) ∈ f(U)", true},
+                    {{310.5, 128.0, 360.5, 146.9}, 7.7, "und damit"},
+                    {{110.0, 150.2, 412.9, 161.1}, 0.6, "Bild der offenen Menge U unter f.", false},
+                }),
+                ElementsAre("Sei U offen und f stetig. Dann gilt:", "x ∈ U ⇒ f(x) ∈ f(U)"));
+}
+
 /// The steps of a chain of equations, each begun with its relation under the one before at the column where the
 /// relations of the lines above stand, go on with the sentence that the chain begins in, and so do the words in lower
 /// case under its last step, as in a book of lecture notes; a line that ends a sentence parts its paragraph.
@@ -484,11 +589,7 @@ TEST(PdfParagraphStarts, ReadTheStepsOfAChainOfEquationsInTheirSentence) {
 /// formula in the sentence that it begins on, and the words in lower case under it go on with that sentence; the
 /// sentence after a display begins a text of its own.
 TEST_F(PdfParagraphs, ReadAChainOfEquationsWholeInItsSentence) {
-    const std::filesystem::path printed = test::sourceFolder() / "tests/engine/office/pdf/para-latex-equations.pdf";
-    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
-    std::vector<std::string> read = texts();
-    for (std::string& text : read)
-        std::erase(text, ' ');
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-equations.pdf");
     EXPECT_THAT(
         read,
         testing::Contains(testing::AllOf(
@@ -502,12 +603,7 @@ TEST_F(PdfParagraphs, ReadAChainOfEquationsWholeInItsSentence) {
 /// A line that ends its sentence short of the margin ends its paragraph before a formula too long for its room, where
 /// the room would have held the formula up to its first relation, after which the typesetter might have broken it.
 TEST_F(PdfParagraphs, EndAParagraphAtASentenceBeforeAFormulaThatMightHaveBrokenInItsRoom) {
-    const std::filesystem::path printed =
-        test::sourceFolder() / "tests/engine/office/pdf/para-latex-sentence-formula.pdf";
-    ASSERT_TRUE(ReaderFixture::load(printed.filename(), test::readFile(printed)));
-    std::vector<std::string> read = texts();
-    for (std::string& text : read)
-        std::erase(text, ' ');
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-sentence-formula.pdf");
     EXPECT_THAT(
         read, ElementsAre("LetSbearegularsurfacewithanormalfieldnonS.", testing::StartsWith("γ:[−ε,ε]→Sisacurve"),
                           "LetVbeavectorspaceoverKandf:V→Valinearmap.", testing::StartsWith("v∈V\\{0}isaneigenvector")))
@@ -521,6 +617,45 @@ TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
     for (const char* head : {"Definition 1 Let", "Remark 2 The", "Example 3 Every", "Theorem 4 Every", "Theorem 5 The"})
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) { return text.starts_with(head); }))
             << head << " in " << testing::PrintToString(read);
+}
+
+/// Formulas displayed on lines of their own that end no sentence, centred or set in from the text, in lecture notes:
+/// a sentence that begins under one begins a text, a proof's head at the margin as a sentence under a step begun with
+/// its relation at the margin, which follows from the display above it; a sentence whose words lead into the formula,
+/// as "heißt" does, goes on under it with the noun that the formula is named, and one goes on in lower case.
+TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-display-sentences.pdf");
+    EXPECT_THAT(read,
+                testing::IsSupersetOf({"⇒d2(d3(∆(a,b,c,d)))=0", "Beweis:Seiσ∈An.Danngilt:", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
+                                       "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
+        << testing::PrintToString(read);
+    EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("φij:=φj◦φ−1i"),
+                                                       testing::EndsWith("KartenwechseloderÜbergangsfunktion."))))
+        << testing::PrintToString(read);
+    EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("f(A∪B)=f(A)∪f(B)"),
+                                                       testing::EndsWith("deserstenRaumes."))))
+        << testing::PrintToString(read);
+}
+
+/// A list of symbols, each row a symbol and what it means: a meaning wrapped at the end of its cell's line, within a
+/// word cut at a hyphen or at a space, goes on in the same cell's next line, which stands under it with nothing in the
+/// first column, and reads in its row.
+TEST_F(PdfParagraphs, ReadACellWrappedOverLinesInItsRow) {
+    const std::vector<std::string> read = spacelessTextsOf("para-latex-symbol-table.pdf");
+    EXPECT_THAT(read, testing::IsSupersetOf({"X#YVerklebungvonXundY", "dnLineareAbbildungausBemerkung37",
+                                             "f∗AbbildungzwischenFundamentalgruppen(vgl.Seite49)",
+                                             "χ(K)Euler-CharakteristikvonK", "π1(X,x)FundamentalgruppeimRaumXumx",
+                                             "Fix(f)MengederFixpunktederAbbildungf"}))
+        << testing::PrintToString(read);
+    // A line far under the table that begins where its last column does is none of its cells.
+    test::Pdf::Page page;
+    for (const auto& [y, first, second] : {std::tuple{100, "Tea", "1.20 a cup"}, {112, "Coffee", "1.50 a cup"}}) {
+        page.lines.push_back({72, y, first});
+        page.lines.push_back({192, y, second});
+    }
+    page.lines.push_back({192, 160, "Prices include the service."});
+    ASSERT_TRUE(load({.pages = {page}}));
+    EXPECT_THAT(texts(), ElementsAre("Tea 1.20 a cup", "Coffee 1.50 a cup", "Prices include the service."));
 }
 
 /// The number of the next item of a list is the next in the same form: a letter, a number or a small Roman numeral,

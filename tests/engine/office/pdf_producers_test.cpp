@@ -461,28 +461,28 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
 /// LuaLaTeX, neither indented nor parted by space, in German, English, Georgian and Tamil. A line of one word, which
 /// has no space to stretch, tells it only where the page spreads the letters of such lines within their sentences, as
 /// Pango does and the office suite does not. Set ragged, a line that ends a sentence short before a word too long for
-/// its room may go on with its paragraph, and does: no text ends within one. Each text holds the grapheme clusters of
-/// the paragraphs it reads, in order.
+/// its room may go on with its paragraph; but Pango gives the space at which it broke each line within a paragraph,
+/// for no glyph, where the line ends, and a line that ends a sentence without one ends its paragraph. Each text holds
+/// the grapheme clusters of the paragraphs it reads, in order.
 TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
     const struct {
         const char* name;
         const char* source;
-        bool justified;
     } files[] = {
-        {"justified-pango-german-narrow", "justified-german.txt", true},
-        {"longword-pango-german", "longword-german.txt", true},
-        {"justified-pango-georgian-narrow", "para-pango-georgian.txt", true},
-        {"justified-writer-german-short", "justified-german.txt", true},
-        {"longword-writer-english", "longword-english.txt", true},
-        {"para-writer-tamil-justified", "para-pango-tamil.txt", true},
-        {"longword-xelatex-english", "longword-english.txt", true},
-        {"longword-lualatex-english", "longword-english.txt", true},
-        {"longword-xelatex-german", "longword-german.txt", true},
-        {"longword-lualatex-german", "longword-german.txt", true},
-        {"longword-pango-german-ragged", "longword-german.txt", false},
-        {"longword-pango-english-ragged", "longword-english.txt", false},
+        {"justified-pango-german-narrow", "justified-german.txt"},
+        {"longword-pango-german", "longword-german.txt"},
+        {"justified-pango-georgian-narrow", "para-pango-georgian.txt"},
+        {"justified-writer-german-short", "justified-german.txt"},
+        {"longword-writer-english", "longword-english.txt"},
+        {"para-writer-tamil-justified", "para-pango-tamil.txt"},
+        {"longword-xelatex-english", "longword-english.txt"},
+        {"longword-lualatex-english", "longword-english.txt"},
+        {"longword-xelatex-german", "longword-german.txt"},
+        {"longword-lualatex-german", "longword-german.txt"},
+        {"longword-pango-german-ragged", "longword-german.txt"},
+        {"longword-pango-english-ragged", "longword-english.txt"},
     };
-    for (const auto& [name, source, justified] : files) {
+    for (const auto& [name, source] : files) {
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         // Each text as the clusters of the source's paragraphs that it holds, whole.
@@ -505,9 +505,7 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
             read.push_back(held);
         }
         EXPECT_EQ(paragraph, paragraphs.size()) << name;
-        if (justified) {
-            EXPECT_EQ(read, paragraphs) << name;
-        }
+        EXPECT_EQ(read, paragraphs) << name;
     }
 }
 
@@ -678,10 +676,16 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-khmer-indented", "para-khmer-three.txt", 0},
         {"para-chromium-khmer-justified", "para-khmer-three.txt", 5},
         {"para-chromium-khmer-os-justified", "para-khmer-three.txt", 2},
+        {"para-chromium-khmer-os", "para-khmer-three.txt", 2},
+        {"para-chromium-khmer-os-narrow", "para-khmer-three.txt", 7},
         {"para-chromium-lao-justified", "spaced-lao.txt", 2},
+        {"para-chromium-lao", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
         {"para-chromium-burmese-serif", "para-burmese.txt", 4},
+        {"para-chromium-burmese-padauk", "para-burmese.txt", 0},
+        {"para-chromium-burmese-padauk-justified", "para-burmese.txt", 0},
+        {"para-chromium-burmese-padauk-wide", "para-burmese.txt", 2},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-narrow", "spaced-lao.txt", 0},
         {"para-pango-lao-indented", "spaced-lao.txt", 0},
@@ -715,15 +719,27 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     }
 }
 
-/// Paragraphs of Khmer, each read as one text with its letters whatever spaces a line's end leaves untold: an office
-/// suite justifies them with a little space after each, Chromium with none, and a paragraph's last line, which ends in
-/// a khan, Khmer's full stop, may end short of the lines around it by less than a letter.
-TEST_F(PdfProducers, ReadEachParagraphOfKhmerAsOneText) {
+/// Paragraphs of Khmer and Burmese, each read as one text with its letters whatever spaces a line's end leaves untold:
+/// an office suite justifies them with a little space after each, Chromium with none, and a paragraph's last line,
+/// which ends in a khan, Khmer's full stop, may end short of the lines around it by less than a letter. On a page of a
+/// few lines of Burmese, too few to tell the margin by, which Chromium breaks where its dictionary finds a word's end,
+/// ragged or justified, the line under a paragraph's short last line, or the line above it, shows room for the whole
+/// of the next one's first phrase. Chromium's dictionary finds longer words in Khmer OS than Unicode's line breaking
+/// does, and leaves a ragged line short within its sentence, no khan at its end, before a word that the latter would
+/// have broken after a syllable that fits in the room: it goes on with its paragraph. Lao, which ends its paragraphs in
+/// a letter, ends one at a ragged line short by such a word all the same.
+TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
     const struct {
         const char* name;
         const char* source;
     } files[] = {{"para-writer-khmer-justified", "para-khmer-three.txt"},
-                 {"para-chromium-khmer-justified-wide", "para-khmer-three.txt"}};
+                 {"para-chromium-khmer-justified-wide", "para-khmer-three.txt"},
+                 {"para-chromium-khmer-os", "para-khmer-three.txt"},
+                 {"para-chromium-khmer-os-narrow", "para-khmer-three.txt"},
+                 {"para-chromium-burmese-padauk", "para-burmese.txt"},
+                 {"para-chromium-burmese-padauk-justified", "para-burmese.txt"},
+                 {"para-chromium-burmese-padauk-wide", "para-burmese.txt"},
+                 {"para-chromium-lao", "spaced-lao.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
@@ -1010,6 +1026,29 @@ TEST_F(PdfProducers, EndAParagraphWhoseRoomTheLongerLineUnderItShows) {
     EXPECT_TRUE(std::ranges::equal(std::span(next).first(std::min(next.size(), written.size())), written)) << read[1];
 }
 
+/// Pages set ragged by Pango, every first line indented and nothing else between the paragraphs: atop one, two
+/// sentences of a line each over the first line of a long paragraph, all three indented alike, which only the lines
+/// under them show the margin of; on the other, in Korean, a title atop the page and one under a paragraph's last
+/// line, each short of the indented first line under it, which ends short itself before a word too long for its room.
+/// Each line indented so begins a paragraph, and the lines at the margin under it go on with it.
+TEST_F(PdfProducers, BeginAParagraphAtEachLineIndentedAsTheFirstLinesAre) {
+    const std::pair<const char*, const char*> files[] = {
+        {"para-pango-one-line-indented", "para-pango-one-line.txt"},
+        {"lines-pango-korean-titled-indented", "lines-korean-titled.txt"},
+    };
+    for (const auto& [name, source] : files) {
+        read(name);
+        std::vector<std::vector<std::string>> written;
+        std::istringstream lines(test::readFile(fixture(source)));
+        for (std::string line; std::getline(lines, line);)
+            written.push_back(clustersOf(line));
+        std::vector<std::vector<std::string>> paragraphs;
+        for (const std::string& text : texts())
+            paragraphs.push_back(clustersOf(text));
+        EXPECT_EQ(paragraphs, written) << name << ": " << testing::PrintToString(texts());
+    }
+}
+
 /// Justified paragraphs of Hebrew or Arabic with English phrases that run over whole lines, and English ones with
 /// Hebrew or Arabic phrases, as Pango, Chromium, XeLaTeX, LuaLaTeX and an office suite set them: a line of one script,
 /// or of both without a stop at its end, reads in the direction of its paragraph, which the side that its last line
@@ -1046,6 +1085,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-mixed-arabic-pango-ragged", "para-mixed-arabic.txt"},
         {"para-mixed-english-pango-ragged", "para-mixed-english.txt"},
         {"para-mixed-english-chromium-ragged", "para-mixed-english.txt"},
+        // Every paragraph set from the right, the English ones too: a line of English alone holds the stop that ends
+        // its paragraph and the quotation mark that the stop closes at its left end.
+        {"para-mixed-english-pango-rtl", "para-mixed-english.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
