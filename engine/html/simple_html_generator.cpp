@@ -88,8 +88,8 @@ private:
     /// the page, as in the book's paragraph, where the engine reads on from it too. The page script moves it there; a
     /// narrated book's texts keep the lines that its reading marks.
     void noteRunningOn(const Text& text) {
-        runsOn_ =
-            !generator_.isNarrated() && previousFile_ && *previousFile_ == text.srcFile && showsInItsLine(text.element);
+        runsOn_ = !generator_.isNarrated() && previousFile_ && *previousFile_ == text.srcFile && !text.beginsBlock &&
+                  showsInItsLine(text.element);
         previousFile_ = text.srcFile;
     }
 

@@ -326,6 +326,8 @@ function runInlineTextsOn() {
     for (const text of document.querySelectorAll(`${texts}[data-runs-on]`)) {
         let from = text.previousElementSibling;
         while (from?.matches(`${texts}[data-runs-on]`)) from = from.previousElementSibling;
+        // A list item's text stands in its item, which the words that run on from it join.
+        if (from?.matches("ul, ol, li")) from = [...from.querySelectorAll(texts)].at(-1);
         if (!from?.matches(texts)) continue;
         joins.push({ text, into: [...from.querySelectorAll(":scope > .paragraph")].at(-1) ?? from });
     }

@@ -158,6 +158,36 @@ TEST_F(ReaderPage, ALinkOfAnHtmlFileOrADtbookRunsOnInItsParagraphAndIsFollowed) 
     }
 }
 
+TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
+    // Each block of the book is a line of its own, though each begins with an inline element, as a link, a span with
+    // an id or a passage in another language is; within a block, a link stays in the line of the words before it.
+    const std::string blocks = "<div><span id='a'>One.</span></div><div><span id='b'>Two.</span></div>"
+                               "<h1>Title</h1><p><a href='#end'>Link</a> goes on.</p>"
+                               "<p>First.</p><p><em xml:lang='fr'>Bonjour</em> dit-il.</p>";
+    const std::string cells = "<tr><td><a href='#end'>Cell</a> one</td><td><a href='#end'>Cell</a> two</td></tr>"
+                              "</table><p>See <a href='#end'>the note</a>.</p><p id='end'>End.</p>";
+    const std::string items = "<li><a href='#end'>Item</a> one</li><li><a href='#end'>Item</a> two</li>";
+    const std::pair<const char*, std::string> books[] = {
+        {"blocks.html", "<html><head><title>Blocks</title></head><body>" + blocks + "<ul>" + items + "</ul><table>" +
+                            cells + "</body></html>"},
+        {"blocks.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta "
+                       "name='dc:Title' content='Blocks'/></head><book><bodymatter><level1>" +
+                           blocks + "<list type='ul'>" + items + "</list><table>" + cells +
+                           "</level1></bodymatter></book></dtbook>"},
+    };
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show(layout_Automatic, true);
+        EXPECT_EQ(page.evaluate("[...document.querySelectorAll('[section]')]"
+                                ".filter((block) => !block.parentElement.closest('[section]'))"
+                                ".map((block) => block.textContent.replace(/[\\s\\u200B]+/g, ' ').trim())"
+                                ".filter((line) => line).join('|')"),
+                  "One.|Two.|Title|Link goes on.|First.|Bonjour dit-il.|Item one|Item two|Cell one|Cell two|"
+                  "See the note.|End.")
+            << name;
+    }
+}
+
 TEST_F(ReaderPage, ALinksIconCoversNoneOfTheWordsBesideIt) {
     show({.chapters = {"<p>An empty <a href='#n'></a>Empty follows.</p><p>Read <a href='#n'>Chapter</a> next.</p>"
                        "<p id='n'>Note</p>"}});
