@@ -88,9 +88,13 @@ private:
     /// the page, as in the book's paragraph, where the engine reads on from it too. The page script moves it there; a
     /// narrated book's texts keep the lines that its reading marks.
     void noteRunningOn(const Text& text) {
-        runsOn_ = !generator_.isNarrated() && previousFile_ && *previousFile_ == text.srcFile && !text.beginsBlock &&
-                  showsInItsLine(text.element);
+        runsOn_ = previousFile_ && runsOnFrom(*previousFile_, text);
         previousFile_ = text.srcFile;
+    }
+
+    /// Whether the text goes on in the line of the text before it, which is of this file.
+    bool runsOnFrom(const CompactString& file, const Text& text) const {
+        return !generator_.isNarrated() && file == text.srcFile && !text.beginsBlock && showsInItsLine(text.element);
     }
 
     /// Marks the start tag of a text that goes on in the line before it.
@@ -249,8 +253,11 @@ private:
         }
     }
 
+    /// The texts that run on in a list entry's line stand in its item, and the list goes on past them.
     std::size_t listsEndingAfter(const Text& text) const {
         const Text* next = text.findFirst<Text>();
+        while (next && runsOnFrom(text.srcFile, *next))
+            next = next->findFirst<Text>();
         const RenderHint hint = next ? generator_.renderHint(*next) : RenderHint::Other;
         if (hint != RenderHint::List && hint != RenderHint::ListItem)
             return openLists_.size();

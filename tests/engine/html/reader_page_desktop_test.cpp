@@ -185,6 +185,12 @@ TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
                   "One.|Two.|Title|Link goes on.|First.|Bonjour dit-il.|Item one|Item two|Cell one|Cell two|"
                   "See the note.|End.")
             << name;
+        // A link that begins a list item stands in its item, and an HTML file's list goes on past it.
+        EXPECT_EQ(page.evaluate("[...document.querySelectorAll(LINKS)].filter((link) => link.closest(" +
+                                std::string(name == std::string_view("blocks.html") ? "'ul li'" : "'li'") +
+                                ")).map((link) => link.getAttribute('aria-label')).join()"),
+                  "Item,Item")
+            << name;
     }
 }
 
