@@ -22,6 +22,18 @@ bool isNoteReference(const XML::AttributeList& attributes) {
            hasWord(attributes["class"], "noteref");
 }
 
+bool showsInItsLine(std::string_view name) {
+    return isInlineElement(name) || name == "noteref";
+}
+
+bool setsBlocksApart(std::string_view name) {
+    return !showsInItsLine(name) &&
+           !isOneOf(name, {"annoref", "audio",   "br",       "button", "canvas",   "embed",    "iframe",   "img",
+                           "input",   "label",   "lic",      "math",   "meter",    "nobr",     "noscript", "object",
+                           "output",  "picture", "progress", "rp",     "rt",       "rtc",      "script",   "select",
+                           "sent",    "source",  "style",    "svg",    "template", "textarea", "track",    "video"});
+}
+
 bool separatesWords(std::string_view name, const XML::AttributeList& attributes) {
     return !isInlineElement(name) || isNoteReference(attributes);
 }

@@ -560,6 +560,10 @@ struct Text : Event {
 
     /// 1 for a text that only marks the end of an element.
     std::uint8_t marker = 0;
+    /// Whether a block, as a paragraph, a division or a list item is, began or ended between the text before in the
+    /// file and this one, where the loader that read the file tells; an inline text that begins a block starts a line
+    /// and a sentence of its own.
+    bool beginsBlock = false;
 
 private:
     bool fragmentIsId_ = false;

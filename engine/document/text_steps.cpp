@@ -41,7 +41,7 @@ bool isOuterSentence(const TextFragment& sentence, Direction direction) {
 }
 
 bool runsOn(const Text& text) {
-    return !separatesWords(text.element, text.attributes);
+    return !text.beginsBlock && !separatesWords(text.element, text.attributes);
 }
 
 /// What findFirst<Text> gives, but null where a group of texts that waits to be made comes first: they are lines, none

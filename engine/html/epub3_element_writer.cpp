@@ -218,10 +218,10 @@ bool Epub3ElementWriter::writeMediaElement(const Element& element, const Text* t
 /// The anchor is empty and its words follow it, so a click on them reads them, and a screen reader reads them in their
 /// line. The link's text holds all that the link holds, up to its end, from which the page script names the anchor and
 /// adds the icon to click.
-void Epub3ElementWriter::writeLink(const Element& link, const Text& text) {
+void Epub3ElementWriter::writeLink(const Element& link, const Text& text, std::string_view holder) {
     page_ << "<span";
     writeTextId(page_, ids_, text);
-    page_.attribute("class", "text").attribute("section", text.srcFile);
+    page_.attribute("class", "text").attribute("section", text.srcFile) << holder;
     page_ << R"(><span class="paragraph"><span class="sentence">)";
     const std::string* href = link.attributes.getAttribute("href");
     if (href && !isScriptAddress(*href)) {

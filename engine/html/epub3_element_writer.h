@@ -37,6 +37,10 @@ public:
     /// Starts a page behind these steps.
     void resumeAfter(std::span<const HTMLDom::Step> steps);
 
+    /// A link whose text is `text`: its empty anchor, then its words, in an element that is left open for what else the
+    /// link holds, as `enter` leaves it. `holder` is written into that element's start tag.
+    void writeLink(const Element& link, const Text& text, std::string_view holder = {});
+
 private:
     enum class Vocabulary { Html, Svg, MathMl };
 
@@ -54,7 +58,6 @@ private:
     bool writeSyncedElement(OpenElement& open, const Text& text, const TextFragment* from, const TextFragment* to);
     void writePlainElement(const OpenElement& open);
     bool writeMediaElement(const Element& element, const Text* text);
-    void writeLink(const Element& link, const Text& text);
     void writeLinkTarget(const std::string& href, const Text& text);
     /// The manifest's href of a file named by its path from the container's root, or the path itself.
     std::string hrefOf(const std::string& location) const;

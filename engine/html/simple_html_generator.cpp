@@ -1,5 +1,6 @@
 #include "html/simple_html_generator.h"
 
+#include "document/inline_elements.h"
 #include "foundation/log.h"
 #include "foundation/number_text.h"
 #include "foundation/text.h"
@@ -30,6 +31,7 @@ public:
         : generator_(generator), document_(document), page_(page), ids_(ids) {}
 
     void write(const Text& text) {
+        noteRunningOn(text);
         const bool inHeading = continuesHeading(text) && !openHeading_.empty();
         if (!inHeading)
             closeHeading();
@@ -58,6 +60,7 @@ public:
     void startPage() {
         openLists_.clear();
         openHeading_.clear();
+        previousFile_.reset();
     }
 
     /// Ends what the page's last text left open.
@@ -74,11 +77,29 @@ public:
 
     /// Such a text's paragraphs from `from` up to `to`, where null is its start and its end, as `write` shows them.
     void writePart(const Text& text, const TextFragment* from, const TextFragment* to) {
+        noteRunningOn(text);
+        runsOn_ = runsOn_ && !from;
         closeHeading();
         writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text, from, to);
     }
 
 private:
+    /// An inline element's text, such as a link's or the words after it, goes on in the line of the text before it on
+    /// the page, as in the book's paragraph, where the engine reads on from it too. The page script moves it there; a
+    /// narrated book's texts keep the lines that its reading marks.
+    void noteRunningOn(const Text& text) {
+        runsOn_ = previousFile_ && runsOnFrom(*previousFile_, text);
+        previousFile_ = text.srcFile;
+    }
+
+    /// Whether the text goes on in the line of the text before it, which is of this file.
+    bool runsOnFrom(const CompactString& file, const Text& text) const {
+        return !generator_.isNarrated() && file == text.srcFile && !text.beginsBlock && showsInItsLine(text.element);
+    }
+
+    /// Marks the start tag of a text that goes on in the line before it.
+    std::string_view runningOnMark() const { return runsOn_ ? R"( data-runs-on="")" : ""; }
+
     /// Leaves the start tag open.
     Markup& open(std::string_view element, const Text& text, std::string_view className) {
         page_ << "<" << element;
@@ -168,6 +189,9 @@ private:
             writeTextId(page_, ids_, text, generator_.isNarrated());
             page_.attribute("class", "mathAlt").attribute("section", text.srcFile);
             finishWithSentences(element, text);
+        } else if (const std::string* href = text.element == "a" ? text.attributes.getAttribute("href") : nullptr;
+                   href && !isScriptAddress(*href) && text.manifestItem && !generator_.isNarrated()) {
+            writeLink(text);
         } else if (text.element == "object") {
             page_ << "<object" << makeAttributeText(text, ids_.referringIn(text.srcFile));
             page_.attribute("section", text.srcFile);
@@ -175,6 +199,19 @@ private:
         } else {
             writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text);
         }
+    }
+
+    /// As a link of the book's own markup is shown, so that it is stepped to, named and followed as one is. A narrated
+    /// book's texts may share the link's element, which the anchor's id would name for only one of them.
+    void writeLink(const Text& text) {
+        const HTMLDom::Element link{.name = "a", .attributes = text.attributes, .text = text.content};
+        const Section* section = Document::getSection(text);
+        Epub3ElementWriter writer(document_, *text.manifestItem, section ? section->basePath : "", page_,
+                                  generator_.markWords, ids_);
+        std::string holder = R"( inner="a")";
+        holder += runningOnMark();
+        writer.writeLink(link, text, holder);
+        page_ << "</span>";
     }
 
     void finishWithSentences(std::string_view element, const Text& text) {
@@ -186,7 +223,7 @@ private:
     void writeBlock(std::string_view container, const Text& text, const TextFragment* from = nullptr,
                     const TextFragment* to = nullptr) {
         const std::string_view paragraph = harmlessElementName(text.attributes["override-paragraph-type"], "p");
-        open(container, text, "text").attribute("inner", text.element) << ">";
+        open(container, text, "text").attribute("inner", text.element) << runningOnMark() << ">";
         if (!applyFragments(paragraph, text, page_, generator_.markWords, from, to) && !from)
             page_ << Escaped{text.content};
         page_ << "</" << container << ">";
@@ -216,8 +253,11 @@ private:
         }
     }
 
+    /// The texts that run on in a list entry's line stand in its item, and the list goes on past them.
     std::size_t listsEndingAfter(const Text& text) const {
         const Text* next = text.findFirst<Text>();
+        while (next && runsOnFrom(text.srcFile, *next))
+            next = next->findFirst<Text>();
         const RenderHint hint = next ? generator_.renderHint(*next) : RenderHint::Other;
         if (hint != RenderHint::List && hint != RenderHint::ListItem)
             return openLists_.size();
@@ -233,6 +273,10 @@ private:
     std::vector<std::string_view> openLists_;
     /// The name of the heading that the page's latest text left open, or empty.
     std::string openHeading_;
+    /// The file of the page's latest text, none before the first.
+    std::optional<CompactString> previousFile_;
+    /// Whether the text being written goes on in the line before it.
+    bool runsOn_ = false;
 };
 
 } // namespace

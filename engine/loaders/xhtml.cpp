@@ -1,5 +1,6 @@
 #include "loaders/xhtml.h"
 
+#include "document/inline_elements.h"
 #include "document/languages.h"
 #include "foundation/identifiers.h"
 #include "foundation/load_error.h"
@@ -45,6 +46,7 @@ public:
             open_.back().waiting.reset();
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
+        noteBlockEdge(name);
         // The root's language holds for the whole file, though nothing before the body is read.
         languages_.enter(attributes);
         if (name == "body") {
@@ -152,6 +154,7 @@ public:
         if (open_.empty())
             return;
         const OpenElement& element = open_.back();
+        noteBlockEdge(element.name);
         if (drawing_)
             drawing_->onEnd(writtenName);
         if (drawing_ && element.text == keptDrawing_)
@@ -213,6 +216,11 @@ private:
         std::optional<XML::AttributeList> waiting;
     };
 
+    /// A block's start or end, outside a formula and a drawing, whose elements stand in their line whole.
+    void noteBlockEdge(const std::string& name) {
+        blockEdge_ = blockEdge_ || (!inMath_ && drawings_ == 0 && setsBlocksApart(name));
+    }
+
     /// Whether an element needs its text however empty it is: it shows something, lands a heading or a page, or has
     /// an id that the book gave it, which a link may lead to.
     bool hasTextOfItsOwn(const std::string& name, const XML::AttributeList& attributes) const {
@@ -260,6 +268,7 @@ private:
         current_ = &makeText(document_.items, document_.syncIndex, item_, file_, std::move(elementName),
                              std::move(attributes));
         currentIsOpen_ = true;
+        current_->beginsBlock = std::exchange(blockEdge_, false);
         current_->language = document_.languageTag(languages_.current());
         seq_.addChild(*current_);
         if (skippableEnded_) {
@@ -296,6 +305,8 @@ private:
     Text* current_ = nullptr;
     /// Whether the element of the latest text is open.
     bool currentIsOpen_ = false;
+    /// Whether a block began or ended since the latest text began; the first text begins one.
+    bool blockEdge_ = true;
     Heading* heading_ = nullptr;
     Page* page_ = nullptr;
     /// An image or aside that waits to learn what follows it.

@@ -340,44 +340,63 @@ function nameCaptionedPictures() {
     }
 }
 
-/// A sentence that the book's inline elements cut into texts of their own, as the words after an acronym may be, runs
-/// on in its line: the text that holds the next piece goes into the paragraph of the piece before it, it and its first
-/// paragraph as spans, so that a screen reader reads the line as one, in one object. The texts keep no white space at
-/// their ends, so the line break after a piece stands as a space between words, and is taken out before a mark that
-/// ends or closes what comes before it, as the engine joins the pieces of a sentence that it reads.
-function runCutSentencesOn() {
+/// A text that the page writer marks as running on, such as a link's or the words after it within a paragraph, and one
+/// that goes on with a sentence that the book's inline elements cut, as the words after an acronym may, stand in the
+/// line of the text before them: each goes, in order, into the last paragraph of the text that they run on from, it and
+/// its first paragraph as spans, so that a screen reader reads the line as one, in one object, and a link in it as a
+/// link of that line. The texts keep no white space at their ends, so the line break after a piece stands as a space
+/// between words, and is taken out before a mark that ends or closes what comes before it, as the engine joins the
+/// pieces of a sentence that it reads.
+function runInlineTextsOn() {
     // The texts of a page that shows each as a block of its own; a book's own markup runs on as it is.
-    const ofText = (element) => element?.closest(".text[inner]");
-    const joins = [];
-    for (const piece of document.querySelectorAll(".text[inner] .sentence[data-pieces]")) {
+    const texts = ".text[inner]";
+    const ofText = (element) => element?.closest(texts);
+    for (const piece of document.querySelectorAll(`${texts} .sentence[data-pieces]`)) {
         const ids = piece.dataset.pieces.split(" ");
         const next = document.getElementById(ids[ids.indexOf(piece.id) + 1] ?? "");
         const [text, nextText] = [ofText(piece), ofText(next)];
-        const paragraph = piece.closest(".paragraph");
         // Only where nothing stands between the two pieces, so that the page's order stays.
-        const adjoins = text.nextElementSibling === nextText && paragraph?.lastElementChild === piece;
+        const adjoins = text.nextElementSibling === nextText && piece.closest(".paragraph")?.lastElementChild === piece;
         if (nextText && nextText !== text && adjoins && nextText.querySelector(".sentence") === next)
-            joins.push({ piece, paragraph, nextText, next });
+            nextText.dataset.runsOn = "";
+    }
+    const joins = [];
+    for (const text of document.querySelectorAll(`${texts}[data-runs-on]`)) {
+        let from = text.previousElementSibling;
+        while (from?.matches(`${texts}[data-runs-on]`)) from = from.previousElementSibling;
+        // A list item's text stands in its item, which the words that run on from it join.
+        if (from?.matches("ul, ol, li")) from = [...from.querySelectorAll(texts)].at(-1);
+        if (!from?.matches(texts)) continue;
+        joins.push({ text, into: [...from.querySelectorAll(":scope > .paragraph")].at(-1) ?? from });
     }
     const asSpan = (element) => {
+        if (!element || element.localName === "span") return;
         const span = document.createElement("span");
         for (const { name, value } of element.attributes) span.setAttribute(name, value);
         span.append(...element.childNodes);
         element.replaceWith(span);
     };
-    // From the last, so that a paragraph that takes a text is still the page's own when it moves in turn.
-    for (const { piece, paragraph, nextText, next } of joins.reverse()) {
-        if (/^[,.;:!?)\]]/.test(next.textContent.trimStart()))
-            while (piece.nextSibling instanceof Text && !/\S/.test(piece.nextSibling.data)) piece.nextSibling.remove();
-        paragraph.append(nextText);
-        asSpan(next.closest(".paragraph"));
-        asSpan(nextText);
+    for (const { text, into } of joins) {
+        if (/^[,.;:!?)\]]/.test(text.textContent.trimStart())) {
+            const walker = document.createTreeWalker(into, NodeFilter.SHOW_TEXT);
+            let last = null;
+            while (walker.nextNode()) last = walker.currentNode;
+            while (last && !/\S/.test(last.data)) {
+                walker.currentNode = last;
+                const before = walker.previousNode();
+                last.remove();
+                last = before;
+            }
+        }
+        into.append(text);
+        asSpan(text.querySelector(":scope > .paragraph"));
+        asSpan(text);
     }
 }
 
 $(() => {
     markFocus();
-    runCutSentencesOn();
+    runInlineTextsOn();
     // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
     if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
     fillRepeatedPictures();

@@ -1357,11 +1357,15 @@ TEST_F(WithScreenReader, TheFirstLineDownFromAPageNumberReadsOn) {
 }
 
 TEST_F(WithScreenReader, TheWordsAfterAnInlineElementGoOnInTheLineOfTheirSentence) {
-    // The words after an acronym are a text of their own; ahead of punctuation they join it without a space.
-    const std::string dtbook = test::dtbookOf(
-        "Published", "<h1>Chapter</h1><p><sent id='s1'>Published by the library (<acronym pronounce='no' title='The "
-                     "library'>TPB</acronym>).</sent></p><p><sent id='s2'>Say <acronym title='The library'>TPB"
-                     "</acronym> and more.</sent></p><p><sent id='s3'>Next line.</sent></p>");
+    // The words after an acronym are a text of their own; ahead of punctuation they join it without a space. A link
+    // between two sentences, a text of its own too, stands in their line, and is still a link.
+    const std::string dtbook =
+        "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head>"
+        "<meta name='dc:Title' content='Published'/></head><book><bodymatter><level1><h1>Chapter</h1>"
+        "<p><sent id='s1'>Published by the library (<acronym pronounce='no' title='The library'>TPB</acronym>)."
+        "</sent></p><p><sent id='s2'>Say <acronym title='The library'>TPB</acronym> and more.</sent></p>"
+        "<p>Towns grow. <a href='#s3'>The last line</a> comes next.</p>"
+        "<p><sent id='s3'>Next line.</sent></p></level1></bodymatter></book></dtbook>";
     RunningApp app(folder.write("published.xml", dtbook));
     ASSERT_TRUE(eventually([&] { return focused().name == "Chapter"; }));
     eventually([] { return false; }, 1s);
@@ -1371,12 +1375,24 @@ TEST_F(WithScreenReader, TheWordsAfterAnInlineElementGoOnInTheLineOfTheirSentenc
         app.press("Down");
         eventually([&] { return caretMoves_ > caretMoves; }, 5s);
         eventually([] { return false; }, 300ms);
+        // The link stands as an object, with the silent characters that keep it in its line.
         std::string line = caretLine();
+        for (const std::string_view silent : {"\u2060", "\u200B", "\uFFFC"})
+            for (std::size_t at = line.find(silent); at != std::string::npos; at = line.find(silent))
+                line.erase(at, silent.size());
         while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
             line.pop_back();
         lines.push_back(line);
     }
-    EXPECT_THAT(lines, testing::ElementsAre("Published by the library (TPB).", "Say TPB and more.", "Next line."));
+    EXPECT_THAT(lines, testing::ElementsAre("Published by the library (TPB).", "Say TPB and more.",
+                                            "Towns grow. The last line comes next.", "Next line."));
+    app.press("ctrl+Tab");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return focused() == Node{ATSPI_ROLE_LINK, "The last line", true};
+        },
+        5s))
+        << focused().name;
     EXPECT_TRUE(app.quit());
 }
 

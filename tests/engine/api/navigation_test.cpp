@@ -249,6 +249,31 @@ TEST_F(Navigation, AHitInTheWordsAfterAnInlineElementIsReachedWhereItsSentenceSt
     }
 }
 
+TEST_F(Navigation, TheTextsOfTwoBlocksAreNeverOneSentence) {
+    // Inline elements of two blocks, with no mark to end the sentence in the first; within a block, the words around
+    // a link, a formula or a line break are one sentence.
+    const std::string blocks = "<div><span id='a'>One</span></div><div><span id='b'>Two</span></div>"
+                               "<div><b>Bold</b></div><div><i>italic</i></div><p>See <a href='#a'>the note</a> now</p>"
+                               "<p>Let <math><mi>A</mi></math> be <b>square</b></p>";
+    std::vector<std::string> expected = {"One", "Two", "Bold", "italic", "See the note now", "Let A be square"};
+    const auto sentences = [] {
+        std::vector<std::string> read{ust_reader_currenttext_getSentence()};
+        while (ust_reader_navigation_nextOfMode(nav_Sentence))
+            read.emplace_back(ust_reader_currenttext_getSentence());
+        return read;
+    };
+    ASSERT_TRUE(load(test::Epub{.chapters = {blocks}}));
+    EXPECT_EQ(sentences(), expected);
+    // An EPUB's line break has a text of its own, which ends the sentence; an HTML file's and a DTBook's has none.
+    const std::string lines = blocks + "<p>Roses<br/><b>bloom</b></p>";
+    expected.emplace_back("Roses bloom");
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"blocks.xml", test::dtbookOf("B", lines)},
+                                      {"blocks.html", "<html><body>" + lines + "</body></html>"}}) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        EXPECT_EQ(sentences(), expected) << name;
+    }
+}
+
 TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAreMade) {
     // Some 270 KB in one line, whose pieces are made as they are reached, a stretch at a time.
     std::string line;

@@ -106,6 +106,94 @@ TEST_F(ReaderPage, LinksSendTheirCommands) {
     EXPECT_EQ(page.evaluate("location.hash + location.href.endsWith('#')"), "false");
 }
 
+TEST_F(ReaderPage, ALinkOfAnHtmlFileOrADtbookRunsOnInItsParagraphAndIsFollowed) {
+    // Links within a sentence, at its end before its mark, and between two sentences; a note's number, which is a
+    // word of its own, in its sentence.
+    const std::string paragraphs =
+        "<h1>Rivers</h1><p>The Nile is long. Read <a href='#note'>the note</a> before the rest <noteref "
+        "idref='#note'>1</noteref>. See <a href='#note'>it</a>.</p><p>Towns. <a href='https://example.org/rivers'>A "
+        "list of rivers</a> is online.</p>"
+        "<p><em>All emphasis.</em></p><p>After.</p><p id='note'>The note says so.</p>";
+    const std::pair<const char*, std::string> books[] = {
+        {"rivers.html", "<html><head><title>Rivers</title></head><body>" + paragraphs + "</body></html>"},
+        {"rivers.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta "
+                       "name='dc:Title' content='Rivers'/></head><book><bodymatter><level1>" +
+                           paragraphs + "</level1></bodymatter></book></dtbook>"},
+    };
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show(layout_Automatic, true);
+        // Each paragraph of the book is one block, in one line, in which its links stand as links, named by their
+        // words.
+        const std::string blocks = "[...document.querySelectorAll('.text[inner]')].filter((text) =>"
+                                   "  !text.parentElement.closest('.text'))";
+        EXPECT_EQ(page.evaluate(blocks + ".map((block) => block.textContent.replace(/[\\s\\u200B]+/g, ' ').trim())"
+                                         ".join('|')"),
+                  "The Nile is long. Read the note before the rest 1. See it.|Towns. A list of rivers is online.|"
+                  "All emphasis.|After.|The note says so.")
+            << name;
+        EXPECT_EQ(page.evaluate(blocks + ".map((block) => {"
+                                         "  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);"
+                                         "  const bottoms = new Set();"
+                                         "  while (walker.nextNode()) {"
+                                         "    const range = document.createRange();"
+                                         "    range.selectNodeContents(walker.currentNode);"
+                                         "    if (/\\S/.test(walker.currentNode.data))"
+                                         "      for (const box of range.getClientRects()) bottoms.add(box.bottom);"
+                                         "  }"
+                                         "  return bottoms.size;"
+                                         "}).join()"),
+                  "1,1,1,1,1")
+            << name;
+        EXPECT_EQ(
+            page.evaluate("[...document.querySelectorAll(LINKS)].map((link) =>"
+                          "  `${link.closest('p.paragraph') !== null}:${link.getAttribute('aria-label')}`).join('|')"),
+            "true:the note|true:it|true:A list of rivers")
+            << name;
+        page.evaluate("$('.ust_internalLink')[0].focus()");
+        page.press("Return");
+        EXPECT_TRUE(page.becomes("$.reader.currentElement?.text() === 'The note says so.'")) << name;
+        page.click("$('.ust_externalLink .hyperlink_container')[0]");
+        EXPECT_TRUE(reports(ust_externalLink, "https://example.org/rivers")) << name;
+    }
+}
+
+TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
+    // Each block of the book is a line of its own, though each begins with an inline element, as a link, a span with
+    // an id or a passage in another language is; within a block, a link stays in the line of the words before it.
+    const std::string blocks = "<div><span id='a'>One.</span></div><div><span id='b'>Two.</span></div>"
+                               "<h1>Title</h1><p><a href='#end'>Link</a> goes on.</p>"
+                               "<p>First.</p><p><em xml:lang='fr'>Bonjour</em> dit-il.</p>";
+    const std::string cells = "<tr><td><a href='#end'>Cell</a> one</td><td><a href='#end'>Cell</a> two</td></tr>"
+                              "</table><p>See <a href='#end'>the note</a>.</p><p id='end'>End.</p>";
+    const std::string items = "<li><a href='#end'>Item</a> one</li><li><a href='#end'>Item</a> two</li>";
+    const std::pair<const char*, std::string> books[] = {
+        {"blocks.html", "<html><head><title>Blocks</title></head><body>" + blocks + "<ul>" + items + "</ul><table>" +
+                            cells + "</body></html>"},
+        {"blocks.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta "
+                       "name='dc:Title' content='Blocks'/></head><book><bodymatter><level1>" +
+                           blocks + "<list type='ul'>" + items + "</list><table>" + cells +
+                           "</level1></bodymatter></book></dtbook>"},
+    };
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show(layout_Automatic, true);
+        EXPECT_EQ(page.evaluate("[...document.querySelectorAll('[section]')]"
+                                ".filter((block) => !block.parentElement.closest('[section]'))"
+                                ".map((block) => block.textContent.replace(/[\\s\\u200B]+/g, ' ').trim())"
+                                ".filter((line) => line).join('|')"),
+                  "One.|Two.|Title|Link goes on.|First.|Bonjour dit-il.|Item one|Item two|Cell one|Cell two|"
+                  "See the note.|End.")
+            << name;
+        // A link that begins a list item stands in its item, and an HTML file's list goes on past it.
+        EXPECT_EQ(page.evaluate("[...document.querySelectorAll(LINKS)].filter((link) => link.closest(" +
+                                std::string(name == std::string_view("blocks.html") ? "'ul li'" : "'li'") +
+                                ")).map((link) => link.getAttribute('aria-label')).join()"),
+                  "Item,Item")
+            << name;
+    }
+}
+
 TEST_F(ReaderPage, ALinksIconCoversNoneOfTheWordsBesideIt) {
     show({.chapters = {"<p>An empty <a href='#n'></a>Empty follows.</p><p>Read <a href='#n'>Chapter</a> next.</p>"
                        "<p id='n'>Note</p>"}});
