@@ -1386,7 +1386,8 @@ TEST_F(WithScreenReader, TheWordsAfterAnInlineElementGoOnInTheLineOfTheirSentenc
     }
     EXPECT_THAT(lines, testing::ElementsAre("Published by the library (TPB).", "Say TPB and more.",
                                             "Towns grow. The last line comes next.", "Next line."));
-    app.press("ctrl+Tab");
+    // The link stands before the last line, where Ctrl+Tab finds none further.
+    app.press("ctrl+shift+Tab");
     EXPECT_TRUE(eventually(
         [&] {
             return focused() == Node{ATSPI_ROLE_LINK, "The last line", true};
