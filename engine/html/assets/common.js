@@ -353,6 +353,13 @@ function isProgramKey(event) {
     return isModifierKey(event.key) || held || /^F\d+$/.test(event.key) || isTabKey(event);
 }
 
+// The page tells the screen reader of a new focus as it next draws itself, not as the focus moves: an object that is
+// to go once the focus has left it goes after that, or the screen reader would find its own focus gone first and
+// say nothing of the new one. Waiting for the next task alone loses that race when the page draws late.
+function onceFocusIsTold(then) {
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then)));
+}
+
 function lendRole(element) {
     if (element === elementWithLentRole) return;
     takeBackRole();
@@ -397,7 +404,7 @@ function lendRole(element) {
     // of the new one. A focus that moves within it, as to a link of its own, keeps the role: the screen reader finds
     // the new focus's application through the objects that hold it, and says nothing of a focus that one of them has
     // left meanwhile.
-    const takeBackOnceFocusMoved = () => setTimeout(() => elementWithLentRole === element && takeBackRole());
+    const takeBackOnceFocusMoved = () => onceFocusIsTold(() => elementWithLentRole === element && takeBackRole());
     // The keys that step through the links show those within first, one of which may take the focus.
     $(document)
         .on("keydown.lentRole", (event) => {
