@@ -532,9 +532,6 @@ std::vector<std::vector<PdfCharacter>>& characterRooms() {
     return rooms;
 }
 
-/// Whether the font, by its name without the prefix of a subset, is one of TeX's fonts of mathematics alone: Computer
-/// Modern's and Latin Modern's math letters, symbols and big operators, the AMS symbols and Euler's letters, or an
-/// OpenType font of mathematics, named for it.
 /// The name of the font's face, past the tag of the subset that the file embeds: a producer may embed several subsets
 /// of one face, as one for the letters of a script and one for the signs of a simpler encoding.
 std::string_view faceName(const GooString* name) {
@@ -544,6 +541,9 @@ std::string_view faceName(const GooString* name) {
     return font;
 }
 
+/// Whether the font, by its name without the prefix of a subset, is one of TeX's fonts of mathematics alone: Computer
+/// Modern's and Latin Modern's math letters, symbols and big operators, the AMS symbols and Euler's letters, or an
+/// OpenType font of mathematics, named for it.
 bool isMathematicsFont(const GooString* name) {
     if (!name)
         return false;
