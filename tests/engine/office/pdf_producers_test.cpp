@@ -735,17 +735,20 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
     }
     // Titles that end short of the margin on a page that gives its break spaces, where no space follows them: they end
-    // their own lines rather than inside a word, whether or not they read as texts of their own.
-    ASSERT_TRUE(load("titled.pdf", test::readFile(fixture("lines-pango-korean-titled-narrow.pdf"))));
+    // their own lines rather than inside a word, whether or not they read as texts of their own. The wider page gives
+    // a single such space, which tells as well as many that the lines without one broke inside a word.
     std::string source = test::readFile(fixture("lines-korean-titled.txt"));
     source.erase(source.find_last_not_of('\n') + 1);
     std::ranges::replace(source, '\n', ' ');
-    std::string read;
-    for (const std::string& text : texts())
-        read += (read.empty() ? "" : " ") + text;
-    const SpacesRead spaces = spacesRead(source, read);
-    EXPECT_THAT(spaces.added, testing::IsEmpty());
-    EXPECT_EQ(spaces.missing, 0);
+    for (const char* name : {"lines-pango-korean-titled-narrow", "lines-pango-korean-titled-wide"}) {
+        ASSERT_TRUE(load("titled.pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : " ") + text;
+        const SpacesRead spaces = spacesRead(source, read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, 0) << name;
+    }
 }
 
 /// Paragraphs of Khmer and Burmese, each read as one text with its letters whatever spaces a line's end leaves untold:
