@@ -1,6 +1,7 @@
 #include "office/pdf_cut_words.h"
 
 #include "foundation/utf8.h"
+#include "office/letter_direction.h"
 #include "office/pdf_phrase_breaks.h"
 #include "office/pdf_spaceless.h"
 #include "platform/hyphenation_dictionary.h"
@@ -188,6 +189,26 @@ bool reachesMargin(const PdfBox& box, double margin) {
     return !box.spaceDrawnAtEnd && box.rect.endAlong(box.rotation) >= margin - box.fontSize;
 }
 
+/// Whether another font draws the line's last sign than the letter before it, as a fallback font draws a stop among
+/// Georgian letters, after which a layout may give no space where it broke the line.
+bool endsInSignOfAnotherFont(const PdfBox& box) {
+    return box.endsInAnotherFont && !u_isalpha(static_cast<UChar32>(utf8_lastCharacter(box.text)));
+}
+
+/// Whether the line reads from the left and holds no letter read from the right, so that its text ends at its right
+/// end.
+bool readsFromTheLeftAlone(const PdfBox& box) {
+    if (box.rightToLeft)
+        return false;
+    for (std::int32_t at = 0; at < std::ssize(box.text);) {
+        UChar32 character = 0;
+        U8_NEXT(box.text.data(), at, static_cast<std::int32_t>(box.text.size()), character);
+        if (character >= 0 && isRightToLeft(static_cast<char32_t>(character)))
+            return false;
+    }
+    return true;
+}
+
 /// Whether a line ends inside a word: after a syllable of Tibetan, or, in a script that breaks between any two of its
 /// letters, where no space is drawn after it and it reaches within a letter of its paragraph's widest line, as a line
 /// broken at a space need not, on a page whose producer breaks that script inside words at all, but for a line that
@@ -309,6 +330,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
             const PdfBox* firstOfParagraph = nullptr;
             bool beforeBrokenAtSpaces = false;
             bool beforeHangulAtSpaces = false;
+            bool beforeGivesBreakSpaces = false;
             // Whether a line before `before` ends full, or none does.
             bool beforeFull = false;
             const std::vector<PdfParagraphPart> parts = partsOf(pages, page, paragraph);
@@ -340,7 +362,19 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                         // lines of Thai and its kin only at the spaces that part their phrases, one stood there,
                         // but where a line of one phrase, full to the margin, ends inside a word: its phrase was wider
                         // than the line, and the producer broke it where the line was full.
-                        if (!before->joinsNext) {
+                        // Where the layout gave the space at which it broke the line, a space stood there, however
+                        // full the line: that comes before any guess from the room it leaves.
+                        const bool spaceGiven = before->spaceGivenAtEnd && !before->spaceDrawnAtEnd;
+                        const bool undecided = !spaceGiven && !before->joinsNext;
+                        if (undecided && beforeGivesBreakSpaces && before->rotation == 0 && !before->spaceDrawnAtEnd &&
+                            !endsInSignOfAnotherFont(*before) && readsFromTheLeftAlone(*before) &&
+                            reachesMargin(*before, margin)) {
+                            // It gave none where the line, full, broke inside a word or between two letters of a
+                            // script written without spaces. A line that ends short may have ended its paragraph; a
+                            // line that holds words read from the right may end where it does not stand at its right
+                            // end, nor need a layout give the space after a sign that a fallback font draws.
+                            before->joinsNext = true;
+                        } else if (undecided) {
                             const char32_t last = utf8_lastCharacter(before->text);
                             const char32_t first = utf8_firstCharacter(next.text);
                             const bool atSpace =
@@ -367,6 +401,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                     before = &pages[on].boxes[box];
                     beforeBrokenAtSpaces = pages[on].phrasesBrokenAtSpaces;
                     beforeHangulAtSpaces = pages[on].hangulBrokenAtSpaces;
+                    beforeGivesBreakSpaces = pages[on].breakSpacesGiven;
                 }
             }
         }

@@ -472,6 +472,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     moveColumnNotesAfterTheText(page.boxes);
     page.phrasesBrokenAtSpaces = breaksPhrasesOnlyAtSpaces(page.boxes);
     page.hangulBrokenAtSpaces = breaksHangulOnlyAtSpaces(page.boxes);
+    page.breakSpacesGiven = std::ranges::any_of(page.boxes, &PdfBox::spaceGivenAtEnd);
     const std::vector<bool> starts = paragraphStarts(page.boxes, page.phrasesBrokenAtSpaces);
     page.paragraphs.push_back({paragraphCount_++, 0, 0});
     for (std::size_t box = 0; box < page.boxes.size(); ++box) {

@@ -133,6 +133,10 @@ struct PdfPage {
     bool phrasesBrokenAtSpaces = false;
     /// Whether its producer broke its lines of Korean only at their spaces, never inside a word.
     bool hangulBrokenAtSpaces = false;
+    /// Whether its producer gives, for no glyph, the space at which it broke a line within its paragraph: one that
+    /// does gives one at every such break, so that a line of a paragraph that ends without one ends inside a word, or
+    /// between two letters of a script written without spaces. One such space tells it.
+    bool breakSpacesGiven = false;
 };
 
 /// A paragraph's boxes on one page.

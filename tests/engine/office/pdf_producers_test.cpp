@@ -372,7 +372,7 @@ TEST_F(PdfProducers, ReadLatinWordsAndNumbersAmongChineseAndJapaneseWithoutAddin
 /// the file gives after the cluster that they end: each cluster reads with its letters in the order of the file's text
 /// map, whatever the cluster that stands nearest. Spaces aside, the reading is the text; and a spacing mark drawn on
 /// its own, as the visarga, fills the room after its cluster, so that no space parts it from the next cluster of its
-/// word, though a space at a line's end may be lost. A line that ends short within a sentence, before a phrase that
+/// word, nor is a space lost where a line ends full. A line that ends short within a sentence, before a phrase that
 /// the longer lines under it leave room for, goes on with its paragraph: each text ends a sentence or a section.
 TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
     const struct {
@@ -381,7 +381,7 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
         int spacesAtLineEnds;
     } files[] = {
         // The visarga of Burmese, a glyph after the cluster, in both fonts.
-        {"order-burmese-pango-padauk", "order-burmese.txt", 4},
+        {"order-burmese-pango-padauk", "order-burmese.txt", 0},
         {"order-burmese-pango-noto", "order-burmese.txt", 0},
     };
     const auto letters = [](std::string text) {
@@ -547,10 +547,17 @@ TEST_F(PdfProducers, KeepTheSpaceAfterAWholeWordAloneOnItsLine) {
         {"longword-pango-german",
          "longword-german.txt",
          {"Datenschutzgrundverordnung und", "Behindertengleichstellungsgesetz bleiben"}},
+        // A piece of a word wider than a ragged line, which fills it where Pango gives no space at its end.
+        {"longword-pango-german-ragged",
+         "longword-german.txt",
+         {"Datenschutzgrundverordnung und", "Behindertengleichstellungsgesetz bleiben"}},
         {"justified-pango-german-narrow",
          "justified-german.txt",
          {"Unterstützungsleistungen für", "Bundesausbildungsförderungsgesetzgebung regelt",
-          "Kraftfahrzeugversicherungsnachweis abgelaufen", "Benachrichtigungsschreiben an"}},
+          "Kraftfahrzeugversicherungsnachweis abgelaufen", "Benachrichtigungsschreiben an",
+          // Long words that end full lines, broken at the spaces after them, which Pango gives for no glyph.
+          "Straßenverkehrsbehörde verschickt", "Zulassungsbescheinigung erneuert",
+          "Barrierefreiheitsanforderungen verpflichten"}},
     };
     for (const auto& [name, source, phrases] : files) {
         const std::string pdf = std::string(name) + ".pdf";
@@ -667,12 +674,12 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"spaced-lao-xelatex", "spaced-lao.txt", 3},
         {"spaced-lao-lualatex", "spaced-lao.txt", 0},
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
-        {"lines-pango-korean", "lines-korean.txt", 1},
+        {"lines-pango-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean", "lines-korean.txt", 4},
         {"lines-chromium-korean-wide", "lines-korean.txt", 0},
         {"lines-pango-tibetan", "lines-tibetan.txt", 0},
         {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
-        {"lines-pango-khmer", "lines-khmer.txt", 4},
+        {"lines-pango-khmer", "lines-khmer.txt", 1},
         {"lines-chromium-khmer", "lines-khmer.txt", 1},
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
@@ -704,8 +711,12 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-xelatex-korean-locale", "lines-korean.txt", 4},
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 4},
-        {"lines-pango-korean-titled-indented", "lines-korean-titled.txt", 3},
-        {"lines-pango-korean-justified-indented", "lines-korean.txt", 5},
+        {"lines-pango-korean-titled-indented", "lines-korean-titled.txt", 0},
+        {"lines-pango-korean-justified-indented", "lines-korean.txt", 0},
+        // Narrow lines, full to the margin, which Pango broke at spaces it gives for no glyph and inside words or
+        // between words of Thai, where it gives none: each line's end reads as the page gives it, however full.
+        {"para-pango-burmese-noto-justified-narrow", "para-burmese.txt", 0},
+        {"lines-pango-thai-justified-narrow", "spaceless-thai.txt", 0},
         {"para-lualatex-arabic-amiri", "para-arabic-amiri.txt", 0},
         // Persian words with a zero-width non-joiner, which an office suite and Chromium draw as a glyph of its own
         // at the pen, with an advance that they do not move the pen by: it keeps its place between the letters that
@@ -722,6 +733,21 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         const SpacesRead spaces = spacesRead(source.substr(0, source.find_last_not_of('\n') + 1), read);
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
+    }
+    // Titles that end short of the margin on a page that gives its break spaces, where no space follows them: they end
+    // their own lines rather than inside a word, whether or not they read as texts of their own. The wider page gives
+    // a single such space, which tells as well as many that the lines without one broke inside a word.
+    std::string source = test::readFile(fixture("lines-korean-titled.txt"));
+    source.erase(source.find_last_not_of('\n') + 1);
+    std::ranges::replace(source, '\n', ' ');
+    for (const char* name : {"lines-pango-korean-titled-narrow", "lines-pango-korean-titled-wide"}) {
+        ASSERT_TRUE(load("titled.pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : " ") + text;
+        const SpacesRead spaces = spacesRead(source, read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, 0) << name;
     }
 }
 
