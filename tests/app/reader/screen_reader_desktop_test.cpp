@@ -2064,7 +2064,7 @@ TEST_F(WithScreenReader, TheObjectsOfAParagraphKeepTheirPlacesInItsLinesWherever
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIsNoStop) {
+TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLeads) {
     test::Epub epub{.chapters = {"<h1>Links</h1><p>Read <a href='ch2.xhtml'>Chapter two</a> next.</p>"
                                  "<p>Out <a href='https://example.org/'>A web link</a> follows it.</p>"
                                  "<p>A picture <a href='ch2.xhtml'><img src='picture.png' alt='A black square'/></a> "
@@ -2094,8 +2094,8 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
-         {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "Two words"},
-         {"bare.html"},
+         {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "The note.", "Two words"},
+         {"bare.html", "The note."},
          "The note.",
          false},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
