@@ -15,13 +15,17 @@ namespace {
 
 constexpr char searchTextKey[] = "searchText";
 
-/// A hit's text may be a whole paragraph, so the row shows the stretch around the match.
+/// A hit's text may be a whole paragraph, so the row shows the stretch around the match. Its sentence may have begun
+/// in the text before, as one that a link or an emphasis cuts, and the row then reads it from there.
 EntryList::Entry entryForHit(std::size_t hit) {
     constexpr std::size_t longestRow = 160;
-    const std::string text = textOrEmpty(ust_reader_search_getText(hit));
-    const std::size_t start = std::min<std::size_t>(ust_reader_search_getMatchStartByte(hit), text.size());
-    const std::size_t end = std::clamp<std::size_t>(ust_reader_search_getMatchEndByte(hit), start, text.size());
-    const auto [from, cut] = searchRowStart(text, start);
+    const std::string before = textOrEmpty(ust_reader_search_getSentenceBefore(hit));
+    const std::string text = before + textOrEmpty(ust_reader_search_getText(hit));
+    const std::size_t start =
+        std::min<std::size_t>(before.size() + std::size_t{ust_reader_search_getMatchStartByte(hit)}, text.size());
+    const std::size_t end = std::clamp<std::size_t>(before.size() + std::size_t{ust_reader_search_getMatchEndByte(hit)},
+                                                    start, text.size());
+    const auto [from, cut] = searchRowStart(text, start, before.empty() ? 0 : start);
 
     const std::string lead = cut ? "…" : "";
     const std::string heading = trimmed(textOrEmpty(ust_reader_headings_getText(ust_reader_search_getHeading(hit))));
@@ -36,11 +40,11 @@ EntryList::Entry entryForHit(std::size_t hit) {
 
 // A sentence ends as the reading engine ends it: at a full stop, a question or exclamation mark or a semicolon before a
 // space or a line end. A text may begin within a sentence that a link or an emphasis began.
-SearchRowStart searchRowStart(std::string_view text, std::size_t match) {
+SearchRowStart searchRowStart(std::string_view text, std::size_t match, std::size_t sentenceBegun) {
     constexpr std::size_t bytesBefore = 40;
     match = std::min(match, text.size());
     std::size_t from = 0;
-    for (std::size_t at = match; at > 1; --at) {
+    for (std::size_t at = match; at > std::max<std::size_t>(sentenceBegun, 1); --at) {
         if ((text[at - 1] == ' ' || text[at - 1] == '\n') &&
             std::string_view(".!?;").find(text[at - 2]) != std::string_view::npos) {
             from = at;

@@ -11,14 +11,15 @@
 namespace lq {
 
 /// Where a hit's row begins in the text around it: at the start of the sentence that holds the match, or, in a long
-/// sentence, at a word shortly before the match, where the row shows that it was cut.
+/// sentence, at a word shortly before the match, where the row shows that it was cut. No sentence ends within the
+/// text's first `sentenceBegun` bytes, which the engine knows to lie in the match's sentence.
 struct SearchRowStart {
     std::size_t from = 0;
     bool cut = false;
 
     bool operator==(const SearchRowStart&) const = default;
 };
-SearchRowStart searchRowStart(std::string_view text, std::size_t match);
+SearchRowStart searchRowStart(std::string_view text, std::size_t match, std::size_t sentenceBegun = 0);
 
 class LQSearchInBookTableViewController final : public Sheet {
 public:

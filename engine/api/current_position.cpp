@@ -112,15 +112,7 @@ const char* ust_reader_currenttext_getSentence() {
     const TextFragment* sentence = current(Types::Sentence);
     if (!sentence)
         return nullptr;
-    // The texts lose the spaces at their edges, which stand between the pieces unless a mark follows.
-    std::string whole;
-    for (const TextFragment* piece : wholeSentence(*sentence)) {
-        const std::string_view text = trimmed(piece->text());
-        if (!whole.empty() && !text.empty() && !isOneOf(text.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"}))
-            whole += ' ';
-        whole += text;
-    }
-    return lendToHost(buffer, whole);
+    return lendToHost(buffer, wordsOfPieces(wholeSentence(*sentence)));
 }
 
 const char* ust_reader_currenttext_getWord() {

@@ -265,6 +265,7 @@ void addGeneratedJSCommands(JSCommandTable& table) {
     ADD_COMMAND(ust_reader_search_exactIgnoreCase);
     ADD_COMMAND(ust_reader_search_getCount);
     ADD_COMMAND(ust_reader_search_getText);
+    ADD_COMMAND(ust_reader_search_getSentenceBefore);
     ADD_COMMAND(ust_reader_search_getRelativePosition);
     ADD_COMMAND(ust_reader_search_getAudioPosition);
     ADD_COMMAND(ust_reader_search_getMatchStartByte);

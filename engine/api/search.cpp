@@ -3,7 +3,10 @@
 #include "api/open_book.h"
 #include "document/relative_position.h"
 #include "document/text_steps.h"
+#include "foundation/text.h"
 #include "foundation/utf8.h"
+
+#include <algorithm>
 
 using namespace ust;
 
@@ -56,6 +59,26 @@ unsigned ust_reader_search_getCount() {
 
 const char* ust_reader_search_getText(unsigned index) {
     return withHit(index, "", [](const SearchHit& hit) { return hit.item->content.c_str(); });
+}
+
+const char* ust_reader_search_getSentenceBefore(unsigned index) {
+    thread_local std::string buffer;
+    return withHit(index, "", [](const SearchHit& hit) {
+        TextFragment* word = wordOfHit(hit);
+        const TextFragment* sentence = word ? word->enclosing(TextFragment::Types::Sentence) : nullptr;
+        if (!sentence)
+            return "";
+        std::vector<const TextFragment*> before = wholeSentence(*sentence);
+        const auto own =
+            std::ranges::find_if(before, [&](const TextFragment* piece) { return &piece->owner() == hit.item; });
+        before.erase(own, before.end());
+        std::string words = wordsOfPieces(before);
+        const std::string_view text = trimmed(hit.item->content);
+        const bool joins = text.empty() || isOneOf(text.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"});
+        if (!words.empty() && !joins && !isSpace(hit.item->content.front()))
+            words += ' ';
+        return lendToHost(buffer, words);
+    });
 }
 
 double ust_reader_search_getRelativePosition(unsigned index) {

@@ -126,6 +126,17 @@ std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence) {
     return pieces;
 }
 
+std::string wordsOfPieces(std::span<const TextFragment* const> pieces) {
+    std::string whole;
+    for (const TextFragment* piece : pieces) {
+        const std::string_view text = trimmed(piece->text());
+        if (!whole.empty() && !text.empty() && !isOneOf(text.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"}))
+            whole += ' ';
+        whole += text;
+    }
+    return whole;
+}
+
 bool isCutIntoWords(const Text& text) {
     return !text.forEachChild<TextFragment>([](const TextFragment&) { return false; });
 }

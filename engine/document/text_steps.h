@@ -4,6 +4,7 @@
 #include "document/document_position.h"
 #include "document/text_renderer.h"
 
+#include <span>
 #include <vector>
 
 namespace ust {
@@ -34,6 +35,9 @@ TextFragment* sentenceGoesOnIn(const TextFragment& sentence);
 TextFragment* sentenceGoesOnFrom(const TextFragment& sentence);
 /// All the pieces of the sentence that this one is a piece of, in reading order.
 std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence);
+/// The words of pieces of a sentence as they are read together: the texts lose the spaces at their edges, which stand
+/// between the pieces unless a mark follows.
+std::string wordsOfPieces(std::span<const TextFragment* const> pieces);
 
 /// The neighbouring whole sentence, which starts at its first piece.
 DocumentPosition wholeSentenceStep(const DocumentPosition& from, Direction direction);

@@ -17,7 +17,9 @@ function addLinkIcons() {
         // What the book gave for a link whose text holds nothing to be heard is its address, and so is what it gave
         // for one whose words it gave, as a Word document does, where that is the address it leads to.
         const isAddress = !words && (alt === link.getAttribute("link")?.trim() || isFirstOfItsText(link));
-        const name = words || (isAddress ? lastPartOfAddress(alt) : alt);
+        // One within the book that holds nothing at all is known by where it leads, as its heading or first words.
+        const leadsTo = !words && !alt && !holdsPicture(link) ? (link.dataset.leadsTo?.trim() ?? "") : "";
+        const name = words || leadsTo || (isAddress ? lastPartOfAddress(alt) : alt);
         if (!name) {
             link.removeAttribute("href");
             continue;
@@ -27,12 +29,17 @@ function addLinkIcons() {
         link.prepend("\u200B");
         // It reads the name of one in a line, though, as the character at the link's place, or as whatever lies
         // there: where nothing that follows says where the link goes, the name follows it, heard and not seen.
-        if (isAddress) link.after($("<span>", { class: "linkName", text: `${name} ` })[0]);
+        if (isAddress || leadsTo) link.after($("<span>", { class: "linkName", text: `${name} ` })[0]);
     }
     const shown = '.ust_internalLink, .ust_externalLink:not([link=""]), .ust_navigationLink';
     for (const link of document.querySelectorAll(`:is(${shown})[href]`))
         link.append($("<span>", { class: "hyperlink_container" })[0]);
     giveLinksRoomForTheirLine([...document.querySelectorAll(`:is(${LINKS})[aria-label]`)]);
+}
+
+/// Whether what the link holds, in its text, draws a picture, as one without a description does.
+function holdsPicture(link) {
+    return isFirstOfItsText(link) && link.closest(".text").querySelector("img, svg, object") !== null;
 }
 
 /// Whether the link stands first in its text, which holds all that the link holds.

@@ -16,6 +16,10 @@ unsigned ust_reader_search_getCount(void);
 
 /// Out of range these give an empty text, -1 and UST_NO_INDEX. The text is the whole one that holds the match.
 const char* ust_reader_search_getText(unsigned index);
+/// Where the match's sentence began in a text before the hit's, as inline elements cut a sentence into texts: the
+/// words of the sentence before the hit's text, with the space that stands between them and that text's own, so that
+/// they read the sentence on from there. Empty where the sentence begins in the hit's text.
+const char* ust_reader_search_getSentenceBefore(unsigned index);
 double ust_reader_search_getRelativePosition(unsigned index);
 double ust_reader_search_getAudioPosition(unsigned index);
 unsigned ust_reader_search_getMatchStartByte(unsigned index);

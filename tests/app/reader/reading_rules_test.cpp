@@ -270,6 +270,9 @@ TEST(SearchRow, BeginsAtTheSentenceThatHoldsTheMatch) {
              {longSentence, longSentence.size() - 5, {longSentence.find(' ', longSentence.size() - 45), true}},
          })
         EXPECT_EQ(searchRowStart(text, match), start) << text;
+    // Where the engine knows that the sentence began before the match, no mark ends it there.
+    EXPECT_EQ(searchRowStart("Say Mr. Smith and more", 18, 18), SearchRowStart{0});
+    EXPECT_EQ(searchRowStart("Say Mr. Smith and more", 18), SearchRowStart{8});
 }
 
 } // namespace

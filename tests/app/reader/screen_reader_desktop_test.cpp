@@ -2064,7 +2064,25 @@ TEST_F(WithScreenReader, TheObjectsOfAParagraphKeepTheirPlacesInItsLinesWherever
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIsNoStop) {
+TEST_F(WithScreenReader, APlaceFoundIsReadFromTheStartOfItsSentenceWhereThatBeganBeforeAnEmphasis) {
+    test::Epub epub{.chapters = {"<h1>Milk</h1><p>Say <em>Bessie</em> came home with the milk pail.</p>"}};
+    RunningApp app(folder.write("milk.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Milk"; })) << focused().name;
+    app.press("ctrl+f");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Search"; }));
+    app.type("came home");
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("Places found: 1"));
+    // The row that the list shows, which the screen reader reads.
+    const auto row = [&] {
+        const Owned<AtspiAccessible> cell(find(app, ATSPI_ROLE_TABLE_CELL));
+        return cell ? describe(cell.get()).name : "";
+    };
+    EXPECT_TRUE(eventually([&] { return row().starts_with("Say Bessie came home with the milk pail."); })) << row();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLeads) {
     test::Epub epub{.chapters = {"<h1>Links</h1><p>Read <a href='ch2.xhtml'>Chapter two</a> next.</p>"
                                  "<p>Out <a href='https://example.org/'>A web link</a> follows it.</p>"
                                  "<p>A picture <a href='ch2.xhtml'><img src='picture.png' alt='A black square'/></a> "
@@ -2094,8 +2112,8 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsOrItsPictureAndOneWithoutEitherIs
     } books[] = {
         {folder.write("links.epub", files.zipped()),
          "Links",
-         {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "Two words"},
-         {"bare.html"},
+         {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "The note.", "Two words"},
+         {"bare.html", "The note."},
          "The note.",
          false},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),

@@ -234,14 +234,18 @@ TEST_F(Navigation, AHitInTheWordsAfterAnInlineElementIsReachedWhereItsSentenceSt
              test::dtbookOf("Published", "<h1>Chapter</h1><p><sent id='s1'>Published by the library (<acronym "
                                          "title='The library'>TPB</acronym>).</sent></p><p><sent id='s2'>Say "
                                          "<acronym title='The library'>TPB</acronym> and more words.</sent></p>")));
-    const std::tuple<const char*, const char*, const char*, const char*> cases[] = {
-        {"more", "and more words.", "Say TPB", "Say TPB and more words."},
-        {").", ").", "Published by the library (TPB", "Published by the library (TPB)."},
+    const std::tuple<const char*, const char*, const char*, const char*, const char*> cases[] = {
+        {"more", "and more words.", "Say TPB", "Say TPB and more words.", "Say TPB and more words."},
+        {").", ").", "Published by the library (TPB", "Published by the library (TPB).",
+         "Published by the library (TPB)."},
+        {"say", "Say TPB", "Say TPB", "Say TPB and more words.", "Say TPB"},
     };
-    for (const auto& [searched, hitText, reached, sentence] : cases) {
+    for (const auto& [searched, hitText, reached, sentence, read] : cases) {
         ASSERT_TRUE(ust_reader_search_exactIgnoreCase(searched));
         ASSERT_EQ(ust_reader_search_getCount(), 1u) << searched;
-        // The hit's text is its own text's, which the list shows.
+        // The hit's text is its own text's, and the words of its sentence before it read the sentence on to it, as the
+        // list shows it.
+        EXPECT_EQ(std::string(ust_reader_search_getSentenceBefore(0)) + ust_reader_search_getText(0), read) << searched;
         EXPECT_STREQ(ust_reader_search_getText(0), hitText);
         ASSERT_TRUE(ust_reader_search_navigateTo(0));
         EXPECT_STREQ(ust_reader_currenttext_get(), reached) << searched;

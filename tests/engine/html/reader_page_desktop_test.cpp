@@ -90,9 +90,11 @@ TEST_F(ReaderPage, LinksSendTheirCommands) {
                        "<p id='note'>Note</p>"},
           .manifest = "<item id='doc' href='doc.pdf' media-type='application/pdf'/>"},
          true);
-    // A link that holds its words stays one; one that holds nothing, and has no name, is none.
+    // A link that holds its words stays one, and so does one that holds nothing, named by the words where it leads.
     EXPECT_EQ(page.evaluate("[...document.querySelectorAll(LINKS)].map((link) => link.hasAttribute('href'))"),
-              "true,true,true,true,false,true");
+              "true,true,true,true,true,true");
+    EXPECT_EQ(page.evaluate("document.querySelectorAll(LINKS)[4].getAttribute('aria-label')"), "Note");
+
     // All that a link holds is the link.
     page.click("$('em .sentence')[0]");
     EXPECT_TRUE(reports(ust_externalLink, "https://example.org/deep"));
@@ -104,6 +106,20 @@ TEST_F(ReaderPage, LinksSendTheirCommands) {
     page.press("Return");
     EXPECT_TRUE(page.becomes("$.reader.currentElement?.text() === 'Note'"));
     EXPECT_EQ(page.evaluate("location.hash + location.href.endsWith('#')"), "false");
+}
+
+TEST_F(ReaderPage, ALinkThatHoldsNothingIsNamedByWhereItLeads) {
+    // To a heading, to the first words of a long paragraph, to a chapter by its name in the contents, and one that
+    // holds a bare picture, which keeps the name of its address.
+    show({.chapters = {"<p>A <a href='#h'></a>b <a href='#long'></a>c <a href='ch2.xhtml'></a>d "
+                       "<a href='#h'><img src='picture.png' alt=''/></a>e</p><h2 id='h'>The <em>second</em> part</h2>"
+                       "<p id='long'>One two three four five six seven eight nine ten.</p>",
+                       "<p>Far away.</p>"}},
+         true);
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll(LINKS)].map((link) => link.getAttribute('aria-label'))"),
+              "The second part,One two three four five six seven eight\u2026,Chapter 2,h");
+    // Each is heard in its line, where nothing else says where it leads.
+    EXPECT_EQ(page.evaluate("document.querySelector('.linkName').textContent"), "The second part ");
 }
 
 TEST_F(ReaderPage, ALinkOfAnHtmlFileOrADtbookRunsOnInItsParagraphAndIsFollowed) {
@@ -197,8 +213,8 @@ TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
 TEST_F(ReaderPage, ALinksIconCoversNoneOfTheWordsBesideIt) {
     show({.chapters = {"<p>An empty <a href='#n'></a>Empty follows.</p><p>Read <a href='#n'>Chapter</a> next.</p>"
                        "<p id='n'>Note</p>"}});
-    // The empty link, which nothing names, is no link to be reached, and has none.
-    ASSERT_TRUE(page.becomes("document.querySelectorAll('.hyperlink_container').length === 1"));
+    // The empty link, which where it leads names, is one to be reached too.
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('.hyperlink_container').length === 2"));
     ust_reader_textSettings_setLayoutOption(layoutOption_TextSize, "1000");
     // Each icon is drawn, and apart from the words on either side of it.
     EXPECT_EQ(page.evaluate("[...document.querySelectorAll('.hyperlink_container')].map((icon) => {"
@@ -211,7 +227,7 @@ TEST_F(ReaderPage, ALinksIconCoversNoneOfTheWordsBesideIt) {
                             "        other.top < box.bottom; };"
                             "  return box.width > 0 && !covers(before) && !covers(after);"
                             "}).join()"),
-              "true");
+              "true,true");
 }
 
 TEST_F(ReaderPage, EachSettingTakesEffectAtOnceAndOnTheNextPage) {
