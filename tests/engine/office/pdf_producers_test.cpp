@@ -652,19 +652,20 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of
 /// their letters, or as a glyph without text after them, which leaves no gap inside a word. Pango and LuaLaTeX break
 /// Khmer at its spaces alone, so that each line ends where one stood, also where most lines end too close to the margin
-/// to show it but a few end within a sentence with room for the next word; Pango breaks Lao and Burmese so too, ragged
-/// where few lines reach the margin, or justified, some gaps stretched past the next line's first word, or a line of
-/// one phrase spread to the margin past it, and draws the spaces of a Burmese font whose baseline stands over the
-/// middles of its letters' boxes there, as Chromium does; where a justified line holds a single phrase, Pango spreads
-/// its clusters apart, which parts no words, however little it spreads them, nor where a page of Khmer without spaces
-/// spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on a justified line of Tibetan.
-/// A phrase wider than its line Pango breaks inside a word where the line is full, which goes on without a space.
-/// Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last line
-/// short by less than the next phrase: no space is added there, and those it broke its lines at are lost. Its
-/// dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside what the latter takes for
-/// one word, and justification widens gaps past its shorter first words; such lines go on without a space. LuaLaTeX
-/// draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that joins none after
-/// it, a gap narrower than the line's spaces, which parts nothing.
+/// to show it but a few end within a sentence with room for the next word, and gives that space for no glyph, which a
+/// space that the line above draws over the line's end, where the boxes of the two lines meet, is not; Pango breaks Lao
+/// and Burmese so too, ragged where few lines reach the margin, or justified, some gaps stretched past the next line's
+/// first word, or a line of one phrase spread to the margin past it, and draws the spaces of a Burmese font whose
+/// baseline stands over the middles of its letters' boxes there, as Chromium does; where a justified line holds a
+/// single phrase, Pango spreads its clusters apart, which parts no words, however little it spreads them, nor where a
+/// page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on
+/// a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, which
+/// goes on without a space. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a
+/// paragraph's last line short by less than the next phrase: no space is added there, and those it broke its lines at
+/// are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside what the
+/// latter takes for one word, and justification widens gaps past its shorter first words; such lines go on without a
+/// space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that
+/// joins none after it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -679,7 +680,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-chromium-korean-wide", "lines-korean.txt", 0},
         {"lines-pango-tibetan", "lines-tibetan.txt", 0},
         {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
-        {"lines-pango-khmer", "lines-khmer.txt", 1},
+        {"lines-pango-khmer", "lines-khmer.txt", 0},
         {"lines-chromium-khmer", "lines-khmer.txt", 1},
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
