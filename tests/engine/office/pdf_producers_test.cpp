@@ -187,6 +187,34 @@ protected:
         return wordsOf(text);
     }
 
+    /// Reads the file, each of whose texts must hold the grapheme clusters of the source's paragraphs that it reads,
+    /// whole and in order, and its texts all of them.
+    void expectParagraphsAsWritten(const std::string& name, const std::string& source) {
+        const std::string pdf = name + ".pdf";
+        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        // Each text as the clusters of the source's paragraphs that it holds, whole.
+        std::istringstream lines(test::readFile(fixture(source)));
+        std::vector<std::string> paragraphs;
+        for (std::string line; std::getline(lines, line);)
+            paragraphs.push_back(line);
+        std::vector<std::string> read;
+        std::size_t paragraph = 0;
+        for (const std::string& text : texts()) {
+            const std::vector<std::string> clusters = clustersOf(text);
+            std::vector<std::string> whole;
+            std::string held;
+            while (paragraph < paragraphs.size() && whole.size() < clusters.size()) {
+                const std::vector<std::string> next = clustersOf(paragraphs[paragraph]);
+                whole.insert(whole.end(), next.begin(), next.end());
+                held += (held.empty() ? "" : " ") + paragraphs[paragraph++];
+            }
+            EXPECT_EQ(clusters, whole) << name << ": " << text;
+            read.push_back(held);
+        }
+        EXPECT_EQ(paragraph, paragraphs.size()) << name;
+        EXPECT_EQ(read, paragraphs) << name;
+    }
+
     std::vector<std::string> read(const std::string& name) {
         EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
         std::string all;
@@ -482,31 +510,25 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         {"longword-pango-german-ragged", "longword-german.txt"},
         {"longword-pango-english-ragged", "longword-english.txt"},
     };
-    for (const auto& [name, source] : files) {
-        const std::string pdf = std::string(name) + ".pdf";
-        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
-        // Each text as the clusters of the source's paragraphs that it holds, whole.
-        std::istringstream lines(test::readFile(fixture(source)));
-        std::vector<std::string> paragraphs;
-        for (std::string line; std::getline(lines, line);)
-            paragraphs.push_back(line);
-        std::vector<std::string> read;
-        std::size_t paragraph = 0;
-        for (const std::string& text : texts()) {
-            const std::vector<std::string> clusters = clustersOf(text);
-            std::vector<std::string> whole;
-            std::string held;
-            while (paragraph < paragraphs.size() && whole.size() < clusters.size()) {
-                const std::vector<std::string> next = clustersOf(paragraphs[paragraph]);
-                whole.insert(whole.end(), next.begin(), next.end());
-                held += (held.empty() ? "" : " ") + paragraphs[paragraph++];
-            }
-            EXPECT_EQ(clusters, whole) << name << ": " << text;
-            read.push_back(held);
-        }
-        EXPECT_EQ(paragraph, paragraphs.size()) << name;
-        EXPECT_EQ(read, paragraphs) << name;
-    }
+    for (const auto& [name, source] : files)
+        expectParagraphsAsWritten(name, source);
+}
+
+/// Pango gives the space at which it broke a line within a paragraph, for no glyph, where the line ends, and none at a
+/// paragraph's end, so that on a page set ragged, neither indented nor parted by space, a paragraph ends where a line
+/// gives none: after a sentence, however little room it leaves, under a space that the line above draws where the
+/// boxes of the two lines meet, or on a page of Korean broken inside words, which gives such a space once; after a
+/// title, which ends no sentence, where its room would have held the next line's first word whole. A line that gives
+/// one goes on, however much room it seems to leave, and so do lines of Korean broken inside words, which give none.
+TEST_F(PdfProducers, EndAParagraphWhereTheLayoutGivesNoSpaceAtTheLinesBreak) {
+    const std::pair<const char*, const char*> files[] = {
+        {"para-pango-one-line-narrow", "para-pango-one-line.txt"},
+        {"lines-pango-korean-small", "lines-korean.txt"},
+        {"lines-pango-korean-titled-wide", "lines-korean-titled.txt"},
+        {"longword-pango-english-ragged-large", "longword-english.txt"},
+    };
+    for (const auto& [name, source] : files)
+        expectParagraphsAsWritten(name, source);
 }
 
 /// The office suite sets a whole word alone on its line as closely as a piece of one that it cut at the margin, so the
