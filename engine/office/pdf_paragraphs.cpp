@@ -1089,6 +1089,8 @@ struct RoomForNextWord {
     /// lines around it after any line, as a title's or an item's: a line broken within its paragraph, at a space, after
     /// a hyphen or within a word, leaves less room than the piece that went on to the next line.
     bool heldWhole = false;
+    /// Whether it would have held a space so, as the space at which a line broke within its paragraph.
+    bool heldSpace = false;
 };
 
 /// The room that a line must leave before its margin to hold the first word of the line after it, which begins with
@@ -1101,6 +1103,8 @@ struct RoomForFirstWord {
     /// its phrases with spaces, so that a line may have held it whole; beyond any room where the script parts nothing
     /// with spaces.
     double whole = INFINITY;
+    /// The space before it, none where its script writes none there.
+    double space = 0;
 };
 
 RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, const Line& next, const Line& shown,
@@ -1134,10 +1138,10 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
         // a word that the latter would have broken: where the line ends within its sentence, in a script that ends
         // its sentences with a stop of its own, only the whole phrase would have fitted for certain.
         if (isLetterOfScriptWithStops(first) && goesOnInSentence(before, after))
-            return {whole, false, whole};
-        return {width * shareOfFirstRunBeforeBreak(after.text) + spaceBefore, false, whole};
+            return {whole, false, whole, spaceBefore};
+        return {width * shareOfFirstRunBeforeBreak(after.text) + spaceBefore, false, whole, spaceBefore};
     }
-    return {width + space, true, width + space};
+    return {width + space, true, width + space, space};
 }
 
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
@@ -1296,7 +1300,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
                            justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
                           shortOfJustifiedColumn());
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width, roomBelow >= word.whole,
-                           shortOfJustified, !reachesMargin && marginOf(below) - shown.rect.right >= word.whole};
+                           shortOfJustified, !reachesMargin && marginOf(below) - shown.rect.right >= word.whole,
+                           !reachesMargin && marginOf(below) - shown.rect.right >= word.space};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
@@ -1806,11 +1811,17 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const PdfBox& last = boxes[lines[line].endBox - 1];
         return last.spaceGivenAtEnd && !last.spaceDrawnAtEnd;
     };
-    // A space drawn at the right end of a line that reads from the right stands before its first word.
+    // An office suite draws the space at which it broke a line within its paragraph at the line's end, where the line
+    // has room for it, and tells the same where it draws such spaces at the ends of lines. A space drawn at the right
+    // end of a line that reads from the right stands before its first word, and tells nothing.
+    const auto drawsBreakSpace = [&](const PdfBox& last) { return !last.rightToLeft && last.spaceDrawnAtEnd; };
+    const bool breakSpacesDrawn =
+        std::ranges::count_if(lines, [&](const Line& shown) { return drawsBreakSpace(boxes[shown.endBox - 1]); }) >= 2;
     const auto endsUnbroken = [&](std::size_t line, const std::optional<RoomForNextWord>& room) {
         const PdfBox& last = boxes[lines[line].endBox - 1];
-        return breakSpacesGiven && line + 1 < lines.size() && !last.spaceGivenAtEnd &&
-               (last.rightToLeft || !last.spaceDrawnAtEnd) && !last.endsInAnotherFont &&
+        const bool told = (breakSpacesGiven && (last.rightToLeft || !last.spaceDrawnAtEnd)) ||
+                          (breakSpacesDrawn && !last.rightToLeft && !last.spaceDrawnAtEnd && room && room->heldSpace);
+        return told && line + 1 < lines.size() && !last.spaceGivenAtEnd && !last.endsInAnotherFont &&
                last.end == PdfBox::End::Plain && (mayEndParagraph(last) || (room && room->heldWhole));
     };
     ScriptCounts paragraphScripts;

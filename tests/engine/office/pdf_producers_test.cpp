@@ -520,12 +520,16 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
 /// boxes of the two lines meet, or on a page of Korean broken inside words, which gives such a space once; after a
 /// title, which ends no sentence, where its room would have held the next line's first word whole. A line that gives
 /// one goes on, however much room it seems to leave, and so do lines of Korean broken inside words, which give none.
+/// The office suite draws that space at the end of the line, where the line has room for it: a line that ends its
+/// sentence with room for a space and draws none ends its paragraph, and one without that room goes on.
 TEST_F(PdfProducers, EndAParagraphWhereTheLayoutGivesNoSpaceAtTheLinesBreak) {
     const std::pair<const char*, const char*> files[] = {
         {"para-pango-one-line-narrow", "para-pango-one-line.txt"},
         {"lines-pango-korean-small", "lines-korean.txt"},
         {"lines-pango-korean-titled-wide", "lines-korean-titled.txt"},
         {"longword-pango-english-ragged-large", "longword-english.txt"},
+        {"longword-writer-english-ragged", "longword-english.txt"},
+        {"longword-writer-german-ragged", "longword-german.txt"},
     };
     for (const auto& [name, source] : files)
         expectParagraphsAsWritten(name, source);
