@@ -444,15 +444,19 @@ public:
         return found;
     }
 
-    /// Whether one begins right after the end of a word, within the slack, on its line.
+    /// Whether one begins right after the end of a word, within the slack, on its line: on a level line, on its
+    /// baseline, not on that of the line above, whose spaces may stand within the word's box where the lines' boxes
+    /// meet.
     bool after(const PdfRect& a, int rotation, double size) const {
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
-        const double low = upright ? a.top : a.left;
+        const double low = rotation == 0 ? a.middle() - baselineOverMiddle * size
+                           : upright     ? a.top - size
+                                         : a.left - size;
         const double high = upright ? a.bottom : a.right;
         const double end = a.endAlong(rotation);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
-        for (auto space = firstFrom(low - size, upright); space != spaces.end() && (*space).*across <= high; ++space) {
+        for (auto space = firstFrom(low, upright); space != spaces.end() && (*space).*across <= high; ++space) {
             if (std::abs(space->startAlong(rotation) - end) <= spaceSlack * size)
                 return true;
         }

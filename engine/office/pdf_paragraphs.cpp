@@ -1085,6 +1085,12 @@ struct RoomForNextWord {
     /// Whether it ends a sentence short of the end that justification sets the lines above and below it to, by more
     /// than a space: every line of a justified paragraph but its last reaches that end, however little room it leaves.
     bool shortOfJustified = false;
+    /// Whether it would have held the whole of the next line's first word with its space, the margin taken from the
+    /// lines around it after any line, as a title's or an item's: a line broken within its paragraph, at a space, after
+    /// a hyphen or within a word, leaves less room than the piece that went on to the next line.
+    bool heldWhole = false;
+    /// Whether it would have held a space so, as the space at which a line broke within its paragraph.
+    bool heldSpace = false;
 };
 
 /// The room that a line must leave before its margin to hold the first word of the line after it, which begins with
@@ -1097,6 +1103,8 @@ struct RoomForFirstWord {
     /// its phrases with spaces, so that a line may have held it whole; beyond any room where the script parts nothing
     /// with spaces.
     double whole = INFINITY;
+    /// The space before it, none where its script writes none there.
+    double space = 0;
 };
 
 RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, const Line& next, const Line& shown,
@@ -1130,10 +1138,10 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
         // a word that the latter would have broken: where the line ends within its sentence, in a script that ends
         // its sentences with a stop of its own, only the whole phrase would have fitted for certain.
         if (isLetterOfScriptWithStops(first) && goesOnInSentence(before, after))
-            return {whole, false, whole};
-        return {width * shareOfFirstRunBeforeBreak(after.text) + spaceBefore, false, whole};
+            return {whole, false, whole, spaceBefore};
+        return {width * shareOfFirstRunBeforeBreak(after.text) + spaceBefore, false, whole, spaceBefore};
     }
-    return {width + space, true, width + space};
+    return {width + space, true, width + space, space};
 }
 
 /// Whether the room that the line leaves before the margin of its column would have held the first word of the line
@@ -1196,7 +1204,6 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     }
     // Lines set flush with the side where they end all end there: for them only the room at the start tells.
     const bool reachesMargin = sharingItsEnd == 2;
-    double margin = shown.rect.right;
     // The lines above may all end short of the margin, as on a page of paragraphs of a line each: after a sentence's
     // end the lines below show it too, but not after a line of a list or a verse, which ends no sentence; where lines
     // are broken at the spaces between phrases alone, they show it after any line.
@@ -1206,12 +1213,21 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     std::size_t last = line;
     while (showsMarginBelow && last + 1 < lines.size() && last < line + linesToMeasure && follows(last, last + 1))
         ++last;
-    for (std::size_t at = first; at <= last; ++at) {
-        const bool indented = at + 1 < lines.size() && follows(at, at + 1) &&
-                              lines[at].rect.left - lines[at + 1].rect.left > sameMargin(lines[at], lines[at + 1]);
-        if (at != line && !indented)
-            margin = std::max(margin, lines[at].rect.right);
-    }
+    std::size_t below = line;
+    while (below + 1 < lines.size() && below < line + linesToMeasure && follows(below, below + 1))
+        ++below;
+    // Of the lines from `first` up to `to`.
+    const auto marginOf = [&](std::size_t to) {
+        double end = shown.rect.right;
+        for (std::size_t at = first; at <= to; ++at) {
+            const bool indented = at + 1 < lines.size() && follows(at, at + 1) &&
+                                  lines[at].rect.left - lines[at + 1].rect.left > sameMargin(lines[at], lines[at + 1]);
+            if (at != line && !indented)
+                end = std::max(end, lines[at].rect.right);
+        }
+        return end;
+    };
+    const double margin = marginOf(last);
     // The line under it is one line, whose end may stand as far short of another's as two ends that line up: the room
     // that it shows is taken as that much less, so that a word that only just fits does not part its paragraph. Nor
     // does it tell a paragraph's end from lines of a list or a verse, which a line of their own ends: it shows room
@@ -1284,7 +1300,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
                            justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
                           shortOfJustifiedColumn());
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width, roomBelow >= word.whole,
-                           shortOfJustified};
+                           shortOfJustified, !reachesMargin && marginOf(below) - shown.rect.right >= word.whole,
+                           !reachesMargin && marginOf(below) - shown.rect.right >= word.space};
 }
 
 /// Whether the line begins at the margin of the lines below it, as a paragraph's first line does not where it is
@@ -1783,17 +1800,29 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     };
     // A layout that gives the space at which it broke a line, for no glyph, at the line's end tells where a line goes
     // on within its paragraph: where it gives such spaces, a line that ends a sentence without one ended its paragraph
-    // there, however little room it left for the next line's first word. It may drop the space after a sign that a
-    // font of its own draws, as a fallback font draws the stops among Georgian letters.
-    std::size_t linesGivingSpaces = 0;
-    for (std::size_t line = 0; line < lines.size() && linesGivingSpaces < 2; ++line)
-        linesGivingSpaces += boxes[lines[line].endBox - 1].spaceGivenAtEnd ? 1 : 0;
-    // A space drawn at the right end of a line that reads from the right stands before its first word.
-    const auto endsUnbroken = [&](std::size_t line) {
+    // there, however little room it left for the next line's first word, and so did a line that ends otherwise, as a
+    // title does, where its room would have held that word whole: a line broken without a space, after a hyphen,
+    // within a word or between two letters of a script written without spaces, is full but for the piece that did not
+    // fit. It may drop the space after a sign that a font of its own draws, as a fallback font draws the stops among
+    // Georgian letters. One such space tells that the layout gives them, as on a page of Korean broken inside its
+    // words but once.
+    const bool breakSpacesGiven = std::ranges::any_of(boxes, &PdfBox::spaceGivenAtEnd);
+    const auto givesBreakSpace = [&](std::size_t line) {
         const PdfBox& last = boxes[lines[line].endBox - 1];
-        return linesGivingSpaces >= 2 && line + 1 < lines.size() && !last.spaceGivenAtEnd &&
-               (last.rightToLeft || !last.spaceDrawnAtEnd) && !last.endsInAnotherFont &&
-               last.end == PdfBox::End::Plain && mayEndParagraph(last);
+        return last.spaceGivenAtEnd && !last.spaceDrawnAtEnd;
+    };
+    // An office suite draws the space at which it broke a line within its paragraph at the line's end, where the line
+    // has room for it, and tells the same where it draws such spaces at the ends of lines. A space drawn at the right
+    // end of a line that reads from the right stands before its first word, and tells nothing.
+    const auto drawsBreakSpace = [&](const PdfBox& last) { return !last.rightToLeft && last.spaceDrawnAtEnd; };
+    const bool breakSpacesDrawn =
+        std::ranges::count_if(lines, [&](const Line& shown) { return drawsBreakSpace(boxes[shown.endBox - 1]); }) >= 2;
+    const auto endsUnbroken = [&](std::size_t line, const std::optional<RoomForNextWord>& room) {
+        const PdfBox& last = boxes[lines[line].endBox - 1];
+        const bool told = (breakSpacesGiven && (last.rightToLeft || !last.spaceDrawnAtEnd)) ||
+                          (breakSpacesDrawn && !last.rightToLeft && !last.spaceDrawnAtEnd && room && room->heldSpace);
+        return told && line + 1 < lines.size() && !last.spaceGivenAtEnd && !last.endsInAnotherFont &&
+               last.end == PdfBox::End::Plain && (mayEndParagraph(last) || (room && room->heldWhole));
     };
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
@@ -1890,10 +1919,15 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // A justified column shows a paragraph's last line by its end on a page of any size.
         const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow ||
                                         room->shortOfJustified);
-        const bool endsByRoom = begins ? room && room->shownBelow
-                                       : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort);
+        // Where the layout gives the space at which it broke a line within its paragraph, a line that gives one goes
+        // on, whatever room it seems to leave: the width of a space or of a word, as the file's glyphs show them, may
+        // fall short of that with which the layout measured the line.
+        const bool endsByRoom =
+            !givesBreakSpace(line) &&
+            (begins ? room && room->shownBelow
+                    : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort));
         const bool endsItsOwn =
-            endsUnbroken(line) ||
+            endsUnbroken(line, room) ||
             (endsByRoom &&
              !(line + 1 < lines.size() &&
                goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff()));

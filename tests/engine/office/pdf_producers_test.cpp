@@ -187,6 +187,34 @@ protected:
         return wordsOf(text);
     }
 
+    /// Reads the file, each of whose texts must hold the grapheme clusters of the source's paragraphs that it reads,
+    /// whole and in order, and its texts all of them.
+    void expectParagraphsAsWritten(const std::string& name, const std::string& source) {
+        const std::string pdf = name + ".pdf";
+        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        // Each text as the clusters of the source's paragraphs that it holds, whole.
+        std::istringstream lines(test::readFile(fixture(source)));
+        std::vector<std::string> paragraphs;
+        for (std::string line; std::getline(lines, line);)
+            paragraphs.push_back(line);
+        std::vector<std::string> read;
+        std::size_t paragraph = 0;
+        for (const std::string& text : texts()) {
+            const std::vector<std::string> clusters = clustersOf(text);
+            std::vector<std::string> whole;
+            std::string held;
+            while (paragraph < paragraphs.size() && whole.size() < clusters.size()) {
+                const std::vector<std::string> next = clustersOf(paragraphs[paragraph]);
+                whole.insert(whole.end(), next.begin(), next.end());
+                held += (held.empty() ? "" : " ") + paragraphs[paragraph++];
+            }
+            EXPECT_EQ(clusters, whole) << name << ": " << text;
+            read.push_back(held);
+        }
+        EXPECT_EQ(paragraph, paragraphs.size()) << name;
+        EXPECT_EQ(read, paragraphs) << name;
+    }
+
     std::vector<std::string> read(const std::string& name) {
         EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
         std::string all;
@@ -482,31 +510,29 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         {"longword-pango-german-ragged", "longword-german.txt"},
         {"longword-pango-english-ragged", "longword-english.txt"},
     };
-    for (const auto& [name, source] : files) {
-        const std::string pdf = std::string(name) + ".pdf";
-        EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
-        // Each text as the clusters of the source's paragraphs that it holds, whole.
-        std::istringstream lines(test::readFile(fixture(source)));
-        std::vector<std::string> paragraphs;
-        for (std::string line; std::getline(lines, line);)
-            paragraphs.push_back(line);
-        std::vector<std::string> read;
-        std::size_t paragraph = 0;
-        for (const std::string& text : texts()) {
-            const std::vector<std::string> clusters = clustersOf(text);
-            std::vector<std::string> whole;
-            std::string held;
-            while (paragraph < paragraphs.size() && whole.size() < clusters.size()) {
-                const std::vector<std::string> next = clustersOf(paragraphs[paragraph]);
-                whole.insert(whole.end(), next.begin(), next.end());
-                held += (held.empty() ? "" : " ") + paragraphs[paragraph++];
-            }
-            EXPECT_EQ(clusters, whole) << name << ": " << text;
-            read.push_back(held);
-        }
-        EXPECT_EQ(paragraph, paragraphs.size()) << name;
-        EXPECT_EQ(read, paragraphs) << name;
-    }
+    for (const auto& [name, source] : files)
+        expectParagraphsAsWritten(name, source);
+}
+
+/// Pango gives the space at which it broke a line within a paragraph, for no glyph, where the line ends, and none at a
+/// paragraph's end, so that on a page set ragged, neither indented nor parted by space, a paragraph ends where a line
+/// gives none: after a sentence, however little room it leaves, under a space that the line above draws where the
+/// boxes of the two lines meet, or on a page of Korean broken inside words, which gives such a space once; after a
+/// title, which ends no sentence, where its room would have held the next line's first word whole. A line that gives
+/// one goes on, however much room it seems to leave, and so do lines of Korean broken inside words, which give none.
+/// The office suite draws that space at the end of the line, where the line has room for it: a line that ends its
+/// sentence with room for a space and draws none ends its paragraph, and one without that room goes on.
+TEST_F(PdfProducers, EndAParagraphWhereTheLayoutGivesNoSpaceAtTheLinesBreak) {
+    const std::pair<const char*, const char*> files[] = {
+        {"para-pango-one-line-narrow", "para-pango-one-line.txt"},
+        {"lines-pango-korean-small", "lines-korean.txt"},
+        {"lines-pango-korean-titled-wide", "lines-korean-titled.txt"},
+        {"longword-pango-english-ragged-large", "longword-english.txt"},
+        {"longword-writer-english-ragged", "longword-english.txt"},
+        {"longword-writer-german-ragged", "longword-german.txt"},
+    };
+    for (const auto& [name, source] : files)
+        expectParagraphsAsWritten(name, source);
 }
 
 /// The office suite sets a whole word alone on its line as closely as a piece of one that it cut at the margin, so the
@@ -652,19 +678,20 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of
 /// their letters, or as a glyph without text after them, which leaves no gap inside a word. Pango and LuaLaTeX break
 /// Khmer at its spaces alone, so that each line ends where one stood, also where most lines end too close to the margin
-/// to show it but a few end within a sentence with room for the next word; Pango breaks Lao and Burmese so too, ragged
-/// where few lines reach the margin, or justified, some gaps stretched past the next line's first word, or a line of
-/// one phrase spread to the margin past it, and draws the spaces of a Burmese font whose baseline stands over the
-/// middles of its letters' boxes there, as Chromium does; where a justified line holds a single phrase, Pango spreads
-/// its clusters apart, which parts no words, however little it spreads them, nor where a page of Khmer without spaces
-/// spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on a justified line of Tibetan.
-/// A phrase wider than its line Pango breaks inside a word where the line is full, which goes on without a space.
-/// Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last line
-/// short by less than the next phrase: no space is added there, and those it broke its lines at are lost. Its
-/// dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside what the latter takes for
-/// one word, and justification widens gaps past its shorter first words; such lines go on without a space. LuaLaTeX
-/// draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that joins none after
-/// it, a gap narrower than the line's spaces, which parts nothing.
+/// to show it but a few end within a sentence with room for the next word, and gives that space for no glyph, which a
+/// space that the line above draws over the line's end, where the boxes of the two lines meet, is not; Pango breaks Lao
+/// and Burmese so too, ragged where few lines reach the margin, or justified, some gaps stretched past the next line's
+/// first word, or a line of one phrase spread to the margin past it, and draws the spaces of a Burmese font whose
+/// baseline stands over the middles of its letters' boxes there, as Chromium does; where a justified line holds a
+/// single phrase, Pango spreads its clusters apart, which parts no words, however little it spreads them, nor where a
+/// page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on
+/// a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, which
+/// goes on without a space. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a
+/// paragraph's last line short by less than the next phrase: no space is added there, and those it broke its lines at
+/// are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside what the
+/// latter takes for one word, and justification widens gaps past its shorter first words; such lines go on without a
+/// space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that
+/// joins none after it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -679,7 +706,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-chromium-korean-wide", "lines-korean.txt", 0},
         {"lines-pango-tibetan", "lines-tibetan.txt", 0},
         {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
-        {"lines-pango-khmer", "lines-khmer.txt", 1},
+        {"lines-pango-khmer", "lines-khmer.txt", 0},
         {"lines-chromium-khmer", "lines-khmer.txt", 1},
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
