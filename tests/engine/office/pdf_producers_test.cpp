@@ -1103,8 +1103,8 @@ TEST_F(PdfProducers, BeginAParagraphAtEachLineIndentedAsTheFirstLinesAre) {
 /// or of both without a stop at its end, reads in the direction of its paragraph, which the side that its last line
 /// stands against tells, and parts none of it; nor do the lines of TeX's Latin font, whose letters stand taller than
 /// the Hebrew font's on the same step. Set ragged, a line of one script takes the direction of the line beside it where
-/// a phrase of its script runs on from that line. Each paragraph is a text, whose grapheme clusters are those of its
-/// source in order.
+/// a phrase of its script runs on from that line. A comma or a stop that touches the last letter of an English phrase
+/// reads with it. Each paragraph is a text, whose grapheme clusters are those of its source in order.
 TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     const std::pair<const char*, const char*> files[] = {
         {"para-mixed-hebrew-pango", "para-mixed-hebrew.txt"},
@@ -1140,6 +1140,13 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // Set narrower, a right-to-left paragraph ends in three lines of English alone under its Arabic ones, the
         // last a word and the stop at its left end.
         {"para-mixed-english-pango-rtl-narrow", "para-mixed-english.txt"},
+        // Set wider, a line of English alone begins with a quotation whose closing mark, the stop and its opening mark
+        // stand side by side at its left end; and a comma that ends an English phrase touches its last word at the far
+        // end of the phrase from the Hebrew word before it.
+        {"para-mixed-english-pango-rtl-300", "para-mixed-english.txt"},
+        {"para-mixed-hebrew-pango-rtl-200", "para-mixed-hebrew.txt"},
+        // A stop after an initial that an opening bracket touches at a line's end.
+        {"para-pango-arabic-parentheses", "para-arabic-parentheses.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
