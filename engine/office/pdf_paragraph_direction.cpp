@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <ranges>
 #include <string_view>
@@ -52,6 +53,8 @@ struct Told {
     /// Which way its paragraph reads, as a stop after a letter at one of its ends tells: a sentence that ends a
     /// paragraph, or a line within it, ends at the side where the paragraph's lines end.
     LineDirection stop = LineDirection::Unknown;
+    /// Its brackets stand turned about around left-to-right letters, as only a run read from the right shows them.
+    bool turnsBracketsAbout = false;
 };
 
 /// The characters that stand furthest along the line towards one of its ends, the outermost first.
@@ -87,6 +90,79 @@ bool holdsRightToLeft(const PdfLine& line) {
         return std::ranges::any_of(
             word.characters, [](const PdfCharacter& c) { return c.code >= firstRightToLeft && isRightToLeft(c.code); });
     });
+}
+
+UBidiPairedBracketType bracketTypeOf(char32_t code) {
+    return static_cast<UBidiPairedBracketType>(
+        u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_BIDI_PAIRED_BRACKET_TYPE));
+}
+
+/// Whether the line's brackets, as the file's text map gives them and as they stand from left to right, are turned
+/// about around left-to-right letters, as a run read from the right shows the text's own brackets: a paragraph that
+/// reads from the right gives a pair around a phrase of the other direction its own direction (Unicode's rule N0),
+/// pairing them within the paragraph, not the line, and so does a bracket of such a pair that the line's end parts
+/// from the other. So a closing bracket stands before the letters that it closes, touching the first, and an opening
+/// one after those that it opens, touching the last; one whose other half is on another line has a right-to-left
+/// letter beyond it, where the paragraph's words of its own direction go on. A text map that gives the glyphs drawn,
+/// mirrored, shows such brackets as a line from the left would, and tells nothing.
+bool turnsBracketsAbout(const PdfLine& line) {
+    const auto bracket = [](const PdfCharacter& c) { return bracketTypeOf(c.code) != U_BPT_NONE; };
+    if (std::ranges::none_of(line.words,
+                             [&](const PdfLineWord& word) { return std::ranges::any_of(word.characters, bracket); }))
+        return false;
+    struct Standing {
+        char32_t code;
+        double middle;
+        std::size_t word;
+    };
+    std::vector<Standing> standing;
+    for (std::size_t w = 0; w < line.words.size(); ++w) {
+        const std::size_t first = standing.size();
+        for (const PdfCharacter& character : line.words[w].characters)
+            standing.push_back({character.code, (character.box.left + character.box.right) / 2, w});
+        std::stable_sort(standing.begin() + static_cast<std::ptrdiff_t>(first), standing.end(),
+                         [](const Standing& a, const Standing& b) { return a.middle < b.middle; });
+    }
+    // Two units side by side touch where no space parts them.
+    const auto touch = [&](std::size_t left, std::size_t right) {
+        return standing[left].word == standing[right].word || !line.words[standing[left].word].spaceAfter;
+    };
+    const auto leftToRightLetter = [&](std::size_t at) {
+        return at < standing.size() && strongDirectionOf(standing[at].code) == Strong::LeftToRight;
+    };
+    // The direction of the first letter beyond a unit, towards the line's right end or its left.
+    const auto letterBeyond = [&](std::size_t at, bool right) {
+        for (auto i = static_cast<std::ptrdiff_t>(at) + (right ? 1 : -1); i >= 0 && i < std::ssize(standing);
+             i += right ? 1 : -1) {
+            const Strong strong = strongDirectionOf(standing[static_cast<std::size_t>(i)].code);
+            if (strong != Strong::None)
+                return strong;
+        }
+        return Strong::None;
+    };
+    // The closing bracket before the letters that the line shows last, with no right-to-left letter after it.
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::size_t closing = none;
+    for (std::size_t at = 0; at < standing.size(); ++at) {
+        const Standing& unit = standing[at];
+        const UBidiPairedBracketType type = bracketTypeOf(unit.code);
+        const bool atWordStart = at == 0 || !touch(at - 1, at);
+        const bool atWordEnd = at + 1 == standing.size() || !touch(at, at + 1);
+        if (type == U_BPT_CLOSE && atWordStart && leftToRightLetter(at + 1) && touch(at, at + 1)) {
+            if (letterBeyond(at, false) == Strong::RightToLeft)
+                return true;
+            closing = at;
+        } else if (type == U_BPT_OPEN && atWordEnd && at > 0 && leftToRightLetter(at - 1) && touch(at - 1, at)) {
+            if (letterBeyond(at, true) == Strong::RightToLeft)
+                return true;
+            if (closing != none &&
+                u_getBidiPairedBracket(static_cast<UChar32>(unit.code)) == static_cast<UChar32>(standing[closing].code))
+                return true;
+        } else if (strongDirectionOf(unit.code) == Strong::RightToLeft) {
+            closing = none;
+        }
+    }
+    return false;
 }
 
 /// A line whose words are turned tells nothing.
@@ -129,6 +205,7 @@ std::optional<Told> toldBy(const PdfLine& line) {
         (drawnFromTheRight(line) || (leftmost == Strong::RightToLeft && rightmost == Strong::RightToLeft));
     if (rightEnd.stops() != leftEnd.stops())
         told.stop = rightEnd.stops() ? LineDirection::FromTheLeft : LineDirection::FromTheRight;
+    told.turnsBracketsAbout = told.holdsLeftToRight && turnsBracketsAbout(line);
     return told;
 }
 
@@ -266,6 +343,8 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
             below = LineDirection::Unknown;
         if (told[at]->holdsRightToLeft && told[at]->holdsLeftToRight)
             lines[at].paragraph = below;
+        if (told[at]->turnsBracketsAbout && lines[at].paragraph == LineDirection::Unknown)
+            lines[at].paragraph = LineDirection::FromTheRight;
     }
     // A line of one script whose own stop stands where the lines of the other direction end, as a Hebrew word's stop
     // does that ends an English sentence on the line under its English words, reads in that direction where the line

@@ -1103,8 +1103,10 @@ TEST_F(PdfProducers, BeginAParagraphAtEachLineIndentedAsTheFirstLinesAre) {
 /// or of both without a stop at its end, reads in the direction of its paragraph, which the side that its last line
 /// stands against tells, and parts none of it; nor do the lines of TeX's Latin font, whose letters stand taller than
 /// the Hebrew font's on the same step. Set ragged, a line of one script takes the direction of the line beside it where
-/// a phrase of its script runs on from that line. A comma or a stop that touches the last letter of an English phrase
-/// reads with it. Each paragraph is a text, whose grapheme clusters are those of its source in order.
+/// a phrase of its script runs on from that line, and a line whose brackets stand turned about around English words,
+/// as only a paragraph from the right shows them, reads from the right. A comma or a stop that touches the last letter
+/// of an English phrase reads with it. Each paragraph is a text, whose grapheme clusters are those of its source in
+/// order.
 TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     const std::pair<const char*, const char*> files[] = {
         {"para-mixed-hebrew-pango", "para-mixed-hebrew.txt"},
@@ -1145,7 +1147,14 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // end of the phrase from the Hebrew word before it.
         {"para-mixed-english-pango-rtl-300", "para-mixed-english.txt"},
         {"para-mixed-hebrew-pango-rtl-200", "para-mixed-hebrew.txt"},
-        // A stop after an initial that an opening bracket touches at a line's end.
+        // English phrases in parentheses, whose brackets a right-to-left paragraph turns about: broken over two lines,
+        // each line with one of its brackets beside Hebrew words; on a line of their own; at a line's start, Hebrew
+        // after them; and a stop after an initial that an opening bracket touches at a line's end.
+        {"para-pango-hebrew-parentheses", "para-hebrew-parentheses.txt"},
+        {"para-pango-hebrew-parentheses-155", "para-hebrew-parentheses.txt"},
+        {"para-pango-hebrew-parentheses-162", "para-hebrew-parentheses.txt"},
+        {"para-chromium-hebrew-parentheses", "para-hebrew-parentheses.txt"},
+        {"para-chromium-hebrew-parentheses-serif", "para-hebrew-parentheses.txt"},
         {"para-pango-arabic-parentheses", "para-arabic-parentheses.txt"},
     };
     for (const auto& [name, sourceName] : files) {
