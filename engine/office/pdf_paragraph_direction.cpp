@@ -316,6 +316,85 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
     }
 }
 
+/// The cells of a table's row: the words, in the order in which they stand, that begin each but the first, and the
+/// extent of each along the line.
+struct Cells {
+    std::vector<std::size_t> starts;
+    std::vector<PdfRect> extents;
+    /// Which end of the row the file draws its cells from, one after the other: an office suite draws a table's cells
+    /// in the order of its columns, from its left for a table of the left-to-right direction, whichever way the words
+    /// in them read. Unknown where it draws them otherwise.
+    LineDirection drawnFrom = LineDirection::Unknown;
+};
+
+/// A line's words parted by gaps as wide as a table's between its cells, where the file draws no space. None where no
+/// gap parts them.
+Cells cellsOf(const PdfLine& line) {
+    Cells cells;
+    if (line.words.empty() || line.words.front().rotation != 0)
+        return cells;
+    std::vector<std::pair<std::size_t, std::size_t>> drawn;
+    for (std::size_t at = 0; at < line.words.size(); ++at) {
+        const PdfLineWord& word = line.words[at];
+        const PdfRect extent = extentOf(word);
+        const bool parted =
+            at > 0 && !line.words[at - 1].spaceDrawn &&
+            extent.left - cells.extents.back().right >= cellGap * std::min(word.fontSize, line.words[at - 1].fontSize);
+        if (at == 0 || parted) {
+            if (at > 0)
+                cells.starts.push_back(at);
+            cells.extents.push_back(extent);
+            drawn.emplace_back(word.drawn, word.drawn);
+            continue;
+        }
+        cells.extents.back() = cells.extents.back().enclosing(extent);
+        drawn.back() = {std::min(drawn.back().first, word.drawn), std::max(drawn.back().second, word.drawn)};
+    }
+    if (cells.starts.empty())
+        return cells;
+    // Each cell drawn wholly before the next along the row, or wholly after it.
+    const auto notBefore = [](const auto& a, const auto& b) { return a.second >= b.first; };
+    const auto notAfter = [](const auto& a, const auto& b) { return b.second >= a.first; };
+    if (std::ranges::adjacent_find(drawn, notBefore) == drawn.end())
+        cells.drawnFrom = LineDirection::FromTheLeft;
+    else if (std::ranges::adjacent_find(drawn, notAfter) == drawn.end())
+        cells.drawnFrom = LineDirection::FromTheRight;
+    return cells;
+}
+
+/// Whether two lines are rows of one table: as many cells in each, drawn from the same end, each in the column of the
+/// other's cell of its place.
+bool sameTable(const Cells& a, const Cells& b) {
+    if (a.drawnFrom == LineDirection::Unknown || a.drawnFrom != b.drawnFrom || a.extents.size() != b.extents.size())
+        return false;
+    for (std::size_t at = 0; at < a.extents.size(); ++at) {
+        const PdfRect& one = a.extents[at];
+        const PdfRect& other = b.extents[at];
+        if (one.right <= other.left || other.right <= one.left)
+            return false;
+        if (at + 1 < a.extents.size() && (one.right >= b.extents[at + 1].left || other.right >= a.extents[at + 1].left))
+            return false;
+    }
+    return true;
+}
+
+/// Gives each row of a table whose rows beside it show its columns the direction in which the file draws its cells,
+/// which is the table's, whatever the words in its cells tell.
+void markTableRows(std::vector<PdfLine>& lines) {
+    std::vector<Cells> cells;
+    cells.reserve(lines.size());
+    for (const PdfLine& line : lines)
+        cells.push_back(cellsOf(line));
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const bool row = (at > 0 && sameTable(cells[at], cells[at - 1])) ||
+                         (at + 1 < lines.size() && sameTable(cells[at], cells[at + 1]));
+        if (!row)
+            continue;
+        lines[at].paragraph = cells[at].drawnFrom;
+        lines[at].cellStarts = std::move(cells[at].starts);
+    }
+}
+
 } // namespace
 
 void markParagraphDirections(std::vector<PdfLine>& lines) {
@@ -425,6 +504,7 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
         }
     }
     markJustifiedParagraphs(lines, told);
+    markTableRows(lines);
 }
 
 } // namespace ust

@@ -1115,6 +1115,10 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     std::vector<Shown> shown;
     std::u16string standIns;
     std::vector<std::size_t> drawnAt;
+    // Of a table's row, in which cell a unit stands.
+    const auto cellOf = [&](std::size_t unit) {
+        return std::ranges::upper_bound(line.cellStarts, units[unit].word) - line.cellStarts.begin();
+    };
     for (std::size_t i = 0; i < units.size(); ++i) {
         // A hyphen at the end of a left-to-right word, before a space or the line's end, reads with the word, as
         // one that a typesetter adds where it breaks the word at the line's end does, though the word stands in a
@@ -1135,7 +1139,9 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         shown.push_back({i, false});
         drawnAt.push_back(units[i].drawnAt);
         if (i < ends.size() && ends[i]) {
-            standIns += u' ';
+            // The gap between two cells of a table's row parts them as a tab does (Unicode's rule L1): each cell's
+            // words read in their own direction, and the cells in the row's.
+            standIns += i + 1 < units.size() && !line.cellStarts.empty() && cellOf(i) != cellOf(i + 1) ? u'\t' : u' ';
             shown.push_back({i, true});
             drawnAt.push_back(units[i].drawnAt);
         }

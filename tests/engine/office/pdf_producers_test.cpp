@@ -1174,6 +1174,20 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     }
 }
 
+/// Tables of Urdu cells on a page of Urdu, as an office suite and Chromium set them: one of the left-to-right
+/// direction, its first column at the left, and one of the right-to-left direction, its first column at the right.
+/// The file draws a row's cells one after the other from the first column's, and each row reads from its first cell,
+/// each cell's words from the right.
+TEST_F(PdfProducers, ReadATableRowFromItsFirstColumnInEitherDirection) {
+    const std::vector<std::string> rows = {"نام شہر عمر", "احمد علی لاہور چالیس سال", "فاطمہ کراچی تیس سال"};
+    for (const char* name : {"table-writer-urdu-ltr", "table-chromium-urdu-ltr", "table-writer-urdu-naskh"}) {
+        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), 5u) << name << ": " << testing::PrintToString(read);
+        EXPECT_EQ(std::vector(read.begin() + 1, read.begin() + 4), rows) << name;
+    }
+}
+
 /// A Hebrew paragraph whose English phrase XeLaTeX and LuaLaTeX break at a line's end inside a word, the hyphen that
 /// they add standing at the word's end beside the Hebrew words of its line: the hyphen ends the line's text, and the
 /// word is read whole.
