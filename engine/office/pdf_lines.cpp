@@ -38,9 +38,6 @@ constexpr double touchingGap = 0.05;
 constexpr std::size_t mostStrayLetters = 2;
 /// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
 constexpr double spaceSlack = 0.25;
-/// As a part of the font size, how wide the gap between two cells of a table's row is at least: far wider than any
-/// stretch of a justified Arabic word leaves open.
-constexpr double cellGap = 1.5;
 /// How far above the middles of a line's boxes its baseline, where its spaces stand, may lie, as a part of the font
 /// size: a font whose letters reach further below the baseline than above it, as some of Myanmar's do, sets it there.
 constexpr double baselineOverMiddle = 0.1;

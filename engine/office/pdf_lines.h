@@ -34,6 +34,11 @@ struct PdfLineWord {
 platform::PdfRect extentOf(const platform::PdfWord& word);
 platform::PdfRect extentOf(const PdfLineWord& word);
 
+/// As a part of the font size, how wide the gap between two cells of a table's row is at least, where the file draws
+/// no space in it: far wider than any stretch of a justified Arabic word leaves open, or than Nastaliq sets the pieces
+/// of a word apart.
+inline constexpr double cellGap = 1.5;
+
 /// Which way a line is read, where something tells it.
 enum class LineDirection { Unknown, FromTheLeft, FromTheRight };
 
@@ -46,6 +51,10 @@ struct PdfLine {
     bool spaceDrawnAtEnd = false;
     /// Whether the file draws spaces on its page, as some producers draw every space: a line of one word draws none.
     bool spacesDrawnOnPage = false;
+    /// Of a row of a table whose rows beside it show its columns, the words that begin its cells, but the first, in the
+    /// order in which they stand: the row reads in its paragraph's direction from cell to cell, each cell's words in
+    /// their own.
+    std::vector<std::size_t> cellStarts;
     /// Whether it reads on from the line before it, in the same run of text, wherever it stands: the limits of a big
     /// operator and the rest of its formula go on from the operator.
     bool goesOnFromLineBefore = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <ranges>
 #include <string_view>
@@ -52,6 +53,8 @@ struct Told {
     /// Which way its paragraph reads, as a stop after a letter at one of its ends tells: a sentence that ends a
     /// paragraph, or a line within it, ends at the side where the paragraph's lines end.
     LineDirection stop = LineDirection::Unknown;
+    /// Its brackets stand turned about around left-to-right letters, as only a run read from the right shows them.
+    bool turnsBracketsAbout = false;
 };
 
 /// The characters that stand furthest along the line towards one of its ends, the outermost first.
@@ -87,6 +90,79 @@ bool holdsRightToLeft(const PdfLine& line) {
         return std::ranges::any_of(
             word.characters, [](const PdfCharacter& c) { return c.code >= firstRightToLeft && isRightToLeft(c.code); });
     });
+}
+
+UBidiPairedBracketType bracketTypeOf(char32_t code) {
+    return static_cast<UBidiPairedBracketType>(
+        u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_BIDI_PAIRED_BRACKET_TYPE));
+}
+
+/// Whether the line's brackets, as the file's text map gives them and as they stand from left to right, are turned
+/// about around left-to-right letters, as a run read from the right shows the text's own brackets: a paragraph that
+/// reads from the right gives a pair around a phrase of the other direction its own direction (Unicode's rule N0),
+/// pairing them within the paragraph, not the line, and so does a bracket of such a pair that the line's end parts
+/// from the other. So a closing bracket stands before the letters that it closes, touching the first, and an opening
+/// one after those that it opens, touching the last; one whose other half is on another line has a right-to-left
+/// letter beyond it, where the paragraph's words of its own direction go on. A text map that gives the glyphs drawn,
+/// mirrored, shows such brackets as a line from the left would, and tells nothing.
+bool turnsBracketsAbout(const PdfLine& line) {
+    const auto bracket = [](const PdfCharacter& c) { return bracketTypeOf(c.code) != U_BPT_NONE; };
+    if (std::ranges::none_of(line.words,
+                             [&](const PdfLineWord& word) { return std::ranges::any_of(word.characters, bracket); }))
+        return false;
+    struct Standing {
+        char32_t code;
+        double middle;
+        std::size_t word;
+    };
+    std::vector<Standing> standing;
+    for (std::size_t w = 0; w < line.words.size(); ++w) {
+        const std::size_t first = standing.size();
+        for (const PdfCharacter& character : line.words[w].characters)
+            standing.push_back({character.code, (character.box.left + character.box.right) / 2, w});
+        std::stable_sort(standing.begin() + static_cast<std::ptrdiff_t>(first), standing.end(),
+                         [](const Standing& a, const Standing& b) { return a.middle < b.middle; });
+    }
+    // Two units side by side touch where no space parts them.
+    const auto touch = [&](std::size_t left, std::size_t right) {
+        return standing[left].word == standing[right].word || !line.words[standing[left].word].spaceAfter;
+    };
+    const auto leftToRightLetter = [&](std::size_t at) {
+        return at < standing.size() && strongDirectionOf(standing[at].code) == Strong::LeftToRight;
+    };
+    // The direction of the first letter beyond a unit, towards the line's right end or its left.
+    const auto letterBeyond = [&](std::size_t at, bool right) {
+        for (auto i = static_cast<std::ptrdiff_t>(at) + (right ? 1 : -1); i >= 0 && i < std::ssize(standing);
+             i += right ? 1 : -1) {
+            const Strong strong = strongDirectionOf(standing[static_cast<std::size_t>(i)].code);
+            if (strong != Strong::None)
+                return strong;
+        }
+        return Strong::None;
+    };
+    // The closing bracket before the letters that the line shows last, with no right-to-left letter after it.
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::size_t closing = none;
+    for (std::size_t at = 0; at < standing.size(); ++at) {
+        const Standing& unit = standing[at];
+        const UBidiPairedBracketType type = bracketTypeOf(unit.code);
+        const bool atWordStart = at == 0 || !touch(at - 1, at);
+        const bool atWordEnd = at + 1 == standing.size() || !touch(at, at + 1);
+        if (type == U_BPT_CLOSE && atWordStart && leftToRightLetter(at + 1) && touch(at, at + 1)) {
+            if (letterBeyond(at, false) == Strong::RightToLeft)
+                return true;
+            closing = at;
+        } else if (type == U_BPT_OPEN && atWordEnd && at > 0 && leftToRightLetter(at - 1) && touch(at - 1, at)) {
+            if (letterBeyond(at, true) == Strong::RightToLeft)
+                return true;
+            if (closing != none &&
+                u_getBidiPairedBracket(static_cast<UChar32>(unit.code)) == static_cast<UChar32>(standing[closing].code))
+                return true;
+        } else if (strongDirectionOf(unit.code) == Strong::RightToLeft) {
+            closing = none;
+        }
+    }
+    return false;
 }
 
 /// A line whose words are turned tells nothing.
@@ -129,6 +205,7 @@ std::optional<Told> toldBy(const PdfLine& line) {
         (drawnFromTheRight(line) || (leftmost == Strong::RightToLeft && rightmost == Strong::RightToLeft));
     if (rightEnd.stops() != leftEnd.stops())
         told.stop = rightEnd.stops() ? LineDirection::FromTheLeft : LineDirection::FromTheRight;
+    told.turnsBracketsAbout = told.holdsLeftToRight && turnsBracketsAbout(line);
     return told;
 }
 
@@ -239,6 +316,85 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
     }
 }
 
+/// The cells of a table's row: the words, in the order in which they stand, that begin each but the first, and the
+/// extent of each along the line.
+struct Cells {
+    std::vector<std::size_t> starts;
+    std::vector<PdfRect> extents;
+    /// Which end of the row the file draws its cells from, one after the other: an office suite draws a table's cells
+    /// in the order of its columns, from its left for a table of the left-to-right direction, whichever way the words
+    /// in them read. Unknown where it draws them otherwise.
+    LineDirection drawnFrom = LineDirection::Unknown;
+};
+
+/// A line's words parted by gaps as wide as a table's between its cells, where the file draws no space. None where no
+/// gap parts them.
+Cells cellsOf(const PdfLine& line) {
+    Cells cells;
+    if (line.words.empty() || line.words.front().rotation != 0)
+        return cells;
+    std::vector<std::pair<std::size_t, std::size_t>> drawn;
+    for (std::size_t at = 0; at < line.words.size(); ++at) {
+        const PdfLineWord& word = line.words[at];
+        const PdfRect extent = extentOf(word);
+        const bool parted =
+            at > 0 && !line.words[at - 1].spaceDrawn &&
+            extent.left - cells.extents.back().right >= cellGap * std::min(word.fontSize, line.words[at - 1].fontSize);
+        if (at == 0 || parted) {
+            if (at > 0)
+                cells.starts.push_back(at);
+            cells.extents.push_back(extent);
+            drawn.emplace_back(word.drawn, word.drawn);
+            continue;
+        }
+        cells.extents.back() = cells.extents.back().enclosing(extent);
+        drawn.back() = {std::min(drawn.back().first, word.drawn), std::max(drawn.back().second, word.drawn)};
+    }
+    if (cells.starts.empty())
+        return cells;
+    // Each cell drawn wholly before the next along the row, or wholly after it.
+    const auto notBefore = [](const auto& a, const auto& b) { return a.second >= b.first; };
+    const auto notAfter = [](const auto& a, const auto& b) { return b.second >= a.first; };
+    if (std::ranges::adjacent_find(drawn, notBefore) == drawn.end())
+        cells.drawnFrom = LineDirection::FromTheLeft;
+    else if (std::ranges::adjacent_find(drawn, notAfter) == drawn.end())
+        cells.drawnFrom = LineDirection::FromTheRight;
+    return cells;
+}
+
+/// Whether two lines are rows of one table: as many cells in each, drawn from the same end, each in the column of the
+/// other's cell of its place.
+bool sameTable(const Cells& a, const Cells& b) {
+    if (a.drawnFrom == LineDirection::Unknown || a.drawnFrom != b.drawnFrom || a.extents.size() != b.extents.size())
+        return false;
+    for (std::size_t at = 0; at < a.extents.size(); ++at) {
+        const PdfRect& one = a.extents[at];
+        const PdfRect& other = b.extents[at];
+        if (one.right <= other.left || other.right <= one.left)
+            return false;
+        if (at + 1 < a.extents.size() && (one.right >= b.extents[at + 1].left || other.right >= a.extents[at + 1].left))
+            return false;
+    }
+    return true;
+}
+
+/// Gives each row of a table whose rows beside it show its columns the direction in which the file draws its cells,
+/// which is the table's, whatever the words in its cells tell.
+void markTableRows(std::vector<PdfLine>& lines) {
+    std::vector<Cells> cells;
+    cells.reserve(lines.size());
+    for (const PdfLine& line : lines)
+        cells.push_back(cellsOf(line));
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const bool row = (at > 0 && sameTable(cells[at], cells[at - 1])) ||
+                         (at + 1 < lines.size() && sameTable(cells[at], cells[at + 1]));
+        if (!row)
+            continue;
+        lines[at].paragraph = cells[at].drawnFrom;
+        lines[at].cellStarts = std::move(cells[at].starts);
+    }
+}
+
 } // namespace
 
 void markParagraphDirections(std::vector<PdfLine>& lines) {
@@ -266,6 +422,8 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
             below = LineDirection::Unknown;
         if (told[at]->holdsRightToLeft && told[at]->holdsLeftToRight)
             lines[at].paragraph = below;
+        if (told[at]->turnsBracketsAbout && lines[at].paragraph == LineDirection::Unknown)
+            lines[at].paragraph = LineDirection::FromTheRight;
     }
     // A line of one script whose own stop stands where the lines of the other direction end, as a Hebrew word's stop
     // does that ends an English sentence on the line under its English words, reads in that direction where the line
@@ -346,6 +504,7 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
         }
     }
     markJustifiedParagraphs(lines, told);
+    markTableRows(lines);
 }
 
 } // namespace ust

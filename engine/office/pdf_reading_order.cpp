@@ -976,11 +976,15 @@ std::vector<char32_t> pairsGivenAsDrawn(const std::vector<std::pair<std::optiona
     return drawn;
 }
 
+/// Whether a character is one of the Latin stops and commas, which end the words before them.
+bool endsASentenceOrPhrase(char32_t code) {
+    return code < 0x80 && std::string_view(".,:;!?").find(static_cast<char>(code)) != std::string_view::npos;
+}
+
 /// Whether a character is a stop or a comma that ends the words before it, or a space: no line begins with one
 /// (Unicode's line breaking, LB13).
 bool endsTheWordsBefore(const PdfCharacter& c) {
-    return c.code == ' ' || c.code == U'\u060C' ||
-           (c.code < 0x80 && std::string_view(".,:;!?").find(static_cast<char>(c.code)) != std::string_view::npos);
+    return c.code == ' ' || c.code == U'\u060C' || endsASentenceOrPhrase(c.code);
 }
 
 /// Whether a character is a quotation mark, which may open a phrase or close one.
@@ -992,7 +996,8 @@ bool isQuote(const PdfCharacter& c) {
 /// Takes the stops and commas that `read` begins with, before its first letter, out of it, in the order in which they
 /// are read after its letters: none where it holds nothing else. A quotation mark among them closes the quotation that
 /// the stop ends, as in `words."`, which the paragraph's direction sets at the far end of the line with the stop; one
-/// without a stop there may open the line's phrase, and stays.
+/// without a stop there may open the line's phrase, and stays. So does one between the stops and the first letter
+/// where one before the stops closes the quotation, as in `"the words."`, whose quotation begins the line.
 std::optional<std::vector<PdfCharacter>> takeTheStopsBeforeTheFirstLetter(std::vector<PdfCharacter>& read,
                                                                           bool withClosingBrackets) {
     const auto ends = [withClosingBrackets](const PdfCharacter& c) {
@@ -1001,9 +1006,11 @@ std::optional<std::vector<PdfCharacter>> takeTheStopsBeforeTheFirstLetter(std::v
     };
     const auto beforeLetter =
         std::ranges::find_if_not(read, [&](const PdfCharacter& c) { return ends(c) || isQuote(c); });
-    const bool quotesClose = std::any_of(read.begin(), beforeLetter,
-                                         [](const PdfCharacter& c) { return c.code != ' ' && endsTheWordsBefore(c); });
-    const auto first = quotesClose ? beforeLetter : std::ranges::find_if_not(read, ends);
+    const auto stop = [](const PdfCharacter& c) { return c.code != ' ' && endsTheWordsBefore(c); };
+    const auto lastStop = std::find_if(std::make_reverse_iterator(beforeLetter), read.rend(), stop);
+    const bool quotesClose = lastStop != read.rend();
+    const bool quoteOpens = quotesClose && std::any_of(lastStop, read.rend(), isQuote);
+    const auto first = quoteOpens ? lastStop.base() : quotesClose ? beforeLetter : std::ranges::find_if_not(read, ends);
     if (first == read.end())
         return std::nullopt;
     std::vector<PdfCharacter> stops(std::make_reverse_iterator(first), read.rend());
@@ -1108,20 +1115,33 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     std::vector<Shown> shown;
     std::u16string standIns;
     std::vector<std::size_t> drawnAt;
+    // Of a table's row, in which cell a unit stands.
+    const auto cellOf = [&](std::size_t unit) {
+        return std::ranges::upper_bound(line.cellStarts, units[unit].word) - line.cellStarts.begin();
+    };
     for (std::size_t i = 0; i < units.size(); ++i) {
         // A hyphen at the end of a left-to-right word, before a space or the line's end, reads with the word, as
         // one that a typesetter adds where it breaks the word at the line's end does, though the word stands in a
-        // line that reads from the right. One between a letter of each direction keeps its own.
+        // line that reads from the right. So does a comma or a stop that ends such a word, touching its last letter,
+        // also before a bracket that touches it: beside a word that reads from the right it would stand at that
+        // word's left end, or at the line's other end where the paragraph reads on in the other direction. One
+        // between a letter of each direction keeps its own.
         const char32_t base = units[i].base();
         const bool hyphen = base == U'-' || base == U'\u2010' || base == U'\u00AD';
         const bool endsWord = i + 1 == units.size() || (i < ends.size() && ends[i]);
-        standIns += hyphen && endsWord && !standIns.empty() && u_charDirection(standIns.back()) == U_LEFT_TO_RIGHT
+        const bool beforeBracket =
+            i + 1 < units.size() && u_getIntPropertyValue(static_cast<UChar32>(units[i + 1].base()),
+                                                          UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE;
+        standIns += ((hyphen && endsWord) || (endsASentenceOrPhrase(base) && (endsWord || beforeBracket))) &&
+                            !standIns.empty() && u_charDirection(standIns.back()) == U_LEFT_TO_RIGHT
                         ? u'a'
                         : standIn(base);
         shown.push_back({i, false});
         drawnAt.push_back(units[i].drawnAt);
         if (i < ends.size() && ends[i]) {
-            standIns += u' ';
+            // The gap between two cells of a table's row parts them as a tab does (Unicode's rule L1): each cell's
+            // words read in their own direction, and the cells in the row's.
+            standIns += i + 1 < units.size() && !line.cellStarts.empty() && cellOf(i) != cellOf(i + 1) ? u'\t' : u' ';
             shown.push_back({i, true});
             drawnAt.push_back(units[i].drawnAt);
         }

@@ -48,10 +48,6 @@ constexpr double fullWidth = 1.0;
 /// As a part of the line's narrowest space between two words of Arabic script, how wide a gap after a letter that
 /// joins none after it is at least that parts words.
 constexpr double pieceGap = 0.8;
-/// As a part of the font size, how wide a gap between two letters of Arabic script is at least that parts words where
-/// the file draws no space in it: as wide as the gap between two cells of a table's row, far wider than Nastaliq sets
-/// the pieces of a word apart.
-constexpr double cellGap = 1.5;
 
 /// As a part of the size of the text after it, how far above that text's foot a note's number stands at least.
 constexpr double raisedNumber = 0.2;

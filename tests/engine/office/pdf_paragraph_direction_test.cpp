@@ -138,3 +138,23 @@ TEST_F(PdfParagraphDirection, ReadTheSignsAtTheEndsOfRightToLeftLinesAfterTheirW
 
 } // namespace
 } // namespace ust
+
+namespace ust {
+namespace {
+
+/// English lines beside a Hebrew paragraph whose brackets stand as only code shows them, an opening one after a word
+/// at a line's end and a closing one before a word at the next line's start, broken there by hand: with no Hebrew
+/// letter beyond them they are no brackets that a paragraph from the right turned about, and the lines read from the
+/// left.
+TEST_F(PdfParagraphDirection, ReadBracketsThatOpenNothingOnALineFromTheLeftAsTheyStand) {
+    const std::vector<std::string> paragraphs = {"הקוראים כתבו לספרייה מכתב ארוך ובו תודה על עבודתה הטובה.",
+                                                 "Type print( )x to see both of them."};
+    test::PrintedPdf pdf;
+    pdf.text(10, 10, 0, paragraphs[0] + "\nType print(\u2028)x to see both of them.",
+             {.font = "DejaVu Sans", .size = 12});
+    ASSERT_TRUE(load("code.pdf", pdf.bytes()));
+    EXPECT_EQ(ReaderFixture::texts(), paragraphs);
+}
+
+} // namespace
+} // namespace ust

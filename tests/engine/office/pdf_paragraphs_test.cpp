@@ -277,6 +277,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-writer-urdu-flush-left.fodt"},
                  {"table-writer-urdu-naskh.fodt"},
                  {"table-writer-urdu-nastaliq.fodt"},
+                 {"table-writer-urdu-ltr.fodt"},
                  {"lines-urdu.txt", "para-writer-urdu-start.pdf"},
                  {"lines-urdu.txt", "para-writer-urdu-start-naskh.pdf"},
                  {"lines-urdu.txt", "para-writer-urdu-start-naskh-wide.pdf"},

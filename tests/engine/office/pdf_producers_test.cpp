@@ -1130,8 +1130,10 @@ TEST_F(PdfProducers, BeginAParagraphAtEachLineIndentedAsTheFirstLinesAre) {
 /// or of both without a stop at its end, reads in the direction of its paragraph, which the side that its last line
 /// stands against tells, and parts none of it; nor do the lines of TeX's Latin font, whose letters stand taller than
 /// the Hebrew font's on the same step. Set ragged, a line of one script takes the direction of the line beside it where
-/// a phrase of its script runs on from that line. Each paragraph is a text, whose grapheme clusters are those of its
-/// source in order.
+/// a phrase of its script runs on from that line, and a line whose brackets stand turned about around English words,
+/// as only a paragraph from the right shows them, reads from the right. A comma or a stop that touches the last letter
+/// of an English phrase reads with it. Each paragraph is a text, whose grapheme clusters are those of its source in
+/// order.
 TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     const std::pair<const char*, const char*> files[] = {
         {"para-mixed-hebrew-pango", "para-mixed-hebrew.txt"},
@@ -1167,6 +1169,20 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // Set narrower, a right-to-left paragraph ends in three lines of English alone under its Arabic ones, the
         // last a word and the stop at its left end.
         {"para-mixed-english-pango-rtl-narrow", "para-mixed-english.txt"},
+        // Set wider, a line of English alone begins with a quotation whose closing mark, the stop and its opening mark
+        // stand side by side at its left end; and a comma that ends an English phrase touches its last word at the far
+        // end of the phrase from the Hebrew word before it.
+        {"para-mixed-english-pango-rtl-300", "para-mixed-english.txt"},
+        {"para-mixed-hebrew-pango-rtl-200", "para-mixed-hebrew.txt"},
+        // English phrases in parentheses, whose brackets a right-to-left paragraph turns about: broken over two lines,
+        // each line with one of its brackets beside Hebrew words; on a line of their own; at a line's start, Hebrew
+        // after them; and a stop after an initial that an opening bracket touches at a line's end.
+        {"para-pango-hebrew-parentheses", "para-hebrew-parentheses.txt"},
+        {"para-pango-hebrew-parentheses-155", "para-hebrew-parentheses.txt"},
+        {"para-pango-hebrew-parentheses-162", "para-hebrew-parentheses.txt"},
+        {"para-chromium-hebrew-parentheses", "para-hebrew-parentheses.txt"},
+        {"para-chromium-hebrew-parentheses-serif", "para-hebrew-parentheses.txt"},
+        {"para-pango-arabic-parentheses", "para-arabic-parentheses.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
@@ -1182,6 +1198,20 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
             EXPECT_EQ(clustersOf(read[at]), clustersOf(source[at])) << name << ": " << read[at];
             EXPECT_THAT(spacesRead(source[at], read[at]).added, testing::IsEmpty()) << name << ": " << read[at];
         }
+    }
+}
+
+/// Tables of Urdu cells on a page of Urdu, as an office suite and Chromium set them: one of the left-to-right
+/// direction, its first column at the left, and one of the right-to-left direction, its first column at the right.
+/// The file draws a row's cells one after the other from the first column's, and each row reads from its first cell,
+/// each cell's words from the right.
+TEST_F(PdfProducers, ReadATableRowFromItsFirstColumnInEitherDirection) {
+    const std::vector<std::string> rows = {"نام شہر عمر", "احمد علی لاہور چالیس سال", "فاطمہ کراچی تیس سال"};
+    for (const char* name : {"table-writer-urdu-ltr", "table-chromium-urdu-ltr", "table-writer-urdu-naskh"}) {
+        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), 5u) << name << ": " << testing::PrintToString(read);
+        EXPECT_EQ(std::vector(read.begin() + 1, read.begin() + 4), rows) << name;
     }
 }
 
