@@ -608,9 +608,9 @@ void tellOfChanges() {
 
 } // namespace
 
-sigc::connection followScreenAndText(std::function<void()> refit) {
+sigc::connection followScreenAndText(const sigc::slot<void()>& refit) {
     tellOfChanges();
-    return screenOrTextChanged().connect(std::move(refit));
+    return screenOrTextChanged().connect(refit);
 }
 
 void fitEveryMenu() {

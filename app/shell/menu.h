@@ -42,8 +42,9 @@ void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefP
 void fitEveryMenu();
 
 /// Calls `refit` a few times after each change of the screen's size or of the text's, as the work area and the widgets'
-/// style catch up with it: a popup that is no menu follows the screen and the text so.
-sigc::connection followScreenAndText(std::function<void()> refit);
+/// style catch up with it: a popup that is no menu follows the screen and the text so. A slot that tracks an object is
+/// let go with it.
+sigc::connection followScreenAndText(const sigc::slot<void()>& refit);
 
 /// Offers the entries in a menu that hangs from `anchor`. `closed` comes before the chosen entry's action.
 void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEntries& entries,

@@ -1,5 +1,6 @@
 #include "app/support/gtk_main.h"
 #include "app/support/running_app.h"
+#include "reader/popup_toolbar.h"
 #include "shell/menu.h"
 #include "shell/narrow_wrapping.h"
 #include "shell/router.h"
@@ -11,7 +12,9 @@
 #include <giomm/menu.h>
 #include <giomm/simpleactiongroup.h>
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubar.h>
@@ -765,6 +768,73 @@ TEST_P(MenuShownInAnotherSize, IsBuiltAnewForTheTextWhileItShows) {
 INSTANTIATE_TEST_SUITE_P(Screens, MenuShownInAnotherSize,
                          testing::Combine(testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 10}),
                                           testing::Values(LargerText::ByResolution, LargerText::ByFont)),
+                         [](const auto& param) {
+                             return test::nameOf(std::get<0>(param.param)) +
+                                    (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
+                         });
+
+/// How the strip of actions on the selected text looked: its width, and the height of its first button's picture.
+struct StripSeen {
+    int width = 0;
+    int picture = 0;
+    friend bool operator==(const StripSeen&, const StripSeen&) = default;
+};
+
+StripSeen seeStrip(LQPopupToolbar& strip) {
+    auto& row = *dynamic_cast<Gtk::Container*>(strip.get_child());
+    auto& button = *dynamic_cast<Gtk::Button*>(row.get_children().front());
+    return {strip.get_allocated_width(), button.get_image()->get_allocated_height()};
+}
+
+class PopupStrip : public KeptMenu {};
+
+// The strip of actions on the selected text kept its pictures 16 px high in the largest text, under letters ten times
+// as high, and followed no change of the text or of the screen. Its pictures are as high as a line of the text while
+// the screen's width leaves room, and follow each change while it shows, back to the usual size to the pixel.
+TEST_P(PopupStrip, DrawsItsPicturesInTheReadersSizeWithinTheScreen) {
+    if (!showOnTheScreen())
+        return;
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+    Gtk::Window& main = LQRouter::instance().window();
+    LQPopupToolbar strip(*main.get_child(), {});
+    strip.popup();
+    ASSERT_TRUE(test::eventually([&] { return strip.get_mapped(); }));
+    const auto settled = [] { test::eventually([] { return false; }, std::chrono::milliseconds(1500)); };
+    settled();
+    const StripSeen usual = seeStrip(strip);
+    EXPECT_GE(usual.width, LQPopupToolbar::popupWidth());
+
+    const auto seeLarge = [&](int screenWidth, const std::string& where) {
+        const StripSeen large = seeStrip(strip);
+        const int line = lineHeightOf(strip);
+        EXPECT_GT(large.picture, usual.picture) << where;
+        EXPECT_TRUE(large.picture >= line || large.width * 4 >= screenWidth * 3)
+            << where << ": pictures " << large.picture << " px high beside a line of " << line << " px, in a strip "
+            << large.width << " px wide";
+        EXPECT_LE(large.width, screenWidth) << where;
+    };
+    setLarge(true);
+    settled();
+    seeLarge(width / scale, "in the largest text");
+    setLarge(false);
+    settled();
+    EXPECT_EQ(seeStrip(strip), usual);
+
+    setLarge(true);
+    resizeScreen(640, 480);
+    settled();
+    seeLarge(640 / scale, "on a smaller screen");
+    resizeScreen(width, height);
+    settled();
+    setLarge(false);
+    settled();
+    EXPECT_EQ(seeStrip(strip), usual);
+    strip.popdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PopupStrip,
+                         testing::Values(ScreenAndText{Screen{1024, 768, 1, 10}, LargerText::ByResolution},
+                                         ScreenAndText{Screen{800, 600, 2, 10}, LargerText::ByFont}),
                          [](const auto& param) {
                              return test::nameOf(std::get<0>(param.param)) +
                                     (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
