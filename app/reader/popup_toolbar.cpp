@@ -65,6 +65,19 @@ void LQPopupToolbar::fitToTheText() {
         const int aroundAcross = std::max(0, width - actionCount * picture);
         const int aroundDown = std::max(0, height - picture);
         wanted = std::min({wanted, (area->width - aroundAcross) / actionCount, area->height - aroundDown});
+        // A strip is drawn within its window, above or below what it points to, and is cut off where it is taller
+        // than the room on either side.
+        if (Gtk::Widget* const to = get_relative_to(); to && to->get_toplevel() && to->get_toplevel()->get_realized()) {
+            Gdk::Rectangle pointed;
+            if (!get_pointing_to(pointed))
+                pointed = Gdk::Rectangle(0, 0, to->get_allocated_width(), to->get_allocated_height());
+            int x = 0;
+            int y = 0;
+            to->translate_coordinates(*to->get_toplevel(), pointed.get_x(), pointed.get_y(), x, y);
+            const int below = to->get_toplevel()->get_allocated_height() - (y + pointed.get_height());
+            if (const int room = std::max(y, below) - aroundDown; room > 0)
+                wanted = std::min(wanted, room);
+        }
     }
     wanted = std::max(wanted, usualPicture);
     for (Gtk::Widget* button : buttons) {
