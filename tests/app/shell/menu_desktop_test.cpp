@@ -334,6 +334,12 @@ enum class LargerText { ByResolution, ByFont };
 
 using ScreenAndText = std::tuple<Screen, LargerText>;
 
+/// A test's name for its screen and how its text is made larger, such as "800x600at2Text10ByFont".
+std::string nameOfScreenAndText(const testing::TestParamInfo<ScreenAndText>& param) {
+    return test::nameOf(std::get<0>(param.param)) +
+           (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
+}
+
 class KeptMenu : public testing::TestWithParam<ScreenAndText> {
 protected:
     void SetUp() override {
@@ -450,10 +456,7 @@ TEST_P(KeptMenu, FitsTheSizeOfTheTextEachTimeThatItOpens) {
 INSTANTIATE_TEST_SUITE_P(Screens, KeptMenu,
                          testing::Combine(testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 10}),
                                           testing::Values(LargerText::ByResolution, LargerText::ByFont)),
-                         [](const auto& param) {
-                             return test::nameOf(std::get<0>(param.param)) +
-                                    (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
-                         });
+                         nameOfScreenAndText);
 
 /// Makes the screen `width` by `height` px, no larger than it started, as a move to another monitor would.
 void resizeScreen(int width, int height) {
@@ -768,10 +771,7 @@ TEST_P(MenuShownInAnotherSize, IsBuiltAnewForTheTextWhileItShows) {
 INSTANTIATE_TEST_SUITE_P(Screens, MenuShownInAnotherSize,
                          testing::Combine(testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 10}),
                                           testing::Values(LargerText::ByResolution, LargerText::ByFont)),
-                         [](const auto& param) {
-                             return test::nameOf(std::get<0>(param.param)) +
-                                    (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
-                         });
+                         nameOfScreenAndText);
 
 /// How the strip of actions on the selected text looked: its width, and the height of its first button's picture.
 struct StripSeen {
@@ -788,7 +788,7 @@ StripSeen seeStrip(LQPopupToolbar& strip) {
 
 class PopupStrip : public KeptMenu {};
 
-// The strip of actions on the selected text kept its pictures 16 px high in the largest text, under letters ten times
+// The strip of actions on the selected text kept its pictures 24 px high in the largest text, under letters ten times
 // as high, and followed no change of the text or of the screen. Its pictures are as high as a line of the text while
 // the screen's width leaves room, and follow each change while it shows, back to the usual size to the pixel.
 TEST_P(PopupStrip, DrawsItsPicturesInTheReadersSizeWithinTheScreen) {
@@ -835,10 +835,7 @@ TEST_P(PopupStrip, DrawsItsPicturesInTheReadersSizeWithinTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, PopupStrip,
                          testing::Values(ScreenAndText{Screen{1024, 768, 1, 10}, LargerText::ByResolution},
                                          ScreenAndText{Screen{800, 600, 2, 10}, LargerText::ByFont}),
-                         [](const auto& param) {
-                             return test::nameOf(std::get<0>(param.param)) +
-                                    (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
-                         });
+                         nameOfScreenAndText);
 
 } // namespace
 } // namespace lq
