@@ -485,7 +485,7 @@ std::optional<std::array<int, 2>> pointerPlace(Gtk::Widget& widget) {
     return std::array<int, 2>{x, y};
 }
 
-/// Where the pointer lay as a menu was built anew under it, while it lies there still.
+/// Where the pointer lay as a menu was placed under it, while it lies there still.
 struct HeldPointer {
     std::optional<std::array<int, 2>> at;
 };
