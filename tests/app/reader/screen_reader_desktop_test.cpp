@@ -1397,6 +1397,16 @@ TEST_F(WithScreenReader, TheWordsAfterAnInlineElementGoOnInTheLineOfTheirSentenc
     EXPECT_TRUE(app.quit());
 }
 
+/// An EPUB of these chapters, whose pictures of "picture.png" show one black square.
+std::string epubWithPicture(std::vector<std::string> chapters) {
+    test::BookFiles files = test::Epub{.chapters = std::move(chapters),
+                                       .manifest = "<item id='picture' href='picture.png' "
+                                                   "media-type='image/png'/>"}
+                                .files();
+    files["OEBPS/picture.png"] = test::blackPng(40, 40);
+    return files.zipped();
+}
+
 /// A Word document of these paragraphs, whose pictures show one black square.
 std::string wordWithPictures(std::initializer_list<std::string> paragraphs) {
     std::string body;
@@ -1526,13 +1536,10 @@ TEST_F(WithScreenReader, UpAndDownOntoAPictureAloneInItsLineGiveItsLineTheGlyphA
     // Alone in its block, and between two breaks. A screen reader reads a line piece by piece: any character beside
     // the picture other than white space is a word of its own, and with nothing between the picture and the line's end
     // it reads the picture again.
-    const test::Epub epub{.chapters = {"<p>Before the picture.</p><div><img src='picture.png' alt='A black square'/>"
-                                       "</div><p>Between the pictures.<br/><img src='picture.png' alt='A white "
-                                       "square'/><br/>After the break.</p><p>The end.</p>"},
-                          .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
-    test::BookFiles files = epub.files();
-    files["OEBPS/picture.png"] = test::blackPng(40, 40);
-    RunningApp app(folder.write("pictures.epub", files.zipped()));
+    RunningApp app(folder.write("pictures.epub",
+                                epubWithPicture({"<p>Before the picture.</p><div><img src='picture.png' alt='A black "
+                                                 "square'/></div><p>Between the pictures.<br/><img src='picture.png' "
+                                                 "alt='A white square'/><br/>After the break.</p><p>The end.</p>"})));
     ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; }));
     eventually([] { return false; }, 1s);
     const auto unheard = [](std::string line) {
@@ -2051,14 +2058,11 @@ TEST_F(WithScreenReader, AKeyRightAfterTheCaretEntersATableIsNotUndoneAsTheTable
 }
 
 TEST_F(WithScreenReader, TheObjectsOfAParagraphKeepTheirPlacesInItsLinesWhereverTheSentenceWithTheFocusWas) {
-    test::Epub epub{.chapters = {"<h1>Links</h1><p>The first sentence is here. <a href='https://example.org/'>A web "
-                                 "link</a> follows it. The second sentence is here. <img src='picture.png' alt='A "
-                                 "black square'/> The third sentence is next to <a href='#end'>the last link</a>.</p>"
-                                 "<p id='end'>The end.</p>"},
-                    .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
-    test::BookFiles files = epub.files();
-    files["OEBPS/picture.png"] = test::blackPng(40, 40);
-    RunningApp app(folder.write("links.epub", files.zipped()));
+    RunningApp app(folder.write(
+        "links.epub",
+        epubWithPicture({"<h1>Links</h1><p>The first sentence is here. <a href='https://example.org/'>A web link</a> "
+                         "follows it. The second sentence is here. <img src='picture.png' alt='A black square'/> The "
+                         "third sentence is next to <a href='#end'>the last link</a>.</p><p id='end'>The end.</p>"})));
     ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
     // A screen reader splits a line at each U+FFFC and takes the object there by its index among the paragraph's
     // children: each child stands for one, in order. A sentence that had the focus has no place of its own in the
