@@ -286,7 +286,8 @@ private:
 
     /// Writes the start tag of a list's or an item's element. A text of one that has no words, as the element of one
     /// in markup has, names the element and holds no line of its own, which would be read as an empty item.
-    void openListElement(std::string_view element, const Text& text, const std::string& style) {
+    void openListElement(std::string_view element, const Text& text, const std::string& style,
+                         const std::string& start = {}) {
         page_ << "<" << element;
         if (isBlank(text.content)) {
             writeTextId(page_, ids_, text, generator_.isNarrated());
@@ -294,6 +295,8 @@ private:
         }
         if (!style.empty() && isSelfContainedStyle(style))
             page_.attribute("style", style + ";");
+        if (!start.empty())
+            page_.attribute("start", start);
         page_.attribute("inner", text.element) << ">";
     }
 
@@ -320,7 +323,7 @@ private:
     }
 
     void writeItem(const Text& text) {
-        openListElement("li", text, text.attributes["style"]);
+        openListElement("li", text, text.attributes["style"], text.attributes["list-start"]);
         if (!openLists_.empty())
             openLists_.back().itemIsOpen = true;
         if (!isBlank(text.content))

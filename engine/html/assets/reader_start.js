@@ -235,7 +235,8 @@ function giveNamedPicturesALine() {
 /// A screen reader that reads a line object by object reads what follows the line's last object, and where that is
 /// only the line's end, at a break or at the end of its block, it reads the letter at the caret in its place, the
 /// line's first, or the object again. A word joiner between such an object (a link, a formula) and the line's end is
-/// what it reads there, and is not heard; after a picture, the hair space that holds a picture's line.
+/// what it reads there, and is not heard; after a picture, the hair space that holds a picture's line. Where the line
+/// ends at its block's end, only a picture is given one: a link or a formula there is read once as it stands.
 function keepObjectsFromTheLineEnd() {
     const pictures = 'img:not([alt=""]), [role=img]';
     const objects = `${LINKS}, ${pictures}, .formula`;
@@ -248,19 +249,20 @@ function keepObjectsFromTheLineEnd() {
         let node = walker.nextSibling() ?? nextOutside(walker, object);
         for (; node && block.contains(node); node = walker.nextNode()) {
             const element = node instanceof Element ? node : node.parentElement;
-            if (node instanceof Element && node.localName === "br") return true;
-            if (node instanceof Element && isVisible(node) && !isInline(node)) return true;
+            if (node instanceof Element && node.localName === "br") return "break";
+            if (node instanceof Element && isVisible(node) && !isInline(node)) return "block";
             if (!isVisible(element) || (node instanceof Text && !/[^\s\u2060]/.test(node.data))) continue;
             if (node instanceof Element && !element.matches(objects)) continue;
-            return false;
+            return "";
         }
-        return true;
+        return "block";
     };
     for (const object of document.querySelectorAll(objects)) {
         if (object.parentElement?.closest(objects) || !isVisible(object)) continue;
-        if (!endsItsLine(object)) continue;
+        const lineEnd = endsItsLine(object);
+        if (!lineEnd) continue;
         if (object.matches(pictures)) object.after(PICTURE_LINE_HOLD);
-        else object.after("\u2060");
+        else if (lineEnd === "break") object.after("\u2060");
     }
 }
 
