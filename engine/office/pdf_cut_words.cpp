@@ -377,11 +377,15 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                         } else if (undecided) {
                             const char32_t last = utf8_lastCharacter(before->text);
                             const char32_t first = utf8_firstCharacter(next.text);
+                            // A space that the producer drew at the line's end between two phrases of such a script
+                            // stood there, however it breaks their lines.
+                            const bool phrases = partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first);
                             const bool atSpace =
-                                beforeBrokenAtSpaces && partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first) &&
-                                !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
-                                  before->length >= fullLineDensity * density * lengthOf(*before) &&
-                                  !mayBreakBetween(before->text, next.text));
+                                (phrases && before->spaceDrawnAtEnd) ||
+                                (beforeBrokenAtSpaces && phrases &&
+                                 !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
+                                   before->length >= fullLineDensity * density * lengthOf(*before) &&
+                                   !mayBreakBetween(before->text, next.text)));
                             before->joinsNext =
                                 !atSpace && (joinsWithoutSpace(last, first) ||
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||

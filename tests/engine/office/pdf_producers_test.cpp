@@ -277,12 +277,12 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
 
 /// Chinese, Japanese and Thai, justified or not, which an office suite and XeLaTeX break between two letters at the
 /// ends of lines: each line goes on with the next without a space, nor is a letter spaced out by justification parted
-/// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which a file
-/// breaks its lines at without drawing them: the one that falls at a line's end is lost, as nothing tells it from a
-/// break between two words. Paragraphs of a line, most of them as long as the line is, each stand apart from the next
-/// by the space after them alone, where most of the page's gaps are between paragraphs. A ragged line of Thai, which
-/// breaks only where a word ends, ends short where the next line's first word would not have fitted, and goes on
-/// with its paragraph.
+/// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which XeLaTeX, and
+/// the office suite on a justified line, break their lines at without drawing them: the one that falls at a line's end
+/// is lost, as nothing tells it from a break between two words; at the end of a ragged line the office suite draws it.
+/// Paragraphs of a line, most of them as long as the line is, each stand apart from the next by the space after them
+/// alone, where most of the page's gaps are between paragraphs. A ragged line of Thai, which breaks only where a word
+/// ends, ends short where the next line's first word would not have fitted, and goes on with its paragraph.
 TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLetters) {
     const struct {
         const char* script;
@@ -301,7 +301,7 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
         {"chinese-library", {"续借手续", "NVDA和Orca", "2000多本", "DAISY格式"}, {0, 0}},
         {"japanese-library", {"読み上げソフト", "12冊", "PDFやEPUB"}, {0, 0}},
         {"thai-library", {"โปรแกรมอ่านหน้าจอ", "หนังสือพิมพ์"}, {1, 0}},
-        {"thai-library-ragged", {"โปรแกรมอ่านหน้าจอ", "หนังสือพิมพ์"}, {1, 1}, "thai-library"},
+        {"thai-library-ragged", {"โปรแกรมอ่านหน้าจอ", "หนังสือพิมพ์"}, {0, 1}, "thai-library"},
     };
     for (const auto& [script, words, spacesAtLineEnds, text] : scripts) {
         std::string source = test::readFile(fixture("spaceless-" + std::string(text ? text : script) + ".txt"));
@@ -745,6 +745,11 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-burmese-noto-justified-narrow", "para-burmese.txt", 0},
         {"lines-pango-thai-justified-narrow", "spaceless-thai.txt", 0},
         {"para-lualatex-arabic-amiri", "para-arabic-amiri.txt", 0},
+        // Ragged lines of an office suite, which draws the space at which it broke a line at the line's end; a line
+        // under it may end where that space does, which is not its own.
+        {"para-writer-khmer-ragged", "para-khmer-three.txt", 0},
+        {"para-writer-lao-ragged", "spaced-lao.txt", 0},
+        {"para-writer-burmese-ragged", "para-burmese.txt", 0},
         // Persian words with a zero-width non-joiner, which an office suite and Chromium draw as a glyph of its own
         // at the pen, with an advance that they do not move the pen by: it keeps its place between the letters that
         // it parts, and parts no word.
