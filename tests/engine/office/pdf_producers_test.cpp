@@ -686,7 +686,8 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// a justified line holds a single phrase, Pango spreads its clusters apart, which parts no words, however little it
 /// spreads them, nor where a page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as
 /// a Latin word space, nor on a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word
-/// where the line is full, which goes on without a space. Chromium breaks Khmer and Lao between words, also where it
+/// where the line is full, or short of the margin inside a word or before one too wide for the room left, and gives no
+/// space there: it goes on without one. Chromium breaks Khmer and Lao between words, also where it
 /// justifies the lines and leaves a paragraph's last line short by less than the next phrase: no space is added there,
 /// and those it broke its lines at are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer
 /// OS, lines end inside what the latter takes for one word, and justification widens gaps past its shorter first words;
@@ -707,6 +708,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-pango-tibetan", "lines-tibetan.txt", 0},
         {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
         {"lines-pango-khmer", "lines-khmer.txt", 0},
+        {"lines-pango-khmer-narrow", "lines-khmer.txt", 0},
+        {"para-pango-khmer-serif-small", "para-khmer-three.txt", 0},
         {"lines-chromium-khmer", "lines-khmer.txt", 1},
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
