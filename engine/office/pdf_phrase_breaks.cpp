@@ -218,7 +218,8 @@ double syllableWidth(std::span<const PdfBox> lines) {
 /// lines of paragraphs, and ends no sentence, nor is the next line set off: a producer that breaks Korean inside its
 /// words would have set that syllable there, after the space where the line ends at one. A line that left room for
 /// the syllable alone at its end, where no space is drawn, ended at a space, however its producer breaks Korean: one
-/// that breaks between any two syllables fills its lines to the last that fits. Room of just a syllable, as the widest
+/// that breaks between any two syllables fills its lines to the last that fits. A space drawn at the line's end stands
+/// in that room, as an office suite draws one on a ragged line where it fits. Room of just a syllable, as the widest
 /// line leaves before the margin where it ends on a syllable that filled it, is measured to within a hundredth of the
 /// font's size, as the positions of the glyphs round.
 bool leavesRoomForSyllable(std::span<PdfBox> lines) {
@@ -240,8 +241,8 @@ bool leavesRoomForSyllable(std::span<PdfBox> lines) {
         PdfBox& line = lines[at];
         const PdfBox& next = lines[at + 1];
         const char32_t last = utf8_lastCharacter(line.text);
-        if (line.spaceDrawnAtEnd || !breaksBetweenLetters(last) ||
-            !breaksBetweenLetters(utf8_firstCharacter(next.text)) || shape.setsOff(line, next))
+        if (!breaksBetweenLetters(last) || !breaksBetweenLetters(utf8_firstCharacter(next.text)) ||
+            shape.setsOff(line, next))
             continue;
         const auto [gaps, count] = gapsOf(line);
         const double widened =

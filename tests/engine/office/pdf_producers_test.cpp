@@ -673,11 +673,12 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// that left no room for a space and that syllable, as wide as the page's syllables stand, show a page broken at spaces
 /// alone, justified or not; XeLaTeX and an office suite break justified Korean at its spaces alone, which a line that
 /// would have held another syllable at its end, or in the gaps that justification widened, shows, and draw none there
-/// either; with Korean's line breaking locale, XeLaTeX breaks between any two syllables, so that a justified line that
-/// ends at a space goes on without one; a title over a paragraph, short and without a stop, shows nothing of the kind.
-/// Pango and Chromium break Tibetan after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer
-/// wider than Poppler's boxes of their letters, or as a glyph without text after them, which leaves no gap inside a
-/// word. Pango and LuaLaTeX break Khmer at its spaces alone, so that each line ends where one stood, also where most
+/// either, nor, ragged, the space that would not have fitted before the margin, where those it drew left such room
+/// after them; with Korean's line breaking locale, XeLaTeX breaks between any two syllables, so that a justified line
+/// that ends at a space goes on without one; a title over a paragraph, short and without a stop, shows nothing of the
+/// kind. Pango and Chromium break Tibetan after a syllable's mark, with no space, and draw the clusters of Tibetan and
+/// Khmer wider than Poppler's boxes of their letters, or as a glyph without text after them, which leaves no gap inside
+/// a word. Pango and LuaLaTeX break Khmer at its spaces alone, so that each line ends where one stood, also where most
 /// lines end too close to the margin to show it but a few end within a sentence with room for the next word, and gives
 /// that space for no glyph, which a space that the line above draws over the line's end, where the boxes of the two
 /// lines meet, is not; Pango breaks Lao and Burmese so too, ragged where few lines reach the margin, or justified, some
@@ -687,12 +688,12 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// spreads them, nor where a page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as
 /// a Latin word space, nor on a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word
 /// where the line is full, or short of the margin inside a word or before one too wide for the room left, and gives no
-/// space there: it goes on without one. Chromium breaks Khmer and Lao between words, also where it
-/// justifies the lines and leaves a paragraph's last line short by less than the next phrase: no space is added there,
-/// and those it broke its lines at are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer
-/// OS, lines end inside what the latter takes for one word, and justification widens gaps past its shorter first words;
-/// such lines go on without a space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a
-/// little past a letter that joins none after it, a gap narrower than the line's spaces, which parts nothing.
+/// space there: it goes on without one. Chromium breaks Khmer and Lao between words, also where it justifies the lines
+/// and leaves a paragraph's last line short by less than the next phrase: no space is added there, and those it broke
+/// its lines at are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside
+/// what the latter takes for one word, and justification widens gaps past its shorter first words; such lines go on
+/// without a space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a
+/// letter that joins none after it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -740,6 +741,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-xelatex-korean", "lines-korean.txt", 0},
         {"lines-xelatex-korean-locale", "lines-korean.txt", 4},
         {"lines-writer-korean", "lines-korean.txt", 0},
+        {"lines-writer-korean-ragged", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 3},
         {"lines-pango-korean-titled-indented", "lines-korean-titled.txt", 0},
         {"lines-pango-korean-justified-indented", "lines-korean.txt", 0},
