@@ -216,6 +216,8 @@ bool tellsDirection(const PdfBox& box) {
 
 std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     std::vector<Line> lines;
+    // A line of most pages is one box.
+    lines.reserve(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const PdfRect shown = inLineFrame(boxes[i].rect, boxes[i].rotation);
         // The marks of the letters stand above and below them on the page.
@@ -1062,9 +1064,13 @@ bool endsFull(const std::vector<Line>& lines, std::size_t line) {
 std::optional<double> narrowestSpaceOf(const Line& line) {
     if (line.words.size() < 2)
         return std::nullopt;
-    std::vector<Line::Cell> words = line.words;
-    if (!std::ranges::is_sorted(words, {}, &Line::Cell::left))
-        std::ranges::sort(words, {}, &Line::Cell::left);
+    // Most lines hold their words in the order in which they stand, and are measured without a copy.
+    std::vector<Line::Cell> sorted;
+    if (!std::ranges::is_sorted(line.words, {}, &Line::Cell::left)) {
+        sorted = line.words;
+        std::ranges::sort(sorted, {}, &Line::Cell::left);
+    }
+    const std::vector<Line::Cell>& words = sorted.empty() ? line.words : sorted;
     std::optional<double> narrowest;
     for (std::size_t at = 1; at < words.size(); ++at) {
         const double gap = words[at].left - words[at - 1].right;
