@@ -366,17 +366,20 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                         // full the line: that comes before any guess from the room it leaves.
                         const bool spaceGiven = before->spaceGivenAtEnd && !before->spaceDrawnAtEnd;
                         const bool undecided = !spaceGiven && !before->joinsNext;
+                        const char32_t last = utf8_lastCharacter(before->text);
+                        const char32_t first = utf8_firstCharacter(next.text);
                         if (undecided && beforeGivesBreakSpaces && before->rotation == 0 && !before->spaceDrawnAtEnd &&
                             !endsInSignOfAnotherFont(*before) && readsFromTheLeftAlone(*before) &&
-                            reachesMargin(*before, margin)) {
-                            // It gave none where the line, full, broke inside a word or between two letters of a
-                            // script written without spaces. A line that ends short may have ended its paragraph; a
-                            // line that holds words read from the right may end where it does not stand at its right
-                            // end, nor need a layout give the space after a sign that a fallback font draws.
+                            (reachesMargin(*before, margin) || joinsWithoutSpace(last, first))) {
+                            // It gave none where the line, full, broke inside a word, or between two letters of a
+                            // script written without spaces, where the next word of the phrase would not fit, however
+                            // much room that leaves: a dictionary finds its words, and the space at which the layout
+                            // broke would have been given. Any other line that ends short may have ended its
+                            // paragraph; a line that holds words read from the right may end where it does not stand
+                            // at its right end, nor need a layout give the space after a sign that a fallback font
+                            // draws.
                             before->joinsNext = true;
                         } else if (undecided) {
-                            const char32_t last = utf8_lastCharacter(before->text);
-                            const char32_t first = utf8_firstCharacter(next.text);
                             const bool atSpace =
                                 beforeBrokenAtSpaces && partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first) &&
                                 !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&

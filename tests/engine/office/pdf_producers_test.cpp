@@ -686,12 +686,13 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// single phrase, Pango spreads its clusters apart, which parts no words, however little it spreads them, nor where a
 /// page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on
 /// a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, which
-/// goes on without a space. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a
-/// paragraph's last line short by less than the next phrase: no space is added there, and those it broke its lines at
-/// are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside what the
-/// latter takes for one word, and justification widens gaps past its shorter first words; such lines go on without a
-/// space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that
-/// joins none after it, a gap narrower than the line's spaces, which parts nothing.
+/// goes on without a space; so does a line of Khmer that it broke between two words of a phrase, however much room the
+/// next word would have needed, as it gives no space there. Chromium breaks Khmer and Lao between words, also where it
+/// justifies the lines and leaves a paragraph's last line short by less than the next phrase: no space is added there,
+/// and those it broke its lines at are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer
+/// OS, lines end inside what the latter takes for one word, and justification widens gaps past its shorter first words;
+/// such lines go on without a space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a
+/// little past a letter that joins none after it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -744,6 +745,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         // between words of Thai, where it gives none: each line's end reads as the page gives it, however full.
         {"para-pango-burmese-noto-justified-narrow", "para-burmese.txt", 0},
         {"lines-pango-thai-justified-narrow", "spaceless-thai.txt", 0},
+        // Ragged lines that Pango broke inside a phrase, between two words that its dictionary finds, short of the
+        // margin by less than the next word, where it gives no space.
+        {"para-pango-khmer-narrow-dictionary", "para-khmer-three.txt", 0},
         {"para-lualatex-arabic-amiri", "para-arabic-amiri.txt", 0},
         // Persian words with a zero-width non-joiner, which an office suite and Chromium draw as a glyph of its own
         // at the pen, with an advance that they do not move the pen by: it keeps its place between the letters that
