@@ -370,7 +370,10 @@ bool goesOnInSentence(const PdfBox& box, const PdfBox& next) {
             continue;
         if (commas.find(static_cast<char32_t>(code)) != std::u32string_view::npos)
             return true;
-        const bool letter = u_isalpha(code) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
+        // Myanmar writes a few words as signs of their own, as "၏" for "of": they end no sentence.
+        const bool wordSign = code >= 0x104C && code <= 0x104F;
+        const bool letter =
+            u_isalpha(code) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || wordSign;
         return letter && !endsInScriptWithoutStops(box) && beginsWithoutCapital(next);
     }
     return false;

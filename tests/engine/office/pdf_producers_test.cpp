@@ -789,7 +789,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// ragged or justified, the line under a paragraph's short last line, or the line above it, shows room for the whole
 /// of the next one's first phrase. Chromium's dictionary finds longer words in Khmer OS than Unicode's line breaking
 /// does, and leaves a ragged line short within its sentence, no khan at its end, before a word that the latter would
-/// have broken after a syllable that fits in the room: it goes on with its paragraph. Lao, which ends its paragraphs in
+/// have broken after a syllable that fits in the room: it goes on with its paragraph, as does a line of Burmese that
+/// ends in a sign that Myanmar writes for a word, the genitive "၏". Lao, which ends its paragraphs in
 /// a letter, ends one at a ragged line short by such a word all the same. Pango justifies Burmese at its spaces alone,
 /// so that every line of a paragraph but its last holds a few long phrases spread evenly from margin to margin, none a
 /// plain line, their gaps wide as a table's: the last of them, which runs on into the short last line and would not
@@ -807,6 +808,7 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
                  {"para-chromium-burmese-padauk", "para-burmese.txt"},
                  {"para-chromium-burmese-padauk-justified", "para-burmese.txt"},
                  {"para-chromium-burmese-padauk-wide", "para-burmese.txt"},
+                 {"para-chromium-burmese-padauk-large", "para-burmese.txt"},
                  {"para-chromium-lao", "spaced-lao.txt"},
                  {"para-pango-burmese-justified-padauk", "para-burmese.txt"},
                  {"para-pango-burmese-justified-noto", "para-burmese.txt"},
