@@ -682,17 +682,18 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// space that the line above draws over the line's end, where the boxes of the two lines meet, is not; Pango breaks Lao
 /// and Burmese so too, ragged where few lines reach the margin, or justified, some gaps stretched past the next line's
 /// first word, or a line of one phrase spread to the margin past it, and draws the spaces of a Burmese font whose
-/// baseline stands over the middles of its letters' boxes there, as Chromium does; where a justified line holds a
-/// single phrase, Pango spreads its clusters apart, which parts no words, however little it spreads them, nor where a
-/// page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on
-/// a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, which
-/// goes on without a space; so does a line of Khmer that it broke between two words of a phrase, however much room the
-/// next word would have needed, as it gives no space there. Chromium breaks Khmer and Lao between words, also where it
-/// justifies the lines and leaves a paragraph's last line short by less than the next phrase: no space is added there,
-/// and those it broke its lines at are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer
-/// OS, lines end inside what the latter takes for one word, and justification widens gaps past its shorter first words;
-/// such lines go on without a space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a
-/// little past a letter that joins none after it, a gap narrower than the line's spaces, which parts nothing.
+/// baseline stands over the middles of its letters' boxes there, as Chromium does, and gives the spaces it broke such
+/// lines at on that baseline; where a justified line holds a single phrase, Pango spreads its clusters apart, which
+/// parts no words, however little it spreads them, nor where a page of Khmer without spaces spreads its clusters by
+/// gaps of many widths, some as wide as a Latin word space, nor on a justified line of Tibetan. A phrase wider than its
+/// line Pango breaks inside a word where the line is full, which goes on without a space; so does a line of Khmer that
+/// it broke between two words of a phrase, however much room the next word would have needed, as it gives no space
+/// there. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last
+/// line short by less than the next phrase: no space is added there, and those it broke its lines at are lost. Its
+/// dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside what the latter takes for
+/// one word, and justification widens gaps past its shorter first words; such lines go on without a space. LuaLaTeX
+/// draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that joins none after
+/// it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -721,6 +722,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-chromium-lao", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
+        {"para-pango-burmese-serif-wide", "para-burmese.txt", 0},
         {"para-chromium-burmese-serif", "para-burmese.txt", 4},
         {"para-chromium-burmese-padauk", "para-burmese.txt", 0},
         {"para-chromium-burmese-padauk-justified", "para-burmese.txt", 0},
@@ -796,7 +798,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// plain line, their gaps wide as a table's: the last of them, which runs on into the short last line and would not
 /// have held its first phrase, is no row, nor are those above it. On a page of five such lines, too few to tell the
 /// margin by, every line around a paragraph's last but the page's last ends at the margin: the last line of the first
-/// paragraph, which ends in a section mark short by less than the next phrase, ends its paragraph there.
+/// paragraph, which ends in a section mark short by less than the next phrase, ends its paragraph there. In a font
+/// whose baseline stands over the middles of its letters' boxes, Pango gives the space at which it broke a ragged line
+/// there, which tells a line that ends in a section mark within its paragraph from the paragraph's last line, as full.
 TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
     const struct {
         const char* name;
@@ -813,7 +817,8 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
                  {"para-pango-burmese-justified-padauk", "para-burmese.txt"},
                  {"para-pango-burmese-justified-noto", "para-burmese.txt"},
                  {"para-pango-burmese-justified-padauk-wide", "para-burmese.txt"},
-                 {"para-pango-burmese-justified-noto-small", "para-burmese.txt"}};
+                 {"para-pango-burmese-justified-noto-small", "para-burmese.txt"},
+                 {"para-pango-burmese-serif-wide", "para-burmese.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
