@@ -1771,8 +1771,14 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     const Spacing spacing(boxes, lines);
     const double textSize = textSizeOf(boxes);
     std::vector<bool> rowless = looseLines(boxes, lines);
-    for (std::size_t line = 0; line < lines.size(); ++line)
+    for (std::size_t line = 0; line < lines.size(); ++line) {
         rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
+        // A line that ends with the space at which the layout broke it, given for no glyph, goes on with the next
+        // within its paragraph: neither is a table's row, however wide the gaps that justification opened in them.
+        const PdfBox& last = boxes[lines[line].endBox - 1];
+        if (line + 1 < lines.size() && last.spaceGivenAtEnd && !last.spaceDrawnAtEnd)
+            rowless[line] = rowless[line + 1] = true;
+    }
     double widestLine = 0;
     PdfRect column = lines.empty() ? PdfRect{} : lines.front().rect;
     for (const Line& line : lines) {

@@ -800,7 +800,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// margin by, every line around a paragraph's last but the page's last ends at the margin: the last line of the first
 /// paragraph, which ends in a section mark short by less than the next phrase, ends its paragraph there. In a font
 /// whose baseline stands over the middles of its letters' boxes, Pango gives the space at which it broke a ragged line
-/// there, which tells a line that ends in a section mark within its paragraph from the paragraph's last line, as full.
+/// there, which tells a line that ends in a section mark within its paragraph from the paragraph's last line, as full;
+/// nor are narrow justified lines after such a space rows of a table, their first lines indented, however few phrases
+/// they hold.
 TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
     const struct {
         const char* name;
@@ -818,7 +820,8 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
                  {"para-pango-burmese-justified-noto", "para-burmese.txt"},
                  {"para-pango-burmese-justified-padauk-wide", "para-burmese.txt"},
                  {"para-pango-burmese-justified-noto-small", "para-burmese.txt"},
-                 {"para-pango-burmese-serif-wide", "para-burmese.txt"}};
+                 {"para-pango-burmese-serif-wide", "para-burmese.txt"},
+                 {"para-pango-burmese-justified-indented", "para-burmese.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
