@@ -328,13 +328,15 @@ void append(PdfBox& box, const PdfBox& more) {
 
 /// Whether a space given for no glyph stands at the end of the box's line where it is read to, on its line: within a
 /// font size of it, as the pen stands where the last glyph's advance ends, which a letter such as yeh barree reaches
-/// past, and on its baseline, below the middle of its box, as Nastaliq's boxes reach into the band of the line below.
-/// The spaces are sorted from the page's top.
+/// past, and on its baseline, below the middle of its box, as Nastaliq's boxes reach into the band of the line below,
+/// or a little above it, where a font reaches further below its baseline than above, as Noto Serif Myanmar does. The
+/// spaces are sorted from the page's top.
 bool givesSpaceAtEnd(std::span<const PdfRect> spaces, const PdfBox& box) {
     if (box.rotation != 0)
         return false;
     const double end = box.rightToLeft ? box.rect.left : box.rect.right;
-    for (auto space = std::ranges::lower_bound(spaces, box.rect.middle(), {}, &PdfRect::top);
+    const double highest = box.rect.middle() - box.fontSize / 8;
+    for (auto space = std::ranges::lower_bound(spaces, highest, {}, &PdfRect::top);
          space != spaces.end() && space->top <= box.rect.bottom; ++space) {
         if (std::abs(space->left - end) <= box.fontSize)
             return true;

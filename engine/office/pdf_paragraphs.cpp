@@ -416,7 +416,10 @@ bool goesOnInSentence(const PdfBox& box, const PdfBox& next) {
             continue;
         if (commas.find(static_cast<char32_t>(code)) != std::u32string_view::npos)
             return true;
-        const bool letter = u_isalpha(code) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK;
+        // Myanmar writes a few words as signs of their own, as "၏" for "of": they end no sentence.
+        const bool wordSign = code >= 0x104C && code <= 0x104F;
+        const bool letter =
+            u_isalpha(code) || type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || wordSign;
         return letter && !endsInScriptWithoutStops(box) && beginsWithoutCapital(next);
     }
     return false;
@@ -1819,8 +1822,14 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     const Spacing spacing(boxes, lines);
     const double textSize = textSizeOf(boxes);
     std::vector<bool> rowless = looseLines(boxes, lines);
-    for (std::size_t line = 0; line < lines.size(); ++line)
+    for (std::size_t line = 0; line < lines.size(); ++line) {
         rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
+        // A line that ends with the space at which the layout broke it, given for no glyph, goes on with the next
+        // within its paragraph: neither is a table's row, however wide the gaps that justification opened in them.
+        const PdfBox& last = boxes[lines[line].endBox - 1];
+        if (line + 1 < lines.size() && last.spaceGivenAtEnd && !last.spaceDrawnAtEnd)
+            rowless[line] = rowless[line + 1] = true;
+    }
     double widestLine = 0;
     PdfRect column = lines.empty() ? PdfRect{} : lines.front().rect;
     for (const Line& line : lines) {

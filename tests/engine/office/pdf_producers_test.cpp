@@ -683,17 +683,18 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// that space for no glyph, which a space that the line above draws over the line's end, where the boxes of the two
 /// lines meet, is not; Pango breaks Lao and Burmese so too, ragged where few lines reach the margin, or justified, some
 /// gaps stretched past the next line's first word, or a line of one phrase spread to the margin past it, and draws the
-/// spaces of a Burmese font whose baseline stands over the middles of its letters' boxes there, as Chromium does; where
-/// a justified line holds a single phrase, Pango spreads its clusters apart, which parts no words, however little it
-/// spreads them, nor where a page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as
-/// a Latin word space, nor on a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word
-/// where the line is full, or short of the margin inside a word or before one too wide for the room left, and gives no
-/// space there: it goes on without one. Chromium breaks Khmer and Lao between words, also where it justifies the lines
-/// and leaves a paragraph's last line short by less than the next phrase: no space is added there, and those it broke
-/// its lines at are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside
-/// what the latter takes for one word, and justification widens gaps past its shorter first words; such lines go on
-/// without a space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a
-/// letter that joins none after it, a gap narrower than the line's spaces, which parts nothing.
+/// spaces of a Burmese font whose baseline stands over the middles of its letters' boxes there, as Chromium does, and
+/// gives the spaces it broke such lines at on that baseline; where a justified line holds a single phrase, Pango
+/// spreads its clusters apart, which parts no words, however little it spreads them, nor where a page of Khmer without
+/// spaces spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on a justified line of
+/// Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, or short of the margin
+/// inside a word or before one too wide for the room left, and gives no space there: it goes on without one. Chromium
+/// breaks Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last line short by
+/// less than the next phrase: no space is added there, and those it broke its lines at are lost. Its dictionary finds
+/// other words than Unicode's line breaking: in Khmer OS, lines end inside what the latter takes for one word, and
+/// justification widens gaps past its shorter first words; such lines go on without a space. LuaLaTeX draws no space in
+/// Arabic either: in Amiri, a word's next piece begins a little past a letter that joins none after it, a gap narrower
+/// than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -724,6 +725,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-chromium-lao", "spaced-lao.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
+        {"para-pango-burmese-serif-wide", "para-burmese.txt", 0},
         {"para-chromium-burmese-serif", "para-burmese.txt", 4},
         {"para-chromium-burmese-padauk", "para-burmese.txt", 0},
         {"para-chromium-burmese-padauk-justified", "para-burmese.txt", 0},
@@ -749,6 +751,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         // between words of Thai, where it gives none: each line's end reads as the page gives it, however full.
         {"para-pango-burmese-noto-justified-narrow", "para-burmese.txt", 0},
         {"lines-pango-thai-justified-narrow", "spaceless-thai.txt", 0},
+        // Ragged lines that Pango broke inside a phrase, between two words that its dictionary finds, short of the
+        // margin by less than the next word, where it gives no space.
+        {"para-pango-khmer-narrow-dictionary", "para-khmer-three.txt", 0},
         {"para-lualatex-arabic-amiri", "para-arabic-amiri.txt", 0},
         // Ragged lines of an office suite, which draws the space at which it broke a line at the line's end; a line
         // under it may end where that space does, which is not its own.
@@ -795,13 +800,18 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// ragged or justified, the line under a paragraph's short last line, or the line above it, shows room for the whole
 /// of the next one's first phrase. Chromium's dictionary finds longer words in Khmer OS than Unicode's line breaking
 /// does, and leaves a ragged line short within its sentence, no khan at its end, before a word that the latter would
-/// have broken after a syllable that fits in the room: it goes on with its paragraph. Lao, which ends its paragraphs in
+/// have broken after a syllable that fits in the room: it goes on with its paragraph, as does a line of Burmese that
+/// ends in a sign that Myanmar writes for a word, the genitive "၏". Lao, which ends its paragraphs in
 /// a letter, ends one at a ragged line short by such a word all the same. Pango justifies Burmese at its spaces alone,
 /// so that every line of a paragraph but its last holds a few long phrases spread evenly from margin to margin, none a
 /// plain line, their gaps wide as a table's: the last of them, which runs on into the short last line and would not
 /// have held its first phrase, is no row, nor are those above it. On a page of five such lines, too few to tell the
 /// margin by, every line around a paragraph's last but the page's last ends at the margin: the last line of the first
-/// paragraph, which ends in a section mark short by less than the next phrase, ends its paragraph there.
+/// paragraph, which ends in a section mark short by less than the next phrase, ends its paragraph there. In a font
+/// whose baseline stands over the middles of its letters' boxes, Pango gives the space at which it broke a ragged line
+/// there, which tells a line that ends in a section mark within its paragraph from the paragraph's last line, as full;
+/// nor are narrow justified lines after such a space rows of a table, their first lines indented, however few phrases
+/// they hold.
 TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
     const struct {
         const char* name;
@@ -813,11 +823,14 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
                  {"para-chromium-burmese-padauk", "para-burmese.txt"},
                  {"para-chromium-burmese-padauk-justified", "para-burmese.txt"},
                  {"para-chromium-burmese-padauk-wide", "para-burmese.txt"},
+                 {"para-chromium-burmese-padauk-large", "para-burmese.txt"},
                  {"para-chromium-lao", "spaced-lao.txt"},
                  {"para-pango-burmese-justified-padauk", "para-burmese.txt"},
                  {"para-pango-burmese-justified-noto", "para-burmese.txt"},
                  {"para-pango-burmese-justified-padauk-wide", "para-burmese.txt"},
-                 {"para-pango-burmese-justified-noto-small", "para-burmese.txt"}};
+                 {"para-pango-burmese-justified-noto-small", "para-burmese.txt"},
+                 {"para-pango-burmese-serif-wide", "para-burmese.txt"},
+                 {"para-pango-burmese-justified-indented", "para-burmese.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
