@@ -12,6 +12,8 @@
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <Stream.h>
+#include <StructElement.h>
+#include <StructTreeRoot.h>
 #include <TextOutputDev.h>
 #include <UTF.h>
 #include <glib.h>
@@ -22,8 +24,25 @@
 #include <bitset>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <tuple>
 
 namespace ust::platform {
+
+namespace {
+
+/// A marked content of a page that the document's structure ties to a block of text: by the page's object, its marked
+/// content id and the block's number.
+struct TiedContent {
+    int page;
+    int generation;
+    int id;
+    std::int32_t block;
+
+    auto key() const { return std::tuple(page, generation, id); }
+};
+
+} // namespace
 
 /// One document for the text, the outline and the pictures of a file.
 struct PdfFile::Opened {
@@ -32,6 +51,9 @@ struct PdfFile::Opened {
     std::unique_ptr<PDFDoc> document;
     /// Set by Poppler whenever it rebuilds the table, which it may do only once a page is read.
     std::shared_ptr<bool> rebuilt = std::make_shared<bool>(false);
+    /// The marked contents of every page that the document's structure ties to a block, by page and id; read once a
+    /// page is read.
+    std::optional<std::vector<TiedContent>> tied;
 };
 
 namespace {
@@ -120,6 +142,78 @@ void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, std::
     }
 }
 
+/// The elements of a document's structure that hold text of their own, read as a paragraph is: those that hold them,
+/// as a list, a table or the document itself, do not.
+bool isTextBlock(StructElement::Type type) {
+    switch (type) {
+    case StructElement::P:
+    case StructElement::H:
+    case StructElement::H1:
+    case StructElement::H2:
+    case StructElement::H3:
+    case StructElement::H4:
+    case StructElement::H5:
+    case StructElement::H6:
+    case StructElement::LI:
+    case StructElement::LBody:
+    case StructElement::TH:
+    case StructElement::TD:
+    case StructElement::Caption:
+    case StructElement::BlockQuote:
+    case StructElement::TOCI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// Ties each marked content of the document's structure to the innermost block that holds it, sorted by page and id.
+/// The walk keeps its own stack, however deep the structure nests. A content that a broken structure ties to two
+/// blocks is tied to none.
+std::vector<TiedContent> tiedContentsOf(PDFDoc& document) {
+    std::vector<TiedContent> tied;
+    const StructTreeRoot* root = document.getCatalog()->getStructTreeRoot();
+    if (!root)
+        return tied;
+    struct Open {
+        const StructElement* element;
+        std::int32_t block;
+    };
+    std::vector<Open> open;
+    for (auto at = static_cast<int>(root->getNumChildren()); at-- > 0;)
+        open.push_back({root->getChild(at), -1});
+    std::int32_t blocks = 0;
+    while (!open.empty()) {
+        auto [element, block] = open.back();
+        open.pop_back();
+        if (!element)
+            continue;
+        if (element->getType() == StructElement::MCID) {
+            if (Ref page; block >= 0 && element->getPageRef(page))
+                tied.push_back({page.num, page.gen, element->getMCID(), block});
+            continue;
+        }
+        if (element->isContent())
+            continue;
+        if (isTextBlock(element->getType()))
+            block = blocks++;
+        for (auto at = static_cast<int>(element->getNumChildren()); at-- > 0;)
+            open.push_back({element->getChild(at), block});
+    }
+    std::ranges::sort(tied, {}, &TiedContent::key);
+    for (std::size_t at = 1; at < tied.size(); ++at) {
+        if (tied[at].key() == tied[at - 1].key() && tied[at].block != tied[at - 1].block)
+            tied[at].block = tied[at - 1].block = -1;
+    }
+    for (std::size_t at = tied.size(); at-- > 1;) {
+        if (tied[at].key() == tied[at - 1].key() && tied[at].block < 0)
+            tied[at - 1].block = -1;
+    }
+    const auto [end, last] = std::ranges::unique(tied, {}, &TiedContent::key);
+    tied.erase(end, last);
+    return tied;
+}
+
 /// The codes to which a font's own text map gives text.
 struct FontTextMap {
     Ref font;
@@ -164,6 +258,8 @@ public:
         int length;
         /// Of its baseline.
         float slope = 0;
+        /// That the file ties it to, or -1.
+        std::int32_t block = -1;
     };
 
     /// The room of the lists that a reading notes a page's glyphs in, kept from page to page.
@@ -203,6 +299,8 @@ public:
         replaced_.clear();
         previous_ = {};
         found_ = 0;
+        markedBlocks_.clear();
+        forms_ = 0;
         xref_ = xref;
         TextOutputDev::startPage(pageNum, state, xref);
     }
@@ -234,7 +332,7 @@ public:
             if (first || length(advance) > length(replacement_->letterBaseline))
                 replacement_->letterBaseline = advance;
         }
-        glyphs_.push_back({position_, length, baselineSlope(state)});
+        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -245,7 +343,8 @@ public:
         replacement_ = Replacement{.first = glyphs_.size(),
                                    .position = position_,
                                    .length = TextStringToUCS4(text->toStr(), &characters),
-                                   .slope = baselineSlope(state)};
+                                   .slope = baselineSlope(state),
+                                   .block = markedBlock()};
         replacement_->space = replacement_->length == 1 && characters[0] == ' ';
         gfree(characters);
         TextOutputDev::beginActualText(state, text);
@@ -257,7 +356,8 @@ public:
                 unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
             glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
-                glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope});
+                glyphs_.push_back(
+                    {replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
                 if (replacement_->extent && replacement_->length > 1)
                     replaced_.push_back(
@@ -281,6 +381,43 @@ public:
         noteDot(state, false);
         TextOutputDev::stroke(state);
     }
+    /// The marked content that the file ties to an element of its structure by its id, as a paragraph's text is; an
+    /// artifact, as a running head, is tied to none; any other goes on with the one it stands in. The ids of the
+    /// content of a form drawn on the page are those of the form's own structure, not the page's.
+    void beginMarkedContent(const char* name, Dict* properties) override {
+        std::int32_t block = markedBlock();
+        if (name && std::string_view(name) == "Artifact") {
+            block = -1;
+        } else if (properties && forms_ == 0) {
+            if (const Object id = properties->lookup("MCID"); id.isInt())
+                block = blockOf(id.getInt());
+        }
+        markedBlocks_.push_back(block);
+        TextOutputDev::beginMarkedContent(name, properties);
+    }
+    void endMarkedContent(GfxState* state) override {
+        if (!markedBlocks_.empty())
+            markedBlocks_.pop_back();
+        TextOutputDev::endMarkedContent(state);
+    }
+    void beginForm(Ref id) override {
+        ++forms_;
+        TextOutputDev::beginForm(id);
+    }
+    void endForm(Ref id) override {
+        forms_ = std::max(forms_ - 1, 0);
+        TextOutputDev::endForm(id);
+    }
+
+    /// The marked contents of the next page that the document's structure ties to blocks, sorted by their ids.
+    void tieTo(std::span<const TiedContent> tied) { tied_ = tied; }
+
+    /// The block that the file ties the word's first glyph to, or -1.
+    std::int32_t blockOf(const TextWord& word) {
+        const auto first = firstGlyphOf(word);
+        return first == glyphs_.end() ? -1 : first->block;
+    }
+
     void incCharCount(int count) override {
         position_ += count;
         TextOutputDev::incCharCount(count);
@@ -380,6 +517,13 @@ private:
         return first;
     }
 
+    std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
+
+    std::int32_t blockOf(int id) const {
+        const auto tied = std::ranges::lower_bound(tied_, id, {}, &TiedContent::id);
+        return tied != tied_.end() && tied->id == id ? tied->block : -1;
+    }
+
     template <class Place>
     static std::vector<Place> takeKeepingRoom(std::vector<Place>& places) {
         std::vector<Place> taken = std::move(places);
@@ -447,6 +591,7 @@ private:
         PdfRect letterBaseline = {};
         /// Whether its text is a space alone.
         bool space = false;
+        std::int32_t block = -1;
     };
 
     /// Of the baseline of the text that the file draws now, where it runs across the page: how far down the page it
@@ -520,6 +665,11 @@ private:
     Pen previous_;
     /// Where the glyph found last for a word stands among them.
     std::size_t found_ = 0;
+    std::span<const TiedContent> tied_;
+    /// Of each marked content open, innermost last: the block that it ties its text to, or -1.
+    std::vector<std::int32_t> markedBlocks_;
+    /// How many forms the page draws within each other here.
+    int forms_ = 0;
 };
 
 /// How many rooms given back are kept, and how many characters one holds at most: a page of prose holds some hundreds
@@ -568,6 +718,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
             continue;
+        const std::int32_t block = reader.blockOf(word);
         PdfWord& read = words.emplace_back(PdfWord{.characters = takeCharacterRoom(),
                                                    .fontSize = word.getFontSize(),
                                                    .rotation = word.getRotation(),
@@ -589,7 +740,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
             // do not move the pen by, and it stands where the pen stood, between the letters that it parts.
             if (code == U'\u200C' && word.getRotation() == 0)
                 box.right = box.left;
-            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont});
+            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont, block});
         }
         reader.markGlyphs(word, read.characters);
         reader.reachPastMarks(word, read.characters);
@@ -716,6 +867,14 @@ std::optional<PdfPageText> PdfPageReader::read(int index) {
     // Poppler's reader of a page is made for it, and gives back what it read as soon as the page's words are taken,
     // while they are still at hand in the processor's caches.
     WordReader reader(*rooms_);
+    if (!opened_->tied)
+        opened_->tied = tiedContentsOf(document);
+    if (const Ref* page = document.getCatalog()->getPageRef(index + 1); page && !opened_->tied->empty()) {
+        const auto [first, end] =
+            std::ranges::equal_range(*opened_->tied, std::pair(page->num, page->gen), {},
+                                     [](const TiedContent& tied) { return std::pair(tied.page, tied.generation); });
+        reader.tieTo({first, end});
+    }
     readWords(document, index, reader, text);
     return text;
 }

@@ -20,6 +20,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <regex>
 
 namespace ust {
@@ -395,6 +396,9 @@ struct DrawnBox {
     std::string text;
     /// Whether a font of mathematics draws each of its words, as TeX's math italic draws a formula's letters.
     bool formula = false;
+    /// The blocks of the file's structure that its first and last letters belong to.
+    std::int32_t firstBlock = -1;
+    std::int32_t lastBlock = -1;
 };
 
 /// Where paragraphs begin among the boxes of a page set in 10.9-point print, as the first of each paragraph's text.
@@ -407,6 +411,8 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
         made.fontSize = 10.9;
         made.commonFootAbove = box.footAbove;
         made.text = box.text;
+        made.firstBlock = box.firstBlock;
+        made.lastBlock = box.lastBlock;
         made.length = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(box.text));
         // Its words share its width by their lengths.
         const double perCharacter = box.rect.width() / made.length;
@@ -427,6 +433,33 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
             begun.push_back(boxes[box].text);
     }
     return begun;
+}
+
+/// Where the file ties its lines to the blocks of its structure, a line that shares no block with the line above
+/// begins a paragraph, though the line above is full and the gap the usual one; a line that holds the end of one block
+/// and the start of the next parts neither from the lines around it, nor does a line tied to none.
+TEST(PdfParagraphStarts, BeginAParagraphOnlyWhereTheFilesStructureBeginsABlockBetweenLines) {
+    const char* lines[] = {"The reading room opens early in the morning and closes late",
+                           "at night. Students who work during the day come in after their",
+                           "shifts and borrow books, and the librarians add new titles to",
+                           "the shelves near the door for readers who cannot see print."};
+    const auto page = [&](std::array<std::pair<std::int32_t, std::int32_t>, 4> blocks) {
+        std::vector<DrawnBox> drawn;
+        for (std::size_t line = 0; line < 4; ++line)
+            drawn.push_back({{90, 100 + 13.0 * line, 480, 110 + 13.0 * line},
+                             0,
+                             lines[line],
+                             false,
+                             blocks[line].first,
+                             blocks[line].second});
+        return paragraphsBegunBy(drawn);
+    };
+    EXPECT_THAT(page({{{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}}), ElementsAre(lines[0]));
+    EXPECT_THAT(page({{{0, 0}, {0, 0}, {1, 1}, {1, 1}}}), ElementsAre(lines[0], lines[2]));
+    EXPECT_THAT(page({{{0, 0}, {0, 1}, {1, 1}, {1, 1}}}), ElementsAre(lines[0]));
+    EXPECT_THAT(page({{{0, 0}, {-1, -1}, {1, 1}, {1, 1}}}), ElementsAre(lines[0]));
+    EXPECT_THAT(page({{{0, 0}, {0, 0}, {0, 0}, {0, 0}}}), ElementsAre(lines[0]));
+    EXPECT_THAT(page({{{0, 0}, {0, 0}, {1, 1}, {0, 0}}}), ElementsAre(lines[0], lines[2], lines[3]));
 }
 
 /// The boxes of TeX's symbols, such as "⊆", "◦" and "→", reach far below their foot, and the lines that hold them
