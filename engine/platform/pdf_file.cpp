@@ -12,8 +12,6 @@
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <Stream.h>
-#include <StructElement.h>
-#include <StructTreeRoot.h>
 #include <TextOutputDev.h>
 #include <UTF.h>
 #include <glib.h>
@@ -142,63 +140,76 @@ void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, std::
     }
 }
 
-/// The elements of a document's structure that hold text of their own, read as a paragraph is: those that hold them,
-/// as a list, a table or the document itself, do not.
-bool isTextBlock(StructElement::Type type) {
-    switch (type) {
-    case StructElement::P:
-    case StructElement::H:
-    case StructElement::H1:
-    case StructElement::H2:
-    case StructElement::H3:
-    case StructElement::H4:
-    case StructElement::H5:
-    case StructElement::H6:
-    case StructElement::LI:
-    case StructElement::LBody:
-    case StructElement::TH:
-    case StructElement::TD:
-    case StructElement::Caption:
-    case StructElement::BlockQuote:
-    case StructElement::TOCI:
-        return true;
-    default:
-        return false;
+/// Whether elements of the structure's type hold text of their own, read as a paragraph is: those that hold them, as
+/// a list, a table or the document itself, do not. A type of the producer's own stands for the standard one that the
+/// structure's role map leads it to.
+bool isTextBlock(const Object& roleMap, std::string type) {
+    // A role map may lead from one type of its own to another, and round.
+    constexpr int longestChain = 8;
+    for (int step = 0; step < longestChain; ++step) {
+        for (std::string_view block :
+             {"P", "H", "H1", "H2", "H3", "H4", "H5", "H6", "LI", "LBody", "TH", "TD", "Caption", "BlockQuote", "TOCI"}) {
+            if (type == block)
+                return true;
+        }
+        const Object mapped = roleMap.isDict() ? roleMap.dictLookup(type.c_str()) : Object();
+        if (!mapped.isName() || type == mapped.getName())
+            return false;
+        type = mapped.getName();
     }
+    return false;
 }
 
 /// Ties each marked content of the document's structure to the innermost block that holds it, sorted by page and id.
-/// The walk keeps its own stack, however deep the structure nests. A content that a broken structure ties to two
-/// blocks is tied to none.
+/// The walk keeps its own stack, however deep the structure nests, and reads each object once, however often a broken
+/// structure leads back to it. A content that such a structure ties to two blocks is tied to none.
 std::vector<TiedContent> tiedContentsOf(PDFDoc& document) {
     std::vector<TiedContent> tied;
-    const StructTreeRoot* root = document.getCatalog()->getStructTreeRoot();
-    if (!root)
+    XRef* xref = document.getXRef();
+    const Object catalog = xref->getCatalog();
+    const Object root = catalog.isDict() ? catalog.dictLookup("StructTreeRoot") : Object();
+    if (!root.isDict())
         return tied;
+    const Object roleMap = root.dictLookup("RoleMap");
     struct Open {
-        const StructElement* element;
+        Object kid;
         std::int32_t block;
+        /// Of the element that holds it, where one names its page.
+        Ref page;
     };
     std::vector<Open> open;
-    for (auto at = static_cast<int>(root->getNumChildren()); at-- > 0;)
-        open.push_back({root->getChild(at), -1});
+    open.push_back({root.dictLookupNF("K").copy(), -1, Ref::INVALID()});
+    std::vector<bool> read(static_cast<std::size_t>(std::max(xref->getNumObjects(), 0)));
     std::int32_t blocks = 0;
     while (!open.empty()) {
-        auto [element, block] = open.back();
+        auto [kid, block, page] = std::move(open.back());
         open.pop_back();
-        if (!element)
-            continue;
-        if (element->getType() == StructElement::MCID) {
-            if (Ref page; block >= 0 && element->getPageRef(page))
-                tied.push_back({page.num, page.gen, element->getMCID(), block});
-            continue;
+        if (kid.isRef()) {
+            const Ref ref = kid.getRef();
+            if (ref.num < 0 || static_cast<std::size_t>(ref.num) >= read.size() || read[ref.num])
+                continue;
+            read[ref.num] = true;
+            kid = kid.fetch(xref);
         }
-        if (element->isContent())
-            continue;
-        if (isTextBlock(element->getType()))
-            block = blocks++;
-        for (auto at = static_cast<int>(element->getNumChildren()); at-- > 0;)
-            open.push_back({element->getChild(at), block});
+        if (kid.isArray()) {
+            for (int at = kid.arrayGetLength(); at-- > 0;)
+                open.push_back({kid.arrayGetNF(at).copy(), block, page});
+        } else if (kid.isInt()) {
+            if (block >= 0 && page != Ref::INVALID())
+                tied.push_back({page.num, page.gen, kid.getInt(), block});
+        } else if (kid.isDict()) {
+            const Object& onPage = kid.dictLookupNF("Pg");
+            if (onPage.isRef())
+                page = onPage.getRef();
+            if (kid.dictIs("MCR")) {
+                if (const Object id = kid.dictLookup("MCID"); id.isInt() && block >= 0 && page != Ref::INVALID())
+                    tied.push_back({page.num, page.gen, id.getInt(), block});
+            } else if (!kid.dictIs("OBJR")) {
+                if (const Object type = kid.dictLookup("S"); type.isName() && isTextBlock(roleMap, type.getName()))
+                    block = blocks++;
+                open.push_back({kid.dictLookupNF("K").copy(), block, page});
+            }
+        }
     }
     std::ranges::sort(tied, {}, &TiedContent::key);
     for (std::size_t at = 1; at < tied.size(); ++at) {
