@@ -147,8 +147,8 @@ bool isTextBlock(const Object& roleMap, std::string type) {
     // A role map may lead from one type of its own to another, and round.
     constexpr int longestChain = 8;
     for (int step = 0; step < longestChain; ++step) {
-        for (std::string_view block :
-             {"P", "H", "H1", "H2", "H3", "H4", "H5", "H6", "LI", "LBody", "TH", "TD", "Caption", "BlockQuote", "TOCI"}) {
+        for (std::string_view block : {"P", "H", "H1", "H2", "H3", "H4", "H5", "H6", "LI", "LBody", "TH", "TD",
+                                       "Caption", "BlockQuote", "TOCI"}) {
             if (type == block)
                 return true;
         }
@@ -392,14 +392,12 @@ public:
         noteDot(state, false);
         TextOutputDev::stroke(state);
     }
-    /// The marked content that the file ties to an element of its structure by its id, as a paragraph's text is; an
-    /// artifact, as a running head, is tied to none; any other goes on with the one it stands in. The ids of the
-    /// content of a form drawn on the page are those of the form's own structure, not the page's.
+    /// The marked content that the file ties to an element of its structure by its id, as a paragraph's text is; any
+    /// other goes on with the one it stands in. The ids of the content of a form drawn on the page are those of the
+    /// form's own structure, not the page's.
     void beginMarkedContent(const char* name, Dict* properties) override {
         std::int32_t block = markedBlock();
-        if (name && std::string_view(name) == "Artifact") {
-            block = -1;
-        } else if (properties && forms_ == 0) {
+        if (properties && forms_ == 0) {
             if (const Object id = properties->lookup("MCID"); id.isInt())
                 block = blockOf(id.getInt());
         }

@@ -770,6 +770,43 @@ TEST_F(PdfParagraphs, ReadACellWrappedOverLinesInItsRow) {
     EXPECT_THAT(texts(), ElementsAre("Tea 1.20 a cup", "Coffee 1.50 a cup", "Prices include the service."));
 }
 
+/// Two paragraphs of full lines, one under the other with nothing between them, which the file's structure alone
+/// parts: the page's text tied to them by the ids of its marked contents, however the structure leads back to where it
+/// has been. Objects 4 and 5 are the page's content and the page itself.
+TEST_F(PdfParagraphs, BeginAParagraphWhereTheFilesStructureTiesTheNextLineToAnother) {
+    const char* lines[] = {"The reading room opens early in the morning and it closes at",
+                           "night, so that those who work by day may still come in late.",
+                           "Every week the librarians add new titles to the shelves near",
+                           "the door, and readers may ask for any of them in large type."};
+    const auto drawn = [&](int line) {
+        return "BT/F 10 Tf 72 " + std::to_string(692 - 12 * line) + " Td (" + lines[line] + ") Tj ET ";
+    };
+    const std::string marked =
+        "/P<</MCID 0>>BDC " + drawn(0) + drawn(1) + "EMC /P<</MCID 1>>BDC " + drawn(2) + drawn(3) + "EMC";
+    const std::string paragraphs = "<</S/P/Pg 5 0 R/K 0>><</S/P/Pg 5 0 R/K[<</Type/MCR/MCID 1>>]>>";
+    const auto tree = [](const std::string& kids) {
+        return "/StructTreeRoot<</Type/StructTreeRoot/K<</S/Document/K[" + kids + "]>>>>";
+    };
+    const struct {
+        std::string drawing;
+        std::string catalog;
+        /// Of the page's dictionary.
+        std::string entries;
+        std::size_t texts;
+    } files[] = {
+        {marked, "", "", 1},
+        {marked, tree(paragraphs), "", 2},
+        // A structure that leads back to the page, whose own kids lead back to it.
+        {marked, tree("5 0 R " + paragraphs), "/K[5 0 R 4 0 R]", 2},
+    };
+    for (const auto& [drawing, catalog, entries, count] : files) {
+        test::Pdf::Page page{.drawing = drawing, .entries = entries};
+        test::Pdf pdf{.pages = {page}, .entries = catalog};
+        ASSERT_TRUE(load(pdf)) << catalog;
+        EXPECT_EQ(texts().size(), count) << catalog << entries << testing::PrintToString(texts());
+    }
+}
+
 /// The number of the next item of a list is the next in the same form: a letter, a number or a small Roman numeral,
 /// whose single "i", "v" and "x" may be either.
 TEST(PdfListNumbers, FollowInTheirForm) {

@@ -534,7 +534,7 @@ TEST_F(PdfProducers, BeginAParagraphWhereTheFilesStructureBeginsABlock) {
 /// A broken structure parts no line from the next that the page alone would not: one whose every element is the whole
 /// document, one whose ids tie to no content of the page, and one whose paragraphs hold no content read as the page
 /// does without any. A content that two paragraphs claim belongs to neither, and the rest of the structure still
-/// tells where the paragraphs begin.
+/// tells where the paragraphs begin. Nor does the structure part the text of a form drawn on the page.
 TEST_F(PdfProducers, ReadAPageWhoseStructureIsBrokenAsThePageShowsIt) {
     ASSERT_TRUE(load("none.pdf", test::readFile(fixture("para-writer-tagged-german-none.pdf"))));
     const std::vector<std::string> untagged = texts();
@@ -544,6 +544,10 @@ TEST_F(PdfProducers, ReadAPageWhoseStructureIsBrokenAsThePageShowsIt) {
         EXPECT_EQ(texts(), untagged) << name;
     }
     expectParagraphsAsWritten("para-writer-tagged-german-shared", "justified-german.txt");
+    // The ids of the marked contents of a form that the page draws are those of the form's own structure, not the
+    // page's: two paragraphs of full lines that only the page's ids would part.
+    ASSERT_TRUE(load("form.pdf", test::readFile(fixture("para-hand-tagged-form.pdf"))));
+    EXPECT_EQ(texts().size(), 1U) << testing::PrintToString(texts());
 }
 
 /// Pango gives the space at which it broke a line within a paragraph, for no glyph, where the line ends, and none at a
