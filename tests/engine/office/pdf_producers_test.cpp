@@ -524,6 +524,8 @@ TEST_F(PdfProducers, BeginAParagraphWhereTheFilesStructureBeginsABlock) {
         {"para-chromium-tagged-hebrew", "para-pango-hebrew-ragged.txt"},
         {"para-chromium-tagged-korean", "lines-korean.txt"},
         {"para-chromium-tagged-thai", "spaceless-thai.txt"},
+        // A paragraph that ends on the first page's full last line, the next at the top of the second.
+        {"para-chromium-tagged-pages", "para-chromium-tagged-pages.txt"},
         {"para-writer-tagged-german", "justified-german.txt"},
         {"para-writer-tagged-korean", "lines-korean.txt"},
     };
