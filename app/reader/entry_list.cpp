@@ -5,6 +5,10 @@
 #include <datasync/reader_settings.h>
 #include <glibmm/main.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace lq {
 namespace {
 
@@ -82,10 +86,11 @@ void EntryList::fitRowsToTheView() {
     Gdk::Rectangle visible;
     view_.get_visible_rect(visible);
     const double scale = rowScaleWithin(view_, visible.get_height() - 2 * renderer_.property_ypad());
-    if (scale == (renderer_.property_scale_set() ? renderer_.property_scale() : 1.0))
+    // A row taller than the view is fitted to the view's height, which the rows were measured before.
+    if (scale == rowScale_ && (visible.get_height() == rowRoom_ || !wrapping_.isNarrow()))
         return;
-    renderer_.property_scale() = scale;
-    renderer_.property_scale_set() = scale != 1;
+    rowScale_ = scale;
+    rowRoom_ = visible.get_height();
     // Measured anew once the list has been allocated.
     if (!remeasuring_.connected())
         remeasuring_ = Glib::signal_idle().connect([this] {
@@ -123,10 +128,19 @@ void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
     Entry entry = entryAt_(row->get_value(indexColumn_));
     std::ranges::replace_if(
         entry.text, [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
-    const std::string text = entry.text + "\u2029" + entry.details;
+    renderer_.property_xpad() = groupSpacing * (1 + 2 * entry.indent);
+    wrapping_.fitCell();
+    showText(entry, rowScale_);
+    if (wrapping_.isNarrow())
+        fitRowToTheView(entry);
+}
 
+void EntryList::showText(const Entry& entry, double scale) {
+    const std::string text = entry.text + "\u2029" + entry.details;
     Pango::AttrList attributes;
-    apply(attributes, Pango::Attribute::create_attr_scale(PANGO_SCALE_SMALL), entry.text.size(), text.size());
+    // Each part in a size of its own: the cell's scale would be taken in place of the details', not with it.
+    apply(attributes, Pango::Attribute::create_attr_scale(scale), 0, entry.text.size());
+    apply(attributes, Pango::Attribute::create_attr_scale(scale * PANGO_SCALE_SMALL), entry.text.size(), text.size());
     if (entry.current)
         apply(attributes, Pango::Attribute::create_attr_weight(Pango::WEIGHT_BOLD), 0, entry.text.size());
     if (entry.highlightEnd > entry.highlightStart) {
@@ -138,8 +152,60 @@ void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
     }
     renderer_.property_text() = text;
     renderer_.property_attributes() = attributes;
-    renderer_.property_xpad() = groupSpacing * (1 + 2 * entry.indent);
-    wrapping_.fitCell();
+}
+
+int EntryList::rowHeight() {
+    int least = 0;
+    int natural = 0;
+    renderer_.get_preferred_height_for_width(view_, renderer_.property_wrap_width() + 2 * renderer_.property_xpad(),
+                                             least, natural);
+    return least;
+}
+
+void EntryList::fitRowToTheView(Entry& entry) {
+    Gdk::Rectangle visible;
+    view_.get_visible_rect(visible);
+    int separator = 0;
+    gtk_widget_style_get(GTK_WIDGET(view_.gobj()), "vertical-separator", &separator, nullptr);
+    const int room = visible.get_height() - separator;
+    if (room <= 0 || rowHeight() <= room)
+        return;
+    // In hundredths, and a few times over: a text drawn smaller takes fewer lines as well as lower ones.
+    constexpr double leastShare = 0.5;
+    constexpr double steps = 100;
+    constexpr int tries = 6;
+    const double least = rowScale_ * leastShare;
+    double scale = rowScale_;
+    for (int tried = 0; tried < tries && scale > least && rowHeight() > room; ++tried) {
+        scale = std::max(least, std::floor(steps * scale * std::sqrt(1.0 * room / rowHeight())) / steps);
+        showText(entry, scale);
+    }
+    if (rowHeight() <= room)
+        return;
+    // Cut short between words after the place found, as many words kept as leave the row whole in the view.
+    const std::string text = entry.text;
+    const std::size_t found = std::min(text.size(), entry.highlightEnd);
+    std::vector<std::size_t> ends{found};
+    for (std::size_t at = found; at < text.size(); ++at) {
+        if (text[at] == ' ' && at > ends.back())
+            ends.push_back(at);
+    }
+    const auto showTo = [&](std::size_t end) {
+        entry.text = text.substr(0, end) + "…";
+        showText(entry, scale);
+    };
+    std::size_t fits = 0;
+    for (std::size_t shorter = 0, longer = ends.size(); shorter < longer;) {
+        const std::size_t middle = (shorter + longer) / 2;
+        showTo(ends[middle]);
+        if (rowHeight() <= room) {
+            fits = middle;
+            shorter = middle + 1;
+        } else {
+            longer = middle;
+        }
+    }
+    showTo(ends[fits]);
 }
 
 std::optional<std::size_t> EntryList::cursor() const {

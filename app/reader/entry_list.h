@@ -53,6 +53,14 @@ private:
     /// smaller, so that each line is whole in the list's view as a row is read through; a list that has the room draws
     /// them at its own size.
     void fitRowsToTheView();
+    /// A row taller than the list's view, its words wrapped in very large text, could be read only by scrolling the
+    /// view, which the keys do not: its text is drawn smaller, no smaller than half the size of the other rows, so that
+    /// it is whole in the view, and where even that is too large, cut short after the place found.
+    void fitRowToTheView(Entry& entry);
+    /// Draws the entry's text `scale` times the view's size, its details smaller.
+    void showText(const Entry& entry, double scale);
+    /// The height of the row as the renderer draws it now.
+    int rowHeight();
 
     std::function<Entry(std::size_t)> entryAt_;
     Gtk::TreeModelColumn<std::size_t> indexColumn_;
@@ -66,6 +74,10 @@ private:
     /// screen leaves in place.
     Gtk::Viewport emptyView_{Gtk::Adjustment::create(0, 0, 0), Gtk::Adjustment::create(0, 0, 0)};
     sigc::connection remeasuring_;
+    /// The scale that fits a line of the rows' text to the view.
+    double rowScale_ = 1;
+    /// The height of the view that the rows were last fitted to.
+    int rowRoom_ = 0;
 };
 
 } // namespace lq

@@ -1,7 +1,15 @@
 #include "reader/popup_toolbar.h"
 
 #include "reader/reading_source.h"
+#include "shell/menu.h"
+#include "shell/narrow_wrapping.h"
+#include "shell/router.h"
 #include "shell/widgets.h"
+#include "shell/window_size.h"
+
+#include <gtkmm/image.h>
+
+#include <algorithm>
 
 namespace lq {
 namespace {
@@ -10,11 +18,13 @@ constexpr int actionCount = 4;
 constexpr int cellSize = 25;
 constexpr int cellGap = 4;
 constexpr int stripHeight = 30;
+/// The size of a button's picture in the usual size of text, which a picture is never drawn smaller than.
+constexpr int usualPicture = 16;
 
 } // namespace
 
 LQPopupToolbar::LQPopupToolbar(Gtk::Widget& relativeTo, Actions actions) : Gtk::Popover(relativeTo) {
-    auto& strip = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, cellGap);
+    strip_.set_spacing(cellGap);
     const auto addAction = [&](const char* icon, const char* nameKey, std::function<void()> action) {
         Gtk::Button& button = iconButton(icon, nameKey, [this, action = std::move(action)] {
             closedByAction_ = true;
@@ -22,15 +32,58 @@ LQPopupToolbar::LQPopupToolbar(Gtk::Widget& relativeTo, Actions actions) : Gtk::
             perform(action);
         });
         button.set_size_request(cellSize, cellSize);
-        strip.add(button);
+        strip_.add(button);
     };
     addAction("document-new-symbolic", "bookmarks-create_note", std::move(actions.createNote));
     addAction("document-edit-symbolic", "reader-popup_edit", std::move(actions.nothing));
     addAction("audio-input-microphone-symbolic", "reader-addPronunciation", std::move(actions.addPronunciation));
     addAction("dialog-information-symbolic", "reader-word_lookup", std::move(actions.lookUpWord));
-    strip.set_size_request(popupWidth(), popupHeight());
-    strip.show_all();
-    add(strip);
+    strip_.set_size_request(popupWidth(), popupHeight());
+    strip_.show_all();
+    add(strip_);
+    fitToTheText();
+    signal_show().connect([this] { fitToTheText(); });
+    followScreenAndText(sigc::track_obj([this] { fitToTheText(); }, *this));
+}
+
+void LQPopupToolbar::fitToTheText() {
+    const std::vector<Gtk::Widget*> buttons = strip_.get_children();
+    const auto pictureOf = [](Gtk::Widget* button) {
+        return static_cast<Gtk::Image*>(static_cast<Gtk::Button*>(button)->get_image());
+    };
+    int picture = usualPicture;
+    if (Gtk::Image* const first = buttons.empty() ? nullptr : pictureOf(buttons.front()))
+        picture = std::max(first->get_pixel_size(), usualPicture);
+    int wanted = std::max(usualPicture, lineHeightOf(*this));
+    if (const std::optional<GdkRectangle> area = workAreaOf(LQRouter::instance().window().gobj())) {
+        // What the strip takes around its pictures, with its arrow, measured with the pictures that it has now.
+        int least = 0;
+        int width = 0;
+        int height = 0;
+        get_preferred_width(least, width);
+        get_preferred_height(least, height);
+        const int aroundAcross = std::max(0, width - actionCount * picture);
+        const int aroundDown = std::max(0, height - picture);
+        wanted = std::min({wanted, (area->width - aroundAcross) / actionCount, area->height - aroundDown});
+        // A strip is drawn within its window, above or below what it points to, and is cut off where it is taller
+        // than the room on either side.
+        if (Gtk::Widget* const to = get_relative_to(); to && to->get_toplevel() && to->get_toplevel()->get_realized()) {
+            Gdk::Rectangle pointed;
+            if (!get_pointing_to(pointed))
+                pointed = Gdk::Rectangle(0, 0, to->get_allocated_width(), to->get_allocated_height());
+            int x = 0;
+            int y = 0;
+            to->translate_coordinates(*to->get_toplevel(), pointed.get_x(), pointed.get_y(), x, y);
+            const int below = to->get_toplevel()->get_allocated_height() - (y + pointed.get_height());
+            if (const int room = std::max(y, below) - aroundDown; room > 0)
+                wanted = std::min(wanted, room);
+        }
+    }
+    wanted = std::max(wanted, usualPicture);
+    for (Gtk::Widget* button : buttons) {
+        if (Gtk::Image* const image = pictureOf(button); image && image->get_pixel_size() != wanted)
+            image->set_pixel_size(wanted);
+    }
 }
 
 int LQPopupToolbar::popupWidth() {

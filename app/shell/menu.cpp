@@ -16,6 +16,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/menubar.h>
 #include <gtkmm/separatormenuitem.h>
+#include <gtkmm/settings.h>
 
 #include <algorithm>
 #include <array>
@@ -420,9 +421,9 @@ const std::array<int, 3>* fittedOf(Gtk::Menu& menu) {
     return static_cast<std::array<int, 3>*>(g_object_get_data(G_OBJECT(menu.gobj()), fittedTo));
 }
 
-/// Once the menu shows, as a hidden one has no size: each menu that is filled with entries, a menu of its own, one that
-/// opens from another or from the menu bar. A menu that is kept is fitted anew only where it shows on another screen
-/// or in text of another size than it was last fitted to; the menu bar's are then built anew.
+/// Once the menu shows, as a hidden one has no size: each menu, the program's own, one that opens from another or from
+/// the menu bar, and the toolkit's and the web view's. A menu that is kept is fitted anew only where it shows on
+/// another screen or in text of another size than it was last fitted to; the menu bar's are then built anew.
 void fitToTheScreen(Gtk::Menu& menu) {
     const std::optional<std::array<int, 3>> fitting = fittingOf(menu);
     if (!fitting)
@@ -471,72 +472,169 @@ void addItems(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefP
     }
 }
 
-/// Builds a menu that shows anew for the screen that it shows on now, as after a move to another monitor while it is
-/// open: it would run off a smaller screen, and fitted again in place, its titles and keys restyled anew would be
-/// measured in their new style only after the menu had taken its size. The entry that was selected is selected again,
-/// and the menu is placed anew within the screen.
+/// The place of the pointer on the screen, where there is one.
+std::optional<std::array<int, 2>> pointerPlace(Gtk::Widget& widget) {
+    GdkDisplay* const display = gtk_widget_get_display(widget.gobj());
+    GdkSeat* const seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* const pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer)
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return std::array<int, 2>{x, y};
+}
+
+/// Where the pointer lay as a menu was placed under it, while it lies there still.
+struct HeldPointer {
+    std::optional<std::array<int, 2>> at;
+};
+constexpr const char* pointerHeld = "lq-pointer-held";
+
+/// A menu placed, or built and placed anew, under a pointer that lies still would select the entry that comes to lie
+/// under it, or none as an entry moves away from it, as though the reader had moved there, and lose the one that had
+/// the focus: the pointer selects an entry only once it moves.
+void holdThePointer(Gtk::Menu& menu) {
+    auto* held = static_cast<HeldPointer*>(g_object_get_data(G_OBJECT(menu.gobj()), pointerHeld));
+    if (!held) {
+        held = new HeldPointer;
+        g_object_set_data_full(G_OBJECT(menu.gobj()), pointerHeld, held,
+                               [](gpointer data) { delete static_cast<HeldPointer*>(data); });
+        const auto stillHeld = [held](double x, double y) {
+            if (held->at && std::lround(x) == (*held->at)[0] && std::lround(y) == (*held->at)[1])
+                return true;
+            held->at.reset();
+            return false;
+        };
+        menu.signal_motion_notify_event().connect(
+            [stillHeld](GdkEventMotion* event) { return stillHeld(event->x_root, event->y_root); }, false);
+        const auto crossed = [stillHeld](GdkEventCrossing* event) { return stillHeld(event->x_root, event->y_root); };
+        menu.signal_enter_notify_event().connect(crossed, false);
+        // Leaving an entry, as the menu moves away from under the pointer, would select none.
+        menu.signal_leave_notify_event().connect(crossed, false);
+        menu.signal_hide().connect([held] { held->at.reset(); });
+    }
+    held->at = pointerPlace(menu);
+}
+
+/// The menu's window keeps the size that it was placed in, and would not grow or shrink with its entries: it is given
+/// their size, within the screen, and placed anew.
+void placeAnew(Gtk::Menu& menu, const std::array<int, 3>& fitting) {
+    GtkWidget* const toplevel = gtk_widget_get_toplevel(GTK_WIDGET(menu.gobj()));
+    GtkRequisition natural{};
+    gtk_widget_get_preferred_size(toplevel, nullptr, &natural);
+    const int width = std::min(natural.width, fitting[0]);
+    const int height = std::min(natural.height, fitting[1]);
+    GdkWindow* const window = gtk_widget_get_window(toplevel);
+    if (!window || (gdk_window_get_width(window) == width && gdk_window_get_height(window) == height))
+        return;
+    gdk_window_resize(window, width, height);
+    gtk_menu_reposition(menu.gobj());
+}
+
+/// Builds a menu that shows anew for the screen and the text that it shows in now, as after a move to another monitor
+/// or a change of the text's size while it is open: it would run off a smaller screen, and fitted again in place, its
+/// titles and keys restyled anew would be measured in their new style only after the menu had taken its size. A menu
+/// that the toolkit or the web view made, whose entries are not known here, has no keys to restyle, and is fitted
+/// again in place. The entry that was selected is selected again, and the menu is placed anew within the screen.
 void fillAnew(Gtk::Menu& menu) {
     const auto* const filling = static_cast<const Filling*>(g_object_get_data(G_OBJECT(menu.gobj()), filledWith));
     const std::array<int, 3>* const fitted = fittedOf(menu);
     const std::optional<std::array<int, 3>> fitting = fittingOf(menu);
-    if (!filling || !menu.get_mapped() || !fitted || !fitting || *fitted == *fitting)
+    if (!menu.get_mapped() || !fitted || !fitting)
         return;
+    // A menu fitted in place is measured in the style of its text only once the toolkit has restyled it.
+    if (*fitted == *fitting)
+        return placeAnew(menu, *fitting);
     const std::vector<Gtk::Widget*> items = menu.get_children();
     const auto selected = std::ranges::find(items, static_cast<Gtk::Widget*>(menu.get_selected_item()));
+    const bool wasSelected = selected != items.end();
     const std::size_t row = selected - items.begin();
-    for (Gtk::Widget* item : items)
-        delete item;
+    holdThePointer(menu);
+    if (filling) {
+        for (Gtk::Widget* item : items)
+            delete item;
+        addItems(menu, filling->entries, filling->keys);
+    }
     g_object_set_data(G_OBJECT(menu.gobj()), fittedTo, nullptr);
-    addItems(menu, filling->entries, filling->keys);
     fitToTheScreen(menu);
-    if (const std::vector<Gtk::Widget*> anew = menu.get_children(); row < anew.size())
+    if (const std::vector<Gtk::Widget*> anew = menu.get_children(); wasSelected && row < anew.size())
         menu.select_item(static_cast<Gtk::MenuItem&>(*anew[row]));
-    // The menu's window keeps the size that it was placed in, and would not grow with its entries on a larger screen:
-    // it is given their size, within the screen, and placed anew.
-    GtkWidget* const toplevel = gtk_widget_get_toplevel(GTK_WIDGET(menu.gobj()));
-    GtkRequisition natural{};
-    gtk_widget_get_preferred_size(toplevel, nullptr, &natural);
-    gdk_window_resize(gtk_widget_get_window(toplevel), std::min(natural.width, (*fitting)[0]),
-                      std::min(natural.height, (*fitting)[1]));
-    gtk_menu_reposition(menu.gobj());
+    placeAnew(menu, *fitting);
 }
 
-/// Each menu that shows as the screen changes is built anew, once the toolkit knows the screen's new size: the work
-/// area that the window manager leaves follows the screen's a little later, and is looked at a few times.
-void followTheScreen() {
-    static const bool following = [] {
-        const auto fillShownMenusAnew = [] {
+/// Fits each menu as it shows, and holds the pointer where it lies: for the emission of "show" by each widget.
+gboolean fitShownMenu(GSignalInvocationHint*, guint, const GValue* parameters, gpointer) {
+    if (GObject* const shown = static_cast<GObject*>(g_value_get_object(parameters)); GTK_IS_MENU(shown)) {
+        Gtk::Menu& menu = *Glib::wrap(GTK_MENU(shown));
+        holdThePointer(menu);
+        fitToTheScreen(menu);
+    }
+    return true;
+}
+
+sigc::signal<void()>& screenOrTextChanged() {
+    static sigc::signal<void()> changed;
+    return changed;
+}
+
+/// Tells of each change of the screen's size or of the text's a few times, once the toolkit knows the new size: the
+/// work area that the window manager leaves follows the screen's a little later, and the widgets' style the desktop's
+/// text.
+void tellOfChanges() {
+    static const bool telling = [] {
+        static sigc::connection looking;
+        const auto lookAgain = [] {
             constexpr unsigned millisecondsApart = 200;
             constexpr int looks = 10;
-            Glib::signal_timeout().connect(
+            looking.disconnect();
+            looking = Glib::signal_timeout().connect(
                 [looked = 0]() mutable {
-                    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-                        if (auto* const menu = dynamic_cast<Gtk::Menu*>(window->get_child()))
-                            fillAnew(*menu);
-                    }
+                    screenOrTextChanged().emit();
                     return ++looked < looks;
                 },
                 millisecondsApart);
         };
         const Glib::RefPtr<Gdk::Screen> screen = Gdk::Screen::get_default();
-        screen->signal_monitors_changed().connect(fillShownMenusAnew);
-        screen->signal_size_changed().connect(fillShownMenusAnew);
+        screen->signal_monitors_changed().connect(lookAgain);
+        screen->signal_size_changed().connect(lookAgain);
+        const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_for_screen(screen);
+        settings->property_gtk_xft_dpi().signal_changed().connect(lookAgain);
+        settings->property_gtk_font_name().signal_changed().connect(lookAgain);
         return true;
     }();
-    static_cast<void>(following);
+    static_cast<void>(telling);
 }
 
 } // namespace
 
+sigc::connection followScreenAndText(const sigc::slot<void()>& refit) {
+    tellOfChanges();
+    return screenOrTextChanged().connect(refit);
+}
+
+void fitEveryMenu() {
+    static const bool fitting = [] {
+        g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, fitShownMenu, nullptr, nullptr);
+        followScreenAndText([] {
+            for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+                if (auto* const menu = dynamic_cast<Gtk::Menu*>(window->get_child()))
+                    fillAnew(*menu);
+            }
+        });
+        return true;
+    }();
+    static_cast<void>(fitting);
+}
+
 void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys) {
     if (auto* const opens = dynamic_cast<Gtk::Menu*>(&menu)) {
-        followTheScreen();
+        fitEveryMenu();
         auto* filling = static_cast<Filling*>(g_object_get_data(G_OBJECT(opens->gobj()), filledWith));
         if (!filling) {
             filling = new Filling{{}, keys};
             g_object_set_data_full(G_OBJECT(opens->gobj()), filledWith, filling,
                                    [](gpointer filled) { delete static_cast<Filling*>(filled); });
-            opens->signal_show().connect([opens] { fitToTheScreen(*opens); });
         }
         filling->entries.insert(filling->entries.end(), entries.begin(), entries.end());
     }

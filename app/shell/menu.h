@@ -33,9 +33,18 @@ struct MenuEntry {
 using MenuEntries = std::vector<MenuEntry>;
 
 /// Only the titles of a menu bar mark a mnemonic with "_". Actions run once the menu has closed, so they may replace
-/// it. A menu so filled, and each that opens from it, is fitted to the screen as it shows, and built anew for another
-/// screen while it shows. The menu keeps a copy of the entries.
+/// it. A menu so filled, and each that opens from it, is fitted as every menu is, and built anew from its entries while
+/// it shows. The menu keeps a copy of the entries.
 void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys = {});
+
+/// From now on, each menu that shows, the program's and those that the toolkit or the web view make, such as a text
+/// field's, is fitted to the screen and the text's size as it shows, and fitted anew while it shows as either changes.
+void fitEveryMenu();
+
+/// Calls `refit` a few times after each change of the screen's size or of the text's, as the work area and the widgets'
+/// style catch up with it: a popup that is no menu follows the screen and the text so. A slot that tracks an object is
+/// let go with it.
+sigc::connection followScreenAndText(const sigc::slot<void()>& refit);
 
 /// Offers the entries in a menu that hangs from `anchor`. `closed` comes before the chosen entry's action.
 void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEntries& entries,

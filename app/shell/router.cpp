@@ -94,6 +94,7 @@ LQRouter& LQRouter::instance() {
 
 LQRouter::LQRouter() {
     loadTheme();
+    fitEveryMenu();
     auto& column = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     column.pack_start(menuBar_, Gtk::PACK_SHRINK);
     column.pack_start(hud_);

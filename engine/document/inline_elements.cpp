@@ -28,10 +28,14 @@ bool showsInItsLine(std::string_view name) {
 
 bool setsBlocksApart(std::string_view name) {
     return !showsInItsLine(name) &&
-           !isOneOf(name, {"annoref", "audio",   "br",       "button", "canvas",   "embed",    "iframe",   "img",
-                           "input",   "label",   "lic",      "math",   "meter",    "nobr",     "noscript", "object",
-                           "output",  "picture", "progress", "rp",     "rt",       "rtc",      "script",   "select",
-                           "sent",    "source",  "style",    "svg",    "template", "textarea", "track",    "video"});
+           !isOneOf(name, {"annoref", "audio",    "br",   "button",   "canvas",   "embed",    "iframe", "input",
+                           "label",   "lic",      "math", "meter",    "nobr",     "noscript", "object", "output",
+                           "picture", "progress", "rp",   "rt",       "rtc",      "script",   "select", "sent",
+                           "source",  "style",    "svg",  "template", "textarea", "track",    "video"});
+}
+
+bool isListElement(std::string_view name) {
+    return isOneOf(name, {"ul", "ol", "list"});
 }
 
 bool separatesWords(std::string_view name, const XML::AttributeList& attributes) {

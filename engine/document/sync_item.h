@@ -564,6 +564,12 @@ struct Text : Event {
     /// file and this one, where the loader that read the file tells; an inline text that begins a block starts a line
     /// and a sentence of its own.
     bool beginsBlock = false;
+    /// How many lists, as HTML's ul and ol and DTBook's list are, hold the text, or are its element, where the loader
+    /// that read the file tells; a text of an item and those of its element's children stand in one item.
+    std::uint8_t listDepth = 0;
+    /// Where an item, as HTML's and DTBook's li is, began between the text before in the file and this one: how many
+    /// lists held the outermost such item, or 0 for none.
+    std::uint8_t beginsItemAt = 0;
 
 private:
     bool fragmentIsId_ = false;

@@ -117,11 +117,19 @@ std::string repairUtf8(std::string text) {
 }
 
 std::string safe_utf8(std::string_view text, bool keepNewline, bool keepCarriageReturn) {
-    std::string safe;
-    bool spaceOwed = false;
-    for (const char c : repairUtf8(std::string(text))) {
+    const auto dropped = [&](char c) {
         const bool isControl = (isAscii(c) && c < ' ') || c == '\x7F';
-        if (isControl && !(c == '\n' && keepNewline) && !(c == '\r' && keepCarriageReturn)) {
+        return isControl && !(c == '\n' && keepNewline) && !(c == '\r' && keepCarriageReturn);
+    };
+    std::string repaired = repairUtf8(std::string(text));
+    // Most texts hold no character to drop, and are safe as they are.
+    if (std::ranges::none_of(repaired, dropped))
+        return repaired;
+    std::string safe;
+    safe.reserve(repaired.size());
+    bool spaceOwed = false;
+    for (const char c : repaired) {
+        if (dropped(c)) {
             spaceOwed = spaceOwed || isSpace(c);
             continue;
         }

@@ -84,9 +84,9 @@ void HTMLGenerator::addRenderHints() {
 
 HTMLGenerator::RenderHint HTMLGenerator::renderHint(const Text& text) const {
     constexpr std::pair<std::string_view, RenderHint> elementHints[] = {
-        {"img", RenderHint::Image},    {"ul", RenderHint::List},     {"ol", RenderHint::List},
-        {"li", RenderHint::ListItem},  {"table", RenderHint::Table}, {"tr", RenderHint::TableRow},
-        {"td", RenderHint::TableCell},
+        {"img", RenderHint::Image},   {"ul", RenderHint::List},      {"ol", RenderHint::List},
+        {"list", RenderHint::List},   {"li", RenderHint::ListItem},  {"table", RenderHint::Table},
+        {"tr", RenderHint::TableRow}, {"td", RenderHint::TableCell},
     };
     if (const auto found = landmarkHints_.find(&text); found != landmarkHints_.end())
         return found->second;

@@ -2,7 +2,6 @@
 
 #include "document/inline_elements.h"
 #include "foundation/log.h"
-#include "foundation/number_text.h"
 #include "foundation/text.h"
 #include "html/epub3_element_writer.h"
 #include "html/fragment_markup.h"
@@ -33,8 +32,10 @@ public:
     void write(const Text& text) {
         noteRunningOn(text);
         const bool inHeading = continuesHeading(text) && !openHeading_.empty();
-        if (!inHeading)
+        if (!inHeading) {
             closeHeading();
+            placeInLists(text);
+        }
         if (const xhtml::TextOnPage* onPage = onPageOf(text); onPage && !onPage->drawing.steps.empty())
             return writeDrawing(text, onPage->drawing, inHeading);
         if (inHeading)
@@ -50,8 +51,9 @@ public:
         case RenderHint::Image:
             return writeImage(text);
         case RenderHint::List:
+            return openList(text);
         case RenderHint::ListItem:
-            return writeListEntry(text, hint == RenderHint::List);
+            return writeItem(text);
         default:
             return writeOther(text);
         }
@@ -64,7 +66,10 @@ public:
     }
 
     /// Ends what the page's last text left open.
-    void finishPage() { closeHeading(); }
+    void finishPage() {
+        closeHeading();
+        closeListsTo(0);
+    }
 
     /// Whether the text may fill pages and is shown as a block of paragraphs, which pages may then divide between
     /// them. One that stands as a heading, a page number or a list's item is shown so too, as none that long is one. A
@@ -80,6 +85,7 @@ public:
         noteRunningOn(text);
         runsOn_ = runsOn_ && !from;
         closeHeading();
+        placeInLists(text);
         writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text, from, to);
     }
 
@@ -229,48 +235,112 @@ private:
         page_ << "</" << container << ">";
     }
 
-    void writeListEntry(const Text& text, bool startsList) {
-        const std::string_view list = text.attributes["list-type"] == "ol" ? "ol" : "ul";
-        const std::string& start = text.attributes["list-start"];
-        std::string style = text.attributes["style"];
-        if (style.empty())
-            style = "list-style-type:" + std::string(text.attributes.getAttributeOrDefault("list-style", "disc"));
+    /// How many lists hold the text, as its loader tells; a list's or an item's own text stands in one, though its
+    /// loader may not tell.
+    std::size_t listsAround(const Text& text, RenderHint hint) const {
+        return std::max<std::size_t>(text.listDepth, hint == RenderHint::List || hint == RenderHint::ListItem);
+    }
 
-        page_ << "<" << (startsList ? list : "li");
-        page_.attribute("style", isSelfContainedStyle(style) ? style + ";" : "");
-        if (!startsList && !start.empty())
+    /// Ends the lists that the text comes after and opens those that hold it on this page, each with an item for it to
+    /// stand in; a list's and an item's own texts open their own element. A text that runs on in the line of an item's
+    /// text stays in that item where its loader tells of no list.
+    void placeInLists(const Text& text) {
+        if (runsOn_ && text.listDepth == 0)
+            return;
+        const RenderHint hint = generator_.renderHint(text);
+        const std::size_t depth = listsAround(text, hint);
+        const std::size_t around = hint == RenderHint::List ? depth - 1 : depth;
+        // An item that began before the text, whose own text its loader left out, as a narrated book may.
+        if (text.beginsItemAt > 0 && text.beginsItemAt <= around) {
+            closeListsTo(text.beginsItemAt);
+            closeItem();
+        }
+        closeListsTo(around);
+        while (openLists_.size() < around) {
+            openItem();
+            page_ << R"(<ul inner="ul">)";
+            openLists_.push_back({"ul"});
+        }
+        if (hint == RenderHint::ListItem)
+            closeItem();
+        else
+            openItem();
+    }
+
+    void openItem() {
+        if (!openLists_.empty() && !std::exchange(openLists_.back().itemIsOpen, true))
+            page_ << R"(<li inner="li">)";
+    }
+
+    void closeItem() {
+        if (!openLists_.empty() && std::exchange(openLists_.back().itemIsOpen, false))
+            page_ << "</li>";
+    }
+
+    void closeListsTo(std::size_t depth) {
+        for (; openLists_.size() > depth; openLists_.pop_back()) {
+            closeItem();
+            page_ << "</" << openLists_.back().element << ">";
+        }
+    }
+
+    /// Writes the start tag of a list's or an item's element. A text of one that has no words, as the element of one
+    /// in markup has, names the element and holds no line of its own, which would be read as an empty item.
+    void openListElement(std::string_view element, const Text& text, const std::string& style,
+                         const std::string& start = {}) {
+        page_ << "<" << element;
+        if (isBlank(text.content)) {
+            writeTextId(page_, ids_, text, generator_.isNarrated());
+            page_.attribute("section", text.srcFile) << makeDirAttribute(text);
+        }
+        if (!style.empty() && isSelfContainedStyle(style))
+            page_.attribute("style", style + ";");
+        if (!start.empty())
             page_.attribute("start", start);
         page_.attribute("inner", text.element) << ">";
-        if (startsList) {
-            openLists_.push_back(list);
-            (page_ << "<li").attribute("inner", text.element) << ">";
-        }
-        writeBlock("div", text);
-        page_ << "</li>";
-        for (std::size_t count = listsEndingAfter(text); count > 0 && !openLists_.empty(); --count) {
-            page_ << "</" << openLists_.back() << ">";
-            openLists_.pop_back();
+    }
+
+    /// As an ordered list where the book's markup or the list's kind, as DTBook's "type" gives it, says so.
+    static std::string_view listElementOf(const Text& text) {
+        const bool isOrdered = text.element == "ol" || text.attributes["list-type"] == "ol" ||
+                               (text.element == "list" && text.attributes["type"] == "ol");
+        return isOrdered ? "ol" : "ul";
+    }
+
+    void openList(const Text& text) {
+        const std::string_view list = listElementOf(text);
+        std::string style = text.attributes["style"];
+        if (style.empty())
+            style = "list-style-type:" +
+                    std::string(text.attributes.getAttributeOrDefault("list-style", list == "ol" ? "decimal" : "disc"));
+        openListElement(list, text, style);
+        openLists_.push_back({list});
+        // Words of its own, before its first item, are shown as an item's.
+        if (!isBlank(text.content)) {
+            openItem();
+            writeBlock("div", text);
         }
     }
 
-    /// The texts that run on in a list entry's line stand in its item, and the list goes on past them.
-    std::size_t listsEndingAfter(const Text& text) const {
-        const Text* next = text.findFirst<Text>();
-        while (next && runsOnFrom(text.srcFile, *next))
-            next = next->findFirst<Text>();
-        const RenderHint hint = next ? generator_.renderHint(*next) : RenderHint::Other;
-        if (hint != RenderHint::List && hint != RenderHint::ListItem)
-            return openLists_.size();
-        const std::string* level = text.attributes.getAttribute("level");
-        const std::string* nextLevel = next->attributes.getAttribute("level");
-        return level && nextLevel && leadingNumber<int>(*nextLevel) < leadingNumber<int>(*level) ? 1 : 0;
+    void writeItem(const Text& text) {
+        openListElement("li", text, text.attributes["style"], text.attributes["list-start"]);
+        if (!openLists_.empty())
+            openLists_.back().itemIsOpen = true;
+        if (!isBlank(text.content))
+            writeBlock("div", text);
     }
+
+    struct OpenList {
+        std::string_view element;
+        bool itemIsOpen = false;
+    };
 
     const SimpleHTMLGenerator& generator_;
     Document& document_;
     Markup& page_;
     PageIdsInUse ids_;
-    std::vector<std::string_view> openLists_;
+    /// Outermost first.
+    std::vector<OpenList> openLists_;
     /// The name of the heading that the page's latest text left open, or empty.
     std::string openHeading_;
     /// The file of the page's latest text, none before the first.

@@ -1,5 +1,6 @@
 #include "loaders/dtbook.h"
 
+#include "document/inline_elements.h"
 #include "document/languages.h"
 #include "foundation/host_io.h"
 #include "foundation/load_error.h"
@@ -83,6 +84,10 @@ public:
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         open_.push(toLower(name), attributes);
+        noteBlockEdge();
+        formulas_ += open_.top().name == "math";
+        if (open_.top().name == "li")
+            items_.noteItem(listsOpen());
         words_.onStart(name, attributes);
         separateWords(name, attributes);
         if (isInHead(open_))
@@ -113,6 +118,8 @@ public:
     }
 
     void onEnd(std::string_view name) {
+        formulas_ -= formulas_ > 0 && open_.top().name == "math";
+        noteBlockEdge();
         auto captured = words_.onEnd();
         if (!openTexts_.empty() && openTexts_.back().depth == open_.depth()) {
             Text& text = *openTexts_.back().text;
@@ -144,6 +151,14 @@ private:
             openTexts_.back().text->content += ' ';
     }
 
+    /// The start or end of the innermost element, outside a formula, whose elements stand in their line whole, as the
+    /// other readers of markup tell it.
+    void noteBlockEdge() { blockEdge_ = blockEdge_ || (formulas_ == 0 && setsBlocksApart(open_.top().name)); }
+
+    std::size_t listsOpen() const {
+        return std::ranges::count_if(open_.elements(), [](const auto& element) { return isListElement(element.name); });
+    }
+
     void giveToRereadings(const Text& text) const {
         const auto found = rereadings_.find(&text);
         if (found == rereadings_.end())
@@ -152,6 +167,9 @@ private:
             rereading->element = text.element;
             rereading->attributes = text.attributes;
             rereading->language = text.language;
+            rereading->beginsBlock = text.beginsBlock;
+            rereading->listDepth = text.listDepth;
+            rereading->beginsItemAt = text.beginsItemAt;
             rereading->content = text.content;
             document_.phraseWords.set(*rereading, document_.phraseWords.of(text));
         }
@@ -161,6 +179,9 @@ private:
         text.element = open_.top().name;
         text.attributes = open_.top().attributes;
         const auto& elements = open_.elements();
+        text.beginsBlock = std::exchange(blockEdge_, false);
+        text.listDepth = ListPlaces::clamped(listsOpen());
+        text.beginsItemAt = items_.take();
         const auto directed =
             std::find_if(elements.rbegin(), elements.rend(), [](const ElementStack::Element& element) {
                 return element.name != "dtbook" && element.attributes.getAttribute("dir");
@@ -222,6 +243,11 @@ private:
     Text* latest_ = nullptr;
     /// Unreferenced texts that came before the first referenced one.
     std::vector<Text*> heldBack_;
+    /// Whether a block began or ended since the latest text began; the file's first text begins one.
+    bool blockEdge_ = true;
+    /// How many formulas are open.
+    std::size_t formulas_ = 0;
+    ListPlaces items_;
     ElementNotes missingIds_{missingIdNotes};
 };
 

@@ -47,6 +47,9 @@ public:
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
         noteBlockEdge(name);
+        lists_ += isListElement(name);
+        if (name == "li")
+            items_.noteItem(lists_);
         // The root's language holds for the whole file, though nothing before the body is read.
         languages_.enter(attributes);
         if (name == "body") {
@@ -181,6 +184,7 @@ public:
         inMath_ = inMath_ && element.name != "math";
         drawings_ -= drawings_ > 0 && element.name == "svg";
         openHeadings_ -= openHeadings_ > 0 && headingLevelOf(element.name) > 0;
+        lists_ -= lists_ > 0 && isListElement(element.name);
         label_ = label_ == open_.size() ? 0 : label_;
         currentIsOpen_ = currentIsOpen_ && element.text != current_;
         open_.pop_back();
@@ -232,8 +236,9 @@ private:
     bool getsText(const std::string& name, const XML::AttributeList& attributes, bool ownLanguage) const {
         if (options_.requireId && !attributes.getAttribute("id"))
             return false;
-        if (headingLevelOf(name) > 0 || isOneOf(name, {"p", "span", "a", "b", "i", "em", "ul", "ol", "li", "td", "tr",
-                                                       "sub", "sup", "img", "table", "strong", "object", "section"}))
+        if (headingLevelOf(name) > 0 ||
+            isOneOf(name, {"p", "span", "a", "b", "i", "em", "ul", "ol", "list", "li", "td", "tr", "sub", "sup", "img",
+                           "table", "strong", "object", "section"}))
             return true;
         return !inMath_ && (!attributes["id"].empty() || ownLanguage) && !isOneOf(name, {"svg", "style", "script"});
     }
@@ -269,6 +274,8 @@ private:
                              std::move(attributes));
         currentIsOpen_ = true;
         current_->beginsBlock = std::exchange(blockEdge_, false);
+        current_->listDepth = ListPlaces::clamped(lists_);
+        current_->beginsItemAt = items_.take();
         current_->language = document_.languageTag(languages_.current());
         seq_.addChild(*current_);
         if (skippableEnded_) {
@@ -324,6 +331,9 @@ private:
     Text* drawingInHeading_ = nullptr;
     /// How many headings are open.
     std::size_t openHeadings_ = 0;
+    /// How many lists are open.
+    std::size_t lists_ = 0;
+    ListPlaces items_;
     /// The open drawing that is kept with its text, and that text.
     std::optional<ElementTreeReader> drawing_;
     Text* keptDrawing_ = nullptr;

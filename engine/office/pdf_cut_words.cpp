@@ -222,6 +222,18 @@ bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin, bool h
            breaksBetweenLetters(utf8_lastCharacter(box.text)) && breaksBetweenLetters(utf8_firstCharacter(next.text));
 }
 
+/// Whether a line of a script that parts its phrases with spaces, which ends short of the margin, broke inside the
+/// phrase that the next line goes on with: inside a word, as Unicode's line breaking and its dictionary find them, or
+/// before a word too wide for the room that the line left, as a phrase wider than its line is broken.
+bool brokeInsidePhrase(const PdfBox& box, const PdfBox& next, double margin) {
+    if (!partsPhrasesWithSpaces(utf8_lastCharacter(box.text)) ||
+        !partsPhrasesWithSpaces(utf8_firstCharacter(next.text)))
+        return false;
+    const PdfBox::Word& phrase = next.words.front();
+    const double word = (phrase.right - phrase.left) * shareOfFirstRunBeforeBreak(next.text);
+    return margin - box.rect.endAlong(box.rotation) < word || !mayBreakBetween(box.text, next.text);
+}
+
 /// Of a word's letters along its line, without the gaps that justification opens between them.
 double lettersLength(const PdfBox::Word& word) {
     return word.right - word.left - word.spread;
@@ -368,20 +380,25 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                         const bool undecided = !spaceGiven && !before->joinsNext;
                         if (undecided && beforeGivesBreakSpaces && before->rotation == 0 && !before->spaceDrawnAtEnd &&
                             !endsInSignOfAnotherFont(*before) && readsFromTheLeftAlone(*before) &&
-                            reachesMargin(*before, margin)) {
+                            (reachesMargin(*before, margin) || brokeInsidePhrase(*before, next, margin))) {
                             // It gave none where the line, full, broke inside a word or between two letters of a
-                            // script written without spaces. A line that ends short may have ended its paragraph; a
-                            // line that holds words read from the right may end where it does not stand at its right
-                            // end, nor need a layout give the space after a sign that a fallback font draws.
+                            // script written without spaces, or, short of the margin, inside a phrase of Thai or its
+                            // kin. Another line that ends short may have ended its paragraph; a line that holds words
+                            // read from the right may end where it does not stand at its right end, nor need a layout
+                            // give the space after a sign that a fallback font draws.
                             before->joinsNext = true;
                         } else if (undecided) {
                             const char32_t last = utf8_lastCharacter(before->text);
                             const char32_t first = utf8_firstCharacter(next.text);
+                            // A space that the producer drew at the line's end between two phrases of such a script
+                            // stood there, however it breaks their lines.
+                            const bool phrases = partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first);
                             const bool atSpace =
-                                beforeBrokenAtSpaces && partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first) &&
-                                !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
-                                  before->length >= fullLineDensity * density * lengthOf(*before) &&
-                                  !mayBreakBetween(before->text, next.text));
+                                (phrases && before->spaceDrawnAtEnd) ||
+                                (beforeBrokenAtSpaces && phrases &&
+                                 !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
+                                   before->length >= fullLineDensity * density * lengthOf(*before) &&
+                                   !mayBreakBetween(before->text, next.text)));
                             before->joinsNext =
                                 !atSpace && (joinsWithoutSpace(last, first) ||
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||

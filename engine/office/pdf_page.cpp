@@ -69,6 +69,12 @@ bool isControl(char32_t character) {
     return character < ' ' || (character >= 0x7F && character < 0xA0) || direction;
 }
 
+/// Of ASCII, the Latin letters alone.
+bool isLetter(char32_t character) {
+    return character < 0x80 ? (character | 0x20) >= 'a' && (character | 0x20) <= 'z'
+                            : u_isalpha(static_cast<UChar32>(character));
+}
+
 bool isSoftHyphen(char32_t character) {
     return character == 1 || character == 2 || character == U'\u00AD';
 }
@@ -172,9 +178,10 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     bool spaceAfterLast = false;
     for (const platform::PdfCharacter& character : run) {
         const PdfRect& rect = character.box;
-        // Most characters are shown as they are, and need no text of their own.
-        const std::string_view sign = plainSign(character.code);
-        const bool shown = !sign.empty() || (character.code != ' ' && !isControl(character.code));
+        // Most characters are shown as they are, and need no text of their own: the printable ones of ASCII always.
+        const bool printable = character.code > ' ' && character.code < 0x7F;
+        const std::string_view sign = printable ? std::string_view() : plainSign(character.code);
+        const bool shown = printable || !sign.empty() || (character.code != ' ' && !isControl(character.code));
         if (sign == " " || character.code == ' ') {
             inWord = false;
             spaceAfterLast = !box.words.empty();
@@ -201,8 +208,7 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
 
         PdfBox::Word& word = box.words.back();
         mathematicsInWord = mathematicsInWord || character.mathematical;
-        textLetterInWord =
-            textLetterInWord || (!character.mathematical && u_isalpha(static_cast<UChar32>(character.code)));
+        textLetterInWord = textLetterInWord || (!character.mathematical && isLetter(character.code));
         word.mathematical = mathematicsInWord && !textLetterInWord;
         word.spread +=
             static_cast<float>(std::max(0.0, rect.left - word.right) + std::max(0.0, word.left - rect.right));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -216,6 +217,8 @@ bool tellsDirection(const PdfBox& box) {
 
 std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
     std::vector<Line> lines;
+    // A line of most pages is one box.
+    lines.reserve(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const PdfRect shown = inLineFrame(boxes[i].rect, boxes[i].rotation);
         // The marks of the letters stand above and below them on the page.
@@ -293,7 +296,7 @@ bool endsSentenceWith(UChar32 sign, std::string_view text, std::int32_t end) {
 
 /// Whether the box's text ends a sentence, before any closing quotes and brackets, as the last line of a paragraph
 /// mostly does. A line that ends otherwise, with a word, a comma or a cut word, goes on with its paragraph.
-bool mayEndParagraph(const PdfBox& box) {
+bool closesSentence(const PdfBox& box) {
     const std::string& text = box.text;
     for (std::int32_t at = std::ssize(text); at > 0;) {
         UChar32 code = 0;
@@ -304,6 +307,49 @@ bool mayEndParagraph(const PdfBox& box) {
         return endsSentenceWith(code, text, at);
     }
     return false;
+}
+
+/// Whether each box of the page whose paragraphs are being parted ends a sentence, found where a rule first asks it:
+/// the rules ask it of the lines around each line again and again. It lasts as long as the parting of the page, whose
+/// boxes stay as they are meanwhile, on the thread that parts them.
+class SentenceEnds {
+public:
+    explicit SentenceEnds(std::span<const PdfBox> boxes) : boxes_(boxes), outer_(current()) {
+        answers_.assign(boxes.size(), unknown);
+        current() = this;
+    }
+    ~SentenceEnds() { current() = outer_; }
+    SentenceEnds(const SentenceEnds&) = delete;
+    SentenceEnds& operator=(const SentenceEnds&) = delete;
+
+    /// Nothing for a box of another page.
+    static std::optional<bool> of(const PdfBox& box) {
+        SentenceEnds* ends = current();
+        const std::less<const PdfBox*> before;
+        if (!ends || before(&box, ends->boxes_.data()) || !before(&box, ends->boxes_.data() + ends->boxes_.size()))
+            return std::nullopt;
+        std::int8_t& answer = ends->answers_[static_cast<std::size_t>(&box - ends->boxes_.data())];
+        if (answer == unknown)
+            answer = closesSentence(box) ? 1 : 0;
+        return answer == 1;
+    }
+
+private:
+    static constexpr std::int8_t unknown = -1;
+
+    static SentenceEnds*& current() {
+        thread_local SentenceEnds* parting = nullptr;
+        return parting;
+    }
+
+    std::span<const PdfBox> boxes_;
+    std::vector<std::int8_t> answers_;
+    SentenceEnds* outer_;
+};
+
+bool mayEndParagraph(const PdfBox& box) {
+    const std::optional<bool> known = SentenceEnds::of(box);
+    return known ? *known : closesSentence(box);
 }
 
 /// Whether the box ends in a letter of a script that marks the end of no sentence, as Thai, which parts its sentences
@@ -1062,9 +1108,13 @@ bool endsFull(const std::vector<Line>& lines, std::size_t line) {
 std::optional<double> narrowestSpaceOf(const Line& line) {
     if (line.words.size() < 2)
         return std::nullopt;
-    std::vector<Line::Cell> words = line.words;
-    if (!std::ranges::is_sorted(words, {}, &Line::Cell::left))
-        std::ranges::sort(words, {}, &Line::Cell::left);
+    // Most lines hold their words in the order in which they stand, and are measured without a copy.
+    std::vector<Line::Cell> sorted;
+    if (!std::ranges::is_sorted(line.words, {}, &Line::Cell::left)) {
+        sorted = line.words;
+        std::ranges::sort(sorted, {}, &Line::Cell::left);
+    }
+    const std::vector<Line::Cell>& words = sorted.empty() ? line.words : sorted;
     std::optional<double> narrowest;
     for (std::size_t at = 1; at < words.size(); ++at) {
         const double gap = words[at].left - words[at - 1].right;
@@ -1794,6 +1844,7 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
 }
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces) {
+    const SentenceEnds sentenceEnds(boxes);
     std::vector<bool> starts(boxes.size(), false);
     const std::vector<Line> lines = linesOf(boxes);
     const Spacing spacing(boxes, lines);

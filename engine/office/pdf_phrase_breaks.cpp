@@ -14,6 +14,9 @@
 namespace ust {
 namespace {
 
+/// Of a font's size: how far the positions that a page gives its glyphs may stand off the sums of their advances.
+constexpr double roundingOfPositions = 0.01;
+
 /// Whether `below` is the line under `above` in its column, both set level from the left in much the same size.
 bool standsUnder(const PdfBox& above, const PdfBox& below) {
     const PdfRect& a = above.rect;
@@ -215,7 +218,10 @@ double syllableWidth(std::span<const PdfBox> lines) {
 /// lines of paragraphs, and ends no sentence, nor is the next line set off: a producer that breaks Korean inside its
 /// words would have set that syllable there, after the space where the line ends at one. A line that left room for
 /// the syllable alone at its end, where no space is drawn, ended at a space, however its producer breaks Korean: one
-/// that breaks between any two syllables fills its lines to the last that fits.
+/// that breaks between any two syllables fills its lines to the last that fits. A space drawn at the line's end stands
+/// in that room, as an office suite draws one on a ragged line where it fits. Room of just a syllable, as the widest
+/// line leaves before the margin where it ends on a syllable that filled it, is measured to within a hundredth of the
+/// font's size, as the positions of the glyphs round.
 bool leavesRoomForSyllable(std::span<PdfBox> lines) {
     if (!goesOnIn(std::span<const PdfBox>(lines), breaksBetweenLetters))
         return false;
@@ -235,8 +241,8 @@ bool leavesRoomForSyllable(std::span<PdfBox> lines) {
         PdfBox& line = lines[at];
         const PdfBox& next = lines[at + 1];
         const char32_t last = utf8_lastCharacter(line.text);
-        if (line.spaceDrawnAtEnd || !breaksBetweenLetters(last) ||
-            !breaksBetweenLetters(utf8_firstCharacter(next.text)) || shape.setsOff(line, next))
+        if (!breaksBetweenLetters(last) || !breaksBetweenLetters(utf8_firstCharacter(next.text)) ||
+            shape.setsOff(line, next))
             continue;
         const auto [gaps, count] = gapsOf(line);
         const double widened =
@@ -247,7 +253,7 @@ bool leavesRoomForSyllable(std::span<PdfBox> lines) {
                                     : (word.right - word.left) * shareOfFirstRunBeforeBreak(next.text);
         const double space = std::isfinite(plainGap) ? plainGap : narrowestWordSpace * next.fontSize;
         const double room = margin - line.rect.right;
-        line.endsAtSpace = room >= syllable;
+        line.endsAtSpace = room >= syllable - line.fontSize * roundingOfPositions;
         roomLeft = roomLeft || room + widened >= syllable + space;
     }
     return roomLeft;

@@ -1106,7 +1106,7 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         }
     }
     findWordEnds(room, line);
-    const std::vector<bool>& ends = room.ends;
+    const std::vector<std::uint8_t>& ends = room.ends;
     // What stands on the line: each unit, and a space after each that ends a word.
     struct Shown {
         std::size_t unit;

@@ -188,8 +188,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             gapsInWords.push_back(gaps.back());
     }
     letterGaps.insert(letterGaps.end(), gaps.begin(), gaps.end());
-    std::vector<bool>& ends = room.ends;
-    ends.assign(gaps.size(), false);
+    std::vector<std::uint8_t>& ends = room.ends;
+    ends.assign(gaps.size(), 0);
     if (gaps.empty())
         return;
     // Where each word begins and ends along the line.

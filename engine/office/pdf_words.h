@@ -7,6 +7,7 @@
 #include "office/pdf_lines.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace ust {
 
@@ -44,8 +45,9 @@ struct WordGaps {
     std::vector<PlacedUnit> placed;
     /// The gaps between the letters within units.
     std::vector<double> letterGaps;
-    /// After each unit but the last, whether a space follows it.
-    std::vector<bool> ends;
+    /// After each unit but the last, whether a space follows it: a byte each, as each pass over a line's characters
+    /// asks it of every one.
+    std::vector<std::uint8_t> ends;
 
     std::vector<double> gaps;
     std::vector<double> gapsInWords;

@@ -5,6 +5,7 @@
 #include "platform/gobject_ptr.h"
 #include "platform/pdf_text_map.h"
 
+#include <Catalog.h>
 #include <GfxFont.h>
 #include <GlobalParams.h>
 #include <Link.h>
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 
 namespace ust::platform {
 
@@ -98,7 +100,33 @@ std::string utf8Of(const GooString& text) {
     return utf8;
 }
 
-int destinationPage(PDFDoc& document, const LinkAction* action) {
+/// Which page each page's object is, found once for a walk of the outline: Poppler's own search for it passes every
+/// page before it, and took a time that grew with the number of entries times that of pages.
+class PageNumbers {
+public:
+    explicit PageNumbers(PDFDoc& document) : document_(document) {}
+
+    /// As Poppler's own search gives it: the first page, from 1, whose object it is, or 0 where none is.
+    int of(const Ref& page) {
+        if (!numbers_) {
+            numbers_.emplace();
+            Catalog& catalog = *document_.getCatalog();
+            for (int number = 1; number <= catalog.getNumPages(); ++number) {
+                if (const Ref* object = catalog.getPageRef(number))
+                    numbers_->emplace(*object, number);
+            }
+        }
+        const auto found = numbers_->find(page);
+        return found == numbers_->end() ? 0 : found->second;
+    }
+
+private:
+    PDFDoc& document_;
+    /// Made where an entry first leads to a page's object.
+    std::optional<std::unordered_map<Ref, int>> numbers_;
+};
+
+int destinationPage(PDFDoc& document, PageNumbers& pages, const LinkAction* action) {
     if (!action || action->getKind() != actionGoTo)
         return -1;
     const auto& goTo = static_cast<const LinkGoTo&>(*action);
@@ -110,8 +138,7 @@ int destinationPage(PDFDoc& document, const LinkAction* action) {
     }
     if (!destination || !destination->isOk())
         return -1;
-    const int page =
-        destination->isPageRef() ? document.findPage(destination->getPageRef()) : destination->getPageNum();
+    const int page = destination->isPageRef() ? pages.of(destination->getPageRef()) : destination->getPageNum();
     return page > 0 ? page - 1 : -1;
 }
 
@@ -124,6 +151,7 @@ void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, std::
     std::vector<Place> open;
     if (items)
         open.push_back({items, 0});
+    PageNumbers pages(document);
     while (!open.empty() && entries.size() < longestOutline) {
         Place& place = open.back();
         if (place.next == place.items->size()) {
@@ -132,8 +160,8 @@ void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, std::
         }
         OutlineItem* item = (*place.items)[place.next++];
         const int depth = static_cast<int>(open.size()) - 1;
-        entries.push_back(
-            {utf8Of(item->getTitle(), item->getTitleLength()), depth, destinationPage(document, item->getAction())});
+        entries.push_back({utf8Of(item->getTitle(), item->getTitleLength()), depth,
+                           destinationPage(document, pages, item->getAction())});
         item->open();
         if (const std::vector<OutlineItem*>* kids = item->getKids(); kids && !kids->empty())
             open.push_back({kids, 0});

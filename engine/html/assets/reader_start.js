@@ -221,35 +221,63 @@ function nameTitledDrawings() {
 
 /// The web view gives a caret that stands before a picture to the picture, which holds no text, and tells a screen
 /// reader nothing of it: a line that begins with a picture would be passed in silence, and the key that came there
-/// lost. A word joiner, which takes no room and is not heard, holds that caret in the picture's line, which the screen
-/// reader then reads with the picture's description. It is given as the page loads: the marks that the page adds
-/// later are named by what they do, and a joiner would become part of that name.
+/// lost. A hair space, which takes next to no room and is white space, holds that caret in the picture's line, which
+/// the screen reader then reads with the picture's description: it reads each piece of a line beside a picture as a
+/// word of its own, and a word joiner there as a word. It is given as the page loads: the marks that the page adds
+/// later are named by what they do, and the space would become part of that name.
+const PICTURE_LINE_HOLD = "\u200a";
+
 function giveNamedPicturesALine() {
     for (const picture of document.querySelectorAll('img:not([alt=""]), [role=img]:not(.captionedPicture)'))
-        picture.before("\u2060");
+        picture.before(PICTURE_LINE_HOLD);
 }
 
 /// A screen reader that reads a line object by object reads what follows the line's last object, and where that is
-/// only the break that ends the line, it reads the letter at the caret in its place, the line's first. A word joiner
-/// between such an object (a link, a named picture, a formula) and the break is what it reads there, and is not heard.
+/// only the line's end, at a break or at the end of its block, it reads the letter at the caret in its place, the
+/// line's first, or the object again. A word joiner between such an object (a link, a formula) and the line's end is
+/// what it reads there, and is not heard; after a picture, the hair space that holds a picture's line. Where the line
+/// ends at its block's end, only a picture is given one: a link or a formula there is read once as it stands.
 function keepObjectsFromTheLineEnd() {
-    const objects = `${LINKS}, img:not([alt=""]), [role=img], .formula`;
+    const pictures = 'img:not([alt=""]), [role=img]';
+    const objects = `${LINKS}, ${pictures}, .formula`;
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
-    for (const lineBreak of document.querySelectorAll("br")) {
-        // What ends the line before the break, in the break's block: its sentence's element may hold it.
-        walker.currentNode = lineBreak;
-        for (let node = walker.previousNode(); node; node = walker.previousNode()) {
+    // Past what the object holds, such as the words that speech reads for a picture or a formula, which follow it and
+    // are not shown; the line goes on into inline elements, and ends at a break or where a block begins or ends.
+    const endsItsLine = (object) => {
+        const block = [...ancestorsOf(object)].find((element) => !isInline(element)) ?? document.body;
+        walker.currentNode = object;
+        let node = walker.nextSibling() ?? nextOutside(walker, object);
+        for (; node && block.contains(node); node = walker.nextNode()) {
             const element = node instanceof Element ? node : node.parentElement;
-            if (node.contains(lineBreak)) {
-                if (isInline(node)) continue;
-                break;
-            }
-            // Such as the words that speech reads for a picture or a formula, which follow it and are not shown.
-            if (!isVisible(element) || (node instanceof Text && !/\S/.test(node.data))) continue;
-            if (element.closest(objects)) lineBreak.before("\u2060");
-            break;
+            if (node instanceof Element && node.localName === "br") return "break";
+            if (node instanceof Element && isVisible(node) && !isInline(node)) return "block";
+            if (!isVisible(element) || (node instanceof Text && !/[^\s\u2060]/.test(node.data))) continue;
+            if (node instanceof Element && !element.matches(objects)) continue;
+            return "";
         }
+        return "block";
+    };
+    for (const object of document.querySelectorAll(objects)) {
+        if (object.parentElement?.closest(objects) || !isVisible(object)) continue;
+        const lineEnd = endsItsLine(object);
+        if (!lineEnd) continue;
+        if (object.matches(pictures)) object.after(PICTURE_LINE_HOLD);
+        else if (lineEnd === "break") object.after("\u2060");
     }
+}
+
+function* ancestorsOf(element) {
+    for (let parent = element.parentElement; parent; parent = parent.parentElement) yield parent;
+}
+
+/// The node that follows the element's subtree, where the walker stands on the element.
+function nextOutside(walker, element) {
+    for (let parent = element.parentNode; parent && parent !== document.body; parent = parent.parentNode) {
+        walker.currentNode = parent;
+        const next = walker.nextSibling();
+        if (next) return next;
+    }
+    return null;
 }
 
 /// A caret in the line of a silent picture that holds nothing else, such as one that is read in its caption below,
@@ -334,15 +362,15 @@ function nameCaptionedPictures() {
         const caption = captionOf(picture);
         const isRead = isVisible(caption) && /\S/.test(caption.textContent);
         picture.classList.toggle("silentPicture", isRead);
-        const joiner = picture.previousSibling?.data === "\u2060" ? picture.previousSibling : null;
+        const hold = picture.previousSibling?.data === PICTURE_LINE_HOLD ? picture.previousSibling : null;
         if (isRead) {
             picture.setAttribute("aria-hidden", "true");
             picture.removeAttribute("role");
-            joiner?.remove();
+            hold?.remove();
         } else {
             picture.removeAttribute("aria-hidden");
             picture.setAttribute("role", "img");
-            if (!joiner) picture.before("\u2060");
+            if (!hold) picture.before(PICTURE_LINE_HOLD);
         }
     }
 }

@@ -184,6 +184,18 @@ TEST_P(SearchOnScreen, TheSearchKeepsWithinTheScreenInTheLargestText) {
     EXPECT_TRUE(letter->y >= found.view.y && letter->y + letter->height <= found.view.y + found.view.height)
         << "a line " << letter->height << " px high at " << letter->y << " in a list at " << found.view.y << '+'
         << found.view.height;
+    // Each row was taller than the list, and its end could be read only by scrolling the list, which no key does. A
+    // row is drawn smaller, down to half the size of a line, and cut short after the place found, so that the row
+    // that has the focus is whole within the list, the next as much.
+    for (int row = 0; row < 2; ++row) {
+        const RunningApp::FocusInView shown = settledFocusWithin(screen);
+        EXPECT_TRUE(shown.focus.y >= shown.view.y &&
+                    shown.focus.y + shown.focus.height <= shown.view.y + shown.view.height)
+            << "row " << row << ' ' << shown.focus.height << " px high at " << shown.focus.y << " in a list at "
+            << shown.view.y << '+' << shown.view.height;
+        press("Down");
+    }
+    press("Home");
     const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "Tab"}, screen);
     EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
 }

@@ -1397,6 +1397,16 @@ TEST_F(WithScreenReader, TheWordsAfterAnInlineElementGoOnInTheLineOfTheirSentenc
     EXPECT_TRUE(app.quit());
 }
 
+/// An EPUB of these chapters, whose pictures of "picture.png" show one black square.
+std::string epubWithPicture(std::vector<std::string> chapters) {
+    test::BookFiles files = test::Epub{.chapters = std::move(chapters),
+                                       .manifest = "<item id='picture' href='picture.png' "
+                                                   "media-type='image/png'/>"}
+                                .files();
+    files["OEBPS/picture.png"] = test::blackPng(40, 40);
+    return files.zipped();
+}
+
 /// A Word document of these paragraphs, whose pictures show one black square.
 std::string wordWithPictures(std::initializer_list<std::string> paragraphs) {
     std::string body;
@@ -1522,6 +1532,43 @@ TEST_F(WithScreenReader, ADownComesToAPictureWithADescriptionAloneInItsLineAndTh
     }
 }
 
+TEST_F(WithScreenReader, UpAndDownOntoAPictureAloneInItsLineGiveItsLineTheGlyphAloneAndRoomAfterIt) {
+    // Alone in its block, and between two breaks. A screen reader reads a line piece by piece: any character beside
+    // the picture other than white space is a word of its own, and with nothing between the picture and the line's end
+    // it reads the picture again.
+    RunningApp app(folder.write("pictures.epub",
+                                epubWithPicture({"<p>Before the picture.</p><div><img src='picture.png' alt='A black "
+                                                 "square'/></div><p>Between the pictures.<br/><img src='picture.png' "
+                                                 "alt='A white square'/><br/>After the break.</p><p>The end.</p>"})));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; }));
+    eventually([] { return false; }, 1s);
+    const auto unheard = [](std::string line) {
+        for (std::size_t at; (at = line.find("\u200A")) != std::string::npos;)
+            line.replace(at, std::string_view("\u200A").size(), " ");
+        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == '\n'; }), line.end());
+        return line;
+    };
+    const std::pair<const char*, std::string> steps[] = {
+        {"Down", "A black square"}, {"Down", ""}, {"Down", "A white square"}, {"Down", ""},
+        {"Up", "A white square"},   {"Up", ""},   {"Up", "A black square"},
+    };
+    for (const auto& [key, picture] : steps) {
+        const int caretMoves = caretMoves_;
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return caretMoves_ > caretMoves; }, 5s)) << key << " " << picture;
+        eventually([] { return false; }, 500ms);
+        if (picture.empty())
+            continue;
+        EXPECT_EQ(pictureAtCaret(), picture) << key;
+        const std::string line = unheard(caretLine());
+        EXPECT_EQ(line.find_first_not_of(' '), line.find("\uFFFC")) << key << " " << picture << ": " << line;
+        EXPECT_EQ(line.find_last_not_of(' ') + 1, line.find("\uFFFC") + std::string_view("\uFFFC").size())
+            << key << " " << picture << ": " << line;
+        EXPECT_TRUE(line.ends_with(' ')) << key << " " << picture << ": " << line;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, AHeadingOfAPictureOrADrawingIsReadByItsWordsInAnHtmlFileAsInAnEpub) {
     folder.write("picture.png", test::blackPng(40, 40));
     const std::string body = "<h1>The bay</h1><p>Before.</p><h2><svg xmlns='http://www.w3.org/2000/svg' width='40' "
@@ -1533,8 +1580,10 @@ TEST_F(WithScreenReader, AHeadingOfAPictureOrADrawingIsReadByItsWordsInAnHtmlFil
     const auto headingsAsRead = [&](const RunningApp& app) {
         std::vector<std::string> headings;
         for (std::string name : namesInPage(app, ATSPI_ROLE_HEADING)) {
-            for (std::size_t joiner; (joiner = name.find("\u2060")) != std::string::npos;)
-                name.erase(joiner, 3);
+            // Neither the joiners nor the hair spaces that hold a picture's line are heard.
+            for (const std::string_view silent : {"\u2060", "\u200A"})
+                for (std::size_t at; (at = name.find(silent)) != std::string::npos;)
+                    name.erase(at, silent.size());
             std::istringstream words(name);
             std::string heading;
             for (std::string word; words >> word;)
@@ -2009,14 +2058,11 @@ TEST_F(WithScreenReader, AKeyRightAfterTheCaretEntersATableIsNotUndoneAsTheTable
 }
 
 TEST_F(WithScreenReader, TheObjectsOfAParagraphKeepTheirPlacesInItsLinesWhereverTheSentenceWithTheFocusWas) {
-    test::Epub epub{.chapters = {"<h1>Links</h1><p>The first sentence is here. <a href='https://example.org/'>A web "
-                                 "link</a> follows it. The second sentence is here. <img src='picture.png' alt='A "
-                                 "black square'/> The third sentence is next to <a href='#end'>the last link</a>.</p>"
-                                 "<p id='end'>The end.</p>"},
-                    .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
-    test::BookFiles files = epub.files();
-    files["OEBPS/picture.png"] = test::blackPng(40, 40);
-    RunningApp app(folder.write("links.epub", files.zipped()));
+    RunningApp app(folder.write(
+        "links.epub",
+        epubWithPicture({"<h1>Links</h1><p>The first sentence is here. <a href='https://example.org/'>A web link</a> "
+                         "follows it. The second sentence is here. <img src='picture.png' alt='A black square'/> The "
+                         "third sentence is next to <a href='#end'>the last link</a>.</p><p id='end'>The end.</p>"})));
     ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
     // A screen reader splits a line at each U+FFFC and takes the object there by its index among the paragraph's
     // children: each child stands for one, in order. A sentence that had the focus has no place of its own in the

@@ -1,5 +1,6 @@
 #include "app/support/gtk_main.h"
 #include "app/support/running_app.h"
+#include "reader/popup_toolbar.h"
 #include "shell/menu.h"
 #include "shell/narrow_wrapping.h"
 #include "shell/router.h"
@@ -8,7 +9,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <giomm/menu.h>
+#include <giomm/simpleactiongroup.h>
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubar.h>
@@ -294,6 +300,8 @@ struct MenuSeen {
     int height = 0;
     std::vector<std::tuple<std::string, int, int, int>> titles;
     std::vector<std::string> cut;
+    /// Of those, the titles whose lines run past their room, not cut short where they end.
+    std::vector<std::string> overrun;
     Glib::RefPtr<Gdk::Pixbuf> pixels;
     int x = 0;
     int y = 0;
@@ -312,6 +320,8 @@ MenuSeen seeMenu(Gtk::Menu& menu) {
         title->get_layout()->get_pixel_size(linesWidth, linesHeight);
         if (title->get_layout()->is_ellipsized() || linesHeight > title->get_allocated_height())
             seen.cut.push_back(title->get_text());
+        if (!title->get_layout()->is_ellipsized() && linesHeight > title->get_allocated_height())
+            seen.overrun.push_back(title->get_text());
     }
     Glib::RefPtr<Gdk::Window> window = menu.get_toplevel()->get_window();
     seen.pixels = Gdk::Pixbuf::create(window, 0, 0, window->get_width(), window->get_height());
@@ -323,6 +333,12 @@ MenuSeen seeMenu(Gtk::Menu& menu) {
 enum class LargerText { ByResolution, ByFont };
 
 using ScreenAndText = std::tuple<Screen, LargerText>;
+
+/// A test's name for its screen and how its text is made larger, such as "800x600at2Text10ByFont".
+std::string nameOfScreenAndText(const testing::TestParamInfo<ScreenAndText>& param) {
+    return test::nameOf(std::get<0>(param.param)) +
+           (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
+}
 
 class KeptMenu : public testing::TestWithParam<ScreenAndText> {
 protected:
@@ -440,10 +456,7 @@ TEST_P(KeptMenu, FitsTheSizeOfTheTextEachTimeThatItOpens) {
 INSTANTIATE_TEST_SUITE_P(Screens, KeptMenu,
                          testing::Combine(testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 10}),
                                           testing::Values(LargerText::ByResolution, LargerText::ByFont)),
-                         [](const auto& param) {
-                             return test::nameOf(std::get<0>(param.param)) +
-                                    (std::get<1>(param.param) == LargerText::ByResolution ? "ByResolution" : "ByFont");
-                         });
+                         nameOfScreenAndText);
 
 /// Makes the screen `width` by `height` px, no larger than it started, as a move to another monitor would.
 void resizeScreen(int width, int height) {
@@ -544,9 +557,101 @@ INSTANTIATE_TEST_SUITE_P(Screens, KeptMenuOnAnotherScreen,
 /// Opens a menu of `entries`, as one of the program's kinds of menu opens, and gives it once it shows.
 using MenuShower = std::function<Gtk::Menu*(const MenuEntries& entries)>;
 
+/// Puts the pointer at `x`, `y` on the screen, as the reader's hand would leave it.
+void warpPointer(int x, int y) {
+    const Glib::RefPtr<Gdk::Display> display = Gdk::Display::get_default();
+    display->get_default_seat()->get_pointer()->warp(display->get_default_screen(), x, y);
+    display->sync();
+    test::eventually([] { return false; }, std::chrono::milliseconds(200));
+}
+
+/// The menu's entry that lies under the pointer, if any.
+const Gtk::Widget* entryUnderThePointer(Gtk::Menu& menu) {
+    int x = 0;
+    int y = 0;
+    Gdk::Display::get_default()->get_default_seat()->get_pointer()->get_position(x, y);
+    for (Gtk::Widget* entry : menu.get_children()) {
+        int left = 0;
+        int top = 0;
+        entry->get_window()->get_origin(left, top);
+        const Gtk::Allocation place = entry->get_allocation();
+        if (x >= left + place.get_x() && x < left + place.get_x() + place.get_width() && y >= top + place.get_y() &&
+            y < top + place.get_y() + place.get_height())
+            return entry;
+    }
+    return nullptr;
+}
+
 class MenuShownOnAnotherScreen : public KeptMenu {
 protected:
+    /// Every kind of menu that the program shows, each as it opens.
+    static std::vector<std::pair<std::string, MenuShower>> everyKind() {
+        return {
+            {"a menu button's",
+             [](const MenuEntries& shown) {
+                 showActionSheet(LQRouter::instance().window(), "Menu", shown);
+                 return shownMenu();
+             }},
+            {"a list's own",
+             [](const MenuEntries& shown) {
+                 Gtk::Window& main = LQRouter::instance().window();
+                 ownMenu = std::make_unique<Gtk::Menu>();
+                 fillMenu(*ownMenu, shown);
+                 ownMenu->attach_to_widget(main);
+                 ownMenu->popup_at_widget(&main, Gdk::GRAVITY_CENTER, Gdk::GRAVITY_CENTER, nullptr);
+                 return ownMenu.get();
+             }},
+            {"the menu bar's",
+             [](const MenuEntries& shown) {
+                 LQRouter::instance().setMenus({{.title = "_Navigation", .children = shown}});
+                 auto* item = dynamic_cast<Gtk::MenuItem*>(LQRouter::instance().menuBar().get_children().back());
+                 test::eventually([item] { return item->get_mapped(); });
+                 item->mnemonic_activate(false);
+                 return item->get_submenu();
+             }},
+            {"the toolkit's, made from a model as the web view makes the page's", toolkitMenu},
+            {"a text field's own", fieldMenu},
+        };
+    }
+
+    /// A menu that the toolkit makes from a model, as the web view makes the page's own, of the entries' titles.
+    static Gtk::Menu* toolkitMenu(const MenuEntries& shown) {
+        const Glib::RefPtr<Gio::Menu> model = Gio::Menu::create();
+        for (const MenuEntry& entry : shown)
+            model->append(entry.title, "lq-test.none");
+        toolkitsMenu.reset(Glib::wrap(GTK_MENU(gtk_menu_new_from_model(G_MENU_MODEL(model->gobj())))));
+        Gtk::Window& main = LQRouter::instance().window();
+        if (!main.get_action_group("lq-test")) {
+            const Glib::RefPtr<Gio::SimpleActionGroup> actions = Gio::SimpleActionGroup::create();
+            actions->add_action("none");
+            main.insert_action_group("lq-test", actions);
+        }
+        toolkitsMenu->attach_to_widget(main);
+        toolkitsMenu->popup_at_widget(&main, Gdk::GRAVITY_CENTER, Gdk::GRAVITY_CENTER, nullptr);
+        return toolkitsMenu.get();
+    }
+
+    /// The menu that the toolkit makes for a text field, its entries its own.
+    static Gtk::Menu* fieldMenu(const MenuEntries&) {
+        static Gtk::Entry* const field = [] {
+            auto* made = new Gtk::Entry;
+            made->set_text("Words of the book");
+            return made;
+        }();
+        static Gtk::Window window;
+        if (!window.get_child())
+            window.add(*field);
+        window.show_all();
+        test::eventually([] { return window.get_mapped(); });
+        field->grab_focus();
+        g_signal_emit_by_name(field->gobj(), "popup-menu", nullptr);
+        Gtk::Menu* menu = nullptr;
+        test::eventually([&menu] { return (menu = shownMenu()) != nullptr; });
+        return menu;
+    }
+
     static inline std::unique_ptr<Gtk::Menu> ownMenu;
+    static inline std::unique_ptr<Gtk::Menu> toolkitsMenu;
 };
 
 // A menu that showed as the screen changed, as on a move to a smaller monitor, kept the size and place that it had on
@@ -562,34 +667,17 @@ TEST_P(MenuShownOnAnotherScreen, IsBuiltAnewForTheScreenWhileItShows) {
     const MenuEntries entries{{"Continue reading Reading Aloud\nMichael Williamson", [] {}},
                               {"Next Heading", [] {}, {"<Control>Down"}},
                               {"Go to the Beginning of the Book", [] {}, {"<Control>Home"}}};
-    const std::vector<std::pair<std::string, MenuShower>> kinds{
-        {"a menu button's",
-         [&main](const MenuEntries& shown) {
-             showActionSheet(main, "Menu", shown);
-             return shownMenu();
-         }},
-        {"a list's own",
-         [&main](const MenuEntries& shown) {
-             ownMenu = std::make_unique<Gtk::Menu>();
-             fillMenu(*ownMenu, shown);
-             ownMenu->attach_to_widget(main);
-             ownMenu->popup_at_widget(&main, Gdk::GRAVITY_CENTER, Gdk::GRAVITY_CENTER, nullptr);
-             return ownMenu.get();
-         }},
-        {"the menu bar's",
-         [](const MenuEntries& shown) {
-             LQRouter::instance().setMenus({{.title = "_Navigation", .children = shown}});
-             auto* item = dynamic_cast<Gtk::MenuItem*>(LQRouter::instance().menuBar().get_children().back());
-             test::eventually([item] { return item->get_mapped(); });
-             item->mnemonic_activate(false);
-             return item->get_submenu();
-         }},
-    };
+    const std::vector<std::pair<std::string, MenuShower>> kinds = everyKind();
+    int pointerOnAnotherEntry = 0;
     for (const auto& [kind, show] : kinds) {
+        // Where the reader left it, on none of the menu's entries until the screen changes.
+        warpPointer(320, 470);
         Gtk::Menu* menu = show(entries);
         ASSERT_TRUE(menu && test::eventually([menu] { return menu->get_mapped(); })) << kind;
         test::eventually([] { return false; }, std::chrono::milliseconds(300));
         const MenuSeen large = seeMenu(*menu);
+        // As the keys move the focus.
+        menu->select_item(*dynamic_cast<Gtk::MenuItem*>(menu->get_children().front()));
 
         resizeScreen(640, 480);
         test::eventually([&] {
@@ -603,6 +691,13 @@ TEST_P(MenuShownOnAnotherScreen, IsBuiltAnewForTheScreenWhileItShows) {
         EXPECT_EQ(small.cut, std::vector<std::string>{}) << kind;
         for (const auto& [text, titleWidth, titleHeight, lines] : small.titles)
             EXPECT_TRUE(titleWidth <= 640 && titleHeight <= 480) << kind << ": " << text;
+        // The menu, placed anew under the pointer, selected the entry that came to lie under it.
+        const Gtk::Widget* const underThePointer = entryUnderThePointer(*menu);
+        EXPECT_EQ(menu->get_selected_item(), menu->get_children().front())
+            << kind << ": " << (menu->get_selected_item() ? titleOf(*menu->get_selected_item())->get_text() : "none")
+            << " is selected, the pointer on "
+            << (underThePointer ? titleOf(const_cast<Gtk::Widget&>(*underThePointer))->get_text() : "none");
+        pointerOnAnotherEntry += underThePointer && underThePointer != menu->get_children().front();
 
         resizeScreen(width, height);
         test::eventually([&] {
@@ -618,11 +713,129 @@ TEST_P(MenuShownOnAnotherScreen, IsBuiltAnewForTheScreenWhileItShows) {
         test::eventually([] { return false; }, std::chrono::milliseconds(200));
     }
     ownMenu.reset();
+    toolkitsMenu.reset();
+    EXPECT_GT(pointerOnAnotherEntry, 0) << "the pointer lay on no other entry than the one that had the focus";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuShownOnAnotherScreen,
                          testing::Values(ScreenAndText{Screen{1280, 900, 1, 10}, LargerText::ByResolution}),
                          [](const auto& param) { return test::nameOf(std::get<0>(param.param)); });
+
+class MenuShownInAnotherSize : public MenuShownOnAnotherScreen {};
+
+// A menu that showed as the text changed its size stayed as it was: in the largest text its titles, in the new
+// letters, were cut off in the room of the usual size. Every menu, the program's and the toolkit's, is built anew for
+// the text's size while it shows, and is as it was again in the usual size.
+TEST_P(MenuShownInAnotherSize, IsBuiltAnewForTheTextWhileItShows) {
+    if (!showOnTheScreen())
+        return;
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+    const int screenWidth = width / scale;
+    const int screenHeight = height / scale;
+    const MenuEntries entries{{"Continue reading Reading Aloud\nMichael Williamson", [] {}},
+                              {"Next Heading", [] {}, {"<Control>Down"}},
+                              {"Go to the Beginning of the Book", [] {}, {"<Control>Home"}}};
+    const auto settled = [] { test::eventually([] { return false; }, std::chrono::milliseconds(1500)); };
+    for (const auto& [kind, show] : everyKind()) {
+        Gtk::Menu* menu = show(entries);
+        ASSERT_TRUE(menu && test::eventually([menu] { return menu->get_mapped(); })) << kind;
+        test::eventually([] { return false; }, std::chrono::milliseconds(300));
+        const MenuSeen usual = seeMenu(*menu);
+
+        setLarge(true);
+        settled();
+        const MenuSeen large = seeMenu(*menu);
+        EXPECT_TRUE(large.width > usual.width && large.height > usual.height)
+            << kind << ": " << large.width << " by " << large.height << " px, as " << usual.width << " by "
+            << usual.height << " in the usual size";
+        EXPECT_TRUE(large.x >= 0 && large.y >= 0 && large.x + large.width <= screenWidth &&
+                    large.y + large.height <= screenHeight)
+            << kind << " menu at " << large.x << ',' << large.y << ", " << large.width << " by " << large.height;
+        // Cut short, as on a small screen in the largest text, a title is whole in the lines that it has room for.
+        EXPECT_EQ(large.overrun, std::vector<std::string>{}) << kind;
+
+        setLarge(false);
+        settled();
+        const MenuSeen back = seeMenu(*menu);
+        EXPECT_EQ(back.titles, usual.titles) << kind;
+        EXPECT_EQ(std::tie(back.width, back.height), std::tie(usual.width, usual.height)) << kind;
+        menu->deactivate();
+        LQRouter::instance().menuBar().deactivate();
+        test::eventually([menu] { return !menu->get_mapped(); });
+        test::eventually([] { return false; }, std::chrono::milliseconds(200));
+    }
+    ownMenu.reset();
+    toolkitsMenu.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuShownInAnotherSize,
+                         testing::Combine(testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 10}),
+                                          testing::Values(LargerText::ByResolution, LargerText::ByFont)),
+                         nameOfScreenAndText);
+
+/// How the strip of actions on the selected text looked: its width, and the height of its first button's picture.
+struct StripSeen {
+    int width = 0;
+    int picture = 0;
+    friend bool operator==(const StripSeen&, const StripSeen&) = default;
+};
+
+StripSeen seeStrip(LQPopupToolbar& strip) {
+    auto& row = *dynamic_cast<Gtk::Container*>(strip.get_child());
+    auto& button = *dynamic_cast<Gtk::Button*>(row.get_children().front());
+    return {strip.get_allocated_width(), button.get_image()->get_allocated_height()};
+}
+
+class PopupStrip : public KeptMenu {};
+
+// The strip of actions on the selected text kept its pictures 24 px high in the largest text, under letters ten times
+// as high, and followed no change of the text or of the screen. Its pictures are as high as a line of the text while
+// the screen's width leaves room, and follow each change while it shows, back to the usual size to the pixel.
+TEST_P(PopupStrip, DrawsItsPicturesInTheReadersSizeWithinTheScreen) {
+    if (!showOnTheScreen())
+        return;
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+    Gtk::Window& main = LQRouter::instance().window();
+    LQPopupToolbar strip(*main.get_child(), {});
+    strip.popup();
+    ASSERT_TRUE(test::eventually([&] { return strip.get_mapped(); }));
+    const auto settled = [] { test::eventually([] { return false; }, std::chrono::milliseconds(1500)); };
+    settled();
+    const StripSeen usual = seeStrip(strip);
+    EXPECT_GE(usual.width, LQPopupToolbar::popupWidth());
+
+    const auto seeLarge = [&](int screenWidth, const std::string& where) {
+        const StripSeen large = seeStrip(strip);
+        const int line = lineHeightOf(strip);
+        EXPECT_GT(large.picture, usual.picture) << where;
+        EXPECT_TRUE(large.picture >= line || large.width * 4 >= screenWidth * 3)
+            << where << ": pictures " << large.picture << " px high beside a line of " << line << " px, in a strip "
+            << large.width << " px wide";
+        EXPECT_LE(large.width, screenWidth) << where;
+    };
+    setLarge(true);
+    settled();
+    seeLarge(width / scale, "in the largest text");
+    setLarge(false);
+    settled();
+    EXPECT_EQ(seeStrip(strip), usual);
+
+    setLarge(true);
+    resizeScreen(640, 480);
+    settled();
+    seeLarge(640 / scale, "on a smaller screen");
+    resizeScreen(width, height);
+    settled();
+    setLarge(false);
+    settled();
+    EXPECT_EQ(seeStrip(strip), usual);
+    strip.popdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PopupStrip,
+                         testing::Values(ScreenAndText{Screen{1024, 768, 1, 10}, LargerText::ByResolution},
+                                         ScreenAndText{Screen{800, 600, 2, 10}, LargerText::ByFont}),
+                         nameOfScreenAndText);
 
 } // namespace
 } // namespace lq

@@ -255,15 +255,20 @@ TEST_F(Navigation, AHitInTheWordsAfterAnInlineElementIsReachedWhereItsSentenceSt
 
 TEST_F(Navigation, TheTextsOfTwoBlocksAreNeverOneSentence) {
     // Inline elements of two blocks, with no mark to end the sentence in the first; within a block, the words around
-    // a link, a formula or a line break are one sentence.
+    // a link, a formula or a line break are one sentence, and a picture's description is words of its own.
     const std::string blocks = "<div><span id='a'>One</span></div><div><span id='b'>Two</span></div>"
                                "<div><b>Bold</b></div><div><i>italic</i></div><p>See <a href='#a'>the note</a> now</p>"
-                               "<p>Let <math><mi>A</mi></math> be <b>square</b></p>";
-    std::vector<std::string> expected = {"One", "Two", "Bold", "italic", "See the note now", "Let A be square"};
+                               "<p>Let <math><mi>A</mi></math> be <b>square</b></p>"
+                               "<p>The <img src='cat.png' alt='A cat'/> sat <img src='mat.png' alt='on a mat'/></p>";
+    std::vector<std::string> expected = {"One", "Two",   "Bold", "italic",  "See the note now", "Let A be square",
+                                         "The", "A cat", "sat",  "on a mat"};
     const auto sentences = [] {
-        std::vector<std::string> read{ust_reader_currenttext_getSentence()};
-        while (ust_reader_navigation_nextOfMode(nav_Sentence))
-            read.emplace_back(ust_reader_currenttext_getSentence());
+        // A narrated book opens before its first text.
+        std::vector<std::string> read;
+        for (bool more = true; more; more = ust_reader_navigation_nextOfMode(nav_Sentence)) {
+            if (const char* sentence = ust_reader_currenttext_getSentence())
+                read.emplace_back(sentence);
+        }
         return read;
     };
     ASSERT_TRUE(load(test::Epub{.chapters = {blocks}}));
@@ -276,6 +281,14 @@ TEST_F(Navigation, TheTextsOfTwoBlocksAreNeverOneSentence) {
         ASSERT_TRUE(load(name, bytes)) << name;
         EXPECT_EQ(sentences(), expected) << name;
     }
+    // A DAISY 3 book's texts by the same rule, those that its synchronisation files name and those they leave out.
+    const test::TalkingBook::Chapter chapter{{{"One", 0}, {"Two", 0}, {"Three", 0}, {"Four", 0}}};
+    auto files = test::TalkingBook{.chapters = {chapter}}.daisy3();
+    files["text.xml"] = "<dtbook><book><h1 id='p1'>One</h1><div><span id='p2'>Two</span></div><div><span id='p3'>"
+                        "Three</span></div><p><span id='p4'>Four</span> <span id='u'>five</span></p>"
+                        "</book></dtbook>";
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    EXPECT_THAT(sentences(), ElementsAre("One", "Two", "Three", "Four five"));
 }
 
 TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAreMade) {

@@ -357,5 +357,17 @@ TEST(Utf8, RepairsOnlyWhatIsBroken) {
                         "b\tc\r\nd",
                         true, false),
               "ab c\nd");
+    // A text that holds only what it keeps is repaired alone.
+    const struct {
+        std::string_view text;
+        bool keepNewline;
+        bool keepCarriageReturn;
+        std::string_view safe;
+    } kept[] = {
+        {"a\nb\xC3", true, false, "a\nb?"}, {"a\nb", false, false, "a b"}, {"a\r\nb", true, true, "a\r\nb"},
+        {"a\rb", true, false, "a b"},       {"a\x7F", true, true, "a"},
+    };
+    for (const auto& [text, keepNewline, keepCarriageReturn, safe] : kept)
+        EXPECT_EQ(safe_utf8(text, keepNewline, keepCarriageReturn), safe) << testing::PrintToString(std::string(text));
     EXPECT_EQ(utf8_prefix("aé", 2), "a");
 }

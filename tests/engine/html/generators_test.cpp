@@ -97,9 +97,48 @@ TEST_F(Generators, SimpleLayoutShowsEveryKindOfText) {
     EXPECT_THAT(
         firstBody(layout_Simplified_NoWords),
         AllOf(HasSubstr(R"(class="heading_level_2">)"), HasSubstr(R"( dir="rtl"  class="text" inner="p">)"),
-              testing::ContainsRegex("<ul style=.*Item.*</li></ul>"), HasSubstr("Cell"),
+              testing::ContainsRegex(
+                  "<ul [^>]*><li [^>]*><div [^>]*><p [^>]*><span [^>]*>Item</span>\n</p></div></li></ul>"),
+              HasSubstr("Cell"),
               HasSubstr(R"(<img alt="A &quot;cat&quot;" src="data:image;base64,)" + ust::base64Encode(samplePng())),
               HasSubstr("<math><mi>x</mi><mo>&lt;</mo></math><span")));
+}
+
+TEST_F(Generators, SimpleLayoutHoldsEachListsItemsAndNoOther) {
+    // The lists' and items' tags and the words, as a screen reader counts the items and reads them.
+    const auto shape = [&] {
+        const std::string body = firstBody(layout_Simplified_NoWords);
+        std::string markup = std::regex_replace(body.substr(0, body.find("<hr class=\"nextDocument\"")),
+                                                std::regex(R"(<(/?)(ul|ol|li)\b[^>]*>|<[^>]*>)"), " <$1$2> ");
+        markup = std::regex_replace(markup, std::regex("<>"), " ");
+        ust::normalizeWhitespace(markup, true);
+        return markup;
+    };
+    const std::string dtbookItems = "<li><sent id='s1'>One.</sent> <sent id='s2'>More.</sent></li><li>Two</li>";
+    const std::pair<std::string, std::string> books[] = {
+        {"a.html", xhtmlOf("<p>Before</p><ul><li>One.</li><li>Two</li></ul><p>After</p>")},
+        {"b.html", xhtmlOf("<ol><li>One. <ul><li>Sub</li></ul>More.</li><li>Two</li></ol><p>After</p>")},
+        {"c.xml", dtbookOf("C", "<p>Before</p><list type='ul'>" + dtbookItems + "</list><p>After</p>")},
+        {"d.xml", dtbookOf("D", "<list id='l' type='ol'><li><p>One.</p><list type='ul'><li>Sub</li></list><p>More."
+                                "</p></li><li>Two</li></list><p>After</p>")},
+    };
+    const char* expected[] = {
+        "Before <ul> <li> One. </li> <li> Two </li> </ul> After",
+        "<ol> <li> One. <ul> <li> Sub </li> </ul> More. </li> <li> Two </li> </ol> After",
+        "Before <ul> <li> One. More. </li> <li> Two </li> </ul> After",
+        "<ol> <li> One. <ul> <li> Sub </li> </ul> More. </li> <li> Two </li> </ol> After",
+    };
+    for (std::size_t book = 0; book < std::size(books); ++book) {
+        ASSERT_TRUE(load(books[book].first, books[book].second)) << books[book].first;
+        EXPECT_EQ(shape(), expected[book]) << books[book].first;
+    }
+    // A DAISY 3 book's items, of which its synchronisation files name the sentences alone, or nothing.
+    auto files = TalkingBook{.chapters = {{{{"Head", 0}, {"One.", 0}}}}}.daisy3();
+    files["text.xml"] = "<dtbook><book><h1 id='p1'>Head</h1><list type='ul'><li><sent id='p2'>One.</sent> <sent "
+                        "id='s'>More.</sent></li><li><sent id='t'>Two</sent></li><li>Three</li></list><p id='a'>"
+                        "After</p></book></dtbook>";
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    EXPECT_EQ(shape(), "Head <ul> <li> One. More. </li> <li> Two </li> <li> Three </li> </ul> After");
 }
 
 TEST_F(Generators, SimpleLayoutStartsAPageAtAHeadingAfterTwentyTexts) {

@@ -194,8 +194,9 @@ TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
     for (const auto& [name, bytes] : books) {
         ASSERT_TRUE(load(name, bytes)) << name;
         page.show(layout_Automatic, true);
-        EXPECT_EQ(page.evaluate("[...document.querySelectorAll('[section]')]"
-                                ".filter((block) => !block.parentElement.closest('[section]'))"
+        // A list's element, which holds its items, is no line.
+        EXPECT_EQ(page.evaluate("[...document.querySelectorAll('[section]:not(ul, ol)')]"
+                                ".filter((block) => !block.parentElement.closest('[section]:not(ul, ol)'))"
                                 ".map((block) => block.textContent.replace(/[\\s\\u200B]+/g, ' ').trim())"
                                 ".filter((line) => line).join('|')"),
                   "One.|Two.|Title|Link goes on.|First.|Bonjour dit-il.|Item one|Item two|Cell one|Cell two|"

@@ -277,12 +277,12 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
 
 /// Chinese, Japanese and Thai, justified or not, which an office suite and XeLaTeX break between two letters at the
 /// ends of lines: each line goes on with the next without a space, nor is a letter spaced out by justification parted
-/// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which a file
-/// breaks its lines at without drawing them: the one that falls at a line's end is lost, as nothing tells it from a
-/// break between two words. Paragraphs of a line, most of them as long as the line is, each stand apart from the next
-/// by the space after them alone, where most of the page's gaps are between paragraphs. A ragged line of Thai, which
-/// breaks only where a word ends, ends short where the next line's first word would not have fitted, and goes on
-/// with its paragraph.
+/// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which XeLaTeX, and
+/// the office suite on a justified line, break their lines at without drawing them: the one that falls at a line's end
+/// is lost, as nothing tells it from a break between two words; at the end of a ragged line the office suite draws it.
+/// Paragraphs of a line, most of them as long as the line is, each stand apart from the next by the space after them
+/// alone, where most of the page's gaps are between paragraphs. A ragged line of Thai, which breaks only where a word
+/// ends, ends short where the next line's first word would not have fitted, and goes on with its paragraph.
 TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLetters) {
     const struct {
         const char* script;
@@ -301,7 +301,7 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
         {"chinese-library", {"续借手续", "NVDA和Orca", "2000多本", "DAISY格式"}, {0, 0}},
         {"japanese-library", {"読み上げソフト", "12冊", "PDFやEPUB"}, {0, 0}},
         {"thai-library", {"โปรแกรมอ่านหน้าจอ", "หนังสือพิมพ์"}, {1, 0}},
-        {"thai-library-ragged", {"โปรแกรมอ่านหน้าจอ", "หนังสือพิมพ์"}, {1, 1}, "thai-library"},
+        {"thai-library-ragged", {"โปรแกรมอ่านหน้าจอ", "หนังสือพิมพ์"}, {0, 1}, "thai-library"},
     };
     for (const auto& [script, words, spacesAtLineEnds, text] : scripts) {
         std::string source = test::readFile(fixture("spaceless-" + std::string(text ? text : script) + ".txt"));
@@ -707,29 +707,31 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// that the gaps of some lines stand wider than the next line's first word would have taken. Pango and Chromium break
 /// Korean between any two syllables, and draw no space at a line's end: a line that ends within a letter of the margin
 /// goes on without one, but for one that left room for the next line's first syllable short of the widest line of its
-/// column, whichever line of its paragraph reaches furthest; nor does a line that left no room for a space and that
-/// syllable, as wide as the page's syllables stand, show a page broken at spaces alone, justified or not; XeLaTeX and
-/// an office suite break justified Korean at its spaces alone, which a line that would have held another syllable at
-/// its end, or in the gaps that justification widened, shows, and draw none there either; with Korean's line breaking
-/// locale, XeLaTeX breaks between any two syllables, so that a justified line that ends at a space goes on without one;
-/// a title over a paragraph, short and without a stop, shows nothing of the kind. Pango and Chromium break Tibetan
-/// after a syllable's mark, with no space, and draw the clusters of Tibetan and Khmer wider than Poppler's boxes of
-/// their letters, or as a glyph without text after them, which leaves no gap inside a word. Pango and LuaLaTeX break
-/// Khmer at its spaces alone, so that each line ends where one stood, also where most lines end too close to the margin
-/// to show it but a few end within a sentence with room for the next word, and gives that space for no glyph, which a
-/// space that the line above draws over the line's end, where the boxes of the two lines meet, is not; Pango breaks Lao
-/// and Burmese so too, ragged where few lines reach the margin, or justified, some gaps stretched past the next line's
-/// first word, or a line of one phrase spread to the margin past it, and draws the spaces of a Burmese font whose
-/// baseline stands over the middles of its letters' boxes there, as Chromium does; where a justified line holds a
-/// single phrase, Pango spreads its clusters apart, which parts no words, however little it spreads them, nor where a
-/// page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as a Latin word space, nor on
-/// a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, which
-/// goes on without a space. Chromium breaks Khmer and Lao between words, also where it justifies the lines and leaves a
-/// paragraph's last line short by less than the next phrase: no space is added there, and those it broke its lines at
-/// are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside what the
-/// latter takes for one word, and justification widens gaps past its shorter first words; such lines go on without a
-/// space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a letter that
-/// joins none after it, a gap narrower than the line's spaces, which parts nothing.
+/// column, whichever line of its paragraph reaches furthest, however the positions of the glyphs round; nor does a line
+/// that left no room for a space and that syllable, as wide as the page's syllables stand, show a page broken at spaces
+/// alone, justified or not; XeLaTeX and an office suite break justified Korean at its spaces alone, which a line that
+/// would have held another syllable at its end, or in the gaps that justification widened, shows, and draw none there
+/// either, nor, ragged, the space that would not have fitted before the margin, where those it drew left such room
+/// after them; with Korean's line breaking locale, XeLaTeX breaks between any two syllables, so that a justified line
+/// that ends at a space goes on without one; a title over a paragraph, short and without a stop, shows nothing of the
+/// kind. Pango and Chromium break Tibetan after a syllable's mark, with no space, and draw the clusters of Tibetan and
+/// Khmer wider than Poppler's boxes of their letters, or as a glyph without text after them, which leaves no gap inside
+/// a word. Pango and LuaLaTeX break Khmer at its spaces alone, so that each line ends where one stood, also where most
+/// lines end too close to the margin to show it but a few end within a sentence with room for the next word, and gives
+/// that space for no glyph, which a space that the line above draws over the line's end, where the boxes of the two
+/// lines meet, is not; Pango breaks Lao and Burmese so too, ragged where few lines reach the margin, or justified, some
+/// gaps stretched past the next line's first word, or a line of one phrase spread to the margin past it, and draws the
+/// spaces of a Burmese font whose baseline stands over the middles of its letters' boxes there, as Chromium does; where
+/// a justified line holds a single phrase, Pango spreads its clusters apart, which parts no words, however little it
+/// spreads them, nor where a page of Khmer without spaces spreads its clusters by gaps of many widths, some as wide as
+/// a Latin word space, nor on a justified line of Tibetan. A phrase wider than its line Pango breaks inside a word
+/// where the line is full, or short of the margin inside a word or before one too wide for the room left, and gives no
+/// space there: it goes on without one. Chromium breaks Khmer and Lao between words, also where it justifies the lines
+/// and leaves a paragraph's last line short by less than the next phrase: no space is added there, and those it broke
+/// its lines at are lost. Its dictionary finds other words than Unicode's line breaking: in Khmer OS, lines end inside
+/// what the latter takes for one word, and justification widens gaps past its shorter first words; such lines go on
+/// without a space. LuaLaTeX draws no space in Arabic either: in Amiri, a word's next piece begins a little past a
+/// letter that joins none after it, a gap narrower than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
     const struct {
         const char* name;
@@ -740,11 +742,13 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"spaced-lao-lualatex", "spaced-lao.txt", 0},
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
         {"lines-pango-korean", "lines-korean.txt", 0},
-        {"lines-chromium-korean", "lines-korean.txt", 4},
+        {"lines-chromium-korean", "lines-korean.txt", 3},
         {"lines-chromium-korean-wide", "lines-korean.txt", 0},
         {"lines-pango-tibetan", "lines-tibetan.txt", 0},
         {"lines-chromium-tibetan", "lines-tibetan.txt", 0},
         {"lines-pango-khmer", "lines-khmer.txt", 0},
+        {"lines-pango-khmer-narrow", "lines-khmer.txt", 0},
+        {"para-pango-khmer-serif-small", "para-khmer-three.txt", 0},
         {"lines-chromium-khmer", "lines-khmer.txt", 1},
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
@@ -775,7 +779,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-xelatex-korean", "lines-korean.txt", 0},
         {"lines-xelatex-korean-locale", "lines-korean.txt", 4},
         {"lines-writer-korean", "lines-korean.txt", 0},
-        {"lines-chromium-korean-titled", "lines-korean-titled.txt", 4},
+        {"lines-writer-korean-ragged", "lines-korean.txt", 0},
+        {"lines-chromium-korean-titled", "lines-korean-titled.txt", 3},
         {"lines-pango-korean-titled-indented", "lines-korean-titled.txt", 0},
         {"lines-pango-korean-justified-indented", "lines-korean.txt", 0},
         // Narrow lines, full to the margin, which Pango broke at spaces it gives for no glyph and inside words or
@@ -783,6 +788,11 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-burmese-noto-justified-narrow", "para-burmese.txt", 0},
         {"lines-pango-thai-justified-narrow", "spaceless-thai.txt", 0},
         {"para-lualatex-arabic-amiri", "para-arabic-amiri.txt", 0},
+        // Ragged lines of an office suite, which draws the space at which it broke a line at the line's end; a line
+        // under it may end where that space does, which is not its own.
+        {"para-writer-khmer-ragged", "para-khmer-three.txt", 0},
+        {"para-writer-lao-ragged", "spaced-lao.txt", 0},
+        {"para-writer-burmese-ragged", "para-burmese.txt", 0},
         // Persian words with a zero-width non-joiner, which an office suite and Chromium draw as a glyph of its own
         // at the pen, with an advance that they do not move the pen by: it keeps its place between the letters that
         // it parts, and parts no word.
