@@ -188,6 +188,11 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         }
         if (!shown || sign == " " || !std::isfinite(rect.width() + rect.height()))
             continue;
+        if (character.block >= 0) {
+            box.lastBlock = character.block;
+            if (box.firstBlock < 0)
+                box.firstBlock = character.block;
+        }
         if (box.words.empty()) {
             box.rect = rect;
             box.bulleted = isListBullet(character.code);
@@ -286,6 +291,10 @@ double fontSizeOf(const PdfLine& line) {
 /// Two runs of a line of a script written without spaces, as runs of two sizes are, go on without one: the first word
 /// of the second goes on with the last of the first.
 void append(PdfBox& box, const PdfBox& more) {
+    if (box.firstBlock < 0)
+        box.firstBlock = more.firstBlock;
+    if (more.lastBlock >= 0)
+        box.lastBlock = more.lastBlock;
     auto end = static_cast<std::int32_t>(box.text.size());
     UChar32 last = 0;
     U8_PREV(box.text.data(), 0, end, last);

@@ -92,6 +92,10 @@ struct PdfBox {
     /// Whether it holds a big operator with its limits stacked over and under it, as a formula is set on a line of its
     /// own: in a line of text the limits stand beside the operator.
     bool displayed = false;
+    /// The blocks of the document's structure that the file ties its first and its last character to, of those that it
+    /// ties to any: -1 where it ties none.
+    std::int32_t firstBlock = -1;
+    std::int32_t lastBlock = -1;
 };
 
 /// Whether the upright run stands on the line under the box's: it begins where the box begins, as the next line does at

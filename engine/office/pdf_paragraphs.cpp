@@ -1723,6 +1723,36 @@ bool isQuotedWithin(std::span<const PdfBox> boxes, const std::vector<Line>& line
     return false;
 }
 
+/// Whether the file's structure parts two lines: it ties text of both to its blocks, but none of the one line to a
+/// block of the other, as where a paragraph, a heading or an item of a list ends and the next begins. A block that goes
+/// on from one line into the next, as a paragraph does where the line holds the start of another, or a cell of a row
+/// whose cells run over two lines, ties them; a line whose text it ties to none, or to the whole document, tells
+/// nothing.
+bool partedByStructure(std::span<const PdfBox> aboveBoxes, const Line& above, std::span<const PdfBox> belowBoxes,
+                       const Line& below) {
+    thread_local std::vector<std::int32_t> blockRoom;
+    std::vector<std::int32_t>& blocks = blockRoom;
+    blocks.clear();
+    for (std::size_t box = above.firstBox; box < above.endBox; ++box) {
+        for (const std::int32_t block : {aboveBoxes[box].firstBlock, aboveBoxes[box].lastBlock}) {
+            if (block >= 0)
+                blocks.push_back(block);
+        }
+    }
+    if (blocks.empty())
+        return false;
+    std::ranges::sort(blocks);
+    bool tied = false;
+    for (std::size_t box = below.firstBox; box < below.endBox; ++box) {
+        for (const std::int32_t block : {belowBoxes[box].firstBlock, belowBoxes[box].lastBlock}) {
+            if (block >= 0 && std::ranges::binary_search(blocks, block))
+                return false;
+            tied = tied || block >= 0;
+        }
+    }
+    return tied;
+}
+
 } // namespace
 
 double textSizeOf(const std::vector<PdfBox>& boxes) {
@@ -1785,7 +1815,8 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     const Line& a = ending[end];
     const Line& b = beginning[start];
     const bool resized = std::max(a.fontSize, b.fontSize) > headingSize * std::min(a.fontSize, b.fontSize);
-    if (a.rightToLeft != b.rightToLeft || resized || isLabelled(starting, b))
+    if (a.rightToLeft != b.rightToLeft || resized || isLabelled(starting, b) ||
+        partedByStructure(std::span(before).subspan(from), a, starting, b))
         return false;
     // A page of one line shows no margin of its own: it begins at that of the lines of the page before, where they are
     // justified, two of the few lines above the last ending where it does, as they do where paragraphs of two lines
@@ -1951,9 +1982,13 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                                     !runsOnPastDisplay(boxes, lines, line);
         // A sentence back at the margin after the last of the block set in above it begins a text.
         const bool afterBlock = !structured && endsBlockSetIn(boxes, lines, line, phrasesBrokenAtSpaces);
+        // Where the file ties its text to the blocks of its structure, a line that begins a block of its own begins a
+        // paragraph, whatever room the line before it left: a line that ends a sentence before a word too long for
+        // its room shows no end.
+        const bool newBlock = line > 0 && partedByStructure(boxes, lines[line - 1], boxes, lines[line]);
         bool begins = false;
         if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock ||
-            (head && (afterSentence || underDisplay)))
+            newBlock || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);

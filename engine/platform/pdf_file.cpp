@@ -23,9 +23,26 @@
 #include <bitset>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <tuple>
 #include <unordered_map>
 
 namespace ust::platform {
+
+namespace {
+
+/// A marked content of a page that the document's structure ties to a block of text: by the page's object, its marked
+/// content id and the block's number.
+struct TiedContent {
+    int page;
+    int generation;
+    int id;
+    std::int32_t block;
+
+    auto key() const { return std::tuple(page, generation, id); }
+};
+
+} // namespace
 
 /// One document for the text, the outline and the pictures of a file.
 struct PdfFile::Opened {
@@ -34,6 +51,9 @@ struct PdfFile::Opened {
     std::unique_ptr<PDFDoc> document;
     /// Set by Poppler whenever it rebuilds the table, which it may do only once a page is read.
     std::shared_ptr<bool> rebuilt = std::make_shared<bool>(false);
+    /// The marked contents of every page that the document's structure ties to a block, by page and id; read once a
+    /// page is read.
+    std::optional<std::vector<TiedContent>> tied;
 };
 
 namespace {
@@ -148,6 +168,91 @@ void readOutline(PDFDoc& document, const std::vector<OutlineItem*>* items, std::
     }
 }
 
+/// Whether elements of the structure's type hold text of their own, read as a paragraph is: those that hold them, as
+/// a list, a table or the document itself, do not. A type of the producer's own stands for the standard one that the
+/// structure's role map leads it to.
+bool isTextBlock(const Object& roleMap, std::string type) {
+    // A role map may lead from one type of its own to another, and round.
+    constexpr int longestChain = 8;
+    for (int step = 0; step < longestChain; ++step) {
+        for (std::string_view block : {"P", "H", "H1", "H2", "H3", "H4", "H5", "H6", "LI", "LBody", "TH", "TD",
+                                       "Caption", "BlockQuote", "TOCI"}) {
+            if (type == block)
+                return true;
+        }
+        const Object mapped = roleMap.isDict() ? roleMap.dictLookup(type.c_str()) : Object();
+        if (!mapped.isName() || type == mapped.getName())
+            return false;
+        type = mapped.getName();
+    }
+    return false;
+}
+
+/// Ties each marked content of the document's structure to the innermost block that holds it, sorted by page and id.
+/// The walk keeps its own stack, however deep the structure nests, and reads each object once, however often a broken
+/// structure leads back to it. A content that such a structure ties to two blocks is tied to none.
+std::vector<TiedContent> tiedContentsOf(PDFDoc& document) {
+    std::vector<TiedContent> tied;
+    XRef* xref = document.getXRef();
+    const Object catalog = xref->getCatalog();
+    const Object root = catalog.isDict() ? catalog.dictLookup("StructTreeRoot") : Object();
+    if (!root.isDict())
+        return tied;
+    const Object roleMap = root.dictLookup("RoleMap");
+    struct Open {
+        Object kid;
+        std::int32_t block;
+        /// Of the element that holds it, where one names its page.
+        Ref page;
+    };
+    std::vector<Open> open;
+    open.push_back({root.dictLookupNF("K").copy(), -1, Ref::INVALID()});
+    std::vector<bool> read(static_cast<std::size_t>(std::max(xref->getNumObjects(), 0)));
+    std::int32_t blocks = 0;
+    while (!open.empty()) {
+        auto [kid, block, page] = std::move(open.back());
+        open.pop_back();
+        if (kid.isRef()) {
+            const Ref ref = kid.getRef();
+            if (ref.num < 0 || static_cast<std::size_t>(ref.num) >= read.size() || read[ref.num])
+                continue;
+            read[ref.num] = true;
+            kid = kid.fetch(xref);
+        }
+        if (kid.isArray()) {
+            for (int at = kid.arrayGetLength(); at-- > 0;)
+                open.push_back({kid.arrayGetNF(at).copy(), block, page});
+        } else if (kid.isInt()) {
+            if (block >= 0 && page != Ref::INVALID())
+                tied.push_back({page.num, page.gen, kid.getInt(), block});
+        } else if (kid.isDict()) {
+            const Object& onPage = kid.dictLookupNF("Pg");
+            if (onPage.isRef())
+                page = onPage.getRef();
+            if (kid.dictIs("MCR")) {
+                if (const Object id = kid.dictLookup("MCID"); id.isInt() && block >= 0 && page != Ref::INVALID())
+                    tied.push_back({page.num, page.gen, id.getInt(), block});
+            } else if (!kid.dictIs("OBJR")) {
+                if (const Object type = kid.dictLookup("S"); type.isName() && isTextBlock(roleMap, type.getName()))
+                    block = blocks++;
+                open.push_back({kid.dictLookupNF("K").copy(), block, page});
+            }
+        }
+    }
+    std::ranges::sort(tied, {}, &TiedContent::key);
+    for (std::size_t at = 1; at < tied.size(); ++at) {
+        if (tied[at].key() == tied[at - 1].key() && tied[at].block != tied[at - 1].block)
+            tied[at].block = tied[at - 1].block = -1;
+    }
+    for (std::size_t at = tied.size(); at-- > 1;) {
+        if (tied[at].key() == tied[at - 1].key() && tied[at].block < 0)
+            tied[at - 1].block = -1;
+    }
+    const auto [end, last] = std::ranges::unique(tied, {}, &TiedContent::key);
+    tied.erase(end, last);
+    return tied;
+}
+
 /// The codes to which a font's own text map gives text.
 struct FontTextMap {
     Ref font;
@@ -192,6 +297,8 @@ public:
         int length;
         /// Of its baseline.
         float slope = 0;
+        /// That the file ties it to, or -1.
+        std::int32_t block = -1;
     };
 
     /// The room of the lists that a reading notes a page's glyphs in, kept from page to page.
@@ -231,6 +338,8 @@ public:
         replaced_.clear();
         previous_ = {};
         found_ = 0;
+        markedBlocks_.clear();
+        forms_ = 0;
         xref_ = xref;
         TextOutputDev::startPage(pageNum, state, xref);
     }
@@ -262,7 +371,7 @@ public:
             if (first || length(advance) > length(replacement_->letterBaseline))
                 replacement_->letterBaseline = advance;
         }
-        glyphs_.push_back({position_, length, baselineSlope(state)});
+        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -273,7 +382,8 @@ public:
         replacement_ = Replacement{.first = glyphs_.size(),
                                    .position = position_,
                                    .length = TextStringToUCS4(text->toStr(), &characters),
-                                   .slope = baselineSlope(state)};
+                                   .slope = baselineSlope(state),
+                                   .block = markedBlock()};
         replacement_->space = replacement_->length == 1 && characters[0] == ' ';
         gfree(characters);
         TextOutputDev::beginActualText(state, text);
@@ -285,7 +395,8 @@ public:
                 unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
             glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
-                glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope});
+                glyphs_.push_back(
+                    {replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
                 if (replacement_->extent && replacement_->length > 1)
                     replaced_.push_back(
@@ -309,6 +420,41 @@ public:
         noteDot(state, false);
         TextOutputDev::stroke(state);
     }
+    /// The marked content that the file ties to an element of its structure by its id, as a paragraph's text is; any
+    /// other goes on with the one it stands in. The ids of the content of a form drawn on the page are those of the
+    /// form's own structure, not the page's.
+    void beginMarkedContent(const char* name, Dict* properties) override {
+        std::int32_t block = markedBlock();
+        if (properties && forms_ == 0) {
+            if (const Object id = properties->lookup("MCID"); id.isInt())
+                block = blockOf(id.getInt());
+        }
+        markedBlocks_.push_back(block);
+        TextOutputDev::beginMarkedContent(name, properties);
+    }
+    void endMarkedContent(GfxState* state) override {
+        if (!markedBlocks_.empty())
+            markedBlocks_.pop_back();
+        TextOutputDev::endMarkedContent(state);
+    }
+    void beginForm(Ref id) override {
+        ++forms_;
+        TextOutputDev::beginForm(id);
+    }
+    void endForm(Ref id) override {
+        forms_ = std::max(forms_ - 1, 0);
+        TextOutputDev::endForm(id);
+    }
+
+    /// The marked contents of the next page that the document's structure ties to blocks, sorted by their ids.
+    void tieTo(std::span<const TiedContent> tied) { tied_ = tied; }
+
+    /// The block that the file ties the word's first glyph to, or -1.
+    std::int32_t blockOf(const TextWord& word) {
+        const auto first = firstGlyphOf(word);
+        return first == glyphs_.end() ? -1 : first->block;
+    }
+
     void incCharCount(int count) override {
         position_ += count;
         TextOutputDev::incCharCount(count);
@@ -408,6 +554,13 @@ private:
         return first;
     }
 
+    std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
+
+    std::int32_t blockOf(int id) const {
+        const auto tied = std::ranges::lower_bound(tied_, id, {}, &TiedContent::id);
+        return tied != tied_.end() && tied->id == id ? tied->block : -1;
+    }
+
     template <class Place>
     static std::vector<Place> takeKeepingRoom(std::vector<Place>& places) {
         std::vector<Place> taken = std::move(places);
@@ -475,6 +628,7 @@ private:
         PdfRect letterBaseline = {};
         /// Whether its text is a space alone.
         bool space = false;
+        std::int32_t block = -1;
     };
 
     /// Of the baseline of the text that the file draws now, where it runs across the page: how far down the page it
@@ -548,6 +702,11 @@ private:
     Pen previous_;
     /// Where the glyph found last for a word stands among them.
     std::size_t found_ = 0;
+    std::span<const TiedContent> tied_;
+    /// Of each marked content open, innermost last: the block that it ties its text to, or -1.
+    std::vector<std::int32_t> markedBlocks_;
+    /// How many forms the page draws within each other here.
+    int forms_ = 0;
 };
 
 /// How many rooms given back are kept, and how many characters one holds at most: a page of prose holds some hundreds
@@ -596,6 +755,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
             continue;
+        const std::int32_t block = reader.blockOf(word);
         PdfWord& read = words.emplace_back(PdfWord{.characters = takeCharacterRoom(),
                                                    .fontSize = word.getFontSize(),
                                                    .rotation = word.getRotation(),
@@ -617,7 +777,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
             // do not move the pen by, and it stands where the pen stood, between the letters that it parts.
             if (code == U'\u200C' && word.getRotation() == 0)
                 box.right = box.left;
-            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont});
+            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont, block});
         }
         reader.markGlyphs(word, read.characters);
         reader.reachPastMarks(word, read.characters);
@@ -744,6 +904,14 @@ std::optional<PdfPageText> PdfPageReader::read(int index) {
     // Poppler's reader of a page is made for it, and gives back what it read as soon as the page's words are taken,
     // while they are still at hand in the processor's caches.
     WordReader reader(*rooms_);
+    if (!opened_->tied)
+        opened_->tied = tiedContentsOf(document);
+    if (const Ref* page = document.getCatalog()->getPageRef(index + 1); page && !opened_->tied->empty()) {
+        const auto [first, end] =
+            std::ranges::equal_range(*opened_->tied, std::pair(page->num, page->gen), {},
+                                     [](const TiedContent& tied) { return std::pair(tied.page, tied.generation); });
+        reader.tieTo({first, end});
+    }
     readWords(document, index, reader, text);
     return text;
 }

@@ -20,6 +20,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <regex>
 
 namespace ust {
@@ -395,6 +396,9 @@ struct DrawnBox {
     std::string text;
     /// Whether a font of mathematics draws each of its words, as TeX's math italic draws a formula's letters.
     bool formula = false;
+    /// The blocks of the file's structure that its first and last letters belong to.
+    std::int32_t firstBlock = -1;
+    std::int32_t lastBlock = -1;
 };
 
 /// Where paragraphs begin among the boxes of a page set in 10.9-point print, as the first of each paragraph's text.
@@ -407,6 +411,8 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
         made.fontSize = 10.9;
         made.commonFootAbove = box.footAbove;
         made.text = box.text;
+        made.firstBlock = box.firstBlock;
+        made.lastBlock = box.lastBlock;
         made.length = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(box.text));
         // Its words share its width by their lengths.
         const double perCharacter = box.rect.width() / made.length;
@@ -427,6 +433,33 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
             begun.push_back(boxes[box].text);
     }
     return begun;
+}
+
+/// Where the file ties its lines to the blocks of its structure, a line that shares no block with the line above
+/// begins a paragraph, though the line above is full and the gap the usual one; a line that holds the end of one block
+/// and the start of the next parts neither from the lines around it, nor does a line tied to none.
+TEST(PdfParagraphStarts, BeginAParagraphOnlyWhereTheFilesStructureBeginsABlockBetweenLines) {
+    const char* lines[] = {"The reading room opens early in the morning and closes late",
+                           "at night. Students who work during the day come in after their",
+                           "shifts and borrow books, and the librarians add new titles to",
+                           "the shelves near the door for readers who cannot see print."};
+    const auto page = [&](std::array<std::pair<std::int32_t, std::int32_t>, 4> blocks) {
+        std::vector<DrawnBox> drawn;
+        for (std::size_t line = 0; line < 4; ++line)
+            drawn.push_back({{90, 100 + 13.0 * line, 480, 110 + 13.0 * line},
+                             0,
+                             lines[line],
+                             false,
+                             blocks[line].first,
+                             blocks[line].second});
+        return paragraphsBegunBy(drawn);
+    };
+    EXPECT_THAT(page({{{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}}), ElementsAre(lines[0]));
+    EXPECT_THAT(page({{{0, 0}, {0, 0}, {1, 1}, {1, 1}}}), ElementsAre(lines[0], lines[2]));
+    EXPECT_THAT(page({{{0, 0}, {0, 1}, {1, 1}, {1, 1}}}), ElementsAre(lines[0]));
+    EXPECT_THAT(page({{{0, 0}, {-1, -1}, {1, 1}, {1, 1}}}), ElementsAre(lines[0]));
+    EXPECT_THAT(page({{{0, 0}, {0, 0}, {0, 0}, {0, 0}}}), ElementsAre(lines[0]));
+    EXPECT_THAT(page({{{0, 0}, {0, 0}, {1, 1}, {0, 0}}}), ElementsAre(lines[0], lines[2], lines[3]));
 }
 
 /// The boxes of TeX's symbols, such as "⊆", "◦" and "→", reach far below their foot, and the lines that hold them
@@ -735,6 +768,43 @@ TEST_F(PdfParagraphs, ReadACellWrappedOverLinesInItsRow) {
     page.lines.push_back({192, 160, "Prices include the service."});
     ASSERT_TRUE(load({.pages = {page}}));
     EXPECT_THAT(texts(), ElementsAre("Tea 1.20 a cup", "Coffee 1.50 a cup", "Prices include the service."));
+}
+
+/// Two paragraphs of full lines, one under the other with nothing between them, which the file's structure alone
+/// parts: the page's text tied to them by the ids of its marked contents, however the structure leads back to where it
+/// has been. Objects 4 and 5 are the page's content and the page itself.
+TEST_F(PdfParagraphs, BeginAParagraphWhereTheFilesStructureTiesTheNextLineToAnother) {
+    const char* lines[] = {"The reading room opens early in the morning and it closes at",
+                           "night, so that those who work by day may still come in late.",
+                           "Every week the librarians add new titles to the shelves near",
+                           "the door, and readers may ask for any of them in large type."};
+    const auto drawn = [&](int line) {
+        return "BT/F 10 Tf 72 " + std::to_string(692 - 12 * line) + " Td (" + lines[line] + ") Tj ET ";
+    };
+    const std::string marked =
+        "/P<</MCID 0>>BDC " + drawn(0) + drawn(1) + "EMC /P<</MCID 1>>BDC " + drawn(2) + drawn(3) + "EMC";
+    const std::string paragraphs = "<</S/P/Pg 5 0 R/K 0>><</S/P/Pg 5 0 R/K[<</Type/MCR/MCID 1>>]>>";
+    const auto tree = [](const std::string& kids) {
+        return "/StructTreeRoot<</Type/StructTreeRoot/K<</S/Document/K[" + kids + "]>>>>";
+    };
+    const struct {
+        std::string drawing;
+        std::string catalog;
+        /// Of the page's dictionary.
+        std::string entries;
+        std::size_t texts;
+    } files[] = {
+        {marked, "", "", 1},
+        {marked, tree(paragraphs), "", 2},
+        // A structure that leads back to the page, whose own kids lead back to it.
+        {marked, tree("5 0 R " + paragraphs), "/K[5 0 R 4 0 R]", 2},
+    };
+    for (const auto& [drawing, catalog, entries, count] : files) {
+        test::Pdf::Page page{.drawing = drawing, .entries = entries};
+        test::Pdf pdf{.pages = {page}, .entries = catalog};
+        ASSERT_TRUE(load(pdf)) << catalog;
+        EXPECT_EQ(texts().size(), count) << catalog << entries << testing::PrintToString(texts());
+    }
 }
 
 /// The number of the next item of a list is the next in the same form: a letter, a number or a small Roman numeral,

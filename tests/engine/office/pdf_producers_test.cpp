@@ -514,6 +514,44 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         expectParagraphsAsWritten(name, source);
 }
 
+/// A browser and an office suite tie the text of a tagged page to the paragraphs of its structure. On a page set
+/// ragged with nothing between its paragraphs, a line that ends a sentence before a word too long for its room shows
+/// no end, nor does a justified paragraph's last line that happens to reach the margin: the structure tells them.
+TEST_F(PdfProducers, BeginAParagraphWhereTheFilesStructureBeginsABlock) {
+    const std::pair<const char*, const char*> files[] = {
+        {"para-chromium-tagged-english", "longword-english.txt"},
+        {"para-chromium-tagged-german", "longword-german.txt"},
+        {"para-chromium-tagged-hebrew", "para-pango-hebrew-ragged.txt"},
+        {"para-chromium-tagged-korean", "lines-korean.txt"},
+        {"para-chromium-tagged-thai", "spaceless-thai.txt"},
+        // A paragraph that ends on the first page's full last line, the next at the top of the second.
+        {"para-chromium-tagged-pages", "para-chromium-tagged-pages.txt"},
+        {"para-writer-tagged-german", "justified-german.txt"},
+        {"para-writer-tagged-korean", "lines-korean.txt"},
+    };
+    for (const auto& [name, source] : files)
+        expectParagraphsAsWritten(name, source);
+}
+
+/// A broken structure parts no line from the next that the page alone would not: one whose every element is the whole
+/// document, one whose ids tie to no content of the page, and one whose paragraphs hold no content read as the page
+/// does without any. A content that two paragraphs claim belongs to neither, and the rest of the structure still
+/// tells where the paragraphs begin. Nor does the structure part the text of a form drawn on the page.
+TEST_F(PdfProducers, ReadAPageWhoseStructureIsBrokenAsThePageShowsIt) {
+    ASSERT_TRUE(load("none.pdf", test::readFile(fixture("para-writer-tagged-german-none.pdf"))));
+    const std::vector<std::string> untagged = texts();
+    for (const char* name : {"para-writer-tagged-german-document", "para-writer-tagged-german-untied",
+                             "para-writer-tagged-german-empty"}) {
+        ASSERT_TRUE(load("broken.pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        EXPECT_EQ(texts(), untagged) << name;
+    }
+    expectParagraphsAsWritten("para-writer-tagged-german-shared", "justified-german.txt");
+    // The ids of the marked contents of a form that the page draws are those of the form's own structure, not the
+    // page's: two paragraphs of full lines that only the page's ids would part.
+    ASSERT_TRUE(load("form.pdf", test::readFile(fixture("para-hand-tagged-form.pdf"))));
+    EXPECT_EQ(texts().size(), 1U) << testing::PrintToString(texts());
+}
+
 /// Pango gives the space at which it broke a line within a paragraph, for no glyph, where the line ends, and none at a
 /// paragraph's end, so that on a page set ragged, neither indented nor parted by space, a paragraph ends where a line
 /// gives none: after a sentence, however little room it leaves, under a space that the line above draws where the
