@@ -22,16 +22,20 @@ bool onScreen(int width, int height, int scale) {
     const std::string wantedScale = std::to_string(scale);
     const char* const screen = std::getenv("LQ_TEST_SCREEN");
     const char* const drawnAt = std::getenv("GDK_SCALE");
-    if (screen && screen == wanted && (drawnAt ? drawnAt : "1") == wantedScale)
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test.test_suite_name()) + '.' + test.name();
+    // Only a process that runs this test alone: what the tests before it left set, such as the main window's size or
+    // the desktop's, would be part of it.
+    const bool alone = GTEST_FLAG_GET(filter) == name;
+    if (screen && screen == wanted && (drawnAt ? drawnAt : "1") == wantedScale && alone)
         return true;
     const char* const desktop = std::getenv("LQ_TEST_DESKTOP_SCRIPT");
     if (!desktop) {
         ADD_FAILURE() << "Not on a test desktop, which could make a screen of " << wanted;
         return false;
     }
-    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
     const std::string program = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string filter = std::string("--gtest_filter=") + test.test_suite_name() + '.' + test.name();
+    const std::string filter = "--gtest_filter=" + name;
     const pid_t child = fork();
     if (child == 0) {
         setenv("LQ_TEST_SCREEN", wanted.c_str(), 1);

@@ -1,3 +1,4 @@
+#include "account/data_service.h"
 #include "account/user_storage.h"
 #include "app/settings/open_book.h"
 #include "app/support/contrast.h"
@@ -9,6 +10,7 @@
 #include "support/folders.h"
 #include "support/pdf_builder.h"
 
+#include <datasync/reader_settings.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,11 +37,21 @@ Rgb pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& shot, int x, int y) {
 
 class LowVision : public OpenBook {
 protected:
+    /// The size goes back to what it was for the tests that come after in the process, which look at the page in it.
+    ~LowVision() override {
+        LQDataService::instance().getTextSettings().textSize = ownTextSize_;
+        datasync_lq_settings_setTextSize(sharedTextSize_);
+    }
+
     void showLargestText() {
         openTextSettings();
         slide("Text size", 1000);
         closeSheet();
     }
+
+private:
+    const int ownTextSize_ = LQDataService::instance().getTextSettings().textSize;
+    const int sharedTextSize_ = datasync_lq_settings_getTextSize();
 };
 
 /// Whether the page can scroll sideways: whether anything of it reaches past the window's side. Asked once the page is

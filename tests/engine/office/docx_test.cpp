@@ -846,6 +846,18 @@ TEST_F(Docx, TellsWhoeverLooksIntoItWhatItFound) {
                                         "<Default Extension='png' ContentType='image/png'/>");
     files["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/cat.png"));
     files["word/media/cat.png"] = "CAT";
+    // A process lists the elements at its first document alone: one of its own, which has read none before, is
+    // asked before this one reads any.
+    const auto listsElementsOnce = [&] {
+        const auto listed = [] { return std::ranges::count(loadErrors(), "ERRO : Supported word elements:\n"); };
+        const bool first = load(files) && listed() == 1 && std::ranges::count(loadErrors(), "ERRO : w:tc -> td\n") == 1;
+        const bool next = load(files) && listed() == 0;
+        // Its own folder, which exiting leaves.
+        std::filesystem::remove_all(folder.path());
+        std::exit(first && next ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(listsElementsOnce(), testing::ExitedWithCode(0), "");
     ASSERT_TRUE(load(files));
     std::vector<std::string> entries;
     for (const std::string& line : loadErrors()) {
@@ -855,18 +867,13 @@ TEST_F(Docx, TellsWhoeverLooksIntoItWhatItFound) {
     EXPECT_THAT(entries,
                 ElementsAre("[Content_Types].xml\n", "docProps/core.xml\n", "word/styles.xml\n", "word/numbering.xml\n",
                             "word/document.xml\n", "word/_rels/document.xml.rels\n", "word/media/cat.png\n"));
-    // CTest runs each test in a process of its own, and a process lists the elements at its first document.
     EXPECT_THAT(loadErrors(),
                 IsSupersetOf({"ERRO : Extension: image/png - png\n",
                               "ERRO : Override: application/vnd.openxmlformats-officedocument.wordprocessingml."
-                              "document.main+xml - /word/document.xml\n",
-                              "ERRO : Supported word elements:\n", "ERRO : w:p -> p\n", "ERRO : w:tc -> td\n"}));
+                              "document.main+xml - /word/document.xml\n"}));
     EXPECT_THAT(loadErrors(), Not(Contains("ERRO : Found image at: word/media/cat.png\n")));
     pageBodies();
     EXPECT_THAT(loadErrors(), Contains("ERRO : Found image at: word/media/cat.png\n"));
-
-    ASSERT_TRUE(load(files));
-    EXPECT_THAT(loadErrors(), Not(Contains("ERRO : Supported word elements:\n")));
 }
 
 TEST_F(Docx, LinksLeadToTheirBookmarksAndAddresses) {

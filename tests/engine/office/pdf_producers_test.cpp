@@ -13,6 +13,9 @@
 #include <ust/load.h>
 
 #include <array>
+#include <fstream>
+#include <map>
+#include <ranges>
 #include <sstream>
 
 namespace ust {
@@ -1358,6 +1361,63 @@ TEST_F(PdfProducers, ReadEachBracketOfARightToLeftLineAsTheTextWritesIt) {
         for (std::string line; std::getline(lines, line);)
             source.push_back(line);
         EXPECT_EQ(texts(), source) << name;
+    }
+}
+
+/// What a file reads depends on the file alone: nothing that reading one file leaves behind, in the room that the
+/// reading keeps from page to page and from file to file, or in a cache of Poppler's or of Unicode's breaking, changes
+/// what the next reads. Every file is read in the order of the names in a process of its own, which has read nothing
+/// before, and again in the other order after whatever this one read, each after others than before.
+TEST_F(PdfProducers, ReadEachFileTheSameWhateverWasReadBefore) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(fixture("")))
+        if (entry.path().extension() == ".pdf")
+            files.push_back(entry.path());
+    std::ranges::sort(files);
+    ASSERT_GT(files.size(), 2U);
+
+    // The process of its own writes its readings into this one's folder, which it learns from its environment.
+    constexpr char readingsName[] = "LQ_TEST_FIRST_READINGS";
+    setenv(readingsName, (folder / "readings").c_str(), 0);
+    const std::filesystem::path readings = std::getenv(readingsName);
+    const auto readInOrder = [&] {
+        std::ofstream out(readings, std::ios::binary);
+        for (const std::filesystem::path& file : files) {
+            const bool loaded = load("file.pdf", test::readFile(file));
+            const std::vector<std::string> read = loaded ? texts() : std::vector<std::string>{};
+            out << file.filename().string() << '\n' << read.size() << '\n';
+            for (const std::string& text : read)
+                out << text.size() << '\n' << text;
+        }
+        out.close();
+        const bool written = !out.fail();
+        // Its own folder, which exiting leaves.
+        std::filesystem::remove_all(folder.path());
+        std::exit(written ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readInOrder(), testing::ExitedWithCode(0), "");
+    unsetenv(readingsName);
+
+    std::map<std::string, std::vector<std::string>> first;
+    std::istringstream in(test::readFile(readings));
+    for (std::string name; std::getline(in, name);) {
+        std::size_t count = 0;
+        in >> count;
+        in.ignore();
+        std::vector<std::string>& read = first[name];
+        for (std::size_t at = 0; at < count; ++at) {
+            std::size_t size = 0;
+            in >> size;
+            in.ignore();
+            std::string& text = read.emplace_back(size, '\0');
+            in.read(text.data(), static_cast<std::streamsize>(size));
+        }
+    }
+    ASSERT_EQ(first.size(), files.size());
+    for (const std::filesystem::path& file : std::ranges::reverse_view(files)) {
+        ASSERT_TRUE(load("file.pdf", test::readFile(file))) << file.filename();
+        EXPECT_EQ(texts(), first[file.filename().string()]) << file.filename();
     }
 }
 
