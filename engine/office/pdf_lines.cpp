@@ -69,6 +69,14 @@ struct DrawnWord {
     bool arabic = false;
 };
 
+/// Where the baseline of a word's first glyph stands across its line, where the reading tells it. A formula's fonts
+/// set its signs on the axis of the line, its scripts raised and lowered from it: its pieces are placed by their boxes.
+std::optional<double> baselineOf(const PdfWord& word) {
+    if (!word.baseline || std::ranges::any_of(word.characters, &PdfCharacter::mathematical))
+        return std::nullopt;
+    return word.rotation % 2 == 0 ? word.baseline->top : word.baseline->left;
+}
+
 bool isMark(char32_t code) {
     return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
 }
@@ -364,8 +372,15 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // or an exponent is set smaller.
     const double size = next.word->fontSize;
     const bool sameSize = std::abs(previous.word->fontSize - size) <= sameSizeShare * size;
-    const double baselines = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
-                                     : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
+    // Two fonts box the glyphs of one line differently, one reaching into the line above where the other does not:
+    // words whose boxes stand apart stand on one line where their baselines are one. Boxes that stand alike still
+    // tell one line where a word begins with a glyph set off its pen, as a mark raised over its letter is, whose
+    // baseline Poppler takes for the word's.
+    const double edges = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
+                                 : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
+    const std::optional<double> baseA = baselineOf(*previous.word);
+    const std::optional<double> baseB = baselineOf(*next.word);
+    const double baselines = baseA && baseB ? std::min(edges, std::abs(*baseA - *baseB)) : edges;
     // Marks alone stand above or below the baseline of their letters, and tell none.
     const auto marksAlone = [](const DrawnWord& word) {
         return std::ranges::all_of(word.word->characters, [](const PdfCharacter& c) { return isMark(c.code); });
