@@ -565,6 +565,25 @@ bool closesGap(const PdfRect* glyph, const PdfRect& before, const PdfRect& after
            glyph->endAlong(rotation) > after.startAlong(rotation) - cellGap * size;
 }
 
+/// Whether the words of a line, but marks alone, which the file may set off the pen, stand on one baseline in one size.
+bool onOneBaseline(const DrawnLine& line) {
+    std::optional<double> low;
+    std::optional<double> high;
+    std::size_t standing = 0;
+    for (const DrawnWord& word : line.words) {
+        if (std::ranges::all_of(word.word->characters, [](const PdfCharacter& c) { return isMark(c.code); }))
+            continue;
+        const std::optional<double> base = baselineOf(*word.word);
+        if (!base || std::abs(word.word->fontSize - line.words.front().word->fontSize) >
+                         sameSizeShare * line.words.front().word->fontSize)
+            return false;
+        low = low ? std::min(*low, *base) : *base;
+        high = high ? std::max(*high, *base) : *base;
+        ++standing;
+    }
+    return standing > 1 && *high - *low <= touchingGap * line.words.front().word->fontSize;
+}
+
 /// Along the line its words in the order in which they stand, each with its characters in the order in which the file
 /// draws them, and the spaces that the file draws between them or that their gaps leave.
 PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
@@ -577,6 +596,8 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     if (!std::ranges::is_sorted(line.words, {}, wordStart))
         std::ranges::stable_sort(line.words, {}, wordStart);
     PdfLine along;
+    // Before their characters move to the line's words.
+    along.oneBaseline = onOneBaseline(line);
     std::vector<PdfLineWord>& words = along.words;
     words.reserve(line.words.size());
     // The space drawn in the gap before the word, and how far its middle stands from the gap's.
@@ -597,8 +618,9 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
             const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
-            along.stretched = closesGap(textless.between(word.extent, next.extent, rotation, word.word->fontSize),
-                                        word.extent, next.extent, rotation, word.word->fontSize);
+            const PdfRect* glyph = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
+            along.textlessBetween = glyph != nullptr;
+            along.stretched = closesGap(glyph, word.extent, next.extent, rotation, word.word->fontSize);
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             // A space parts one gap alone, the one whose middle is nearer its own: a word narrower than the reach of
             // a space, as Nastaliq draws a letter that begins a word within the advance of the one after it, has the
