@@ -69,6 +69,14 @@ struct DrawnWord {
     bool arabic = false;
 };
 
+/// Where the baseline of a word's first glyph stands across its line, where the reading tells it. A formula's fonts
+/// set its signs on the axis of the line, its scripts raised and lowered from it: its pieces are placed by their boxes.
+std::optional<double> baselineOf(const PdfWord& word) {
+    if (!word.baseline || std::ranges::any_of(word.characters, &PdfCharacter::mathematical))
+        return std::nullopt;
+    return word.rotation % 2 == 0 ? word.baseline->top : word.baseline->left;
+}
+
 bool isMark(char32_t code) {
     return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
 }
@@ -364,8 +372,15 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // or an exponent is set smaller.
     const double size = next.word->fontSize;
     const bool sameSize = std::abs(previous.word->fontSize - size) <= sameSizeShare * size;
-    const double baselines = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
-                                     : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
+    // Two fonts box the glyphs of one line differently, one reaching into the line above where the other does not:
+    // words whose boxes stand apart stand on one line where their baselines are one. Boxes that stand alike still
+    // tell one line where a word begins with a glyph set off its pen, as a mark raised over its letter is, whose
+    // baseline Poppler takes for the word's.
+    const double edges = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
+                                 : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
+    const std::optional<double> baseA = baselineOf(*previous.word);
+    const std::optional<double> baseB = baselineOf(*next.word);
+    const double baselines = baseA && baseB ? std::min(edges, std::abs(*baseA - *baseB)) : edges;
     // Marks alone stand above or below the baseline of their letters, and tell none.
     const auto marksAlone = [](const DrawnWord& word) {
         return std::ranges::all_of(word.word->characters, [](const PdfCharacter& c) { return isMark(c.code); });
@@ -550,6 +565,25 @@ bool closesGap(const PdfRect* glyph, const PdfRect& before, const PdfRect& after
            glyph->endAlong(rotation) > after.startAlong(rotation) - cellGap * size;
 }
 
+/// Whether the words of a line, but marks alone, which the file may set off the pen, stand on one baseline in one size.
+bool onOneBaseline(const DrawnLine& line) {
+    std::optional<double> low;
+    std::optional<double> high;
+    std::size_t standing = 0;
+    for (const DrawnWord& word : line.words) {
+        if (std::ranges::all_of(word.word->characters, [](const PdfCharacter& c) { return isMark(c.code); }))
+            continue;
+        const std::optional<double> base = baselineOf(*word.word);
+        if (!base || std::abs(word.word->fontSize - line.words.front().word->fontSize) >
+                         sameSizeShare * line.words.front().word->fontSize)
+            return false;
+        low = low ? std::min(*low, *base) : *base;
+        high = high ? std::max(*high, *base) : *base;
+        ++standing;
+    }
+    return standing > 1 && *high - *low <= touchingGap * line.words.front().word->fontSize;
+}
+
 /// Along the line its words in the order in which they stand, each with its characters in the order in which the file
 /// draws them, and the spaces that the file draws between them or that their gaps leave.
 PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, const DrawnGlyphs& spaces,
@@ -562,6 +596,8 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     if (!std::ranges::is_sorted(line.words, {}, wordStart))
         std::ranges::stable_sort(line.words, {}, wordStart);
     PdfLine along;
+    // Before their characters move to the line's words.
+    along.oneBaseline = onOneBaseline(line);
     std::vector<PdfLineWord>& words = along.words;
     words.reserve(line.words.size());
     // The space drawn in the gap before the word, and how far its middle stands from the gap's.
@@ -582,8 +618,9 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
             const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
-            along.stretched = closesGap(textless.between(word.extent, next.extent, rotation, word.word->fontSize),
-                                        word.extent, next.extent, rotation, word.word->fontSize);
+            const PdfRect* glyph = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
+            along.textlessBetween = glyph != nullptr;
+            along.stretched = closesGap(glyph, word.extent, next.extent, rotation, word.word->fontSize);
             const double gap = next.extent.startAlong(rotation) - word.extent.endAlong(rotation);
             // A space parts one gap alone, the one whose middle is nearer its own: a word narrower than the reach of
             // a space, as Nastaliq draws a letter that begins a word within the advance of the one after it, has the

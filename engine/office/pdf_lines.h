@@ -22,6 +22,8 @@ struct PdfLineWord {
     /// Whether the file draws a glyph that stands for no text between it and the next word, as the stretch that
     /// justification puts inside an Arabic word is.
     bool stretched = false;
+    /// Whether the file draws any glyph that stands for no text in the gap between it and the next word.
+    bool textlessBetween = false;
     /// Whether a space parts it from the next word along the line: one that the file draws, or a gap as wide as
     /// Poppler's own measure of one.
     bool spaceAfter = false;
@@ -51,6 +53,9 @@ struct PdfLine {
     bool spaceDrawnAtEnd = false;
     /// Whether the file draws spaces on its page, as some producers draw every space: a line of one word draws none.
     bool spacesDrawnOnPage = false;
+    /// Whether its words, but marks alone, stand on one baseline, as the reading gives it: Nastaliq sets each word of a
+    /// line on a slope of its own, other styles of Arabic script set them level.
+    bool oneBaseline = false;
     /// Of a row of a table whose rows beside it show its columns, the words that begin its cells, but the first, in the
     /// order in which they stand: the row reads in its paragraph's direction from cell to cell, each cell's words in
     /// their own.

@@ -161,6 +161,13 @@ bool isNumberBeforeNote(const PdfLineWord& number, const PdfLineWord& text, bool
     });
 }
 
+/// Whether a gap between two words of a line set on one baseline, between two letters, parts them: a letter sets its
+/// neighbours no further apart than the line's usual gap, where no stretch without text is drawn in it, as a kashida
+/// is, and neither is a sign such as a stop, which the font sets apart from its word.
+bool partsLevelWords(const PdfLineWord& first, char32_t before, char32_t after) {
+    return !first.textlessBetween && u_isalpha(static_cast<UChar32>(before)) && u_isalpha(static_cast<UChar32>(after));
+}
+
 /// Whether the letter of Arabic script joins the one after it in its word, where it stands before another: reh, waw
 /// and alef, among others, join only the one before them, and hamza none.
 bool joinsLetterAfter(char32_t letter) {
@@ -375,14 +382,17 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // A letter drawn without a width, as the alef of a lam-alef may be, stands along the line where its letter
         // does, and may come between the words that a space parts. A line of one word, as the last of a paragraph may
         // be, draws none, where the file draws them on the rest of its page. Nor does the gap between two cells of a
-        // table's row hold one.
+        // table's row hold one, as a tab leaves it: on a line whose words stand on one baseline, where the pieces of a
+        // word touch, a gap wider than the line's own between letters ends a word.
         if ((narrowestSpace || line.spacesDrawnOnPage) && isArabicLetter(before.letter) &&
             isArabicLetter(after.letter)) {
             ends[i] = (lastOf[before.word] == i && firstOf[after.word] == i + 1 && before.word < after.word &&
                        std::any_of(line.words.begin() + static_cast<std::ptrdiff_t>(before.word),
                                    line.words.begin() + static_cast<std::ptrdiff_t>(after.word),
                                    [](const PdfLineWord& word) { return word.spaceDrawn; })) ||
-                      gaps[i] >= cellGap * std::min(first.fontSize, second.fontSize);
+                      gaps[i] >= cellGap * std::min(first.fontSize, second.fontSize) ||
+                      (line.oneBaseline && lastOf[before.word] == i && firstOf[after.word] == i + 1 &&
+                       gaps[i] > threshold(i) && partsLevelWords(first, before.letter, after.letter));
             continue;
         }
         // Between two letters of Arabic script where the file draws no space, only a gap nearly as wide as the line's

@@ -779,6 +779,11 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
                 box.right = box.left;
             read.characters.push_back({code, box, false, lastMathematical, inAnotherFont, block});
         }
+        // Poppler keeps the baseline across its line: down the page on a level one, along it on one that runs down.
+        const PdfRect& first = read.characters.front().box;
+        const double base = word.getBaseline();
+        read.baseline = read.rotation % 2 == 0 ? PdfRect{first.left, base, first.left, base}
+                                               : PdfRect{base, first.top, base, first.top};
         reader.markGlyphs(word, read.characters);
         reader.reachPastMarks(word, read.characters);
     }

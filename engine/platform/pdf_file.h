@@ -85,6 +85,10 @@ struct PdfWord {
     /// Of the baseline of its first glyph, where its line runs across the page: how far down the page it goes for
     /// each point rightwards, as on a page scanned askew. 0 for a level line, and for one that runs down or up.
     double slope = 0;
+    /// Where the pen stands on the baseline of its first glyph, as a rectangle of no size, so that it moves with the
+    /// page as its boxes do; none where the reading gives none. Fonts box their glyphs from their own ascent and
+    /// descent, which differ from font to font and may reach past the line above: the baseline tells the line.
+    std::optional<PdfRect> baseline;
 };
 
 /// Room for the characters of a word, kept on the calling thread from page to page so that a page's words take no
@@ -124,6 +128,8 @@ struct PdfPageText {
         for (PdfWord& word : words) {
             for (PdfCharacter& character : word.characters)
                 character.box = move(character.box);
+            if (word.baseline)
+                word.baseline = move(*word.baseline);
         }
         for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &advances, &unseenSpaces}) {
             for (PdfRect& glyph : *glyphs)

@@ -946,6 +946,21 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     }
 }
 
+/// Arabic set by Pango with English words and quotation marks in it, which a font of Latin letters draws: the Arabic
+/// font boxes its glyphs taller than the Latin one, and taller than its own lines stand apart, so that each box reaches
+/// into the line above, while the Latin boxes of the same line do not. Each word is on the line of its baseline, and
+/// every paragraph reads as written.
+TEST_F(PdfProducers, ReadWordsOfTwoFontsOnTheLineOfTheirBaseline) {
+    expectParagraphsAsWritten("lines-pango-arabic-sans-latin", "para-mixed-arabic.txt");
+    expectParagraphsAsWritten("lines-pango-arabic-sans-parentheses", "para-arabic-parentheses.txt");
+}
+
+/// Rows of Urdu in Naskh whose cells Pango parts by tabs, which it draws nothing for, some cells only a little further
+/// apart than the pieces of a word: on a line whose words stand on one baseline, the cells' words stand apart.
+TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfALevelRow) {
+    EXPECT_EQ(read("table-pango-urdu-naskh-tabs"), sourceWords("table-pango-urdu-tabs.txt"));
+}
+
 /// The office suite's page of the same text as a web page, whose lines end flush at the left and begin ragged: the
 /// last line of a paragraph leaves its room at its start, which the line under it, ended where it ends, shows. The
 /// file gives no text for its first page, which holds the start of the first paragraph; its second page holds four
