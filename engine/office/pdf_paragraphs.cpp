@@ -334,6 +334,37 @@ public:
         return answer == 1;
     }
 
+    /// Whether the box of the page ends its line with a sentence's stop within a bracket opened on the line and left
+    /// open, as in "(see p." over "4) and string": a number at the next line's start closes the bracket and begins no
+    /// item of a list. Asked only before a line that begins as an item does.
+    static bool endsInOpenBracket(const PdfBox& box) {
+        SentenceEnds* ends = current();
+        if (!ends || !of(box).value_or(false))
+            return false;
+        const auto index = static_cast<std::size_t>(&box - ends->boxes_.data());
+        const auto line = std::ranges::lower_bound(ends->lines_, index + 1, {}, &Line::endBox);
+        if (line == ends->lines_.end() || line->endBox != index + 1)
+            return false;
+        int depth = 0;
+        for (std::size_t at = line->firstBox; at < line->endBox; ++at) {
+            const std::string& text = ends->boxes_[at].text;
+            for (std::int32_t offset = 0; offset < std::ssize(text);) {
+                UChar32 code = 0;
+                U8_NEXT(text.data(), offset, std::ssize(text), code);
+                // Quotation marks are no brackets: German opens its quotes with a sign that others close theirs with.
+                const auto pairing = u_getIntPropertyValue(code, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+                if (pairing == U_BPT_OPEN)
+                    ++depth;
+                else if (pairing == U_BPT_CLOSE)
+                    depth = std::max(0, depth - 1);
+            }
+        }
+        return depth > 0;
+    }
+
+    /// The page's lines, in the order of their boxes.
+    void setLines(std::span<const Line> lines) { lines_ = lines; }
+
 private:
     static constexpr std::int8_t unknown = -1;
 
@@ -343,6 +374,7 @@ private:
     }
 
     std::span<const PdfBox> boxes_;
+    std::span<const Line> lines_;
     std::vector<std::int8_t> answers_;
     SentenceEnds* outer_;
 };
@@ -910,7 +942,8 @@ std::string_view firstWordOf(const PdfBox& box) {
 }
 
 bool endsSentence(const PdfBox& box) {
-    return !box.text.empty() && std::string_view(".:;!?").find(box.text.back()) != std::string_view::npos;
+    return !box.text.empty() && std::string_view(".:;!?").find(box.text.back()) != std::string_view::npos &&
+           !SentenceEnds::endsInOpenBracket(box);
 }
 
 /// Whether two cells begin or end in one column, in lines of that size.
@@ -1847,9 +1880,10 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
 }
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces) {
-    const SentenceEnds sentenceEnds(boxes);
+    SentenceEnds sentenceEnds(boxes);
     std::vector<bool> starts(boxes.size(), false);
     const std::vector<Line> lines = linesOf(boxes);
+    sentenceEnds.setLines(lines);
     const Spacing spacing(boxes, lines);
     const double textSize = textSizeOf(boxes);
     std::vector<bool> rowless = looseLines(boxes, lines);

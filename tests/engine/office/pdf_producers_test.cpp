@@ -576,6 +576,14 @@ TEST_F(PdfProducers, EndAParagraphWhereTheLayoutGivesNoSpaceAtTheLinesBreak) {
         expectParagraphsAsWritten(name, source);
 }
 
+/// A stop within brackets opened on its line, after an abbreviation as "p." or "Nr.", ends neither its sentence nor its
+/// paragraph, however short the line ends: the next line, which begins with the number and the closing bracket, is no
+/// item of a list, and goes on with the paragraph, as the lines after a bracket closed before its paragraph's end do.
+TEST_F(PdfProducers, GoOnWithAParagraphPastAStopWithinABracketLeftOpenAtALinesEnd) {
+    for (const char* name : {"brackets-pango", "brackets-pango-narrow"})
+        expectParagraphsAsWritten(name, "brackets-pango.txt");
+}
+
 /// The office suite sets a whole word alone on its line as closely as a piece of one that it cut at the margin, so the
 /// file's language tells them: its patterns break "Straßenverkehrsbehörde" from "verschickt" and the other whole
 /// words from the words after them, but none of the cut words at their cuts, nor the piece of one on a paragraph's
