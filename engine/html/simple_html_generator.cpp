@@ -98,9 +98,11 @@ private:
         previousFile_ = text.srcFile;
     }
 
-    /// Whether the text goes on in the line of the text before it, which is of this file.
+    /// Whether the text goes on in the line of the text before it, which is of this file. DTBook's sentences that begin
+    /// no block are those of one paragraph or item, as HTML's are.
     bool runsOnFrom(const CompactString& file, const Text& text) const {
-        return !generator_.isNarrated() && file == text.srcFile && !text.beginsBlock && showsInItsLine(text.element);
+        return !generator_.isNarrated() && file == text.srcFile && !text.beginsBlock &&
+               (showsInItsLine(text.element) || text.element == "sent");
     }
 
     /// Marks the start tag of a text that goes on in the line before it.
@@ -253,13 +255,17 @@ private:
         // An item that began before the text, whose own text its loader left out, as a narrated book may.
         if (text.beginsItemAt > 0 && text.beginsItemAt <= around) {
             closeListsTo(text.beginsItemAt);
-            closeItem();
+            // An item of a list that is still to open leaves the one around that list going on.
+            if (openLists_.size() == text.beginsItemAt)
+                closeItem();
         }
         closeListsTo(around);
         while (openLists_.size() < around) {
             openItem();
-            page_ << R"(<ul inner="ul">)";
-            openLists_.push_back({"ul"});
+            const bool ordered = openLists_.size() < 32 && (text.orderedLists >> openLists_.size() & 1) != 0;
+            const std::string_view list = ordered ? "ol" : "ul";
+            page_ << "<" << list << R"( inner=")" << list << R"(">)";
+            openLists_.push_back({list});
         }
         if (hint == RenderHint::ListItem)
             closeItem();
@@ -302,9 +308,7 @@ private:
 
     /// As an ordered list where the book's markup or the list's kind, as DTBook's "type" gives it, says so.
     static std::string_view listElementOf(const Text& text) {
-        const bool isOrdered = text.element == "ol" || text.attributes["list-type"] == "ol" ||
-                               (text.element == "list" && text.attributes["type"] == "ol");
-        return isOrdered ? "ol" : "ul";
+        return text.attributes["list-type"] == "ol" || isOrderedList(text.element, text.attributes) ? "ol" : "ul";
     }
 
     void openList(const Text& text) {
