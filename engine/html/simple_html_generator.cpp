@@ -36,6 +36,7 @@ public:
             closeHeading();
             placeInLists(text);
         }
+        notRunningOnAtAnItemsStart();
         if (const xhtml::TextOnPage* onPage = onPageOf(text); onPage && !onPage->drawing.steps.empty())
             return writeDrawing(text, onPage->drawing, inHeading);
         if (inHeading)
@@ -61,6 +62,7 @@ public:
 
     void startPage() {
         openLists_.clear();
+        itemStarts_ = false;
         openHeading_.clear();
         previousFile_.reset();
     }
@@ -86,6 +88,7 @@ public:
         runsOn_ = runsOn_ && !from;
         closeHeading();
         placeInLists(text);
+        notRunningOnAtAnItemsStart();
         writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text, from, to);
     }
 
@@ -103,6 +106,12 @@ private:
     bool runsOnFrom(const CompactString& file, const Text& text) const {
         return !generator_.isNarrated() && file == text.srcFile && !text.beginsBlock &&
                (showsInItsLine(text.element) || text.element == "sent");
+    }
+
+    /// The first text of an item has no line in it to go on in: those after it go on in its line.
+    void notRunningOnAtAnItemsStart() {
+        const bool startsItem = std::exchange(itemStarts_, false);
+        runsOn_ = runsOn_ && !startsItem;
     }
 
     /// Marks the start tag of a text that goes on in the line before it.
@@ -274,8 +283,10 @@ private:
     }
 
     void openItem() {
-        if (!openLists_.empty() && !std::exchange(openLists_.back().itemIsOpen, true))
+        if (!openLists_.empty() && !std::exchange(openLists_.back().itemIsOpen, true)) {
             page_ << R"(<li inner="li">)";
+            itemStarts_ = true;
+        }
     }
 
     void closeItem() {
@@ -330,7 +341,8 @@ private:
         openListElement("li", text, text.attributes["style"], text.attributes["list-start"]);
         if (!openLists_.empty())
             openLists_.back().itemIsOpen = true;
-        if (!isBlank(text.content))
+        itemStarts_ = isBlank(text.content);
+        if (!itemStarts_)
             writeBlock("div", text);
     }
 
@@ -351,6 +363,8 @@ private:
     std::optional<CompactString> previousFile_;
     /// Whether the text being written goes on in the line before it.
     bool runsOn_ = false;
+    /// Whether the latest text opened an item and wrote nothing in it.
+    bool itemStarts_ = false;
 };
 
 } // namespace

@@ -170,6 +170,12 @@ TEST_F(Generators, ADtbooksSentencesGoOnInTheLineOfTheirParagraphOrItemAndItsPic
     // The words after a picture or a link follow it, the link's in its line.
     EXPECT_EQ(pageWords(layout_Simplified_NoWords).front(), "Head One. More. Uno. Dos. Six A cat sat down Go here now");
     EXPECT_THAT(body, HasSubstr(R"(class="text" inner="span" data-runs-on="">)"));
+    // The same where the item has a text of its own, which has no line.
+    ASSERT_TRUE(load("c.xml", dtbookOf("C", "<list id='l' type='ul'><li><sent id='s1'>One.</sent> <sent id='s2'>More."
+                                            "</sent></li></list>")));
+    EXPECT_THAT(firstBody(layout_Simplified_NoWords),
+                AllOf(testing::ContainsRegex(R"(<div id="s1"[^>]*inner="sent">)"),
+                      testing::ContainsRegex(R"(<div id="s2"[^>]*inner="sent" data-runs-on="">)")));
 }
 
 TEST_F(Generators, SimpleLayoutStartsAPageAtAHeadingAfterTwentyTexts) {
