@@ -36,7 +36,7 @@ public:
             closeHeading();
             placeInLists(text);
         }
-        notRunningOnAtAnItemsStart();
+        notRunningOnAtAnItemsStart(text);
         if (const xhtml::TextOnPage* onPage = onPageOf(text); onPage && !onPage->drawing.steps.empty())
             return writeDrawing(text, onPage->drawing, inHeading);
         if (inHeading)
@@ -88,7 +88,7 @@ public:
         runsOn_ = runsOn_ && !from;
         closeHeading();
         placeInLists(text);
-        notRunningOnAtAnItemsStart();
+        notRunningOnAtAnItemsStart(text);
         writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text, from, to);
     }
 
@@ -108,10 +108,11 @@ private:
                (showsInItsLine(text.element) || text.element == "sent");
     }
 
-    /// The first text of an item has no line in it to go on in: those after it go on in its line.
-    void notRunningOnAtAnItemsStart() {
+    /// The first text of an item has no line in it to go on in, and those after it go on in its line. A link's is left
+    /// as it is, as its name would take in their words.
+    void notRunningOnAtAnItemsStart(const Text& text) {
         const bool startsItem = std::exchange(itemStarts_, false);
-        runsOn_ = runsOn_ && !startsItem;
+        runsOn_ = runsOn_ && !(startsItem && text.element != "a");
     }
 
     /// Marks the start tag of a text that goes on in the line before it.
