@@ -124,11 +124,53 @@ void EntryList::setEntries(std::size_t count, std::function<Entry(std::size_t)> 
     }
 }
 
+void ShortenedTextRenderer::keepDrawn() {
+    drawn_ = Drawn{property_text().get_value(), property_attributes().get_value()};
+}
+
+template <class Step>
+void ShortenedTextRenderer::asDrawn(const Step& step) const {
+    if (!drawn_)
+        return step();
+    auto& self = const_cast<ShortenedTextRenderer&>(*this);
+    const Drawn held{property_text().get_value(), property_attributes().get_value()};
+    self.property_text() = drawn_->text;
+    self.property_attributes() = drawn_->attributes;
+    step();
+    self.property_text() = held.text;
+    self.property_attributes() = held.attributes;
+}
+
+void ShortenedTextRenderer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget,
+                                         const Gdk::Rectangle& background, const Gdk::Rectangle& cell,
+                                         Gtk::CellRendererState flags) {
+    asDrawn([&] { CellRendererText::render_vfunc(cr, widget, background, cell, flags); });
+}
+
+void ShortenedTextRenderer::get_preferred_width_vfunc(Gtk::Widget& widget, int& minimum, int& natural) const {
+    asDrawn([&] { CellRendererText::get_preferred_width_vfunc(widget, minimum, natural); });
+}
+
+void ShortenedTextRenderer::get_preferred_height_for_width_vfunc(Gtk::Widget& widget, int width, int& minimum,
+                                                                 int& natural) const {
+    asDrawn([&] { CellRendererText::get_preferred_height_for_width_vfunc(widget, width, minimum, natural); });
+}
+
+void ShortenedTextRenderer::get_preferred_height_vfunc(Gtk::Widget& widget, int& minimum, int& natural) const {
+    asDrawn([&] { CellRendererText::get_preferred_height_vfunc(widget, minimum, natural); });
+}
+
+void ShortenedTextRenderer::get_preferred_width_for_height_vfunc(Gtk::Widget& widget, int height, int& minimum,
+                                                                 int& natural) const {
+    asDrawn([&] { CellRendererText::get_preferred_width_for_height_vfunc(widget, height, minimum, natural); });
+}
+
 void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
     Entry entry = entryAt_(row->get_value(indexColumn_));
     std::ranges::replace_if(
         entry.text, [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
     renderer_.property_xpad() = groupSpacing * (1 + 2 * entry.indent);
+    renderer_.drawWhole();
     wrapping_.fitCell();
     showText(entry, rowScale_);
     if (wrapping_.isNarrow())
@@ -182,7 +224,8 @@ void EntryList::fitRowToTheView(Entry& entry) {
     }
     if (rowHeight() <= room)
         return;
-    // Cut short between words after the place found, as many words kept as leave the row whole in the view.
+    // Cut short between words after the place found, as many words kept as leave the row whole in the view. A screen
+    // reader reads the whole of it.
     const std::string text = entry.text;
     const std::size_t found = std::min(text.size(), entry.highlightEnd);
     std::vector<std::size_t> ends{found};
@@ -206,6 +249,9 @@ void EntryList::fitRowToTheView(Entry& entry) {
         }
     }
     showTo(ends[fits]);
+    renderer_.keepDrawn();
+    entry.text = text;
+    showText(entry, scale);
 }
 
 std::optional<std::size_t> EntryList::cursor() const {

@@ -15,6 +15,37 @@
 
 namespace lq {
 
+/// Draws a row's text cut short where it is told to, while the text that it holds, which the list's cell gives a screen
+/// reader to read, stays whole.
+class ShortenedTextRenderer final : public Gtk::CellRendererText {
+public:
+    /// Draws and measures the row as the text and its attributes that it holds now, whatever it holds from now on.
+    void keepDrawn();
+    /// Draws the row as what it holds.
+    void drawWhole() { drawn_.reset(); }
+
+protected:
+    void render_vfunc(const Cairo::RefPtr<Cairo::Context>& cr, Gtk::Widget& widget, const Gdk::Rectangle& background,
+                      const Gdk::Rectangle& cell, Gtk::CellRendererState flags) override;
+    void get_preferred_width_vfunc(Gtk::Widget& widget, int& minimum, int& natural) const override;
+    void get_preferred_height_for_width_vfunc(Gtk::Widget& widget, int width, int& minimum,
+                                              int& natural) const override;
+    void get_preferred_height_vfunc(Gtk::Widget& widget, int& minimum, int& natural) const override;
+    void get_preferred_width_for_height_vfunc(Gtk::Widget& widget, int height, int& minimum,
+                                              int& natural) const override;
+
+private:
+    /// Runs `step` with the text drawn in place of the one held.
+    template <class Step>
+    void asDrawn(const Step& step) const;
+
+    struct Drawn {
+        Glib::ustring text;
+        Pango::AttrList attributes;
+    };
+    std::optional<Drawn> drawn_;
+};
+
 class EntryList final : public Gtk::ScrolledWindow {
 public:
     struct Entry {
@@ -65,7 +96,7 @@ private:
     std::function<Entry(std::size_t)> entryAt_;
     Gtk::TreeModelColumn<std::size_t> indexColumn_;
     Glib::RefPtr<Gtk::ListStore> rows_;
-    Gtk::CellRendererText renderer_;
+    ShortenedTextRenderer renderer_;
     Gtk::TreeViewColumn column_;
     Gtk::TreeView view_;
     NarrowWrapping wrapping_{view_, column_, renderer_};

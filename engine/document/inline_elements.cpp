@@ -38,6 +38,10 @@ bool isListElement(std::string_view name) {
     return isOneOf(name, {"ul", "ol", "list"});
 }
 
+bool isOrderedList(std::string_view name, const XML::AttributeList& attributes) {
+    return name == "ol" || (name == "list" && attributes["type"] == "ol");
+}
+
 bool separatesWords(std::string_view name, const XML::AttributeList& attributes) {
     return !isInlineElement(name) || isNoteReference(attributes);
 }

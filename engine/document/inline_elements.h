@@ -27,6 +27,17 @@ bool setsBlocksApart(std::string_view name);
 /// HTML's lists and DTBook's, whose items a page shows and a screen reader counts.
 bool isListElement(std::string_view name);
 
+/// A list numbered by its items, as HTML's ol is and DTBook's list of the kind "ol".
+bool isOrderedList(std::string_view name, const XML::AttributeList& attributes);
+
+/// Text::orderedLists once a list opens inside so many others; lists past those that it holds are shown unordered.
+constexpr std::uint32_t withListKind(std::uint32_t kinds, std::size_t outer, bool ordered) {
+    if (outer >= 32)
+        return kinds;
+    const std::uint32_t bit = std::uint32_t{1} << outer;
+    return ordered ? kinds | bit : kinds & ~bit;
+}
+
 /// What a reader of markup tells each text of the lists around it (Text::listDepth, Text::beginsItemAt).
 class ListPlaces {
 public:

@@ -570,6 +570,9 @@ struct Text : Event {
     /// Where an item, as HTML's and DTBook's li is, began between the text before in the file and this one: how many
     /// lists held the outermost such item, or 0 for none.
     std::uint8_t beginsItemAt = 0;
+    /// Which of the lists that hold the text are ordered, the outermost in the lowest bit, where its loader tells; a
+    /// list that holds no text of its own keeps its kind so.
+    std::uint32_t orderedLists = 0;
 
 private:
     bool fragmentIsId_ = false;

@@ -36,6 +36,7 @@ public:
             closeHeading();
             placeInLists(text);
         }
+        notRunningOnAtAnItemsStart(text);
         if (const xhtml::TextOnPage* onPage = onPageOf(text); onPage && !onPage->drawing.steps.empty())
             return writeDrawing(text, onPage->drawing, inHeading);
         if (inHeading)
@@ -61,6 +62,7 @@ public:
 
     void startPage() {
         openLists_.clear();
+        itemStarts_ = false;
         openHeading_.clear();
         previousFile_.reset();
     }
@@ -86,6 +88,7 @@ public:
         runsOn_ = runsOn_ && !from;
         closeHeading();
         placeInLists(text);
+        notRunningOnAtAnItemsStart(text);
         writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text, from, to);
     }
 
@@ -98,9 +101,18 @@ private:
         previousFile_ = text.srcFile;
     }
 
-    /// Whether the text goes on in the line of the text before it, which is of this file.
+    /// Whether the text goes on in the line of the text before it, which is of this file. DTBook's sentences that begin
+    /// no block are those of one paragraph or item, as HTML's are.
     bool runsOnFrom(const CompactString& file, const Text& text) const {
-        return !generator_.isNarrated() && file == text.srcFile && !text.beginsBlock && showsInItsLine(text.element);
+        return !generator_.isNarrated() && file == text.srcFile && !text.beginsBlock &&
+               (showsInItsLine(text.element) || text.element == "sent");
+    }
+
+    /// The first text of an item has no line in it to go on in, and those after it go on in its line. A link's is left
+    /// as it is, as its name would take in their words.
+    void notRunningOnAtAnItemsStart(const Text& text) {
+        const bool startsItem = std::exchange(itemStarts_, false);
+        runsOn_ = runsOn_ && !(startsItem && text.element != "a");
     }
 
     /// Marks the start tag of a text that goes on in the line before it.
@@ -253,13 +265,17 @@ private:
         // An item that began before the text, whose own text its loader left out, as a narrated book may.
         if (text.beginsItemAt > 0 && text.beginsItemAt <= around) {
             closeListsTo(text.beginsItemAt);
-            closeItem();
+            // An item of a list that is still to open leaves the one around that list going on.
+            if (openLists_.size() == text.beginsItemAt)
+                closeItem();
         }
         closeListsTo(around);
         while (openLists_.size() < around) {
             openItem();
-            page_ << R"(<ul inner="ul">)";
-            openLists_.push_back({"ul"});
+            const bool ordered = openLists_.size() < 32 && (text.orderedLists >> openLists_.size() & 1) != 0;
+            const std::string_view list = ordered ? "ol" : "ul";
+            page_ << "<" << list << R"( inner=")" << list << R"(">)";
+            openLists_.push_back({list});
         }
         if (hint == RenderHint::ListItem)
             closeItem();
@@ -268,8 +284,10 @@ private:
     }
 
     void openItem() {
-        if (!openLists_.empty() && !std::exchange(openLists_.back().itemIsOpen, true))
+        if (!openLists_.empty() && !std::exchange(openLists_.back().itemIsOpen, true)) {
             page_ << R"(<li inner="li">)";
+            itemStarts_ = true;
+        }
     }
 
     void closeItem() {
@@ -302,9 +320,7 @@ private:
 
     /// As an ordered list where the book's markup or the list's kind, as DTBook's "type" gives it, says so.
     static std::string_view listElementOf(const Text& text) {
-        const bool isOrdered = text.element == "ol" || text.attributes["list-type"] == "ol" ||
-                               (text.element == "list" && text.attributes["type"] == "ol");
-        return isOrdered ? "ol" : "ul";
+        return text.attributes["list-type"] == "ol" || isOrderedList(text.element, text.attributes) ? "ol" : "ul";
     }
 
     void openList(const Text& text) {
@@ -326,7 +342,8 @@ private:
         openListElement("li", text, text.attributes["style"], text.attributes["list-start"]);
         if (!openLists_.empty())
             openLists_.back().itemIsOpen = true;
-        if (!isBlank(text.content))
+        itemStarts_ = isBlank(text.content);
+        if (!itemStarts_)
             writeBlock("div", text);
     }
 
@@ -347,6 +364,8 @@ private:
     std::optional<CompactString> previousFile_;
     /// Whether the text being written goes on in the line before it.
     bool runsOn_ = false;
+    /// Whether the latest text opened an item and wrote nothing in it.
+    bool itemStarts_ = false;
 };
 
 } // namespace

@@ -112,6 +112,8 @@ public:
         // Without narration the text is all there is, so none of it may be left out.
         if (openTexts_.empty() && textOnly_ && !isBlank(characters))
             begin(makeUnreferenced());
+        else if (!openTexts_.empty() && openTexts_.back().childEnded && !isBlank(characters))
+            continueAfterChild();
         if (!openTexts_.empty())
             openTexts_.back().text->content += characters;
         words_.onCharacters(characters);
@@ -128,6 +130,9 @@ public:
                 document_.phraseWords.set(text, std::move(captured->words));
             giveToRereadings(text);
             openTexts_.pop_back();
+            // Its text stands after that of the element around it, whose words after it go on in a text of their own.
+            if (!openTexts_.empty() && textOnly_ && headingLevelOf(openTexts_.back().text->element) == 0)
+                openTexts_.back().childEnded = true;
         }
         separateWords(name, open_.top().attributes);
         open_.pop();
@@ -144,6 +149,8 @@ private:
     struct OpenText {
         Text* text;
         std::size_t depth;
+        /// Whether a text of an element inside it began and ended since its latest words.
+        bool childEnded = false;
     };
 
     void separateWords(std::string_view name, const XML::AttributeList& attributes) {
@@ -159,6 +166,15 @@ private:
         return std::ranges::count_if(open_.elements(), [](const auto& element) { return isListElement(element.name); });
     }
 
+    std::uint32_t orderedListsOpen() const {
+        std::uint32_t kinds = 0;
+        std::size_t lists = 0;
+        for (const auto& element : open_.elements())
+            if (isListElement(element.name))
+                kinds = withListKind(kinds, lists++, isOrderedList(element.name, element.attributes));
+        return kinds;
+    }
+
     void giveToRereadings(const Text& text) const {
         const auto found = rereadings_.find(&text);
         if (found == rereadings_.end())
@@ -170,6 +186,7 @@ private:
             rereading->beginsBlock = text.beginsBlock;
             rereading->listDepth = text.listDepth;
             rereading->beginsItemAt = text.beginsItemAt;
+            rereading->orderedLists = text.orderedLists;
             rereading->content = text.content;
             document_.phraseWords.set(*rereading, document_.phraseWords.of(text));
         }
@@ -182,6 +199,7 @@ private:
         text.beginsBlock = std::exchange(blockEdge_, false);
         text.listDepth = ListPlaces::clamped(listsOpen());
         text.beginsItemAt = items_.take();
+        text.orderedLists = orderedListsOpen();
         const auto directed =
             std::find_if(elements.rbegin(), elements.rend(), [](const ElementStack::Element& element) {
                 return element.name != "dtbook" && element.attributes.getAttribute("dir");
@@ -200,15 +218,21 @@ private:
 
     Text& makeUnreferenced() {
         const auto& [name, attributes] = open_.top();
+        Text& text = placeUnreferenced(attributes["id"]);
+        text.content = name == "img" ? attributes["alt"] : "";
+        return text;
+    }
+
+    /// After the latest text, or held back for the first referenced one; an empty id is the text's own.
+    Text& placeUnreferenced(const std::string& id) {
         auto& text = document_.items.make<Text>();
         text.srcFile = file_;
-        if (attributes["id"].empty())
+        if (id.empty())
             text.setSrcFragmentToId();
         else
-            text.setSrcFragment(attributes["id"]);
+            text.setSrcFragment(id);
         text.setSrc(text.srcFile.str() + '#' + text.srcFragment());
         text.manifestItem = &item_;
-        text.content = name == "img" ? attributes["alt"] : "";
         document_.syncIndex.set(text.srcFile, text.srcFragment(), text);
         if (latest_) {
             latest_->insertAfter(text);
@@ -217,6 +241,29 @@ private:
             heldBack_.push_back(&text);
         }
         return text;
+    }
+
+    /// The words of a text after those of an element inside it, as a picture's or a link's, are a text of their own
+    /// after that element's, so that each stands where the book puts it: a paragraph's words close around none. They
+    /// stand in the same lists and language, in the line of the element's text unless that is a block.
+    void continueAfterChild() {
+        OpenText& open = openTexts_.back();
+        Text& before = *open.text;
+        normalizeWhitespace(before.content, true);
+        giveToRereadings(before);
+        Text& text = placeUnreferenced("");
+        text.element = "span";
+        for (const auto& attribute : before.attributes)
+            if (attribute.first != "id")
+                text.attributes.emplace_back(attribute.first, attribute.second);
+        text.language = before.language;
+        text.beginsBlock = std::exchange(blockEdge_, false);
+        text.listDepth = before.listDepth;
+        text.beginsItemAt = items_.take();
+        text.orderedLists = before.orderedLists;
+        open = {&text, open.depth};
+        if (text.parent())
+            latest_ = &text;
     }
 
     void placeHeldBack(Text& before) {

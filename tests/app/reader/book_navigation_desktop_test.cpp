@@ -193,6 +193,9 @@ TEST_P(SearchOnScreen, TheSearchKeepsWithinTheScreenInTheLargestText) {
                     shown.focus.y + shown.focus.height <= shown.view.y + shown.view.height)
             << "row " << row << ' ' << shown.focus.height << " px high at " << shown.focus.y << " in a list at "
             << shown.view.y << '+' << shown.view.height;
+        // What a screen reader reads of the row is the whole place found, however short the row is drawn.
+        EXPECT_THAT(shown.name, testing::HasSubstr("as the sentence winds on.")) << "row " << row;
+        EXPECT_THAT(shown.name, testing::Not(testing::HasSubstr("…"))) << "row " << row;
         press("Down");
     }
     press("Home");

@@ -139,6 +139,43 @@ TEST_F(Generators, SimpleLayoutHoldsEachListsItemsAndNoOther) {
                         "After</p></book></dtbook>";
     ASSERT_TRUE(load("book.zip", files.zipped()));
     EXPECT_EQ(shape(), "Head <ul> <li> One. More. </li> <li> Two </li> <li> Three </li> </ul> After");
+    // A list that no text stands for, as one without an id or any in a narrated book, keeps its kind.
+    const std::string kinds = "<list type='ol'><li><sent id='p2'>One.</sent><list type='ul'><li><sent id='p3'>Sub"
+                              "</sent></li></list></li><li><sent id='p4'>Two</sent></li></list>";
+    for (const double duration : {0.0, 1.0}) {
+        auto book =
+            TalkingBook{.chapters = {{{{"Head", duration}, {"One.", duration}, {"Sub", duration}, {"Two", duration}}}}}
+                .daisy3();
+        book["text.xml"] = "<dtbook><book><h1 id='p1'>Head</h1>" + kinds + "</book></dtbook>";
+        ASSERT_TRUE(load("kinds.zip", book.zipped()));
+        EXPECT_EQ(shape(), "Head <ol> <li> One. <ul> <li> Sub </li> </ul> </li> <li> Two </li> </ol>") << duration;
+    }
+}
+
+TEST_F(Generators, ADtbooksSentencesGoOnInTheLineOfTheirParagraphOrItemAndItsPicturesStandWhereItPutsThem) {
+    auto files = TalkingBook{.chapters = {{{{"Head", 0}, {"One.", 0}, {"Uno.", 0}, {"Dos.", 0}}}}}.daisy3();
+    files["text.xml"] = "<dtbook><book><h1 id='p1'>Head</h1><list type='ul'><li><sent id='p2'>One.</sent> <sent "
+                        "id='s'>More.</sent></li></list><p><sent id='p3'>Uno.</sent> <sent id='p4'>Dos.</sent>"
+                        "</p><p id='a'>Six <img id='i' src='x.png' alt='A cat'/> sat <em>down</em></p><p id='b'>Go "
+                        "<a id='k' href='#a'>here</a> now</p></book></dtbook>";
+    ASSERT_TRUE(load("book.zip", files.zipped()));
+    const std::string body = firstBody(layout_Simplified_NoWords);
+    // Each sentence after a paragraph's or an item's first goes on in its line, as the page shows and reads it.
+    for (const char* id : {"p2", "p3"})
+        EXPECT_THAT(body,
+                    HasSubstr(std::string("<div id=\"") + id + R"(" section="text.xml" class="text" inner="sent">)"));
+    for (const char* id : {"s", "p4"})
+        EXPECT_THAT(body, HasSubstr(std::string("<div id=\"") + id +
+                                    R"(" section="text.xml" class="text" inner="sent" data-runs-on="">)"));
+    // The words after a picture or a link follow it, the link's in its line.
+    EXPECT_EQ(pageWords(layout_Simplified_NoWords).front(), "Head One. More. Uno. Dos. Six A cat sat down Go here now");
+    EXPECT_THAT(body, HasSubstr(R"(class="text" inner="span" data-runs-on="">)"));
+    // The same where the item has a text of its own, which has no line.
+    ASSERT_TRUE(load("c.xml", dtbookOf("C", "<list id='l' type='ul'><li><sent id='s1'>One.</sent> <sent id='s2'>More."
+                                            "</sent></li></list>")));
+    EXPECT_THAT(firstBody(layout_Simplified_NoWords),
+                AllOf(testing::ContainsRegex(R"(<div id="s1"[^>]*inner="sent">)"),
+                      testing::ContainsRegex(R"(<div id="s2"[^>]*inner="sent" data-runs-on="">)")));
 }
 
 TEST_F(Generators, SimpleLayoutStartsAPageAtAHeadingAfterTwentyTexts) {
