@@ -2013,9 +2013,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                      (startUncertain ? spacing.hasWiderGap(line)
                                      : (!secondLine && spacing.beginsParagraph(line)) || spacing.isSetOff(line));
         // Where the file ties both lines to one and the same block, they are one paragraph, however short the line
-        // above ends, as where a long compound did not fit its room, or however far apart they stand: but for a line
-        // that reads the other way or runs another way across the page, as a paragraph reads in one direction.
-        if (begins && !turns && line > 0 && joinedByStructure(boxes, lines[line - 1], lines[line]))
+        // above ends, as where a long compound did not fit its room, however far apart they stand, and though a line
+        // of a quotation in another language reads the other way.
+        if (begins && line > 0 && joinedByStructure(boxes, lines[line - 1], lines[line]))
             begins = false;
         // A full line is far from a first line that stands out, not short itself.
         const bool full =
