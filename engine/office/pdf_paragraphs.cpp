@@ -1786,6 +1786,19 @@ bool partedByStructure(std::span<const PdfBox> aboveBoxes, const Line& above, st
     return tied;
 }
 
+/// Whether the file's structure ties two lines to one block: the last character of the upper line that it ties to a
+/// block and the first such character of the lower line are tied to the same one, as where a paragraph goes on from
+/// one line to the next, or from one column into the next.
+bool joinedByStructure(std::span<const PdfBox> boxes, const Line& above, const Line& below) {
+    std::int32_t last = -1;
+    for (std::size_t box = above.endBox; box > above.firstBox && last < 0; --box)
+        last = boxes[box - 1].lastBlock;
+    std::int32_t first = -1;
+    for (std::size_t box = below.firstBox; box < below.endBox && first < 0; ++box)
+        first = boxes[box].firstBlock;
+    return last >= 0 && last == first;
+}
+
 } // namespace
 
 double textSizeOf(const std::vector<PdfBox>& boxes) {
@@ -2033,6 +2046,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             begins = justBroke ||
                      (startUncertain ? spacing.hasWiderGap(line)
                                      : (!secondLine && spacing.beginsParagraph(line)) || spacing.isSetOff(line));
+        // Where the file ties both lines to one and the same block, they are one paragraph, however short the line
+        // above ends, as where a long compound did not fit its room, however far apart they stand, and though a line
+        // of a quotation in another language reads the other way.
+        if (begins && line > 0 && joinedByStructure(boxes, lines[line - 1], lines[line]))
+            begins = false;
         // A full line is far from a first line that stands out, not short itself.
         const bool full =
             secondLine && line + 1 < lines.size() &&

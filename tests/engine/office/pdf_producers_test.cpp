@@ -519,12 +519,18 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
 
 /// A browser and an office suite tie the text of a tagged page to the paragraphs of its structure. On a page set
 /// ragged with nothing between its paragraphs, a line that ends a sentence before a word too long for its room shows
-/// no end, nor does a justified paragraph's last line that happens to reach the margin: the structure tells them.
+/// no end, nor does a justified paragraph's last line that happens to reach the margin: the structure tells them. Nor
+/// does a line of a narrow page end its paragraph, nor one that reads the other way begin one, where the structure
+/// ties it and the next line to the same paragraph.
 TEST_F(PdfProducers, BeginAParagraphWhereTheFilesStructureBeginsABlock) {
     const std::pair<const char*, const char*> files[] = {
         {"para-chromium-tagged-english", "longword-english.txt"},
         {"para-chromium-tagged-german", "longword-german.txt"},
+        // Lines that the structure ties to one paragraph, however short of a long compound they end.
+        {"para-chromium-tagged-german-narrow", "justified-german.txt"},
         {"para-chromium-tagged-hebrew", "para-pango-hebrew-ragged.txt"},
+        // A Hebrew paragraph whose English sentence fills a line that reads from the left.
+        {"para-chromium-tagged-hebrew-mixed", "para-chromium-tagged-hebrew-mixed.txt"},
         {"para-chromium-tagged-korean", "lines-korean.txt"},
         {"para-chromium-tagged-thai", "spaceless-thai.txt"},
         // A paragraph that ends on the first page's full last line, the next at the top of the second.
