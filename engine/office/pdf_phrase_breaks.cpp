@@ -105,7 +105,10 @@ bool goesOnIn(std::span<const PdfBox> lines, Script of) {
     return false;
 }
 
-void measure(std::span<const PdfBox> lines, LineEnds& ends) {
+/// Where `breakSpacesGiven`, the page gives the space at which a line broke within its paragraph for no glyph at the
+/// line's end: a line that leaves room for the next line's first word but gives no such space broke at no space, and
+/// ends its paragraph however its producer breaks phrases. Only a line that gives one shows a break at a space alone.
+void measure(std::span<const PdfBox> lines, bool breakSpacesGiven, LineEnds& ends) {
     if (!goesOnIn(lines, partsPhrasesWithSpaces))
         return;
     const RunShape shape(lines);
@@ -132,6 +135,11 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
         const PdfBox::Word& phrase = next.words.front();
         const double phraseWidth = phrase.right - phrase.left;
         const double room = shape.margin - line.rect.right;
+        // A phrase that fills the next line to the margin may go on past it: it is as wide as a line or wider, and
+        // every producer breaks inside it, so the room before it tells a paragraph's end from a break at a space no
+        // better than from a dictionary's.
+        if (next.words.size() == 1 && next.rect.right >= shape.margin - next.fontSize)
+            continue;
         // Room that would have held the whole phrase, or the first word where the next line is set off, is what
         // every producer leaves after a paragraph's last line: it tells nothing.
         if (room >= phraseWidth + space)
@@ -160,7 +168,7 @@ void measure(std::span<const PdfBox> lines, LineEnds& ends) {
                                   !shape.setsOff(line, next)
                               ? 1
                               : 0;
-        } else if (!shape.setsOff(line, next)) {
+        } else if (!shape.setsOff(line, next) && (!breakSpacesGiven || line.spaceGivenAtEnd)) {
             ++ends.shortOfPhrase;
             ends.withinSentence +=
                 isLetterOfScriptWithStops(utf8_lastCharacter(line.text)) && room >= word + letter ? 1 : 0;
@@ -263,7 +271,8 @@ bool leavesRoomForSyllable(std::span<PdfBox> lines) {
 
 bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes) {
     LineEnds ends;
-    forEachRun(boxes, [&](std::span<const PdfBox> run) { measure(run, ends); });
+    const bool breakSpacesGiven = std::ranges::any_of(boxes, &PdfBox::spaceGivenAtEnd);
+    forEachRun(boxes, [&](std::span<const PdfBox> run) { measure(run, breakSpacesGiven, ends); });
     return ends.showBreaksAtSpacesOnly();
 }
 

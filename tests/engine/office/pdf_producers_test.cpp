@@ -806,6 +806,12 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         // between words of Thai, where it gives none: each line's end reads as the page gives it, however full.
         {"para-pango-burmese-noto-justified-narrow", "para-burmese.txt", 0},
         {"lines-pango-thai-justified-narrow", "spaceless-thai.txt", 0},
+        // Ragged lines of Thai that Pango broke between words, each paragraph of two lines whose first fills the
+        // margin: the short lines are paragraphs' ends, however many, and the next line's first phrase a line wide.
+        {"para-pango-thai", "spaceless-thai.txt", 0},
+        // The same wider in a serif, where Pango broke a few lines at spaces, which it gives: a line that gives none
+        // broke at none, and one that ends short so is a paragraph's end, not a break at a space.
+        {"para-pango-thai-serif", "spaceless-thai.txt", 0},
         // Ragged lines that Pango broke inside a phrase, between two words that its dictionary finds, short of the
         // margin by less than the next word, where it gives no space.
         {"para-pango-khmer-narrow-dictionary", "para-khmer-three.txt", 0},
