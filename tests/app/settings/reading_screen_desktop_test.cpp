@@ -162,12 +162,13 @@ TEST_F(ReadingScreen, ABlockOfManyLinksDrawsBoundedRoomForTheirLines) {
 
 TEST_F(ReadingScreen, ALinkThatLeadsNowhereToBeNamedIsNotShownAsALink) {
     // Each link's line beside the same words without it: only a link that can be reached draws the icon that tells
-    // links apart.
+    // links apart. One that holds nothing is named by the words where it leads, and here there are none.
     const test::TempFolder folder;
     const test::Epub epub{.chapters = {"<h1>Links</h1><p id='named'>Read <a href='#end'>on</a> here.</p>"
                                        "<p id='namedPlain'>Read on here.</p>"
-                                       "<p id='empty'>An empty <a href='#end'></a>link here.</p>"
-                                       "<p id='emptyPlain'>An empty link here.</p><p id='end'>The end.</p>"}};
+                                       "<p id='empty'>An empty <a href='#blank'></a>link here.</p>"
+                                       "<p id='emptyPlain'>An empty link here.</p><p id='end'>The end.</p>"
+                                       "<div id='blank'></div>"}};
     open({.fileType = FileType::Book,
           .id = "links",
           .title = "Links",
