@@ -31,11 +31,11 @@ bool isListElement(std::string_view name);
 bool isOrderedList(std::string_view name, const XML::AttributeList& attributes);
 
 /// Text::orderedLists once a list opens inside so many others; lists past those that it holds are shown unordered.
-constexpr std::uint32_t withListKind(std::uint32_t kinds, std::size_t outer, bool ordered) {
-    if (outer >= 32)
+constexpr std::uint16_t withListKind(std::uint16_t kinds, std::size_t outer, bool ordered) {
+    if (outer >= 16)
         return kinds;
-    const std::uint32_t bit = std::uint32_t{1} << outer;
-    return ordered ? kinds | bit : kinds & ~bit;
+    const auto bit = static_cast<std::uint16_t>(1U << outer);
+    return static_cast<std::uint16_t>(ordered ? kinds | bit : kinds & ~bit);
 }
 
 /// What a reader of markup tells each text of the lists around it (Text::listDepth, Text::beginsItemAt).

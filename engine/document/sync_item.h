@@ -571,8 +571,9 @@ struct Text : Event {
     /// lists held the outermost such item, or 0 for none.
     std::uint8_t beginsItemAt = 0;
     /// Which of the lists that hold the text are ordered, the outermost in the lowest bit, where its loader tells; a
-    /// list that holds no text of its own keeps its kind so.
-    std::uint32_t orderedLists = 0;
+    /// list that holds no text of its own keeps its kind so. Sixteen lists deep, in the room that the flags before and
+    /// after leave, as a book may have millions of texts.
+    std::uint16_t orderedLists = 0;
 
 private:
     bool fragmentIsId_ = false;

@@ -272,7 +272,7 @@ private:
         closeListsTo(around);
         while (openLists_.size() < around) {
             openItem();
-            const bool ordered = openLists_.size() < 32 && (text.orderedLists >> openLists_.size() & 1) != 0;
+            const bool ordered = openLists_.size() < 16 && (text.orderedLists >> openLists_.size() & 1) != 0;
             const std::string_view list = ordered ? "ol" : "ul";
             page_ << "<" << list << R"( inner=")" << list << R"(">)";
             openLists_.push_back({list});

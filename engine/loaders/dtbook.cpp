@@ -166,8 +166,8 @@ private:
         return std::ranges::count_if(open_.elements(), [](const auto& element) { return isListElement(element.name); });
     }
 
-    std::uint32_t orderedListsOpen() const {
-        std::uint32_t kinds = 0;
+    std::uint16_t orderedListsOpen() const {
+        std::uint16_t kinds = 0;
         std::size_t lists = 0;
         for (const auto& element : open_.elements())
             if (isListElement(element.name))
