@@ -74,7 +74,7 @@ const char* ust_reader_search_getSentenceBefore(unsigned index) {
         before.erase(own, before.end());
         std::string words = wordsOfPieces(before);
         const std::string_view text = trimmed(hit.item->content);
-        const bool joins = text.empty() || isOneOf(text.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"});
+        const bool joins = text.empty() || goesOnWithoutSpace(text);
         if (!words.empty() && !joins && !isSpace(hit.item->content.front()))
             words += ' ';
         return lendToHost(buffer, words);

@@ -126,11 +126,15 @@ std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence) {
     return pieces;
 }
 
+bool goesOnWithoutSpace(std::string_view piece) {
+    return isOneOf(piece.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"});
+}
+
 std::string wordsOfPieces(std::span<const TextFragment* const> pieces) {
     std::string whole;
     for (const TextFragment* piece : pieces) {
         const std::string_view text = trimmed(piece->text());
-        if (!whole.empty() && !text.empty() && !isOneOf(text.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"}))
+        if (!whole.empty() && !text.empty() && !goesOnWithoutSpace(text))
             whole += ' ';
         whole += text;
     }

@@ -38,6 +38,9 @@ std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence);
 /// The words of pieces of a sentence as they are read together: the texts lose the spaces at their edges, which stand
 /// between the pieces unless a mark follows.
 std::string wordsOfPieces(std::span<const TextFragment* const> pieces);
+/// Whether a piece of a sentence, its edges trimmed, follows the piece before without a space: it begins with a mark
+/// that closes what came before.
+bool goesOnWithoutSpace(std::string_view piece);
 
 /// The neighbouring whole sentence, which starts at its first piece.
 DocumentPosition wholeSentenceStep(const DocumentPosition& from, Direction direction);
