@@ -517,7 +517,7 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         expectParagraphsAsWritten(name, source);
 }
 
-/// A browser and an office suite tie the text of a tagged page to the paragraphs of its structure. On a page set
+/// A browser, an office suite and TeX tie the text of a tagged page to the paragraphs of its structure. On a page set
 /// ragged with nothing between its paragraphs, a line that ends a sentence before a word too long for its room shows
 /// no end, nor does a justified paragraph's last line that happens to reach the margin: the structure tells them. Nor
 /// does a line of a narrow page end its paragraph, nor one that reads the other way begin one, where the structure
@@ -537,6 +537,8 @@ TEST_F(PdfProducers, BeginAParagraphWhereTheFilesStructureBeginsABlock) {
         {"para-chromium-tagged-pages", "para-chromium-tagged-pages.txt"},
         {"para-writer-tagged-german", "justified-german.txt"},
         {"para-writer-tagged-korean", "lines-korean.txt"},
+        // TeX's tagging of a page set ragged, whose lines end sentences short of long compounds.
+        {"para-lualatex-tagged-german", "longword-german.txt"},
         // The same pages whose contents name their properties, ids and all, from the page's resources: every
         // paragraph's, and every other line's, between contents that give them in place.
         {"para-chromium-tagged-german-named", "justified-german.txt"},
