@@ -8,9 +8,12 @@
 #include <Catalog.h>
 #include <GfxFont.h>
 #include <GlobalParams.h>
+#include <Lexer.h>
 #include <Link.h>
 #include <Outline.h>
 #include <PDFDoc.h>
+#include <Page.h>
+#include <Parser.h>
 #include <SplashOutputDev.h>
 #include <Stream.h>
 #include <TextOutputDev.h>
@@ -20,6 +23,7 @@
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cmath>
 #include <cstring>
@@ -253,6 +257,88 @@ std::vector<TiedContent> tiedContentsOf(PDFDoc& document) {
     return tied;
 }
 
+/// Where a marked content of the page's own content begins or ends, in the order that the page draws them.
+struct Mark {
+    enum class Kind : std::uint8_t { begins, beginsNamed, ends };
+    Kind kind;
+    /// Of one whose properties the page's resources hold under the name that it gives: the id that they give it.
+    std::optional<int> id;
+};
+
+/// Past the data of an image that the content gives in place, up to the end of its tag, as Poppler reads it where it
+/// draws no image.
+void skipInlineImage(Parser& parser) {
+    Stream* stream = parser.getStream();
+    if (!stream)
+        return;
+    int before = ' ';
+    int last = stream->getChar();
+    for (int next = stream->getChar(); next != EOF; next = stream->getChar()) {
+        if (Lexer::isSpace(before) && last == 'E' && next == 'I')
+            return;
+        before = std::exchange(last, next);
+    }
+}
+
+/// The beginnings and ends of the marked contents that the page's own content draws, where it names the properties
+/// of any from its resources, as a paragraph's text may name those that give its id. Poppler tells its reader of a
+/// content that gives its properties in place, and of every end, but not of a content that names them: the ends tell
+/// which it is. Empty where the page names none. The operands of an operator are read as Poppler reads them: the last
+/// of those that it keeps, each of the type that the operator takes.
+std::vector<Mark> namedMarksOf(Page& page, XRef* xref) {
+    std::vector<Mark> marks;
+    Dict* resources = page.getResourceDict();
+    const Object properties = resources ? resources->lookup("Properties") : Object();
+    if (!properties.isDict() || properties.dictGetLength() == 0)
+        return marks;
+    Object contents = page.getContents();
+    if (!contents.isStream() && !contents.isArray())
+        return marks;
+    Parser parser(xref, &contents, false);
+    constexpr int mostOperands = 33;
+    std::array<Object, 2> last;
+    int operands = 0;
+    bool named = false;
+    int open = 0;
+    for (Object token = parser.getObj(); !token.isEOF(); token = parser.getObj()) {
+        if (!token.isCmd()) {
+            if (operands < mostOperands) {
+                last[0] = std::exchange(last[1], std::move(token));
+                ++operands;
+            }
+            continue;
+        }
+        const std::string_view name = token.getCmd();
+        if (name == "BMC" && operands >= 1 && last[1].isName()) {
+            marks.push_back({Mark::Kind::begins, std::nullopt});
+            ++open;
+        } else if (name == "BDC" && operands >= 2 && last[0].isName() && last[1].isDict()) {
+            marks.push_back({Mark::Kind::begins, std::nullopt});
+            ++open;
+        } else if (name == "BDC" && operands >= 2 && last[0].isName() && last[1].isName()) {
+            const Object given = properties.dictLookup(last[1].getName());
+            const Object id = given.isDict() ? given.dictLookup("MCID") : Object();
+            marks.push_back({Mark::Kind::beginsNamed, id.isInt() ? std::optional(id.getInt()) : std::nullopt});
+            named = true;
+            ++open;
+        } else if (name == "EMC" && open > 0) {
+            // Poppler passes over an end with no content open.
+            marks.push_back({Mark::Kind::ends, std::nullopt});
+            --open;
+        } else if (name == "BI") {
+            Object key = parser.getObj();
+            while (!key.isEOF() && !key.isCmd("ID"))
+                key = parser.getObj();
+            skipInlineImage(parser);
+        }
+        operands = 0;
+        last = {};
+    }
+    if (!named)
+        marks.clear();
+    return marks;
+}
+
 /// The codes to which a font's own text map gives text.
 struct FontTextMap {
     Ref font;
@@ -339,6 +425,8 @@ public:
         previous_ = {};
         found_ = 0;
         markedBlocks_.clear();
+        nextMark_ = 0;
+        openNamed();
         forms_ = 0;
         xref_ = xref;
         TextOutputDev::startPage(pageNum, state, xref);
@@ -422,19 +510,27 @@ public:
     }
     /// The marked content that the file ties to an element of its structure by its id, as a paragraph's text is; any
     /// other goes on with the one it stands in. The ids of the content of a form drawn on the page are those of the
-    /// form's own structure, not the page's.
+    /// form's own structure, not the page's: the text of a form goes on with the content that draws it.
     void beginMarkedContent(const char* name, Dict* properties) override {
-        std::int32_t block = markedBlock();
-        if (properties && forms_ == 0) {
-            if (const Object id = properties->lookup("MCID"); id.isInt())
-                block = blockOf(id.getInt());
+        if (forms_ == 0) {
+            passMark(Mark::Kind::begins);
+            std::int32_t block = markedBlock();
+            if (properties) {
+                if (const Object id = properties->lookup("MCID"); id.isInt())
+                    block = blockOf(id.getInt());
+            }
+            markedBlocks_.push_back(block);
+            openNamed();
         }
-        markedBlocks_.push_back(block);
         TextOutputDev::beginMarkedContent(name, properties);
     }
     void endMarkedContent(GfxState* state) override {
-        if (!markedBlocks_.empty())
-            markedBlocks_.pop_back();
+        if (forms_ == 0) {
+            passMark(Mark::Kind::ends);
+            if (!markedBlocks_.empty())
+                markedBlocks_.pop_back();
+            openNamed();
+        }
         TextOutputDev::endMarkedContent(state);
     }
     void beginForm(Ref id) override {
@@ -446,8 +542,12 @@ public:
         TextOutputDev::endForm(id);
     }
 
-    /// The marked contents of the next page that the document's structure ties to blocks, sorted by their ids.
-    void tieTo(std::span<const TiedContent> tied) { tied_ = tied; }
+    /// The marked contents of the next page that the document's structure ties to blocks, sorted by their ids, and
+    /// where the page names the properties of any, the beginnings and ends of all that it draws.
+    void tieTo(std::span<const TiedContent> tied, std::vector<Mark> marks) {
+        tied_ = tied;
+        marks_ = std::move(marks);
+    }
 
     /// The block that the file ties the word's first glyph to, or -1.
     std::int32_t blockOf(const TextWord& word) {
@@ -555,6 +655,24 @@ private:
     }
 
     std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
+
+    /// Opens the contents that name their properties, of which Poppler tells nothing, up to the next that it tells of:
+    /// their text is drawn after them.
+    void openNamed() {
+        for (; nextMark_ < marks_.size() && marks_[nextMark_].kind == Mark::Kind::beginsNamed; ++nextMark_) {
+            const std::optional<int> id = marks_[nextMark_].id;
+            markedBlocks_.push_back(id ? blockOf(*id) : markedBlock());
+        }
+    }
+
+    /// Goes past the beginning or end that Poppler tells of among those that the page draws. Where they part ways, as
+    /// in a content that Poppler reads otherwise, the rest of the page is read by what Poppler tells alone.
+    void passMark(Mark::Kind kind) {
+        if (nextMark_ < marks_.size() && marks_[nextMark_].kind == kind)
+            ++nextMark_;
+        else
+            nextMark_ = marks_.size();
+    }
 
     std::int32_t blockOf(int id) const {
         const auto tied = std::ranges::lower_bound(tied_, id, {}, &TiedContent::id);
@@ -705,6 +823,9 @@ private:
     std::span<const TiedContent> tied_;
     /// Of each marked content open, innermost last: the block that it ties its text to, or -1.
     std::vector<std::int32_t> markedBlocks_;
+    std::vector<Mark> marks_;
+    /// The first of them that the page has not yet drawn.
+    std::size_t nextMark_ = 0;
     /// How many forms the page draws within each other here.
     int forms_ = 0;
 };
@@ -915,7 +1036,8 @@ std::optional<PdfPageText> PdfPageReader::read(int index) {
         const auto [first, end] =
             std::ranges::equal_range(*opened_->tied, std::pair(page->num, page->gen), {},
                                      [](const TiedContent& tied) { return std::pair(tied.page, tied.generation); });
-        reader.tieTo({first, end});
+        reader.tieTo({first, end}, first == end ? std::vector<Mark>()
+                                                : namedMarksOf(*document.getPage(index + 1), document.getXRef()));
     }
     readWords(document, index, reader, text);
     return text;

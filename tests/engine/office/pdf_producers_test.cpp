@@ -517,7 +517,7 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         expectParagraphsAsWritten(name, source);
 }
 
-/// A browser and an office suite tie the text of a tagged page to the paragraphs of its structure. On a page set
+/// A browser, an office suite and TeX tie the text of a tagged page to the paragraphs of its structure. On a page set
 /// ragged with nothing between its paragraphs, a line that ends a sentence before a word too long for its room shows
 /// no end, nor does a justified paragraph's last line that happens to reach the margin: the structure tells them. Nor
 /// does a line of a narrow page end its paragraph, nor one that reads the other way begin one, where the structure
@@ -537,9 +537,30 @@ TEST_F(PdfProducers, BeginAParagraphWhereTheFilesStructureBeginsABlock) {
         {"para-chromium-tagged-pages", "para-chromium-tagged-pages.txt"},
         {"para-writer-tagged-german", "justified-german.txt"},
         {"para-writer-tagged-korean", "lines-korean.txt"},
+        // TeX's tagging of a page set ragged, whose lines end sentences short of long compounds.
+        {"para-lualatex-tagged-german", "longword-german.txt"},
+        // The same pages whose contents name their properties, ids and all, from the page's resources: every
+        // paragraph's, and every other line's, between contents that give them in place.
+        {"para-chromium-tagged-german-named", "justified-german.txt"},
+        {"para-writer-tagged-german-named", "justified-german.txt"},
     };
     for (const auto& [name, source] : files)
         expectParagraphsAsWritten(name, source);
+}
+
+/// A content that names its properties is tied to its block however the page around it is drawn: after an end that
+/// closes nothing, and after an image given in place whose data reads as the end of a content; nor does the end of a
+/// content that names its properties within a form close the page's content that draws the form. The first paragraph
+/// goes on past its short line "ten." that the form follows, and the second, which names its properties, begins after
+/// the first's full last line.
+TEST_F(PdfProducers, TieAContentThatNamesItsPropertiesToItsBlock) {
+    ASSERT_TRUE(load("named.pdf", test::readFile(fixture("para-hand-tagged-named.pdf"))));
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "The reading room opens early in the morning and it closes at ten. Those who work by day "
+                           "may still come in late, and a reader may ask at the desk for any book of the shelves in "
+                           "large type.",
+                           "Every week the librarians add new titles to the shelves near the door, and readers may "
+                           "ask for any of them in large type."}));
 }
 
 /// A broken structure parts no line from the next that the page alone would not: one whose every element is the whole
