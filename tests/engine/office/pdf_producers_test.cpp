@@ -785,6 +785,10 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-chromium-burmese-padauk", "para-burmese.txt", 0},
         {"para-chromium-burmese-padauk-justified", "para-burmese.txt", 0},
         {"para-chromium-burmese-padauk-wide", "para-burmese.txt", 2},
+        // Narrow ragged lines whose dictionary breaks leave as much room before the next line's first word, as
+        // Unicode's line breaking finds it, as the breaks at spaces do: the page is not taken for one broken at spaces
+        // alone, and its dictionary's breaks go on without a space.
+        {"para-chromium-burmese-padauk-narrow", "para-burmese.txt", 5},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-narrow", "spaced-lao.txt", 0},
         {"para-pango-lao-indented", "spaced-lao.txt", 0},
