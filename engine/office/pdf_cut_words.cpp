@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace ust {
@@ -325,6 +326,39 @@ void joinAtMargin(const std::vector<MarginCut>& cuts, const Writings& written, s
         cut.box->joinsNext = dictionary->breaksBetween(cut.before, cut.after) == false;
 }
 
+/// Whether the character ends a sentence of a script that parts its phrases with spaces, as Khmer's khan "។" and
+/// Myanmar's "။" and "၊" do.
+bool endsSentenceOfPhrases(char32_t character) {
+    return partsPhrasesWithSpaces(character) && isSentenceStop(character);
+}
+
+/// Whether the document's lines part the phrases of such a script with spaces, and never go on from such a sign to the
+/// next sentence without one: Khmer and Myanmar set the next sentence apart so, where they write spaces at all, and a
+/// text that does not shows it on its lines.
+bool spacesAfterSentences(const std::vector<PdfPage>& pages) {
+    bool spaced = false;
+    for (const PdfPage& page : pages) {
+        for (const PdfBox& box : page.boxes) {
+            const auto length = static_cast<std::int32_t>(box.text.size());
+            for (std::int32_t at = 0; at < length;) {
+                UChar32 character = 0;
+                U8_NEXT(box.text.data(), at, length, character);
+                if (character < 0 || !partsPhrasesWithSpaces(static_cast<char32_t>(character)) || at == length)
+                    continue;
+                std::int32_t after = at;
+                UChar32 next = 0;
+                U8_NEXT(box.text.data(), after, length, next);
+                spaced = spaced || next == ' ';
+                if (endsSentenceOfPhrases(static_cast<char32_t>(character)) && next >= 0 &&
+                    partsPhrasesWithSpaces(static_cast<char32_t>(next)) &&
+                    !endsSentenceOfPhrases(static_cast<char32_t>(next)))
+                    return false;
+            }
+        }
+    }
+    return spaced;
+}
+
 } // namespace
 
 bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
@@ -334,6 +368,9 @@ bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     std::vector<Cut> cuts;
     std::vector<MarginCut> marginCuts;
+    // Whether the document writes a space after every sign that ends a sentence of Khmer or Myanmar within its lines:
+    // asked once, of the first line that ends in one within its paragraph.
+    std::optional<bool> sentencesSpaced;
     for (std::size_t page = 0; page < pages.size(); ++page) {
         for (const PdfParagraph& paragraph : pages[page].paragraphs) {
             if (paragraph.continued)
@@ -393,8 +430,16 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                             // A space that the producer drew at the line's end between two phrases of such a script
                             // stood there, however it breaks their lines.
                             const bool phrases = partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first);
+                            // So did one after a sign that ends a sentence, before the next sentence of the
+                            // paragraph, where the document parts its phrases with spaces and writes no such sign
+                            // without one after it within its lines.
+                            const bool afterSentence = phrases && endsSentenceOfPhrases(last) && [&] {
+                                if (!sentencesSpaced)
+                                    sentencesSpaced = spacesAfterSentences(pages);
+                                return *sentencesSpaced;
+                            }();
                             const bool atSpace =
-                                (phrases && before->spaceDrawnAtEnd) ||
+                                (phrases && before->spaceDrawnAtEnd) || afterSentence ||
                                 (beforeBrokenAtSpaces && phrases &&
                                  !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
                                    before->length >= fullLineDensity * density * lengthOf(*before) &&
