@@ -60,10 +60,6 @@ bool isLetterOfScriptWithStops(char32_t character) {
            (U_GET_GC_MASK(code) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
 }
 
-bool isSentenceStop(char32_t sign) {
-    return u_hasBinaryProperty(static_cast<UChar32>(sign), UCHAR_S_TERM) || sign == U'\u17D4' || sign == U'\u17D5';
-}
-
 bool breaksBetweenLetters(char32_t character) {
     // Unicode's line breaking classes of Hangul syllables and jamo.
     switch (u_getIntPropertyValue(static_cast<UChar32>(character), UCHAR_LINE_BREAK)) {

@@ -25,10 +25,6 @@ bool partsPhrasesWithSpaces(char32_t character);
 /// Khmer and Myanmar do, and Thai and Lao do not.
 bool isLetterOfScriptWithStops(char32_t character);
 
-/// Whether the sign ends a sentence by Unicode's rule of sentences, or is Khmer's khan, its full stop, or its
-/// bariyoosan, which ends a text, though Unicode lists them only as terminal punctuation, as it does the comma.
-bool isSentenceStop(char32_t sign);
-
 /// Whether the character is a letter of a script written with spaces whose lines may yet break between any two of its
 /// letters, as Korean's do: a line may end inside a word.
 bool breaksBetweenLetters(char32_t character);
