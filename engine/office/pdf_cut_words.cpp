@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace ust {
@@ -325,6 +326,51 @@ void joinAtMargin(const std::vector<MarginCut>& cuts, const Writings& written, s
         cut.box->joinsNext = dictionary->breaksBetween(cut.before, cut.after) == false;
 }
 
+/// Whether the character is a sign of a script that parts its phrases with spaces that ends a sentence or a phrase, as
+/// Khmer's khan "។" and Myanmar's "။", "၊" and genitive "၏" do.
+bool isSignOfPhrases(char32_t character) {
+    return partsPhrasesWithSpaces(character) && (U_GET_GC_MASK(static_cast<UChar32>(character)) & U_GC_P_MASK) != 0;
+}
+
+/// How the document's lines go on after such signs: Khmer and Myanmar write a space after a sentence's stop before the
+/// next, and after the signs that end their phrases, where they part their phrases with spaces at all. A text that
+/// writes a sign straight before a letter within a line shows that it does not.
+class SignsBeforeSpaces {
+public:
+    explicit SignsBeforeSpaces(const std::vector<PdfPage>& pages) {
+        for (const PdfPage& page : pages) {
+            for (const PdfBox& box : page.boxes) {
+                const auto length = static_cast<std::int32_t>(box.text.size());
+                for (std::int32_t at = 0; at < length;) {
+                    UChar32 character = 0;
+                    U8_NEXT(box.text.data(), at, length, character);
+                    if (character < 0 || !partsPhrasesWithSpaces(static_cast<char32_t>(character)) || at == length)
+                        continue;
+                    std::int32_t after = at;
+                    UChar32 next = 0;
+                    U8_NEXT(box.text.data(), after, length, next);
+                    spaced_ = spaced_ || next == ' ';
+                    const auto sign = static_cast<char32_t>(character);
+                    if (isSignOfPhrases(sign) && next >= 0 && partsPhrasesWithSpaces(static_cast<char32_t>(next)) &&
+                        !isSignOfPhrases(static_cast<char32_t>(next)) &&
+                        std::ranges::find(beforeLetters_, sign) == beforeLetters_.end())
+                        beforeLetters_.push_back(sign);
+                }
+            }
+        }
+    }
+
+    /// Whether a space stood after the sign where a line within its paragraph ends in it.
+    bool spaceAfter(char32_t sign) const {
+        return spaced_ && std::ranges::find(beforeLetters_, sign) == beforeLetters_.end();
+    }
+
+private:
+    bool spaced_ = false;
+    /// The few signs that the document writes straight before a letter.
+    std::vector<char32_t> beforeLetters_;
+};
+
 } // namespace
 
 bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
@@ -334,6 +380,9 @@ bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     std::vector<Cut> cuts;
     std::vector<MarginCut> marginCuts;
+    // How the document's lines go on after the signs that end the sentences and phrases of such scripts: read once, for
+    // the first line that ends in one within its paragraph.
+    std::optional<SignsBeforeSpaces> signs;
     for (std::size_t page = 0; page < pages.size(); ++page) {
         for (const PdfParagraph& paragraph : pages[page].paragraphs) {
             if (paragraph.continued)
@@ -393,8 +442,16 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                             // A space that the producer drew at the line's end between two phrases of such a script
                             // stood there, however it breaks their lines.
                             const bool phrases = partsPhrasesWithSpaces(last) && partsPhrasesWithSpaces(first);
+                            // So did one after a sign that ends a sentence or a phrase, before the next of the
+                            // paragraph, where the document parts its phrases with spaces and never writes that sign
+                            // straight before a letter within a line.
+                            const bool afterSign = phrases && isSignOfPhrases(last) && [&] {
+                                if (!signs)
+                                    signs.emplace(pages);
+                                return signs->spaceAfter(last);
+                            }();
                             const bool atSpace =
-                                (phrases && before->spaceDrawnAtEnd) ||
+                                (phrases && before->spaceDrawnAtEnd) || afterSign ||
                                 (beforeBrokenAtSpaces && phrases &&
                                  !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
                                    before->length >= fullLineDensity * density * lengthOf(*before) &&

@@ -83,15 +83,16 @@ struct LineEnds {
 
     /// A dictionary would have broken a line whose room holds the next line's first word after that word, and a
     /// producer that breaks lines between any two words fills each line of a paragraph but its last. Lines ending short
-    /// of a phrase where nothing ends a paragraph, as many as the full ones or more, show that the producer breaks at
-    /// spaces alone, and so do two that end within a sentence, which only a paragraph's end would leave short, and two
-    /// lines stretched at their spaces by more than the next word would have taken. One line is not enough: it may be
-    /// no more than another dictionary's longer word. Two lines broken inside a phrase that a line would have held
-    /// show a dictionary, whatever its words.
+    /// of a phrase where nothing ends a paragraph, more than the full ones, show that the producer breaks at spaces
+    /// alone, and so do two that end within a sentence, which only a paragraph's end would leave short, and two lines
+    /// stretched at their spaces by more than the next word would have taken. One line is not enough: it may be no
+    /// more than another dictionary's longer word; nor are as many as the full ones, as on a narrow page whose
+    /// dictionary finds longer words than Unicode's, where taking its breaks for spaces would put one inside a word at
+    /// each. Two lines broken inside a phrase that a line would have held show a dictionary, whatever its words.
     bool showBreaksAtSpacesOnly() const {
         if (insideWord > 1)
             return false;
-        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase >= full) || loose > 1;
+        return withinSentence > 1 || (shortOfPhrase > 1 && shortOfPhrase > full) || loose > 1;
     }
 };
 

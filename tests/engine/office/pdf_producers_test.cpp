@@ -802,10 +802,21 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
         {"para-pango-burmese-serif-wide", "para-burmese.txt", 0},
-        {"para-chromium-burmese-serif", "para-burmese.txt", 4},
+        {"para-chromium-burmese-serif", "para-burmese.txt", 3},
         {"para-chromium-burmese-padauk", "para-burmese.txt", 0},
         {"para-chromium-burmese-padauk-justified", "para-burmese.txt", 0},
         {"para-chromium-burmese-padauk-wide", "para-burmese.txt", 2},
+        // Narrow ragged lines whose dictionary breaks leave as much room before the next line's first word, as
+        // Unicode's line breaking finds it, as the breaks at spaces do: the page is not taken for one broken at spaces
+        // alone, and its dictionary's breaks go on without a space.
+        {"para-chromium-burmese-padauk-narrow", "para-burmese.txt", 5},
+        // Ragged lines that Chromium broke after a sign that ends a sentence or a phrase, the khan, Myanmar's little
+        // section or its genitive (on the serif page above), where the text parts its phrases with spaces and writes
+        // no such sign straight before a letter: the space stood there. Where the text writes a khan without a space
+        // after it within a line, a line that ends in one goes on without a space too.
+        {"para-chromium-khmer-wide", "para-khmer-three.txt", 2},
+        {"para-chromium-burmese-noto", "para-burmese.txt", 1},
+        {"para-chromium-khmer-tight", "para-khmer-three-tight.txt", 2},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-narrow", "spaced-lao.txt", 0},
         {"para-pango-lao-indented", "spaced-lao.txt", 0},
