@@ -179,11 +179,13 @@ void Epub3ElementWriter::writePlainElement(const OpenElement& open) {
     page_ << ">" << Escaped{element.text};
 }
 
-/// Without its spans, a cell would stand in the wrong column.
+/// Without its spans, a cell would stand in the wrong column, and without its numbers a list that starts at another
+/// number than 1, or an item that takes one of its own, would be counted from 1.
 void Epub3ElementWriter::writeBareTag(const OpenElement& open) {
     page_ << "<" << open.name;
     for (const auto& [name, value] : open.element->attributes) {
-        if (name == "colspan" || name == "rowspan")
+        if (isOneOf(name, {"colspan", "rowspan"}) || (open.name == "ol" && name == "start") ||
+            (open.name == "li" && name == "value"))
             page_.attribute(name, value);
     }
     page_ << ">";
