@@ -289,6 +289,10 @@ Cairo::RefPtr<Cairo::ImageSurface> restingShot(const std::function<Cairo::RefPtr
 // In the page view of a PDF the focus moves from line to line of the printed page, whose picture the themes do not
 // change: the mark is of its own colours, black within white, and stands out against the page and the highlight alike.
 TEST_F(LowVision, TheKeyboardsFocusOnAPrintedPageIsMarkedInEveryThemeAgainstThePageAndTheHighlight) {
+    // The printed page is shown, whichever view of a PDF the reader chose last, in the window's first size, whatever
+    // size the tests before left it.
+    LQUserStorage::instance().setBool(false, "inPDFtextonly");
+    LQRouter::instance().window().resize(1000, 760);
     const test::TempFolder folder;
     open({.fileType = FileType::Book,
           .id = "printed",
