@@ -1,6 +1,5 @@
 #include "html/epub3_element_writer.h"
 
-#include "document/text_steps.h"
 #include "foundation/number_text.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -27,29 +26,6 @@ AnchorTarget findTarget(const Document& document, const Link& link) {
     if (link.fragment.empty() && target.section && target.section->mainSeq)
         target.item = target.section->mainSeq->find<Event>();
     return target;
-}
-
-/// What a reader knows the place that a link leads to by, for a link that holds nothing to name it: the heading that
-/// begins there, or else its first words, those of its first sentence as it is read.
-std::string wordsWhereLinkLeads(const Document& document, SyncItem& target) {
-    constexpr std::size_t mostWords = 8;
-    const auto hasWords = [](const Text& text) { return !isBlank(text.content); };
-    Text* text = target.as<Text>();
-    if (!text || !hasWords(*text))
-        text = target.findFirst<Text>(hasWords);
-    if (!text)
-        return {};
-    if (const Heading* heading = document.headingOf(*text);
-        heading && heading->item == text && !isBlank(heading->label))
-        return std::string(trimmed(heading->label));
-    TextFragment* word = text->firstWord();
-    TextFragment* sentence = word ? word->enclosing(TextFragment::Types::Sentence) : nullptr;
-    std::string words = sentence ? wordsOfPieces(wholeSentence(*sentence)) : text->content;
-    normalizeWhitespace(words, true);
-    std::size_t end = 0;
-    for (std::size_t count = 0; count < mostWords && end != std::string::npos; ++count)
-        end = words.find(' ', count == 0 ? 0 : end + 1);
-    return end == std::string::npos ? words : words.substr(0, end) + "\u2026";
 }
 
 } // namespace
@@ -203,11 +179,13 @@ void Epub3ElementWriter::writePlainElement(const OpenElement& open) {
     page_ << ">" << Escaped{element.text};
 }
 
-/// Without its spans, a cell would stand in the wrong column.
+/// Without its spans, a cell would stand in the wrong column, and without its numbers a list that starts at another
+/// number than 1, or an item that takes one of its own, would be counted from 1.
 void Epub3ElementWriter::writeBareTag(const OpenElement& open) {
     page_ << "<" << open.name;
     for (const auto& [name, value] : open.element->attributes) {
-        if (name == "colspan" || name == "rowspan")
+        if (isOneOf(name, {"colspan", "rowspan"}) || (open.name == "ol" && name == "start") ||
+            (open.name == "li" && name == "value"))
             page_.attribute(name, value);
     }
     page_ << ">";
@@ -272,7 +250,7 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
         page_.attribute("alt", label);
         // One that holds no words may hold a picture, which the page script knows, and names by its description.
         if (isBlank(label))
-            page_.attribute("data-leads-to", wordsWhereLinkLeads(document_, *target.item));
+            writeWhereLinkLeads(page_, document_, *target.item);
         page_ << ">";
         return;
     }

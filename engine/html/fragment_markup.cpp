@@ -360,6 +360,30 @@ void writeImageAt(Markup& page, Document& document, std::string_view description
     }
 }
 
+void writeWhereLinkLeads(Markup& page, const Document& document, const SyncItem& target) {
+    constexpr std::size_t mostWords = 8;
+    const auto hasWords = [](const Text& text) { return !isBlank(text.content); };
+    const Text* text = target.as<Text>();
+    if (!text || !hasWords(*text))
+        text = target.findFirst<Text>(hasWords);
+    std::string words;
+    if (const Heading* heading = text ? document.headingOf(*text) : nullptr;
+        heading && heading->item == text && !isBlank(heading->label)) {
+        words = trimmed(heading->label);
+    } else if (text) {
+        TextFragment* word = text->firstWord();
+        TextFragment* sentence = word ? word->enclosing(TextFragment::Types::Sentence) : nullptr;
+        words = sentence ? wordsOfPieces(wholeSentence(*sentence)) : text->content;
+        normalizeWhitespace(words, true);
+        std::size_t end = 0;
+        for (std::size_t count = 0; count < mostWords && end != std::string::npos; ++count)
+            end = words.find(' ', count == 0 ? 0 : end + 1);
+        if (end != std::string::npos)
+            words = words.substr(0, end) + "\u2026";
+    }
+    page.attribute("data-leads-to", words);
+}
+
 std::string makeDirAttribute(const Text& text) {
     const std::string* direction = text.attributes.getAttribute("dir");
     return direction ? " dir=\"" + xmlEscaped(*direction) + "\" " : "";

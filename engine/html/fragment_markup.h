@@ -39,6 +39,11 @@ void writeImage(Markup& page, Document& document, std::string_view description, 
 void writeImageAt(Markup& page, Document& document, std::string_view description, const std::string& referrer,
                   const std::string& address, std::string_view end = ">");
 
+/// Writes, for a link that holds no words, what a reader knows the place it leads to by: the heading that begins there,
+/// or else the first words there, those of its first sentence as it is read. The page script names the link by them
+/// where it holds nothing else to be named by, neither words nor a picture.
+void writeWhereLinkLeads(Markup& page, const Document& document, const SyncItem& target);
+
 /// ` dir="rtl" `, or nothing for a text without a direction.
 std::string makeDirAttribute(const Text& text);
 

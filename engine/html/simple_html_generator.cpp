@@ -303,9 +303,10 @@ private:
     }
 
     /// Writes the start tag of a list's or an item's element. A text of one that has no words, as the element of one
-    /// in markup has, names the element and holds no line of its own, which would be read as an empty item.
-    void openListElement(std::string_view element, const Text& text, const std::string& style,
-                         const std::string& start = {}) {
+    /// in markup has, names the element and holds no line of its own, which would be read as an empty item. The number
+    /// that an ordered list starts at, and the one that an item takes, are the book's: HTML's "start" of a list and
+    /// "value" of an item, and DTBook's "start" of a list; an item's start number is kept where its text gives one.
+    void openListElement(std::string_view element, const Text& text, const std::string& style) {
         page_ << "<" << element;
         if (isBlank(text.content)) {
             writeTextId(page_, ids_, text, generator_.isNarrated());
@@ -313,8 +314,15 @@ private:
         }
         if (!style.empty() && isSelfContainedStyle(style))
             page_.attribute("style", style + ";");
-        if (!start.empty())
-            page_.attribute("start", start);
+        if (element == "li") {
+            const std::string& start = text.attributes["list-start"];
+            if (!start.empty())
+                page_.attribute("start", start);
+            if (const std::string_view value = text.attributes.getAttributeOrDefault("value", start); !value.empty())
+                page_.attribute("value", value);
+        } else if (const std::string* start = element == "ol" ? text.attributes.getAttribute("start") : nullptr) {
+            page_.attribute("start", *start);
+        }
         page_.attribute("inner", text.element) << ">";
     }
 
@@ -339,7 +347,7 @@ private:
     }
 
     void writeItem(const Text& text) {
-        openListElement("li", text, text.attributes["style"], text.attributes["list-start"]);
+        openListElement("li", text, text.attributes["style"]);
         if (!openLists_.empty())
             openLists_.back().itemIsOpen = true;
         itemStarts_ = isBlank(text.content);

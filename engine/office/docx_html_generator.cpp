@@ -240,10 +240,12 @@ private:
 
     /// The anchor is empty. The link's text follows it as ordinary runs, and the page script acts on its attributes
     /// and names the link by its "alt": its words and its pictures' descriptions, or else its address, which for a
-    /// link within the document is the bookmark that it leads to.
+    /// link within the document is the bookmark that it leads to; one that has nothing else to be named by, by where
+    /// it leads, as a link of any page is.
     void writeLink(const DocxLink& link, const std::string& id) {
         const bool external = !link.target && !link.address.empty() && !isScriptAddress(link.address);
-        const bool byAddress = link.label.empty() && (external || link.target);
+        const bool byWhereItLeads = link.isKnownByWhereItLeads();
+        const bool byAddress = link.label.empty() && !byWhereItLeads && (external || link.target);
         page_ << "<a";
         page_.attribute("id", id).attribute("href", "#");
         page_.attribute("class", link.target ? "ust_internalLink" : external ? "ust_externalLink" : "ust_ignoreLink");
@@ -251,6 +253,8 @@ private:
         page_.attribute("alt", byAddress ? link.address : link.label);
         if (link.target)
             page_.attribute("target_id", link.target->id()).attribute("target_section", sectionId_);
+        if (byWhereItLeads)
+            writeWhereLinkLeads(page_, document_, *link.target);
         if (external || byAddress)
             page_.attribute("link", link.address);
         page_ << "></a>";

@@ -455,12 +455,6 @@ void MainDocumentParser::finish() {
         DocxLink& resolved = link.hints->links[link.index];
         resolved.target = found->second;
         resolved.address = '#' + link.bookmark;
-        // One that holds nothing to be heard, as a bare picture, is named by where it leads: by the bookmark's name,
-        // which its writer gave, or by the words it marks where the office suite made the bookmark and its name.
-        if (resolved.label.empty() && link.bookmark.starts_with('_')) {
-            resolved.label = found->second->content;
-            normalizeWhitespace(resolved.label, true);
-        }
     }
 
     if (!firstText_)

@@ -46,6 +46,8 @@ void DocxParagraph::breakUnlessAtLineStart() {
 
 void DocxParagraph::beginDrawing() {
     isEmpty_ = false;
+    for (const std::size_t link : openLinks_)
+        hints_.links[link].holdsPicture = true;
     hints_.pictures.emplace_back();
     add(Kind::Picture, " ");
 }

@@ -48,6 +48,15 @@ struct DocxLink {
     std::string address;
     /// Its words and the descriptions of its pictures, in order; empty where it holds neither.
     std::string label;
+    bool holdsPicture = false;
+
+    /// Whether, within the document, it has nothing to be named by but where it leads: it holds neither words nor a
+    /// picture, or only a bare picture and leads to a bookmark that the office suite made and named, as for a table
+    /// of contents, whose name says nothing to a reader. A bare picture that leads to a bookmark its writer named is
+    /// known by that name.
+    bool isKnownByWhereItLeads() const {
+        return target && label.empty() && (!holdsPicture || address.starts_with("#_"));
+    }
 };
 
 struct DocxRenderHints : SourceItem::GenericData {

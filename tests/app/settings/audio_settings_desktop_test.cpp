@@ -241,16 +241,27 @@ TEST_F(SettingsSheets, TheFirstTabLeavesTheControlThatHasTheFocus) {
     }
 }
 
-/// The configuration is read once, so it has to be in place before the application's parts start.
-struct VoiceShop {
-    VoiceShop() {
-        test::writeFile(Glib::get_user_config_dir() + "/lumenquill/lumenquill.conf",
-                        "[voices]\nurl=" + server.url() + "\nuser=ann\npassword=secret\n");
-    }
-    test::HttpServer server;
-};
+/// One for the program, as the configuration that names it is for the process.
+test::HttpServer& voiceShop() {
+    static test::HttpServer server;
+    return server;
+}
 
-class AddVoicesScreen : protected VoiceShop, public AudioSettingsScreen {};
+/// The configuration is read once a process, by whichever part of the application asks first, which may be a test
+/// before the one that visits the shop: so the shop is named before the first test runs.
+struct VoiceShopInTheConfiguration : testing::Environment {
+    void SetUp() override {
+        test::writeFile(Glib::get_user_config_dir() + "/lumenquill/lumenquill.conf",
+                        "[voices]\nurl=" + voiceShop().url() + "\nuser=ann\npassword=secret\n");
+    }
+};
+[[maybe_unused]] const testing::Environment* const voiceShopInTheConfiguration =
+    testing::AddGlobalTestEnvironment(new VoiceShopInTheConfiguration);
+
+class AddVoicesScreen : public AudioSettingsScreen {
+protected:
+    test::HttpServer& server = voiceShop();
+};
 
 TEST_F(AddVoicesScreen, PlaysDownloadsAndRemovesAVoice) {
     const std::string digestOfA = "0cc175b9c0f1b6a831c399e269772661";

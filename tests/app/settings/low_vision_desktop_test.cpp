@@ -35,12 +35,41 @@ Rgb pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& shot, int x, int y) {
     return {pixel[2], pixel[1], pixel[0]};
 }
 
+/// The six colours of the reader's settings.
+struct Colours {
+    static Colours stored() {
+        return {datasync_lq_settings_getTextColor(),         datasync_lq_settings_getBackgroundColor(),
+                datasync_lq_settings_getSentenceTextColor(), datasync_lq_settings_getSentenceHighlightColor(),
+                datasync_lq_settings_getWordTextColor(),     datasync_lq_settings_getWordHighlightColor()};
+    }
+    void store() const {
+        datasync_lq_settings_beginChanges();
+        datasync_lq_settings_setTextColor(text);
+        datasync_lq_settings_setBackgroundColor(background);
+        datasync_lq_settings_setSentenceTextColor(sentenceText);
+        datasync_lq_settings_setSentenceHighlightColor(sentence);
+        datasync_lq_settings_setWordTextColor(wordText);
+        datasync_lq_settings_setWordHighlightColor(word);
+        datasync_lq_settings_endChanges();
+    }
+
+    int text;
+    int background;
+    int sentenceText;
+    int sentence;
+    int wordText;
+    int word;
+};
+
 class LowVision : public OpenBook {
 protected:
-    /// The size goes back to what it was for the tests that come after in the process, which look at the page in it.
+    /// The size and the colours go back to what they were for the tests that come after in the process, which look at
+    /// the page in them, or at the settings as the reader left them.
     ~LowVision() override {
         LQDataService::instance().getTextSettings().textSize = ownTextSize_;
         datasync_lq_settings_setTextSize(sharedTextSize_);
+        colours_.store();
+        LQReaderModule::instance().settings.setColors();
     }
 
     void showLargestText() {
@@ -52,6 +81,7 @@ protected:
 private:
     const int ownTextSize_ = LQDataService::instance().getTextSettings().textSize;
     const int sharedTextSize_ = datasync_lq_settings_getTextSize();
+    const Colours colours_ = Colours::stored();
 };
 
 /// Whether the page can scroll sideways: whether anything of it reaches past the window's side. Asked once the page is
@@ -289,6 +319,10 @@ Cairo::RefPtr<Cairo::ImageSurface> restingShot(const std::function<Cairo::RefPtr
 // In the page view of a PDF the focus moves from line to line of the printed page, whose picture the themes do not
 // change: the mark is of its own colours, black within white, and stands out against the page and the highlight alike.
 TEST_F(LowVision, TheKeyboardsFocusOnAPrintedPageIsMarkedInEveryThemeAgainstThePageAndTheHighlight) {
+    // The printed page is shown, whichever view of a PDF the reader chose last, in the window's first size, whatever
+    // size the tests before left it.
+    LQUserStorage::instance().setBool(false, "inPDFtextonly");
+    LQRouter::instance().window().resize(1000, 760);
     const test::TempFolder folder;
     open({.fileType = FileType::Book,
           .id = "printed",

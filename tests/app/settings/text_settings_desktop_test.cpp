@@ -552,6 +552,12 @@ TEST(TextSizeByWheel, IsSavedBeforeTheProgramEnds) {
     const test::TempFolder folder;
     const auto book =
         folder.write("book.epub", test::Epub{.chapters = {"<h1>One</h1><p>First words.</p>"}}.files().zipped());
+    const std::filesystem::path store = std::filesystem::path(getenv("HOME")) / ".local/share/lumenquill/local.sqlite";
+    // From the size that a new reader has, whatever size the programs before it left.
+    std::filesystem::create_directories(store.parent_path());
+    KeyValueStore starting(store);
+    starting.set("TextSettings/textSize", std::to_string(datasync_lq_settings_getDefaultTextSize()));
+    ASSERT_TRUE(starting.save());
     {
         test::RunningApp app(book);
         ASSERT_TRUE(app.comesToShow("First words."));
@@ -559,8 +565,6 @@ TEST(TextSizeByWheel, IsSavedBeforeTheProgramEnds) {
         test::outputOf(
             {"xdotool", "mousemove", "640", "450", "keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl"});
         ASSERT_TRUE(app.comesToShow("140 %"));
-        const std::filesystem::path store =
-            std::filesystem::path(getenv("HOME")) / ".local/share/lumenquill/local.sqlite";
         EXPECT_TRUE(eventually([&] { return KeyValueStore(store).get("TextSettings/textSize") == "140"; }));
         app.kill();
     }

@@ -174,6 +174,64 @@ TEST_F(ReaderPage, ALinkOfAnHtmlFileOrADtbookRunsOnInItsParagraphAndIsFollowed) 
     }
 }
 
+TEST_F(ReaderPage, AnObjectBeforeALineBreakIsKeptFromItAndOneAtItsBlocksEndOnlyWhereItIsAPicture) {
+    // Empty links, which where they lead names, and pictures, at a block's end and before a break.
+    ASSERT_TRUE(
+        load("a.epub", illustratedEpub("<p>Go to <a href='#n'></a></p><p>Go on to <a href='#n'></a><br/>Next.</p>"
+                                       "<p>A <img src='picture.png' alt='Square'/></p>"
+                                       "<p>B <img src='picture.png' alt='Round'/><br/>After.</p><p id='n'>Note</p>")
+                           .zipped()));
+    page.show(layout_Automatic, true);
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('.linkName').length === 2"));
+    // What follows each object in its line, past the name that is heard after a link: a screen reader reads a word
+    // joiner in place of the next line's first letter, which it would read for a bare break; at the block's end a link
+    // is read once as it stands, and a picture keeps the hair space that holds its line.
+    EXPECT_EQ(
+        page.evaluate("[...document.querySelectorAll(`${LINKS}, img`)].map((object) => {"
+                      "  let next = object.nextSibling;"
+                      "  if (next?.classList?.contains('linkName')) next = next.nextSibling;"
+                      "  const text = next?.nodeType === Node.TEXT_NODE ? next.data : next?.localName ?? 'end';"
+                      "  return [...text].map((c) => /\\s/.test(c) && c !== '\\u200a' ? '' : c).join('') || 'end';"
+                      "}).join('|')"),
+        "end|\u2060|\u200a|\u200a");
+}
+
+TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGives) {
+    // A list that starts at 3, an item that takes 7, and an item whose text gives its start number.
+    const auto lists = [](std::string_view list, std::string_view attributes) {
+        return "<" + std::string(list) + " " + std::string(attributes) + " start='3'><li>Three</li><li>Four</li></" +
+               std::string(list) + "><" + std::string(list) + " " + std::string(attributes) +
+               "><li value='7'>Seven</li><li>Eight</li><li list-start='5'>Five</li><li>Six</li></" + std::string(list) +
+               ">";
+    };
+    const std::pair<const char*, std::string> books[] = {
+        {"lists.html", "<html><head><title>Lists</title></head><body>" + lists("ol", "") + "</body></html>"},
+        {"lists.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta "
+                      "name='dc:Title' content='Lists'/></head><book><bodymatter><level1>" +
+                          lists("list", "type='ol'") + "</level1></bodymatter></book></dtbook>"},
+        {"lists.epub", Epub{.chapters = {"<ol start='3'><li>Three</li><li>Four</li></ol>"
+                                         "<ol><li value='7'>Seven</li><li>Eight</li><li><p>Nine</p></li></ol>"
+                                         "<ol start='12'><li><p>Twelve</p></li></ol>"}}
+                           .files()
+                           .zipped()},
+    };
+    // Each item's number as the web view counts it, from its list's start and the numbers that items take.
+    const std::string numbers =
+        "[...document.querySelectorAll('ol')].map((list) => {"
+        "  let number = list.start - 1;"
+        "  return [...list.children].map((item) =>"
+        "    number = item.hasAttribute('value') ? Number(item.getAttribute('value')) : number + 1"
+        "  ).join();"
+        "}).join('|')";
+    for (const auto& [name, bytes, expected] : {std::tuple{books[0].first, books[0].second, "3,4|7,8,5,6"},
+                                                {books[1].first, books[1].second, "3,4|7,8,5,6"},
+                                                {books[2].first, books[2].second, "3,4|7,8,9|12"}}) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show();
+        EXPECT_EQ(page.evaluate(numbers), expected) << name;
+    }
+}
+
 TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
     // Each block of the book is a line of its own, though each begins with an inline element, as a link, a span with
     // an id or a passage in another language is; within a block, a link stays in the line of the words before it.

@@ -43,4 +43,17 @@ TEST_P(DocxInAWebView, EachListItemShowsItsOwnNumberOnceAndEachStepLightsItsWhol
 
 INSTANTIATE_TEST_SUITE_P(TwoProducers, DocxInAWebView, testing::Values("manual-from-fodt.docx", "manual-from-md.docx"));
 
+/// Links that hold no runs, as pandoc writes them, to a heading and to a paragraph, and one that holds its words.
+TEST(DocxLinks, OneThatHoldsNothingIsNamedByWhereItLeadsAndHeardInItsLine) {
+    test::WebPage page;
+    page.load(test::sourceFolder() / "tests/engine/office/links/empty-links.docx");
+    page.show();
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('[aria-label]').length === 3"));
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll(LINKS)].map((link) => link.getAttribute('aria-label'))"
+                            ".join('|')"),
+              "The top|Where the river runs south and the hills\u2026|the top");
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll('.linkName')].map((name) => name.textContent).join('|')"),
+              "The top |Where the river runs south and the hills\u2026 ");
+}
+
 } // namespace

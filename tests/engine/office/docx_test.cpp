@@ -916,10 +916,15 @@ TEST_F(Docx, LinksLeadToTheirBookmarksAndAddresses) {
     EXPECT_THAT(names, ElementsAre("Read the reader’s guide", "Map of the bay", "Logo of the library",
                                    "https://example.org/bare", "See the map here", "the top", "#top"));
 
-    // A bookmark that the office suite made and named, as for a table of contents, is named by the words it marks.
-    ASSERT_TRUE(load(package(paragraph(run("Go: ") + "<w:hyperlink w:anchor='_Toc5'></w:hyperlink>") +
-                             paragraph(bookmark("_Toc5") + run("Chapter\ttwo")))));
-    EXPECT_THAT(structure(), HasSubstr(R"(alt="Chapter two")"));
+    // A link that holds nothing, or a bare picture that leads to a bookmark that the office suite made and named, as
+    // for a table of contents, is named by the words where it leads.
+    ASSERT_TRUE(load(
+        package(paragraph(run("Go: ") + "<w:hyperlink w:anchor='_Toc5'></w:hyperlink>") +
+                paragraph(run("Or: ") + "<w:hyperlink w:anchor='_Toc5'>" + drawing("none", "") + "</w:hyperlink>") +
+                paragraph(bookmark("_Toc5") + run("Chapter\ttwo")))));
+    const std::string toContents = structure();
+    EXPECT_EQ(countOf(toContents, R"(alt="" target_id)"), 2u);
+    EXPECT_EQ(countOf(toContents, R"(data-leads-to="Chapter two")"), 2u);
 }
 
 TEST_F(Docx, PrintPagesStartAtAText) {
