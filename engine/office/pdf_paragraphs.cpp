@@ -457,6 +457,15 @@ bool goesOnInSentence(const PdfBox& box, const PdfBox& next) {
     return false;
 }
 
+/// Whether the box ends in a letter of a script that parts its phrases with spaces and ends no sentence with a stop of
+/// its own, as Thai and Lao do, and the next begins with one: nothing at the line's end tells a paragraph's end.
+bool runsOnWithoutStop(const PdfBox& box, const PdfBox& next) {
+    const auto unstopped = [](char32_t letter) {
+        return partsPhrasesWithSpaces(letter) && !isLetterOfScriptWithStops(letter);
+    };
+    return unstopped(utf8_lastCharacter(box.text)) && unstopped(utf8_firstCharacter(next.text));
+}
+
 /// How tall the letters of most of a page's lines stand, as a part of their font size, and whether each line holds
 /// letters that reach much further above or below their foot than those of most lines: a line read from the left
 /// that holds a formula's tall symbols. The letters of a line read from the right may stand at several heights, as
@@ -1925,6 +1934,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     // ends within its sentence, with a comma or a word, ends no paragraph for the room it leaves alone: a typesetter
     // that weighs the breaks of a whole paragraph leaves such room where the lines around it stand out past the
     // margin, which it could not fit them in.
+    // So does a line of a script that ends no sentence with a stop of its own, as Thai and Lao, where the layout gives
+    // the spaces at which it broke its lines: one that gives none broke inside a phrase, where the layout's dictionary
+    // found a word's end, and that dictionary may find the next line's first word longer than Unicode's.
     // Asked only of such a line, as most pages have none.
     std::optional<bool> setOff;
     const auto paragraphsSetOff = [&] {
@@ -1948,6 +1960,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     const auto givesBreakSpace = [&](std::size_t line) {
         const PdfBox& last = boxes[lines[line].endBox - 1];
         return last.spaceGivenAtEnd && !last.spaceDrawnAtEnd;
+    };
+    const auto runsOnUnbroken = [&](std::size_t line) {
+        return breakSpacesGiven && runsOnWithoutStop(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]);
     };
     // An office suite draws the space at which it broke a line within its paragraph at the line's end, where the line
     // has room for it, and tells the same where it draws such spaces at the ends of lines. A space drawn at the right
@@ -2018,6 +2033,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                               !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
                               beginsWithRelation(boxes[lines[line].firstBox]);
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
+        // Under a line that the layout broke at a space that it gives, the line goes on, however far apart their ends
+        // stand, as they do under a paragraph's indented first line: only an indent or a wider gap sets it off.
+        const bool afterBreakSpace = line > 0 && givesBreakSpace(line - 1);
         // A figure's labels, short lines, go on with no line of text that stands beyond a line's reach below them, as
         // a paragraph may go on past a picture set between its lines.
         const bool underLabel = line > 0 && spacing.isBeyondReach(line) &&
@@ -2043,9 +2061,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                  goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
             begins = false;
         else
-            begins = justBroke ||
-                     (startUncertain ? spacing.hasWiderGap(line)
-                                     : (!secondLine && spacing.beginsParagraph(line)) || spacing.isSetOff(line));
+            begins =
+                justBroke || (startUncertain ? spacing.hasWiderGap(line)
+                                             : (!secondLine && !afterBreakSpace && spacing.beginsParagraph(line)) ||
+                                                   spacing.isSetOff(line));
         // Where the file ties both lines to one and the same block, they are one paragraph, however short the line
         // above ends, as where a long compound did not fit its room, however far apart they stand, and though a line
         // of a quotation in another language reads the other way.
@@ -2075,9 +2094,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                     : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort));
         const bool endsItsOwn =
             endsUnbroken(line, room) ||
-            (endsByRoom &&
-             !(line + 1 < lines.size() &&
-               goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff()));
+            (endsByRoom && !(line + 1 < lines.size() &&
+                             (goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) ||
+                              runsOnUnbroken(line)) &&
+                             paragraphsSetOff()));
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         underHead = head;
         if (item)

@@ -333,7 +333,8 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
 /// Thai marks the end of no sentence. LuaLaTeX, which breaks its lines only at the spaces between phrases, ends a
 /// paragraph in a letter on a short line, under which the next paragraph's first line is indented, as a head stands
 /// over the block that it heads: each of those first lines begins a text. Nothing tells its paragraphs of one line
-/// that each run off the page at the same indent, nor its lines broken short at a space within a paragraph.
+/// that each run off the page at the same indent, nor its lines broken short at a space within a paragraph; LuaLaTeX
+/// gives no space at such a line's end, and the phrases on either side of it are not read run together.
 TEST_F(PdfProducers, BeginAThaiParagraphUnderTheShortLastLineOfTheOneBefore) {
     ASSERT_TRUE(load("thai.pdf", test::readFile(fixture("spaceless-thai-lualatex.pdf"))));
     std::vector<std::string> paragraphs;
@@ -346,6 +347,9 @@ TEST_F(PdfProducers, BeginAThaiParagraphUnderTheShortLastLineOfTheOneBefore) {
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) { return text.starts_with(phrase); }))
             << paragraph + 1 << ": " << testing::PrintToString(read);
     }
+    EXPECT_TRUE(std::ranges::none_of(read, [](const std::string& text) {
+        return text.find("ตำราเรียนนวนิยาย") != std::string::npos;
+    })) << testing::PrintToString(read);
 }
 
 /// A Chinese paragraph goes on over a page's end: where a browser moves a letter to the next line with the stop that
@@ -872,8 +876,12 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// whose baseline stands over the middles of its letters' boxes, Pango gives the space at which it broke a ragged line
 /// there, which tells a line that ends in a section mark within its paragraph from the paragraph's last line, as full;
 /// nor are narrow justified lines after such a space rows of a table, their first lines indented, however few phrases
-/// they hold.
-TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
+/// they hold. Under a paragraph's indented first line that Pango broke at a space, which it gives, a line at the margin
+/// that ends further out goes on with it, however far apart their ends stand. On a page of Thai whose first lines are
+/// indented and where Pango gives the spaces it broke lines at, a line that gives none goes on under a line at the
+/// margin, though Unicode's dictionary finds the next line's first word short enough for its room: Pango's finds it
+/// longer, "ถูกต้อง" where Unicode's finds "ถูก".
+TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseLaoAndThaiAsOneText) {
     const struct {
         const char* name;
         const char* source;
@@ -891,7 +899,9 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
                  {"para-pango-burmese-justified-padauk-wide", "para-burmese.txt"},
                  {"para-pango-burmese-justified-noto-small", "para-burmese.txt"},
                  {"para-pango-burmese-serif-wide", "para-burmese.txt"},
-                 {"para-pango-burmese-justified-indented", "para-burmese.txt"}};
+                 {"para-pango-burmese-justified-indented", "para-burmese.txt"},
+                 {"para-pango-lao-indented-wide", "spaced-lao.txt"},
+                 {"para-pango-thai-indented", "spaceless-thai.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
