@@ -62,12 +62,6 @@ constexpr std::size_t linesToMeasure = 8;
 constexpr double overfullReach = 1;
 /// How many lines a quotation set on lines of its own within a paragraph runs at most.
 constexpr std::size_t longestQuotation = 4;
-/// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
-/// reaches its margin but for the rounding of the file's numbers.
-constexpr double justifiedEnd = 0.05;
-/// How many of the lines around a line end at one place at least, where a justified column ends: ragged lines that end
-/// close to their margin meet at one place now and then.
-constexpr std::size_t fewestJustifiedEnds = 4;
 /// As a part of the font size, how far apart the ends of two lines of a justified column lie at most where the producer
 /// rounds the places of its glyphs to whole points, as one that sets text for a screen does.
 constexpr double roundedEnd = 0.1;

@@ -724,7 +724,9 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Scripts that part their phrases or words with spaces, each read with its spaces and no other, but a space that falls
 /// at a line's end where nothing tells it from a break inside a word. XeLaTeX and LuaLaTeX draw Lao's spaces as gaps
 /// alone, narrower than a fifth of the font's size; set loose, XeLaTeX stretches the breaks between Lao's words alike
-/// too, each narrower than a space by a word space; LuaLaTeX breaks Lao at its spaces alone and justifies it there, so
+/// too, each narrower than a space by a word space; in a narrower column, XeLaTeX could not fit a few lines, which
+/// stand out a word or more past the end that its other lines share: lines that end there are full, broken inside a
+/// phrase, and go on without a space; LuaLaTeX breaks Lao at its spaces alone and justifies it there, so
 /// that the gaps of some lines stand wider than the next line's first word would have taken. Pango and Chromium break
 /// Korean between any two syllables, and draw no space at a line's end: a line that ends within a letter of the margin
 /// goes on without one, but for one that left room for the next line's first syllable short of the widest line of its
@@ -763,6 +765,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"spaced-lao-xelatex", "spaced-lao.txt", 3},
         {"spaced-lao-lualatex", "spaced-lao.txt", 0},
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
+        {"spaced-lao-xelatex-narrow", "spaced-lao.txt", 2},
         {"lines-pango-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean", "lines-korean.txt", 3},
         {"lines-chromium-korean-wide", "lines-korean.txt", 0},
