@@ -1171,8 +1171,9 @@ struct RoomForNextWord {
     /// of it where a dictionary breaks its script's lines, or the line above does so there: it shows the room where
     /// the lines above do not, as on a page of a few one-line paragraphs, each indented, or of a few lines of Burmese.
     bool shownBelow;
-    /// Whether it ends a sentence short of the end that justification sets the lines above and below it to, by more
-    /// than a space: every line of a justified paragraph but its last reaches that end, however little room it leaves.
+    /// Whether it ends a sentence, or a line of Thai or Lao, short of the end that justification sets the lines above
+    /// and below it to, by more than a space: every line of a justified paragraph but its last reaches that end,
+    /// however little room it leaves.
     bool shortOfJustified = false;
     /// Whether it would have held the whole of the next line's first word with its space, the margin taken from the
     /// lines around it after any line, as a title's or an item's: a line broken within its paragraph, at a space, after
@@ -1360,7 +1361,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // its producer may have rounded its glyphs' places: such lines end anywhere on a ragged page. A word alone on its
     // line has no space to stretch, and its producer may leave it short; where it spreads the letters of such a word
     // within a sentence, it would have spread those of a short line of one word that goes on in its paragraph too.
-    // Asked only of a line that ends a sentence.
+    // Asked only of a line that ends a sentence, or a line of Thai or Lao.
     const auto shortOfJustifiedColumn = [&] {
         std::size_t endsWithinSentences = 0;
         std::array<double, 2 * linesToMeasure + 1> withinSentences{};
@@ -1384,10 +1385,13 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         return ends.front() >= column - roundedEnd * shown.fontSize &&
                column - shown.rect.right > narrowestWordSpace * shown.fontSize;
     };
+    // Thai and Lao end no sentence with a stop: a line of them that ends short of where justification sets the
+    // lines around it ends its paragraph there, as a line that ends a sentence does, however little room it leaves.
+    const bool endsLikeSentence = afterSentence || runsOnWithoutStop(boxes[shown.endBox - 1], boxes[next.firstBox]);
     const bool shortOfJustified =
-        afterSentence && ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && justifiedColumn &&
-                           justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
-                          shortOfJustifiedColumn());
+        endsLikeSentence && ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && justifiedColumn &&
+                              justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
+                             shortOfJustifiedColumn());
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width, roomBelow >= word.whole,
                            shortOfJustified, !reachesMargin && marginOf(below) - shown.rect.right >= word.whole,
                            !reachesMargin && marginOf(below) - shown.rect.right >= word.space};

@@ -883,7 +883,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// that ends further out goes on with it, however far apart their ends stand. On a page of Thai whose first lines are
 /// indented and where Pango gives the spaces it broke lines at, a line that gives none goes on under a line at the
 /// margin, though Unicode's dictionary finds the next line's first word short enough for its room: Pango's finds it
-/// longer, "ถูกต้อง" where Unicode's finds "ถูก".
+/// longer, "ถูกต้อง" where Unicode's finds "ถูก". Pango justifies every line of a paragraph of Thai or Lao but its last,
+/// which ends in a letter as wide as it is: a line that ends short of the lines around it ends its paragraph, however
+/// little room it leaves for the next line's first word.
 TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseLaoAndThaiAsOneText) {
     const struct {
         const char* name;
@@ -904,7 +906,9 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseLaoAndThaiAsOneText) {
                  {"para-pango-burmese-serif-wide", "para-burmese.txt"},
                  {"para-pango-burmese-justified-indented", "para-burmese.txt"},
                  {"para-pango-lao-indented-wide", "spaced-lao.txt"},
-                 {"para-pango-thai-indented", "spaceless-thai.txt"}};
+                 {"para-pango-thai-indented", "spaceless-thai.txt"},
+                 {"para-pango-lao-justified-large", "spaced-lao.txt"},
+                 {"para-pango-thai-justified", "spaceless-thai.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
