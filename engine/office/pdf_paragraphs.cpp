@@ -62,12 +62,6 @@ constexpr std::size_t linesToMeasure = 8;
 constexpr double overfullReach = 1;
 /// How many lines a quotation set on lines of its own within a paragraph runs at most.
 constexpr std::size_t longestQuotation = 4;
-/// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
-/// reaches its margin but for the rounding of the file's numbers.
-constexpr double justifiedEnd = 0.05;
-/// How many of the lines around a line end at one place at least, where a justified column ends: ragged lines that end
-/// close to their margin meet at one place now and then.
-constexpr std::size_t fewestJustifiedEnds = 4;
 /// As a part of the font size, how far apart the ends of two lines of a justified column lie at most where the producer
 /// rounds the places of its glyphs to whole points, as one that sets text for a screen does.
 constexpr double roundedEnd = 0.1;
@@ -455,6 +449,15 @@ bool goesOnInSentence(const PdfBox& box, const PdfBox& next) {
         return letter && !endsInScriptWithoutStops(box) && beginsWithoutCapital(next);
     }
     return false;
+}
+
+/// Whether the box ends in a letter of a script that parts its phrases with spaces and ends no sentence with a stop of
+/// its own, as Thai and Lao do, and the next begins with one: nothing at the line's end tells a paragraph's end.
+bool runsOnWithoutStop(const PdfBox& box, const PdfBox& next) {
+    const auto unstopped = [](char32_t letter) {
+        return partsPhrasesWithSpaces(letter) && !isLetterOfScriptWithStops(letter);
+    };
+    return unstopped(utf8_lastCharacter(box.text)) && unstopped(utf8_firstCharacter(next.text));
 }
 
 /// How tall the letters of most of a page's lines stand, as a part of their font size, and whether each line holds
@@ -1168,8 +1171,9 @@ struct RoomForNextWord {
     /// of it where a dictionary breaks its script's lines, or the line above does so there: it shows the room where
     /// the lines above do not, as on a page of a few one-line paragraphs, each indented, or of a few lines of Burmese.
     bool shownBelow;
-    /// Whether it ends a sentence short of the end that justification sets the lines above and below it to, by more
-    /// than a space: every line of a justified paragraph but its last reaches that end, however little room it leaves.
+    /// Whether it ends a sentence, or a line of Thai or Lao, short of the end that justification sets the lines above
+    /// and below it to, by more than a space: every line of a justified paragraph but its last reaches that end,
+    /// however little room it leaves.
     bool shortOfJustified = false;
     /// Whether it would have held the whole of the next line's first word with its space, the margin taken from the
     /// lines around it after any line, as a title's or an item's: a line broken within its paragraph, at a space, after
@@ -1357,7 +1361,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // its producer may have rounded its glyphs' places: such lines end anywhere on a ragged page. A word alone on its
     // line has no space to stretch, and its producer may leave it short; where it spreads the letters of such a word
     // within a sentence, it would have spread those of a short line of one word that goes on in its paragraph too.
-    // Asked only of a line that ends a sentence.
+    // Asked only of a line that ends a sentence, or a line of Thai or Lao.
     const auto shortOfJustifiedColumn = [&] {
         std::size_t endsWithinSentences = 0;
         std::array<double, 2 * linesToMeasure + 1> withinSentences{};
@@ -1381,10 +1385,13 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         return ends.front() >= column - roundedEnd * shown.fontSize &&
                column - shown.rect.right > narrowestWordSpace * shown.fontSize;
     };
+    // Thai and Lao end no sentence with a stop: a line of them that ends short of where justification sets the
+    // lines around it ends its paragraph there, as a line that ends a sentence does, however little room it leaves.
+    const bool endsLikeSentence = afterSentence || runsOnWithoutStop(boxes[shown.endBox - 1], boxes[next.firstBox]);
     const bool shortOfJustified =
-        afterSentence && ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && justifiedColumn &&
-                           justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
-                          shortOfJustifiedColumn());
+        endsLikeSentence && ((line > 0 && follows(line - 1, line) && endsJustified(line - 1) && justifiedColumn &&
+                              justified - shown.rect.right > narrowestWordSpace * shown.fontSize) ||
+                             shortOfJustifiedColumn());
     return RoomForNextWord{!reachesMargin && margin - shown.rect.right >= word.width, roomBelow >= word.whole,
                            shortOfJustified, !reachesMargin && marginOf(below) - shown.rect.right >= word.whole,
                            !reachesMargin && marginOf(below) - shown.rect.right >= word.space};
@@ -1925,6 +1932,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     // ends within its sentence, with a comma or a word, ends no paragraph for the room it leaves alone: a typesetter
     // that weighs the breaks of a whole paragraph leaves such room where the lines around it stand out past the
     // margin, which it could not fit them in.
+    // So does a line of a script that ends no sentence with a stop of its own, as Thai and Lao, where the layout gives
+    // the spaces at which it broke its lines: one that gives none broke inside a phrase, where the layout's dictionary
+    // found a word's end, and that dictionary may find the next line's first word longer than Unicode's.
     // Asked only of such a line, as most pages have none.
     std::optional<bool> setOff;
     const auto paragraphsSetOff = [&] {
@@ -1948,6 +1958,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     const auto givesBreakSpace = [&](std::size_t line) {
         const PdfBox& last = boxes[lines[line].endBox - 1];
         return last.spaceGivenAtEnd && !last.spaceDrawnAtEnd;
+    };
+    const auto runsOnUnbroken = [&](std::size_t line) {
+        return breakSpacesGiven && runsOnWithoutStop(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]);
     };
     // An office suite draws the space at which it broke a line within its paragraph at the line's end, where the line
     // has room for it, and tells the same where it draws such spaces at the ends of lines. A space drawn at the right
@@ -2018,6 +2031,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                               !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
                               beginsWithRelation(boxes[lines[line].firstBox]);
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
+        // Under a line that the layout broke at a space that it gives, the line goes on, however far apart their ends
+        // stand, as they do under a paragraph's indented first line: only an indent or a wider gap sets it off.
+        const bool afterBreakSpace = line > 0 && givesBreakSpace(line - 1);
         // A figure's labels, short lines, go on with no line of text that stands beyond a line's reach below them, as
         // a paragraph may go on past a picture set between its lines.
         const bool underLabel = line > 0 && spacing.isBeyondReach(line) &&
@@ -2043,9 +2059,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                  goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
             begins = false;
         else
-            begins = justBroke ||
-                     (startUncertain ? spacing.hasWiderGap(line)
-                                     : (!secondLine && spacing.beginsParagraph(line)) || spacing.isSetOff(line));
+            begins =
+                justBroke || (startUncertain ? spacing.hasWiderGap(line)
+                                             : (!secondLine && !afterBreakSpace && spacing.beginsParagraph(line)) ||
+                                                   spacing.isSetOff(line));
         // Where the file ties both lines to one and the same block, they are one paragraph, however short the line
         // above ends, as where a long compound did not fit its room, however far apart they stand, and though a line
         // of a quotation in another language reads the other way.
@@ -2075,9 +2092,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                     : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort));
         const bool endsItsOwn =
             endsUnbroken(line, room) ||
-            (endsByRoom &&
-             !(line + 1 < lines.size() &&
-               goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) && paragraphsSetOff()));
+            (endsByRoom && !(line + 1 < lines.size() &&
+                             (goesOnInSentence(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]) ||
+                              runsOnUnbroken(line)) &&
+                             paragraphsSetOff()));
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         underHead = head;
         if (item)

@@ -11,6 +11,12 @@ namespace ust {
 /// A note is set at most this share of the size of its page's text, and a heading at least this many times it.
 constexpr double noteSize = 0.9;
 constexpr double headingSize = 1.15;
+/// As a part of the font size, how far apart the ends of two lines of a justified column lie at most: such a line
+/// reaches its margin but for the rounding of the file's numbers.
+constexpr double justifiedEnd = 0.05;
+/// How many of the lines around a line end at one place at least, where a justified column ends: ragged lines that end
+/// close to their margin meet at one place now and then.
+constexpr std::size_t fewestJustifiedEnds = 4;
 
 /// Of most of the boxes, in points.
 double textSizeOf(const std::vector<PdfBox>& boxes);

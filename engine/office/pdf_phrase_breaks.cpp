@@ -27,20 +27,41 @@ bool standsUnder(const PdfBox& above, const PdfBox& below) {
            std::max(above.fontSize, below.fontSize) <= headingSize * std::min(above.fontSize, below.fontSize);
 }
 
-/// Where the lines of a run end and begin at most, and how far each usually stands below the one before.
+/// Where the lines of a run end and begin at most, where their column ends, and how far each usually stands below the
+/// one before.
 struct RunShape {
     double margin = -INFINITY;
+    /// Where the run's column ends: where lines enough end alike, as a justified column's do, the furthest end that
+    /// they share, past which the lines that the typesetter could not fit stand out, by a word or more; else the
+    /// margin.
+    double column = -INFINITY;
     double start = INFINITY;
     double step = 0;
 
     explicit RunShape(std::span<const PdfBox> lines) {
         std::vector<double> steps;
+        std::vector<double> ends;
+        double size = 0;
         for (std::size_t at = 0; at < lines.size(); ++at) {
             margin = std::max(margin, lines[at].rect.right);
             start = std::min(start, lines[at].rect.left);
+            ends.push_back(lines[at].rect.right);
+            size = std::max(size, lines[at].fontSize);
             if (at > 0)
                 steps.push_back(lines[at].rect.top - lines[at - 1].rect.top);
         }
+        std::ranges::sort(ends);
+        const double alike = justifiedEnd * size;
+        double sharedMargin = -INFINITY;
+        for (std::size_t low = 0, high = 0, at = 0; at < ends.size(); ++at) {
+            while (ends[at] - ends[low] > alike)
+                ++low;
+            while (high + 1 < ends.size() && ends[high + 1] - ends[at] <= alike)
+                ++high;
+            if (high - low + 1 >= fewestJustifiedEnds)
+                sharedMargin = ends[at];
+        }
+        column = std::isfinite(sharedMargin) ? sharedMargin : margin;
         if (steps.empty())
             return;
         std::ranges::nth_element(steps, steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2));
@@ -135,11 +156,11 @@ void measure(std::span<const PdfBox> lines, bool breakSpacesGiven, LineEnds& end
         const double space = narrowestWordSpace * next.fontSize;
         const PdfBox::Word& phrase = next.words.front();
         const double phraseWidth = phrase.right - phrase.left;
-        const double room = shape.margin - line.rect.right;
+        const double room = shape.column - line.rect.right;
         // A phrase that fills the next line to the margin may go on past it: it is as wide as a line or wider, and
         // every producer breaks inside it, so the room before it tells a paragraph's end from a break at a space no
         // better than from a dictionary's.
-        if (next.words.size() == 1 && next.rect.right >= shape.margin - next.fontSize)
+        if (next.words.size() == 1 && next.rect.right >= shape.column - next.fontSize)
             continue;
         // Room that would have held the whole phrase, or the first word where the next line is set off, is what
         // every producer leaves after a paragraph's last line: it tells nothing.

@@ -333,7 +333,8 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
 /// Thai marks the end of no sentence. LuaLaTeX, which breaks its lines only at the spaces between phrases, ends a
 /// paragraph in a letter on a short line, under which the next paragraph's first line is indented, as a head stands
 /// over the block that it heads: each of those first lines begins a text. Nothing tells its paragraphs of one line
-/// that each run off the page at the same indent, nor its lines broken short at a space within a paragraph.
+/// that each run off the page at the same indent, nor its lines broken short at a space within a paragraph; LuaLaTeX
+/// gives no space at such a line's end, and the phrases on either side of it are not read run together.
 TEST_F(PdfProducers, BeginAThaiParagraphUnderTheShortLastLineOfTheOneBefore) {
     ASSERT_TRUE(load("thai.pdf", test::readFile(fixture("spaceless-thai-lualatex.pdf"))));
     std::vector<std::string> paragraphs;
@@ -346,6 +347,9 @@ TEST_F(PdfProducers, BeginAThaiParagraphUnderTheShortLastLineOfTheOneBefore) {
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) { return text.starts_with(phrase); }))
             << paragraph + 1 << ": " << testing::PrintToString(read);
     }
+    EXPECT_TRUE(std::ranges::none_of(read, [](const std::string& text) {
+        return text.find("ตำราเรียนนวนิยาย") != std::string::npos;
+    })) << testing::PrintToString(read);
 }
 
 /// A Chinese paragraph goes on over a page's end: where a browser moves a letter to the next line with the stop that
@@ -741,7 +745,9 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Scripts that part their phrases or words with spaces, each read with its spaces and no other, but a space that falls
 /// at a line's end where nothing tells it from a break inside a word. XeLaTeX and LuaLaTeX draw Lao's spaces as gaps
 /// alone, narrower than a fifth of the font's size; set loose, XeLaTeX stretches the breaks between Lao's words alike
-/// too, each narrower than a space by a word space; LuaLaTeX breaks Lao at its spaces alone and justifies it there, so
+/// too, each narrower than a space by a word space; in a narrower column, XeLaTeX could not fit a few lines, which
+/// stand out a word or more past the end that its other lines share: lines that end there are full, broken inside a
+/// phrase, and go on without a space; LuaLaTeX breaks Lao at its spaces alone and justifies it there, so
 /// that the gaps of some lines stand wider than the next line's first word would have taken. Pango and Chromium break
 /// Korean between any two syllables, and draw no space at a line's end: a line that ends within a letter of the margin
 /// goes on without one, but for one that left room for the next line's first syllable short of the widest line of its
@@ -780,6 +786,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"spaced-lao-xelatex", "spaced-lao.txt", 3},
         {"spaced-lao-lualatex", "spaced-lao.txt", 0},
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
+        {"spaced-lao-xelatex-narrow", "spaced-lao.txt", 2},
         {"lines-pango-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean", "lines-korean.txt", 3},
         {"lines-chromium-korean-wide", "lines-korean.txt", 0},
@@ -904,8 +911,14 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
 /// whose baseline stands over the middles of its letters' boxes, Pango gives the space at which it broke a ragged line
 /// there, which tells a line that ends in a section mark within its paragraph from the paragraph's last line, as full;
 /// nor are narrow justified lines after such a space rows of a table, their first lines indented, however few phrases
-/// they hold.
-TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
+/// they hold. Under a paragraph's indented first line that Pango broke at a space, which it gives, a line at the margin
+/// that ends further out goes on with it, however far apart their ends stand. On a page of Thai whose first lines are
+/// indented and where Pango gives the spaces it broke lines at, a line that gives none goes on under a line at the
+/// margin, though Unicode's dictionary finds the next line's first word short enough for its room: Pango's finds it
+/// longer, "ถูกต้อง" where Unicode's finds "ถูก". Pango justifies every line of a paragraph of Thai or Lao but its last,
+/// which ends in a letter as wide as it is: a line that ends short of the lines around it ends its paragraph, however
+/// little room it leaves for the next line's first word.
+TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseLaoAndThaiAsOneText) {
     const struct {
         const char* name;
         const char* source;
@@ -923,7 +936,11 @@ TEST_F(PdfProducers, ReadEachParagraphOfKhmerBurmeseAndLaoAsOneText) {
                  {"para-pango-burmese-justified-padauk-wide", "para-burmese.txt"},
                  {"para-pango-burmese-justified-noto-small", "para-burmese.txt"},
                  {"para-pango-burmese-serif-wide", "para-burmese.txt"},
-                 {"para-pango-burmese-justified-indented", "para-burmese.txt"}};
+                 {"para-pango-burmese-justified-indented", "para-burmese.txt"},
+                 {"para-pango-lao-indented-wide", "spaced-lao.txt"},
+                 {"para-pango-thai-indented", "spaceless-thai.txt"},
+                 {"para-pango-lao-justified-large", "spaced-lao.txt"},
+                 {"para-pango-thai-justified", "spaceless-thai.txt"}};
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> paragraphs;
         std::istringstream lines(test::readFile(fixture(sourceName)));
