@@ -2205,25 +2205,31 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
                             collect(object.get());
                             continue;
                         }
-                        found.push_back(describe(object.get()).name);
+                        const std::string name = describe(object.get()).name;
+                        found.push_back(name);
                         if (atspi_accessible_get_child_count(object.get(), nullptr) > 0)
-                            found.push_back("an object within " + found.back());
+                            found.push_back("an object within " + name);
                         // Reading the line, a screen reader reads the link's own text, and the name where that is
                         // empty: the words that follow would be heard twice. It reads it at the link's place in its
                         // paragraph, where a text shorter than that gives what lies past its end, a stray letter.
+                        // Its list of links reads the whole of that text, which goes on past the silent room with
+                        // the link's name.
                         const Owned<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
                         const Owned<AtspiHyperlink> place(atspi_accessible_get_hyperlink(object.get()));
                         const std::string text = own ? take(atspi_text_get_text(own.get(), 0, -1, nullptr)) : "";
-                        if (text.empty() || text.find_first_not_of("\u2060\u200B") != std::string::npos)
-                            found.push_back("no silent text within " + found.back());
+                        const std::size_t heard = text.find_first_not_of("\u2060\u200B");
+                        const std::string listed = heard == std::string::npos ? "" : text.substr(heard);
+                        if (text.empty() || heard == 0)
+                            found.push_back("no silent text within " + name);
+                        else if (listed != name)
+                            found.push_back("in a list of links: '" + listed + "' for " + name);
                         const int start = place ? atspi_hyperlink_get_start_index(place.get(), nullptr) : -1;
                         const int end = place ? atspi_hyperlink_get_end_index(place.get(), nullptr) : -1;
                         if (!own || take(atspi_text_get_text(own.get(), start, end, nullptr)) != "\u2060")
-                            found.push_back("no silent text at the place of " + found.back());
+                            found.push_back("no silent text at the place of " + name);
                         // Nor its name, then: one that nothing after it names has its name read next in the line.
                         const Owned<AtspiText> line(atspi_accessible_get_text_iface(within));
                         const std::string next = line ? take(atspi_text_get_text(line.get(), end, -1, nullptr)) : "";
-                        const std::string name = describe(object.get()).name;
                         if (std::ranges::count(byAddress, name) > 0 && !next.starts_with(name + ' '))
                             found.push_back("not heard in its line: " + name);
                     }

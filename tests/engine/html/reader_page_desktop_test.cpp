@@ -122,6 +122,25 @@ TEST_F(ReaderPage, ALinkThatHoldsNothingIsNamedByWhereItLeads) {
     EXPECT_EQ(page.evaluate("document.querySelector('.linkName').textContent"), "The second part ");
 }
 
+TEST_F(ReaderPage, TheNameThatALinkIsListedByTakesNoRoomOnThePage) {
+    show({.chapters = {"<p id='plain'>Read the next chapter next.</p>"
+                       "<p id='linked'>Read <a href='#plain'>the next chapter</a> next.</p>"}},
+         true);
+    ASSERT_EQ(page.evaluate("getComputedStyle($('.ust_internalLink')[0], '::after').content"), "\"the next chapter\"");
+    // Nothing is drawn past the icon that tells the link apart, and its line is no taller than one without a link, in
+    // every line spacing.
+    const std::string roomTaken =
+        "{ const link = $('.ust_internalLink')[0];"
+        "  const icon = link.querySelector('.hyperlink_container');"
+        "  const height = (id) => document.getElementById(id).getBoundingClientRect().height;"
+        "  `${Math.round(link.getBoundingClientRect().right - icon.getBoundingClientRect().right)} "
+        "${Math.round(height('linked') - height('plain'))}` }";
+    for (const char* percent : {"125", "200"}) {
+        page.evaluate(std::string("ust_setLineHeight_internal(") + percent + ")");
+        EXPECT_EQ(page.evaluate(roomTaken), "0 0") << percent;
+    }
+}
+
 TEST_F(ReaderPage, ALinkOfAnHtmlFileOrADtbookRunsOnInItsParagraphAndIsFollowed) {
     // Links within a sentence, at its end before its mark, and between two sentences; a note's number, which is a
     // word of its own, in its sentence.
