@@ -14,6 +14,7 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace ust {
 namespace {
@@ -197,9 +198,11 @@ bool isFractionBeside(const PdfRect& over, const PdfRect& under, double size, co
 }
 
 bool inArabicBand(const PdfWord& word) {
-    // No letter of Arabic script comes before U+0600, and most lines are of Latin letters alone.
+    // No letter of Arabic script comes before U+0600, and most lines are of Latin letters alone. The Arabic comma,
+    // which parts numbers as well as words, is set in the band of the letters beside it, as the other signs of the
+    // script are.
     return word.rotation == 0 && std::ranges::any_of(word.characters, [](const PdfCharacter& character) {
-               return character.code >= U'\u0600' && isArabicLetter(character.code);
+               return character.code >= U'\u0600' && (character.code == U'\u060C' || isArabicLetter(character.code));
            });
 }
 
@@ -216,6 +219,29 @@ bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWor
     if (!previous.arabic || !next.arabic || std::abs(previous.word->fontSize - size) > sameSizeShare * size)
         return false;
     return sharesBand(previous.extent, next.extent) || (line.band && sharesBand(*line.band, next.extent));
+}
+
+/// A word of Arabic script that the file draws back past the one before it, against the way it has drawn the line so
+/// far, and whose baseline stands at least half the font size below that of the line's first word: the file has
+/// begun the next line. A producer draws a line of Nastaliq glyph by glyph from one end, each raised or lowered on its
+/// word's slope by up to half the font size, so that a line set close shares most of its band with the next and
+/// the baselines of the two overlap; the first glyphs that the file draws of each line stand alike on their words'
+/// slopes, a line's step apart. The next cell of a table's row stands beside the one before on its baseline.
+bool returnsToNextLine(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    if (line.words.size() < 2 || !line.band || !next.arabic)
+        return false;
+    const DrawnWord& first = line.words.front();
+    const double size = next.word->fontSize;
+    if (std::abs(first.word->fontSize - size) > sameSizeShare * size)
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const bool rightwards = a.left + a.right > first.extent.left + first.extent.right;
+    const bool back = rightwards ? b.left < a.left - size / 2 : b.right > a.right + size / 2;
+    const std::optional<double> from = baselineOf(*first.word);
+    const std::optional<double> to = baselineOf(*next.word);
+    const double drop = from && to ? *to - *from : b.bottom - first.extent.bottom;
+    return back && drop > size / 2;
 }
 
 /// A word of Arabic script in the size of the one before it, close beside it along the line, whose foot stands less
@@ -336,6 +362,8 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // Nastaliq sets each word of Arabic script on a slope of its own, stepping down from right to left, and Poppler
     // may take each of its glyphs for a word: a line is the band that its words share, most of their height, not one
     // baseline, nor a line at an angle.
+    if (!line.slant && returnsToNextLine(line, previous, next))
+        return false;
     if (!line.slant && (sharesBand(line, previous, next) || continuesPastStray(line, previous, next)))
         return true;
     // The scripts of a big operator in a line of text, drawn right after it, are lines of their own, which the
@@ -422,8 +450,11 @@ public:
 
     /// One that stands in the gap between two words of a line, or at its edges; none where none does. One that takes
     /// room before one drawn without an advance, as an office suite draws a second at the end of a Nastaliq letter
-    /// raised over the space between two words.
-    const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
+    /// raised over the space between two words. `feet`, where given, are the baselines of the two words of a level
+    /// line whose words stand on slopes of their own: its spaces stand on the line's baseline, within the slack of the
+    /// two, where the boxes of a line set close reach across the baselines of the lines above and below.
+    const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size,
+                           std::optional<std::pair<double, double>> feet = std::nullopt) const {
         // Most pages draw no glyph without text, and their lines' gaps are not measured against it.
         if (byRow_.empty())
             return nullptr;
@@ -431,10 +462,14 @@ public:
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
         // On a level line the baseline stands below the middles of its boxes, or little above them, also of a glyph
         // that Nastaliq raises into the line above, whose spaces stand there on their own baseline.
-        const double low = rotation == 0 ? std::min(a.middle(), b.middle()) - baselineOverMiddle * size
-                           : upright     ? std::min(a.top, b.top)
-                                         : std::min(a.left, b.left);
-        const double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
+        double low = rotation == 0 ? std::min(a.middle(), b.middle()) - baselineOverMiddle * size
+                     : upright     ? std::min(a.top, b.top)
+                                   : std::min(a.left, b.left);
+        double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
+        if (feet && rotation == 0) {
+            low = std::max(low, std::min(feet->first, feet->second) - spaceSlack * size);
+            high = std::min(high, std::max(feet->first, feet->second) + spaceSlack * size);
+        }
         // Within the slack, but beyond the middles of the words, so that a space before or after both is not taken
         // for one between them.
         const double start =
@@ -598,6 +633,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     PdfLine along;
     // Before their characters move to the line's words.
     along.oneBaseline = onOneBaseline(line);
+    const bool sloped = line.band && !along.oneBaseline;
     std::vector<PdfLineWord>& words = along.words;
     words.reserve(line.words.size());
     // The space drawn in the gap before the word, and how far its middle stands from the gap's.
@@ -617,7 +653,11 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         }
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
-            const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
+            const std::optional<double> footA = baselineOf(*word.word);
+            const std::optional<double> footB = baselineOf(*next.word);
+            const PdfRect* space =
+                spaces.between(word.extent, next.extent, rotation, word.word->fontSize,
+                               sloped && footA && footB ? std::optional(std::pair(*footA, *footB)) : std::nullopt);
             const PdfRect* glyph = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
             along.textlessBetween = glyph != nullptr;
             along.stretched = closesGap(glyph, word.extent, next.extent, rotation, word.word->fontSize);

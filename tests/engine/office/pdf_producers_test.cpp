@@ -966,6 +966,20 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     }
 }
 
+/// Five paragraphs of Urdu in Nastaliq as web pages set close, solid and spaced, which Chromium draws glyph by glyph
+/// from each line's left end: a line's glyphs, raised and lowered on their words' slopes, reach past the baselines of
+/// the lines above and below, and their boxes share most of their height with the next line's. A line ends where the
+/// file goes back to draw the next a line's step lower, also before a paragraph's last line of one word; the spaces
+/// drawn on one line part no word of the next; a keheh drawn without a width at the end of the lam after it, a gap
+/// from the letter before, reads before the lam; a comma that touches no letter stands in the band of its line.
+TEST_F(PdfProducers, TellEachLineOfNastaliqSetCloseFromTheNext) {
+    for (const char* name :
+         {"lines-chromium-urdu-close", "lines-chromium-urdu-set-solid", "lines-chromium-urdu-spaced"}) {
+        expectParagraphsAsWritten(name, "lines-urdu-five.txt");
+        EXPECT_EQ(read(name), sourceWords("lines-urdu-five.txt")) << name;
+    }
+}
+
 /// Arabic set by Pango with English words and quotation marks in it, which a font of Latin letters draws: the Arabic
 /// font boxes its glyphs taller than the Latin one, and taller than its own lines stand apart, so that each box reaches
 /// into the line above, while the Latin boxes of the same line do not. Each word is on the line of its baseline, and
