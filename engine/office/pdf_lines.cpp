@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -113,6 +114,31 @@ struct DrawnLine {
     std::optional<PdfRect> band;
     /// The highest bottom of the words of its band, where the baseline of the highest of them stands.
     double highestFoot = 0;
+    /// Of such a line, the baselines that most of its words' glyphs stand on, as far as its words so far tell, each
+    /// with its count less those of the others met since: Nastaliq raises the first letters of a word from its line's
+    /// baseline, each by its own height, and lowers a few, but sets more of its letters there than on any other.
+    std::array<std::pair<double, std::size_t>, 3> feet{};
+
+    /// The baseline that most of its glyphs stand on, where a few do.
+    std::optional<double> restingFoot() const {
+        const auto most = std::ranges::max_element(feet, {}, &std::pair<double, std::size_t>::second);
+        return most->second > 0 ? std::optional(most->first) : std::nullopt;
+    }
+
+    void countFoot(double foot, double size) {
+        const auto same = std::ranges::find_if(feet, [&](const std::pair<double, std::size_t>& counted) {
+            return counted.second > 0 && std::abs(counted.first - foot) <= sameSizeShare * size;
+        });
+        if (same != feet.end()) {
+            ++same->second;
+        } else if (const auto free = std::ranges::find(feet, std::size_t{0}, &std::pair<double, std::size_t>::second);
+                   free != feet.end()) {
+            *free = {foot, 1};
+        } else {
+            for (std::pair<double, std::size_t>& counted : feet)
+                --counted.second;
+        }
+    }
 };
 
 /// From the middle of one box to that of the other, in radians clockwise on the page.
@@ -238,9 +264,13 @@ bool returnsToNextLine(const DrawnLine& line, const DrawnWord& previous, const D
     const PdfRect& b = next.extent;
     const bool rightwards = a.left + a.right > first.extent.left + first.extent.right;
     const bool back = rightwards ? b.left < a.left - size / 2 : b.right > a.right + size / 2;
+    // The first glyph of the line may stand lowered on its word's slope, where the one that begins the next stands on
+    // its baseline: the higher of it and the line's own baseline is measured from.
     const std::optional<double> from = baselineOf(*first.word);
     const std::optional<double> to = baselineOf(*next.word);
-    const double drop = from && to ? *to - *from : b.bottom - first.extent.bottom;
+    const std::optional<double> resting = line.restingFoot();
+    const double drop =
+        from && to ? *to - (resting ? std::min(*from, *resting) : *from) : b.bottom - first.extent.bottom;
     return back && drop > size / 2;
 }
 
@@ -450,11 +480,11 @@ public:
 
     /// One that stands in the gap between two words of a line, or at its edges; none where none does. One that takes
     /// room before one drawn without an advance, as an office suite draws a second at the end of a Nastaliq letter
-    /// raised over the space between two words. `feet`, where given, are the baselines of the two words of a level
-    /// line whose words stand on slopes of their own: its spaces stand on the line's baseline, within the slack of the
-    /// two, where the boxes of a line set close reach across the baselines of the lines above and below.
+    /// raised over the space between two words. `foot`, where given, is the baseline of a level line whose words
+    /// stand on slopes of their own: its spaces stand there, where the boxes of a line set close, and the letters
+    /// that begin its words, reach across the baselines of the lines above and below.
     const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size,
-                           std::optional<std::pair<double, double>> feet = std::nullopt) const {
+                           std::optional<double> foot = std::nullopt) const {
         // Most pages draw no glyph without text, and their lines' gaps are not measured against it.
         if (byRow_.empty())
             return nullptr;
@@ -466,9 +496,9 @@ public:
                      : upright     ? std::min(a.top, b.top)
                                    : std::min(a.left, b.left);
         double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
-        if (feet && rotation == 0) {
-            low = std::max(low, std::min(feet->first, feet->second) - spaceSlack * size);
-            high = std::min(high, std::max(feet->first, feet->second) + spaceSlack * size);
+        if (foot && rotation == 0) {
+            low = std::max(low, *foot - spaceSlack * size);
+            high = std::min(high, *foot + spaceSlack * size);
         }
         // Within the slack, but beyond the middles of the words, so that a space before or after both is not taken
         // for one between them.
@@ -633,7 +663,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     PdfLine along;
     // Before their characters move to the line's words.
     along.oneBaseline = onOneBaseline(line);
-    const bool sloped = line.band && !along.oneBaseline;
+    const std::optional<double> foot = line.band && !along.oneBaseline ? line.restingFoot() : std::nullopt;
     std::vector<PdfLineWord>& words = along.words;
     words.reserve(line.words.size());
     // The space drawn in the gap before the word, and how far its middle stands from the gap's.
@@ -653,11 +683,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         }
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
-            const std::optional<double> footA = baselineOf(*word.word);
-            const std::optional<double> footB = baselineOf(*next.word);
-            const PdfRect* space =
-                spaces.between(word.extent, next.extent, rotation, word.word->fontSize,
-                               sloped && footA && footB ? std::optional(std::pair(*footA, *footB)) : std::nullopt);
+            const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize, foot);
             const PdfRect* glyph = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
             along.textlessBetween = glyph != nullptr;
             along.stretched = closesGap(glyph, word.extent, next.extent, rotation, word.word->fontSize);
@@ -720,6 +746,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         line.downward = false;
         line.slant.reset();
         line.band.reset();
+        line.feet = {};
     };
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
@@ -745,6 +772,8 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         if (word.arabic) {
             line.highestFoot = line.band ? std::min(line.highestFoot, word.extent.bottom) : word.extent.bottom;
             line.band = line.band ? line.band->enclosing(word.extent) : word.extent;
+            if (const std::optional<double> foot = baselineOf(*word.word))
+                line.countFoot(*foot, word.word->fontSize);
         }
     }
     const std::span<DrawnLine> found(room.data(), count);

@@ -971,10 +971,13 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
 /// the lines above and below, and their boxes share most of their height with the next line's. A line ends where the
 /// file goes back to draw the next a line's step lower, also before a paragraph's last line of one word; the spaces
 /// drawn on one line part no word of the next; a keheh drawn without a width at the end of the lam after it, a gap
-/// from the letter before, reads before the lam; a comma that touches no letter stands in the band of its line.
+/// from the letter before, reads before the lam; a comma that touches no letter stands in the band of its line. Set
+/// tighter still, a line's first glyph stands lowered on its word's slope nearly as far as the next line's baseline,
+/// and a letter that begins a word is raised to the baseline of the line above, where a space of that line stands
+/// beside it: the line's own baseline, where most of its letters stand, tells both.
 TEST_F(PdfProducers, TellEachLineOfNastaliqSetCloseFromTheNext) {
-    for (const char* name :
-         {"lines-chromium-urdu-close", "lines-chromium-urdu-set-solid", "lines-chromium-urdu-spaced"}) {
+    for (const char* name : {"lines-chromium-urdu-close", "lines-chromium-urdu-set-solid", "lines-chromium-urdu-spaced",
+                             "lines-chromium-urdu-tight"}) {
         expectParagraphsAsWritten(name, "lines-urdu-five.txt");
         EXPECT_EQ(read(name), sourceWords("lines-urdu-five.txt")) << name;
     }
