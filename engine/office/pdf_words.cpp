@@ -300,6 +300,26 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         return *arabicSpaceFound;
     };
 
+    // Whether the file draws the line's words of Arabic script from the right, each right after the one on its right,
+    // as most of them show, once asked for.
+    std::optional<bool> arabicFromTheRight;
+    const auto drawsArabicFromTheRight = [&] {
+        if (!arabicFromTheRight) {
+            std::ptrdiff_t fromTheRight = 0;
+            for (std::size_t i = 0; i < gaps.size(); ++i) {
+                const std::size_t left = units[i].word;
+                const std::size_t right = units[i + 1].word;
+                if (left != right && isArabicLetter(units[i].letter) && isArabicLetter(units[i + 1].letter)) {
+                    const std::size_t a = line.words[left].drawn;
+                    const std::size_t b = line.words[right].drawn;
+                    fromTheRight += b + 1 == a ? 1 : a + 1 == b ? -1 : 0;
+                }
+            }
+            arabicFromTheRight = fromTheRight > 0;
+        }
+        return *arabicFromTheRight;
+    };
+
     // The widest of the line's gaps that are too narrow to part words, once asked for.
     std::optional<double> widestNarrowGap;
     for (std::size_t i = 0; i < gaps.size(); ++i) {
@@ -314,6 +334,16 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const PdfLineWord& second = line.words[after.word];
         const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
         if (next && isNumberBeforeNote(first, second, firstOf[before.word] == 0)) {
+            ends[i] = true;
+            continue;
+        }
+        // A producer that draws a line's words of Arabic script from the right draws the text between two tabs as a
+        // run of its own, and the runs from the left: where it draws the letter left of a gap before the one right of
+        // it, a table's cell ends, however narrow the gap, as Nastaliq sets the pieces of a word as far apart, and
+        // whatever advance of a glyph reaches into it, which the file draws nothing for.
+        if (lastOf[before.word] == i && firstOf[after.word] == i + 1 && isArabicLetter(before.letter) &&
+            isArabicLetter(after.letter) && gaps[i] > threshold(i) && first.drawn < second.drawn &&
+            drawsArabicFromTheRight()) {
             ends[i] = true;
             continue;
         }

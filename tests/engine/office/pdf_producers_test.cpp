@@ -998,6 +998,13 @@ TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfALevelRow) {
     EXPECT_EQ(read("table-pango-urdu-naskh-tabs"), sourceWords("table-pango-urdu-tabs.txt"));
 }
 
+/// The same rows in Nastaliq, whose pieces of a word stand as far apart as two cells and whose glyphs' advances reach
+/// into the gap of a tab: Pango draws the text between two tabs as a run of its own, the runs of a row from the left
+/// and the glyphs of each from the right, and a run that begins where it drew one ends a cell.
+TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfANastaliqRow) {
+    EXPECT_EQ(read("table-pango-urdu-nastaliq-tabs"), sourceWords("table-pango-urdu-tabs.txt"));
+}
+
 /// The office suite's page of the same text as a web page, whose lines end flush at the left and begin ragged: the
 /// last line of a paragraph leaves its room at its start, which the line under it, ended where it ends, shows. The
 /// file gives no text for its first page, which holds the start of the first paragraph; its second page holds four
