@@ -1000,9 +1000,13 @@ TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfALevelRow) {
 
 /// The same rows in Nastaliq, whose pieces of a word stand as far apart as two cells and whose glyphs' advances reach
 /// into the gap of a tab: Pango draws the text between two tabs as a run of its own, the runs of a row from the left
-/// and the glyphs of each from the right, and a run that begins where it drew one ends a cell.
+/// and the glyphs of each from the right, and a run that begins where it drew one ends a cell. In 10 pt two rows have
+/// only one gap each as wide as a table's: the order in which Pango draws their cells, from the left, is the one in
+/// which it draws a table of the left-to-right direction, and tells nothing of the rows' direction, which reads from
+/// the right.
 TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfANastaliqRow) {
-    EXPECT_EQ(read("table-pango-urdu-nastaliq-tabs"), sourceWords("table-pango-urdu-tabs.txt"));
+    for (const char* name : {"table-pango-urdu-nastaliq-tabs", "table-pango-urdu-nastaliq-tabs-10pt"})
+        EXPECT_EQ(read(name), sourceWords("table-pango-urdu-tabs.txt")) << name;
 }
 
 /// The office suite's page of the same text as a web page, whose lines end flush at the left and begin ragged: the
