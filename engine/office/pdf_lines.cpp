@@ -247,6 +247,15 @@ bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWor
     return sharesBand(previous.extent, next.extent) || (line.band && sharesBand(*line.band, next.extent));
 }
 
+/// A word of Arabic script after one of another script on a level line of Arabic script, as a producer may draw a
+/// line's runs of Latin words and numbers apart from its Arabic ones: it goes on with the line where it shares most of
+/// its height with the line's band, as Nastaliq raises the first letters of a word from the baseline.
+bool goesOnPastOtherScript(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    const double size = next.word->fontSize;
+    return line.band && !previous.arabic && next.arabic &&
+           std::abs(previous.word->fontSize - size) <= sameSizeShare * size && sharesBand(*line.band, next.extent);
+}
+
 /// A word of Arabic script that the file draws back past the one before it, against the way it has drawn the line so
 /// far, and whose baseline stands at least half the font size below that of the line's first word: the file has
 /// begun the next line. A producer draws a line of Nastaliq glyph by glyph from one end, each raised or lowered on its
@@ -394,7 +403,8 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // baseline, nor a line at an angle.
     if (!line.slant && returnsToNextLine(line, previous, next))
         return false;
-    if (!line.slant && (sharesBand(line, previous, next) || continuesPastStray(line, previous, next)))
+    if (!line.slant && (sharesBand(line, previous, next) || continuesPastStray(line, previous, next) ||
+                        goesOnPastOtherScript(line, previous, next)))
         return true;
     // The scripts of a big operator in a line of text, drawn right after it, are lines of their own, which the
     // operator takes as its limits: the first does not go on with the sign's line, nor the second with the first, nor

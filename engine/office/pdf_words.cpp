@@ -348,8 +348,16 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             continue;
         }
         // A glyph that the file draws across the gap between the boxes of two letters, or one without text that it
-        // draws in the gap, as the stretch of a justified Arabic word or a part of a cluster's shape, leaves none.
-        if (next && (first.glyphAcross || first.stretched) && !first.spaceDrawn)
+        // draws in the gap, as the stretch of a justified Arabic word or a part of a cluster's shape, leaves none;
+        // but for a gap as wide as the line's spaces between an Arabic letter and one of the left-to-right direction,
+        // as between a Latin word and a Nastaliq one whose letter's advance reaches far past its box.
+        const auto leftToRight = [](char32_t code) {
+            return u_charDirection(static_cast<UChar32>(code)) == U_LEFT_TO_RIGHT;
+        };
+        const bool twoDirections = ((isArabicLetter(before.letter) && leftToRight(after.letter)) ||
+                                    (leftToRight(before.letter) && isArabicLetter(after.letter))) &&
+                                   narrowestSpace && gaps[i] >= *narrowestSpace;
+        if (next && (first.glyphAcross || first.stretched) && !first.spaceDrawn && !twoDirections)
             continue;
         // Scripts that part only their phrases with spaces: Thai and its kin, and Tibetan, whose syllables part at a
         // mark of their own. A line of them whose clusters are all spaced out, as justification spreads a line that

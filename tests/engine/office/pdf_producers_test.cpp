@@ -983,6 +983,17 @@ TEST_F(PdfProducers, TellEachLineOfNastaliqSetCloseFromTheNext) {
     }
 }
 
+/// Urdu in Nastaliq set by Pango with numbers, an English word and quotation marks in it, which Pango draws as runs of
+/// their own, the runs of a line from the left: the glyph that the file draws after a run of another script, raised
+/// on its word's slope, goes on with the line whose band it shares, and the gap before the English word, into which
+/// the advance of a glyph of the Nastaliq word reaches, holds a space.
+TEST_F(PdfProducers, ReadANastaliqLineWithRunsOfOtherScriptsAsOneLine) {
+    for (const char* name : {"lines-pango-urdu-mixed", "lines-pango-urdu-mixed-10pt"}) {
+        expectParagraphsAsWritten(name, "lines-pango-urdu-mixed.txt");
+        EXPECT_EQ(read(name), sourceWords("lines-pango-urdu-mixed.txt")) << name;
+    }
+}
+
 /// Arabic set by Pango with English words and quotation marks in it, which a font of Latin letters draws: the Arabic
 /// font boxes its glyphs taller than the Latin one, and taller than its own lines stand apart, so that each box reaches
 /// into the line above, while the Latin boxes of the same line do not. Each word is on the line of its baseline, and
