@@ -974,10 +974,11 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
 /// from the letter before, reads before the lam; a comma that touches no letter stands in the band of its line. Set
 /// tighter still, a line's first glyph stands lowered on its word's slope nearly as far as the next line's baseline,
 /// and a letter that begins a word is raised to the baseline of the line above, where a space of that line stands
-/// beside it: the line's own baseline, where most of its letters stand, tells both.
+/// beside it: the line's own baseline, where most of its letters stand, tells both. Pango, which draws each line
+/// from its right end, sets lines as close when asked for less space between them than none.
 TEST_F(PdfProducers, TellEachLineOfNastaliqSetCloseFromTheNext) {
     for (const char* name : {"lines-chromium-urdu-close", "lines-chromium-urdu-set-solid", "lines-chromium-urdu-spaced",
-                             "lines-chromium-urdu-tight"}) {
+                             "lines-chromium-urdu-tight", "lines-pango-urdu-close"}) {
         expectParagraphsAsWritten(name, "lines-urdu-five.txt");
         EXPECT_EQ(read(name), sourceWords("lines-urdu-five.txt")) << name;
     }
