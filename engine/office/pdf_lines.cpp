@@ -10,10 +10,12 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace ust {
 namespace {
@@ -112,6 +114,31 @@ struct DrawnLine {
     std::optional<PdfRect> band;
     /// The highest bottom of the words of its band, where the baseline of the highest of them stands.
     double highestFoot = 0;
+    /// Of such a line, the baselines that most of its words' glyphs stand on, as far as its words so far tell, each
+    /// with its count less those of the others met since: Nastaliq raises the first letters of a word from its line's
+    /// baseline, each by its own height, and lowers a few, but sets more of its letters there than on any other.
+    std::array<std::pair<double, std::size_t>, 3> feet{};
+
+    /// The baseline that most of its glyphs stand on, where a few do.
+    std::optional<double> restingFoot() const {
+        const auto most = std::ranges::max_element(feet, {}, &std::pair<double, std::size_t>::second);
+        return most->second > 0 ? std::optional(most->first) : std::nullopt;
+    }
+
+    void countFoot(double foot, double size) {
+        const auto same = std::ranges::find_if(feet, [&](const std::pair<double, std::size_t>& counted) {
+            return counted.second > 0 && std::abs(counted.first - foot) <= sameSizeShare * size;
+        });
+        if (same != feet.end()) {
+            ++same->second;
+        } else if (const auto free = std::ranges::find(feet, std::size_t{0}, &std::pair<double, std::size_t>::second);
+                   free != feet.end()) {
+            *free = {foot, 1};
+        } else {
+            for (std::pair<double, std::size_t>& counted : feet)
+                --counted.second;
+        }
+    }
 };
 
 /// From the middle of one box to that of the other, in radians clockwise on the page.
@@ -197,9 +224,11 @@ bool isFractionBeside(const PdfRect& over, const PdfRect& under, double size, co
 }
 
 bool inArabicBand(const PdfWord& word) {
-    // No letter of Arabic script comes before U+0600, and most lines are of Latin letters alone.
+    // No letter of Arabic script comes before U+0600, and most lines are of Latin letters alone. The Arabic comma,
+    // which parts numbers as well as words, is set in the band of the letters beside it, as the other signs of the
+    // script are.
     return word.rotation == 0 && std::ranges::any_of(word.characters, [](const PdfCharacter& character) {
-               return character.code >= U'\u0600' && isArabicLetter(character.code);
+               return character.code >= U'\u0600' && (character.code == U'\u060C' || isArabicLetter(character.code));
            });
 }
 
@@ -216,6 +245,42 @@ bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWor
     if (!previous.arabic || !next.arabic || std::abs(previous.word->fontSize - size) > sameSizeShare * size)
         return false;
     return sharesBand(previous.extent, next.extent) || (line.band && sharesBand(*line.band, next.extent));
+}
+
+/// A word of Arabic script after one of another script on a level line of Arabic script, as a producer may draw a
+/// line's runs of Latin words and numbers apart from its Arabic ones: it goes on with the line where it shares most of
+/// its height with the line's band, as Nastaliq raises the first letters of a word from the baseline.
+bool goesOnPastOtherScript(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    const double size = next.word->fontSize;
+    return line.band && !previous.arabic && next.arabic &&
+           std::abs(previous.word->fontSize - size) <= sameSizeShare * size && sharesBand(*line.band, next.extent);
+}
+
+/// A word of Arabic script that the file draws back past the one before it, against the way it has drawn the line so
+/// far, and whose baseline stands at least half the font size below that of the line's first word: the file has
+/// begun the next line. A producer draws a line of Nastaliq glyph by glyph from one end, each raised or lowered on its
+/// word's slope by up to half the font size, so that a line set close shares most of its band with the next and
+/// the baselines of the two overlap; the first glyphs that the file draws of each line stand alike on their words'
+/// slopes, a line's step apart. The next cell of a table's row stands beside the one before on its baseline.
+bool returnsToNextLine(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
+    if (line.words.size() < 2 || !line.band || !next.arabic)
+        return false;
+    const DrawnWord& first = line.words.front();
+    const double size = next.word->fontSize;
+    if (std::abs(first.word->fontSize - size) > sameSizeShare * size)
+        return false;
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const bool rightwards = a.left + a.right > first.extent.left + first.extent.right;
+    const bool back = rightwards ? b.left < a.left - size / 2 : b.right > a.right + size / 2;
+    // The first glyph of the line may stand lowered on its word's slope, where the one that begins the next stands on
+    // its baseline: the higher of it and the line's own baseline is measured from.
+    const std::optional<double> from = baselineOf(*first.word);
+    const std::optional<double> to = baselineOf(*next.word);
+    const std::optional<double> resting = line.restingFoot();
+    const double drop =
+        from && to ? *to - (resting ? std::min(*from, *resting) : *from) : b.bottom - first.extent.bottom;
+    return back && drop > size / 2;
 }
 
 /// A word of Arabic script in the size of the one before it, close beside it along the line, whose foot stands less
@@ -336,7 +401,10 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // Nastaliq sets each word of Arabic script on a slope of its own, stepping down from right to left, and Poppler
     // may take each of its glyphs for a word: a line is the band that its words share, most of their height, not one
     // baseline, nor a line at an angle.
-    if (!line.slant && (sharesBand(line, previous, next) || continuesPastStray(line, previous, next)))
+    if (!line.slant && returnsToNextLine(line, previous, next))
+        return false;
+    if (!line.slant && (sharesBand(line, previous, next) || continuesPastStray(line, previous, next) ||
+                        goesOnPastOtherScript(line, previous, next)))
         return true;
     // The scripts of a big operator in a line of text, drawn right after it, are lines of their own, which the
     // operator takes as its limits: the first does not go on with the sign's line, nor the second with the first, nor
@@ -422,8 +490,11 @@ public:
 
     /// One that stands in the gap between two words of a line, or at its edges; none where none does. One that takes
     /// room before one drawn without an advance, as an office suite draws a second at the end of a Nastaliq letter
-    /// raised over the space between two words.
-    const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size) const {
+    /// raised over the space between two words. `foot`, where given, is the baseline of a level line whose words
+    /// stand on slopes of their own: its spaces stand there, where the boxes of a line set close, and the letters
+    /// that begin its words, reach across the baselines of the lines above and below.
+    const PdfRect* between(const PdfRect& a, const PdfRect& b, int rotation, double size,
+                           std::optional<double> foot = std::nullopt) const {
         // Most pages draw no glyph without text, and their lines' gaps are not measured against it.
         if (byRow_.empty())
             return nullptr;
@@ -431,10 +502,14 @@ public:
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
         // On a level line the baseline stands below the middles of its boxes, or little above them, also of a glyph
         // that Nastaliq raises into the line above, whose spaces stand there on their own baseline.
-        const double low = rotation == 0 ? std::min(a.middle(), b.middle()) - baselineOverMiddle * size
-                           : upright     ? std::min(a.top, b.top)
-                                         : std::min(a.left, b.left);
-        const double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
+        double low = rotation == 0 ? std::min(a.middle(), b.middle()) - baselineOverMiddle * size
+                     : upright     ? std::min(a.top, b.top)
+                                   : std::min(a.left, b.left);
+        double high = upright ? std::max(a.bottom, b.bottom) : std::max(a.right, b.right);
+        if (foot && rotation == 0) {
+            low = std::max(low, *foot - spaceSlack * size);
+            high = std::min(high, *foot + spaceSlack * size);
+        }
         // Within the slack, but beyond the middles of the words, so that a space before or after both is not taken
         // for one between them.
         const double start =
@@ -598,6 +673,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     PdfLine along;
     // Before their characters move to the line's words.
     along.oneBaseline = onOneBaseline(line);
+    const std::optional<double> foot = line.band && !along.oneBaseline ? line.restingFoot() : std::nullopt;
     std::vector<PdfLineWord>& words = along.words;
     words.reserve(line.words.size());
     // The space drawn in the gap before the word, and how far its middle stands from the gap's.
@@ -617,7 +693,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         }
         if (at + 1 < line.words.size()) {
             const DrawnWord& next = line.words[at + 1];
-            const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize);
+            const PdfRect* space = spaces.between(word.extent, next.extent, rotation, word.word->fontSize, foot);
             const PdfRect* glyph = textless.between(word.extent, next.extent, rotation, word.word->fontSize);
             along.textlessBetween = glyph != nullptr;
             along.stretched = closesGap(glyph, word.extent, next.extent, rotation, word.word->fontSize);
@@ -680,6 +756,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         line.downward = false;
         line.slant.reset();
         line.band.reset();
+        line.feet = {};
     };
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
@@ -705,6 +782,8 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         if (word.arabic) {
             line.highestFoot = line.band ? std::min(line.highestFoot, word.extent.bottom) : word.extent.bottom;
             line.band = line.band ? line.band->enclosing(word.extent) : word.extent;
+            if (const std::optional<double> foot = baselineOf(*word.word))
+                line.countFoot(*foot, word.word->fontSize);
         }
     }
     const std::span<DrawnLine> found(room.data(), count);

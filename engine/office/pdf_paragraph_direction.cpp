@@ -334,6 +334,8 @@ Cells cellsOf(const PdfLine& line) {
     if (line.words.empty() || line.words.front().rotation != 0)
         return cells;
     std::vector<std::pair<std::size_t, std::size_t>> drawn;
+    // How many more of the words within a cell the file draws right before the one on their left than right after it.
+    std::ptrdiff_t wordsFromTheRight = 0;
     for (std::size_t at = 0; at < line.words.size(); ++at) {
         const PdfLineWord& word = line.words[at];
         const PdfRect extent = extentOf(word);
@@ -348,6 +350,8 @@ Cells cellsOf(const PdfLine& line) {
             continue;
         }
         cells.extents.back() = cells.extents.back().enclosing(extent);
+        const std::size_t before = line.words[at - 1].drawn;
+        wordsFromTheRight += word.drawn + 1 == before ? 1 : before + 1 == word.drawn ? -1 : 0;
         drawn.back() = {std::min(drawn.back().first, word.drawn), std::max(drawn.back().second, word.drawn)};
     }
     if (cells.starts.empty())
@@ -355,8 +359,11 @@ Cells cellsOf(const PdfLine& line) {
     // Each cell drawn wholly before the next along the row, or wholly after it.
     const auto notBefore = [](const auto& a, const auto& b) { return a.second >= b.first; };
     const auto notAfter = [](const auto& a, const auto& b) { return b.second >= a.first; };
+    // A producer that draws the words of each cell from the right, and the cells from the left, draws a row of
+    // right-to-left text between tabs as it draws a table of the left-to-right direction, each cell a run of its own,
+    // as Pango draws both: it tells nothing of the row's direction.
     if (std::ranges::adjacent_find(drawn, notBefore) == drawn.end())
-        cells.drawnFrom = LineDirection::FromTheLeft;
+        cells.drawnFrom = wordsFromTheRight > 0 ? LineDirection::Unknown : LineDirection::FromTheLeft;
     else if (std::ranges::adjacent_find(drawn, notAfter) == drawn.end())
         cells.drawnFrom = LineDirection::FromTheRight;
     return cells;

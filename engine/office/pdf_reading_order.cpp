@@ -604,6 +604,11 @@ std::vector<Place> placesOf(std::vector<Unit>& units, const PdfLine& line) {
         std::optional<bool> onTheRight = after ? sideOf(*before, *after) : std::nullopt;
         if (!onTheRight && beforeThat)
             onTheRight = sideOf(*beforeThat, *before);
+        // Where neither touches it, the next letter that the file draws along the line, as it draws its words one
+        // after the other from one end, tells the side: Nastaliq sets a keheh's stroke over the letter after it, a
+        // gap away from the one before.
+        if (!onTheRight && runEnd < drawn.size() && wide(units[drawn[runEnd]]))
+            onTheRight = sideOf(*before, drawn[runEnd]);
         const bool towardsEnd = onTheRight.value_or(!rightToLeft);
         const Sorted& letter = sorted[*before];
         const double place = towardsEnd ? letter.place.end : letter.place.start;

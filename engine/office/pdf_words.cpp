@@ -300,6 +300,26 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         return *arabicSpaceFound;
     };
 
+    // Whether the file draws the line's words of Arabic script from the right, each right after the one on its right,
+    // as most of them show, once asked for.
+    std::optional<bool> arabicFromTheRight;
+    const auto drawsArabicFromTheRight = [&] {
+        if (!arabicFromTheRight) {
+            std::ptrdiff_t fromTheRight = 0;
+            for (std::size_t i = 0; i < gaps.size(); ++i) {
+                const std::size_t left = units[i].word;
+                const std::size_t right = units[i + 1].word;
+                if (left != right && isArabicLetter(units[i].letter) && isArabicLetter(units[i + 1].letter)) {
+                    const std::size_t a = line.words[left].drawn;
+                    const std::size_t b = line.words[right].drawn;
+                    fromTheRight += b + 1 == a ? 1 : a + 1 == b ? -1 : 0;
+                }
+            }
+            arabicFromTheRight = fromTheRight > 0;
+        }
+        return *arabicFromTheRight;
+    };
+
     // The widest of the line's gaps that are too narrow to part words, once asked for.
     std::optional<double> widestNarrowGap;
     for (std::size_t i = 0; i < gaps.size(); ++i) {
@@ -317,9 +337,27 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             ends[i] = true;
             continue;
         }
+        // A producer that draws a line's words of Arabic script from the right draws the text between two tabs as a
+        // run of its own, and the runs from the left: where it draws the letter left of a gap before the one right of
+        // it, a table's cell ends, however narrow the gap, as Nastaliq sets the pieces of a word as far apart, and
+        // whatever advance of a glyph reaches into it, which the file draws nothing for.
+        if (lastOf[before.word] == i && firstOf[after.word] == i + 1 && isArabicLetter(before.letter) &&
+            isArabicLetter(after.letter) && gaps[i] > threshold(i) && first.drawn < second.drawn &&
+            drawsArabicFromTheRight()) {
+            ends[i] = true;
+            continue;
+        }
         // A glyph that the file draws across the gap between the boxes of two letters, or one without text that it
-        // draws in the gap, as the stretch of a justified Arabic word or a part of a cluster's shape, leaves none.
-        if (next && (first.glyphAcross || first.stretched) && !first.spaceDrawn)
+        // draws in the gap, as the stretch of a justified Arabic word or a part of a cluster's shape, leaves none;
+        // but for a gap as wide as the line's spaces between an Arabic letter and one of the left-to-right direction,
+        // as between a Latin word and a Nastaliq one whose letter's advance reaches far past its box.
+        const auto leftToRight = [](char32_t code) {
+            return u_charDirection(static_cast<UChar32>(code)) == U_LEFT_TO_RIGHT;
+        };
+        const bool twoDirections = ((isArabicLetter(before.letter) && leftToRight(after.letter)) ||
+                                    (leftToRight(before.letter) && isArabicLetter(after.letter))) &&
+                                   narrowestSpace && gaps[i] >= *narrowestSpace;
+        if (next && (first.glyphAcross || first.stretched) && !first.spaceDrawn && !twoDirections)
             continue;
         // Scripts that part only their phrases with spaces: Thai and its kin, and Tibetan, whose syllables part at a
         // mark of their own. A line of them whose clusters are all spaced out, as justification spreads a line that

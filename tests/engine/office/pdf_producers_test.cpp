@@ -1015,6 +1015,35 @@ TEST_F(PdfProducers, ReadEachLineOfNastaliqAsTheBandItsWordsShare) {
     }
 }
 
+/// Five paragraphs of Urdu in Nastaliq as web pages set close, solid and spaced, which Chromium draws glyph by glyph
+/// from each line's left end: a line's glyphs, raised and lowered on their words' slopes, reach past the baselines of
+/// the lines above and below, and their boxes share most of their height with the next line's. A line ends where the
+/// file goes back to draw the next a line's step lower, also before a paragraph's last line of one word; the spaces
+/// drawn on one line part no word of the next; a keheh drawn without a width at the end of the lam after it, a gap
+/// from the letter before, reads before the lam; a comma that touches no letter stands in the band of its line. Set
+/// tighter still, a line's first glyph stands lowered on its word's slope nearly as far as the next line's baseline,
+/// and a letter that begins a word is raised to the baseline of the line above, where a space of that line stands
+/// beside it: the line's own baseline, where most of its letters stand, tells both. Pango, which draws each line
+/// from its right end, sets lines as close when asked for less space between them than none.
+TEST_F(PdfProducers, TellEachLineOfNastaliqSetCloseFromTheNext) {
+    for (const char* name : {"lines-chromium-urdu-close", "lines-chromium-urdu-set-solid", "lines-chromium-urdu-spaced",
+                             "lines-chromium-urdu-tight", "lines-pango-urdu-close"}) {
+        expectParagraphsAsWritten(name, "lines-urdu-five.txt");
+        EXPECT_EQ(read(name), sourceWords("lines-urdu-five.txt")) << name;
+    }
+}
+
+/// Urdu in Nastaliq set by Pango with numbers, an English word and quotation marks in it, which Pango draws as runs of
+/// their own, the runs of a line from the left: the glyph that the file draws after a run of another script, raised
+/// on its word's slope, goes on with the line whose band it shares, and the gap before the English word, into which
+/// the advance of a glyph of the Nastaliq word reaches, holds a space.
+TEST_F(PdfProducers, ReadANastaliqLineWithRunsOfOtherScriptsAsOneLine) {
+    for (const char* name : {"lines-pango-urdu-mixed", "lines-pango-urdu-mixed-10pt"}) {
+        expectParagraphsAsWritten(name, "lines-pango-urdu-mixed.txt");
+        EXPECT_EQ(read(name), sourceWords("lines-pango-urdu-mixed.txt")) << name;
+    }
+}
+
 /// Arabic set by Pango with English words and quotation marks in it, which a font of Latin letters draws: the Arabic
 /// font boxes its glyphs taller than the Latin one, and taller than its own lines stand apart, so that each box reaches
 /// into the line above, while the Latin boxes of the same line do not. Each word is on the line of its baseline, and
@@ -1028,6 +1057,17 @@ TEST_F(PdfProducers, ReadWordsOfTwoFontsOnTheLineOfTheirBaseline) {
 /// apart than the pieces of a word: on a line whose words stand on one baseline, the cells' words stand apart.
 TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfALevelRow) {
     EXPECT_EQ(read("table-pango-urdu-naskh-tabs"), sourceWords("table-pango-urdu-tabs.txt"));
+}
+
+/// The same rows in Nastaliq, whose pieces of a word stand as far apart as two cells and whose glyphs' advances reach
+/// into the gap of a tab: Pango draws the text between two tabs as a run of its own, the runs of a row from the left
+/// and the glyphs of each from the right, and a run that begins where it drew one ends a cell. In 10 pt two rows have
+/// only one gap each as wide as a table's: the order in which Pango draws their cells, from the left, is the one in
+/// which it draws a table of the left-to-right direction, and tells nothing of the rows' direction, which reads from
+/// the right.
+TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfANastaliqRow) {
+    for (const char* name : {"table-pango-urdu-nastaliq-tabs", "table-pango-urdu-nastaliq-tabs-10pt"})
+        EXPECT_EQ(read(name), sourceWords("table-pango-urdu-tabs.txt")) << name;
 }
 
 /// The office suite's page of the same text as a web page, whose lines end flush at the left and begin ragged: the
