@@ -329,6 +329,7 @@ void append(PdfBox& box, const PdfBox& more) {
     box.marksBelow = static_cast<float>(box.rect.bottom - letters.bottom);
     box.commonFootAbove = static_cast<float>(box.rect.bottom - foot);
     box.fontSize = std::max(box.fontSize, more.fontSize);
+    box.oneBaseline = box.oneBaseline && more.oneBaseline;
     box.end = more.end;
     box.spaceDrawnAtEnd = more.spaceDrawnAtEnd;
     box.spaceGivenAtEnd = more.spaceGivenAtEnd;
@@ -508,6 +509,7 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
                             bool rightToLeft) {
     PdfBox box = boxOf(run);
     box.rightToLeft = rightToLeft;
+    box.oneBaseline = line.oneBaseline;
     if (box.words.empty())
         return;
     box.fontSize = fontSizeOf(line);

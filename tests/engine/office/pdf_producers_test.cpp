@@ -1282,6 +1282,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-chromium-hebrew-parentheses", "para-hebrew-parentheses.txt"},
         {"para-chromium-hebrew-parentheses-serif", "para-hebrew-parentheses.txt"},
         {"para-pango-arabic-parentheses", "para-arabic-parentheses.txt"},
+        // Set ragged in Naskh, whose boxes reach further below the line than those of the Latin font beside them: a
+        // line of more English letters than Arabic ones stands on one baseline with the rest, not higher.
+        {"para-pango-arabic-phrases", "para-arabic-phrases.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
