@@ -1285,6 +1285,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // Set ragged in Naskh, whose boxes reach further below the line than those of the Latin font beside them: a
         // line of more English letters than Arabic ones stands on one baseline with the rest, not higher.
         {"para-pango-arabic-phrases", "para-arabic-phrases.txt"},
+        // A Hebrew line whose text ends inside an English phrase at "O.", the space at which Pango broke it given after
+        // that word, within the line.
+        {"para-pango-hebrew-phrases", "para-hebrew-phrases.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
