@@ -55,6 +55,9 @@ struct Told {
     LineDirection stop = LineDirection::Unknown;
     /// Its brackets stand turned about around left-to-right letters, as only a run read from the right shows them.
     bool turnsBracketsAbout = false;
+    /// An opening bracket stands at its left end, or before the left-to-right letters there alone: read from the right,
+    /// it ends within that bracket, which the line below goes on inside.
+    bool opensAtLeft = false;
 };
 
 /// The characters that stand furthest along the line towards one of its ends, the outermost first.
@@ -165,6 +168,25 @@ bool turnsBracketsAbout(const PdfLine& line) {
     return false;
 }
 
+/// Whether an opening bracket stands nearer to the line's left end than any right-to-left letter or closing bracket.
+bool opensAtLeft(const PdfLine& line) {
+    thread_local std::vector<const PdfCharacter*> standing;
+    for (const PdfLineWord& word : line.words) {
+        standing.clear();
+        for (const PdfCharacter& character : word.characters)
+            standing.push_back(&character);
+        std::ranges::stable_sort(standing, {}, [](const PdfCharacter* c) { return c->box.middle(); });
+        for (const PdfCharacter* character : standing) {
+            const UBidiPairedBracketType type = bracketTypeOf(character->code);
+            if (type != U_BPT_NONE)
+                return type == U_BPT_OPEN;
+            if (strongDirectionOf(character->code) == Strong::RightToLeft)
+                return false;
+        }
+    }
+    return false;
+}
+
 /// A line whose words are turned tells nothing.
 std::optional<Told> toldBy(const PdfLine& line) {
     if (line.words.empty() || line.words.front().characters.empty() || line.words.front().rotation != 0)
@@ -206,6 +228,7 @@ std::optional<Told> toldBy(const PdfLine& line) {
     if (rightEnd.stops() != leftEnd.stops())
         told.stop = rightEnd.stops() ? LineDirection::FromTheLeft : LineDirection::FromTheRight;
     told.turnsBracketsAbout = told.holdsLeftToRight && turnsBracketsAbout(line);
+    told.opensAtLeft = told.holdsRightToLeft && opensAtLeft(line);
     return told;
 }
 
@@ -471,7 +494,10 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
     // the other direction alone takes its paragraph's direction where a phrase of its script runs on into it from the
     // line beside, so that it does not part its paragraph; it reads as its letters do. So does a line of English alone
     // under one that reads from the right whose stop stands at its left end, as the end of a right-to-left paragraph
-    // sets the stop after an English phrase in parentheses, also under the paragraph's first line indented.
+    // sets the stop after an English phrase in parentheses, also under the paragraph's first line indented; and so does
+    // one that goes on inside a bracket that the line above leaves open at its end. The lines that a phrase runs on
+    // between may stand in line at either end, as those of a right-to-left paragraph that an office suite, asked to
+    // begin it at its start, sets flush left do.
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
@@ -493,10 +519,12 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
                 lines[at].paragraph = LineDirection::FromTheRight;
             else if (leftToRightAlone && readsFromTheRight(beside) &&
                      ((towardsFromTheRight == Strong::LeftToRight &&
-                       setTogether(line, next, LineDirection::FromTheRight, true)) ||
+                       (setTogether(line, next, LineDirection::FromTheRight, true) ||
+                        setTogether(line, next, LineDirection::FromTheLeft, true))) ||
                       (line.stop == LineDirection::FromTheRight &&
                        (forward ? beginsUnder(next, line, LineDirection::FromTheRight)
-                                : setTogether(line, next, LineDirection::FromTheRight, true)))))
+                                : setTogether(line, next, LineDirection::FromTheRight, true))) ||
+                      (forward && next.opensAtLeft && mayShareParagraph(next, line))))
                 lines[at].paragraph = LineDirection::FromTheRight;
             else if (rightToLeftAlone && towardsFromTheLeft == Strong::RightToLeft && readsFromTheLeft(beside) &&
                      setTogether(line, next, LineDirection::FromTheLeft, true))

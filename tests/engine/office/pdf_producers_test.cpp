@@ -1306,6 +1306,18 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
     }
 }
 
+/// Right-to-left paragraphs with English phrases in parentheses, which the office suite, asked to begin them at their
+/// start, sets flush left, their starts ragged: a line of English alone goes on with its paragraph where the phrase
+/// runs on into it from the end of the line above, in line with it at either end, where it goes on inside a bracket
+/// that the line above leaves open at its end, where it closes one before its first word, and where its stop stands at
+/// its left end, in line with the left end of the line above. Each paragraph is a text with the grapheme clusters of
+/// its source in order.
+TEST_F(PdfProducers, ReadEachRightToLeftParagraphSetFlushLeftOverItsEnglishLinesAsOneText) {
+    expectParagraphsAsWritten("para-writer-arabic-phrases", "para-arabic-phrases.txt");
+    expectParagraphsAsWritten("para-writer-hebrew-phrases", "para-hebrew-phrases.txt");
+    expectParagraphsAsWritten("para-writer-hebrew-pointed-phrases", "para-hebrew-pointed-phrases.txt");
+}
+
 /// Tables of Urdu cells on a page of Urdu, as an office suite and Chromium set them: one of the left-to-right
 /// direction, its first column at the left, and one of the right-to-left direction, its first column at the right.
 /// The file draws a row's cells one after the other from the first column's, and each row reads from its first cell,
