@@ -489,15 +489,16 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
     const auto readsFromTheLeft = [&](std::size_t at) {
         return told[at] && lines[at].paragraph == LineDirection::FromTheLeft;
     };
-    // Forward, then back, so that a paragraph's first line may tell those after it and its last those before it. A
-    // line that ends with a stop may end its paragraph, and tells nothing of the line under it. A line of letters of
-    // the other direction alone takes its paragraph's direction where a phrase of its script runs on into it from the
-    // line beside, so that it does not part its paragraph; it reads as its letters do. So does a line of English alone
-    // under one that reads from the right whose stop stands at its left end, as the end of a right-to-left paragraph
-    // sets the stop after an English phrase in parentheses, also under the paragraph's first line indented; and so does
-    // one that goes on inside a bracket that the line above leaves open at its end. The lines that a phrase runs on
-    // between may stand in line at either end, as those of a right-to-left paragraph that an office suite, asked to
-    // begin it at its start, sets flush left do.
+    // Forward, then back, so that a paragraph's first line may tell those after it and its last those before it. A line
+    // that ends with a stop may end its paragraph, and tells nothing of the line under it. A line of letters of the
+    // other direction alone takes its paragraph's direction where a phrase of its script runs on into it from the line
+    // beside, so that it does not part its paragraph; it reads as its letters do. So does a line of English alone under
+    // one that reads from the right whose stop stands at its left end, as the end of a right-to-left paragraph sets the
+    // stop after an English phrase in parentheses, also under the paragraph's first line indented, or in line with the
+    // line above at its left end, as the lines of such a paragraph set flush left stand; and so does one that goes on
+    // inside a bracket that the line above leaves open at its end. The lines that a phrase runs on between may stand in
+    // line at either end, as those of a right-to-left paragraph that an office suite, asked to begin it at its start,
+    // sets flush left do.
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
@@ -522,7 +523,8 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
                        (setTogether(line, next, LineDirection::FromTheRight, true) ||
                         setTogether(line, next, LineDirection::FromTheLeft, true))) ||
                       (line.stop == LineDirection::FromTheRight &&
-                       (forward ? beginsUnder(next, line, LineDirection::FromTheRight)
+                       (forward ? beginsUnder(next, line, LineDirection::FromTheRight) ||
+                                      setTogether(line, next, LineDirection::FromTheLeft, true)
                                 : setTogether(line, next, LineDirection::FromTheRight, true))) ||
                       (forward && next.opensAtLeft && mayShareParagraph(next, line))))
                 lines[at].paragraph = LineDirection::FromTheRight;
