@@ -105,9 +105,9 @@ UBidiPairedBracketType bracketTypeOf(char32_t code) {
 /// reads from the right gives a pair around a phrase of the other direction its own direction (Unicode's rule N0),
 /// pairing them within the paragraph, not the line, and so does a bracket of such a pair that the line's end parts
 /// from the other. So a closing bracket stands before the letters that it closes, touching the first, and an opening
-/// one after those that it opens, touching the last; one whose other half is on another line has a right-to-left
-/// letter beyond it, where the paragraph's words of its own direction go on. A text map that gives the glyphs drawn,
-/// mirrored, shows such brackets as a line from the left would, and tells nothing.
+/// one after those that it opens, touching the last or the stop or comma after it; one whose other half is on another
+/// line has a right-to-left letter beyond it, where the paragraph's words of its own direction go on. A text map that
+/// gives the glyphs drawn, mirrored, shows such brackets as a line from the left would, and tells nothing.
 bool turnsBracketsAbout(const PdfLine& line) {
     const auto bracket = [](const PdfCharacter& c) { return bracketTypeOf(c.code) != U_BPT_NONE; };
     if (std::ranges::none_of(line.words,
@@ -143,6 +143,13 @@ bool turnsBracketsAbout(const PdfLine& line) {
         }
         return Strong::None;
     };
+    // What an opening bracket at `at` stands after: the letter before it, or the one before the stop or the comma that
+    // ends that letter's word, touching both, as after the initial in "(The Gift of the Magi by O.".
+    const auto lastOpened = [&](std::size_t at) {
+        const std::size_t sign = at - 1;
+        const bool ends = isStop(standing[sign].code) || standing[sign].code == U',';
+        return ends && sign > 0 && touch(sign - 1, sign) ? sign - 1 : sign;
+    };
     // The closing bracket before the letters that the line shows last, with no right-to-left letter after it.
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     std::size_t closing = none;
@@ -155,7 +162,8 @@ bool turnsBracketsAbout(const PdfLine& line) {
             if (letterBeyond(at, false) == Strong::RightToLeft)
                 return true;
             closing = at;
-        } else if (type == U_BPT_OPEN && atWordEnd && at > 0 && leftToRightLetter(at - 1) && touch(at - 1, at)) {
+        } else if (type == U_BPT_OPEN && atWordEnd && at > 0 && leftToRightLetter(lastOpened(at)) &&
+                   touch(at - 1, at)) {
             if (letterBeyond(at, true) == Strong::RightToLeft)
                 return true;
             if (closing != none &&

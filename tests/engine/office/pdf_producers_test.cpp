@@ -1288,6 +1288,8 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // A Hebrew line whose text ends inside an English phrase at "O.", the space at which Pango broke it given after
         // that word, within the line.
         {"para-pango-hebrew-phrases", "para-hebrew-phrases.txt"},
+        // Urdu justified in Naskh, a line that ends with the initial's stop and the opening bracket before it.
+        {"para-pango-urdu-phrases", "para-urdu-phrases.txt"},
         // Every paragraph set from the right and flush left: the last line of the English sentence, its stop at the
         // left end, in line with the line above at that end.
         {"lines-pango-wrapped-from-the-right", "lines-pango-wrapped-from-the-left.txt"},
