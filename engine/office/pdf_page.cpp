@@ -1,6 +1,7 @@
 #include "office/pdf_page.h"
 
 #include "foundation/utf8.h"
+#include "office/letter_direction.h"
 #include "office/pdf_list_markers.h"
 #include "office/pdf_page_breaks.h"
 #include "office/pdf_paragraphs.h"
@@ -329,6 +330,7 @@ void append(PdfBox& box, const PdfBox& more) {
     box.marksBelow = static_cast<float>(box.rect.bottom - letters.bottom);
     box.commonFootAbove = static_cast<float>(box.rect.bottom - foot);
     box.fontSize = std::max(box.fontSize, more.fontSize);
+    box.oneBaseline = box.oneBaseline && more.oneBaseline;
     box.end = more.end;
     box.spaceDrawnAtEnd = more.spaceDrawnAtEnd;
     box.spaceGivenAtEnd = more.spaceGivenAtEnd;
@@ -339,15 +341,24 @@ void append(PdfBox& box, const PdfBox& more) {
 /// font size of it, as the pen stands where the last glyph's advance ends, which a letter such as yeh barree reaches
 /// past, and on its baseline, below the middle of its box, as Nastaliq's boxes reach into the band of the line below,
 /// or a little above it, where a font reaches further below its baseline than above, as Noto Serif Myanmar does. The
-/// spaces are sorted from the page's top.
-bool givesSpaceAtEnd(std::span<const PdfRect> spaces, const PdfBox& box) {
+/// spaces are sorted from the page's top. Where the line's text ends with a phrase of the other direction, as a Hebrew
+/// line's with English words, the layout gives the space after that phrase's last letter, which stands within the
+/// line, at the far end of that letter in its own direction: the line's end holds the phrase's first word.
+bool givesSpaceAtEnd(std::span<const PdfRect> spaces, const PdfBox& box,
+                     const std::vector<platform::PdfCharacter>& run) {
     if (box.rotation != 0)
         return false;
     const double end = box.rightToLeft ? box.rect.left : box.rect.right;
+    double phraseEnd = end;
+    const auto lastLetter = std::ranges::find_if(run.rbegin(), run.rend(), [](const platform::PdfCharacter& c) {
+        return strongDirectionOf(c.code) != Strong::None;
+    });
+    if (lastLetter != run.rend() && (strongDirectionOf(lastLetter->code) == Strong::RightToLeft) != box.rightToLeft)
+        phraseEnd = box.rightToLeft ? lastLetter->box.right : lastLetter->box.left;
     const double highest = box.rect.middle() - box.fontSize / 8;
     for (auto space = std::ranges::lower_bound(spaces, highest, {}, &PdfRect::top);
          space != spaces.end() && space->top <= box.rect.bottom; ++space) {
-        if (std::abs(space->left - end) <= box.fontSize)
+        if (std::abs(space->left - end) <= box.fontSize || std::abs(space->left - phraseEnd) <= box.fontSize)
             return true;
     }
     return false;
@@ -508,12 +519,13 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
                             bool rightToLeft) {
     PdfBox box = boxOf(run);
     box.rightToLeft = rightToLeft;
+    box.oneBaseline = line.oneBaseline;
     if (box.words.empty())
         return;
     box.fontSize = fontSizeOf(line);
     box.rotation = static_cast<std::uint8_t>((line.words.empty() ? 0 : line.words.front().rotation) & 3);
     box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
-    box.spaceGivenAtEnd = givesSpaceAtEnd(unseenSpaces_, box);
+    box.spaceGivenAtEnd = givesSpaceAtEnd(unseenSpaces_, box, run);
     box.endsInAnotherFont = !run.empty() && run.back().inAnotherFont;
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
         page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;

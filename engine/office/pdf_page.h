@@ -74,6 +74,9 @@ struct PdfBox {
     bool bulleted = false;
     /// Whether its line reads from the right, so that its paragraph's lines begin at their right ends.
     bool rightToLeft = false;
+    /// Whether the words of its line stand on one baseline, as the reading gives it: the feet of their letters' boxes
+    /// then differ only where their fonts do, as a Latin font's beside an Arabic one's.
+    bool oneBaseline = false;
     /// Whether its last word goes on at the start of the next box of its paragraph, cut after a hyphen at the end of
     /// the line: the paragraph's text leaves out the space after it. The box's own text keeps it as the page shows it.
     bool joinsNext = false;

@@ -55,6 +55,9 @@ struct Told {
     LineDirection stop = LineDirection::Unknown;
     /// Its brackets stand turned about around left-to-right letters, as only a run read from the right shows them.
     bool turnsBracketsAbout = false;
+    /// An opening bracket stands at its left end, or before the left-to-right letters there alone: read from the right,
+    /// it ends within that bracket, which the line below goes on inside.
+    bool opensAtLeft = false;
 };
 
 /// The characters that stand furthest along the line towards one of its ends, the outermost first.
@@ -102,9 +105,9 @@ UBidiPairedBracketType bracketTypeOf(char32_t code) {
 /// reads from the right gives a pair around a phrase of the other direction its own direction (Unicode's rule N0),
 /// pairing them within the paragraph, not the line, and so does a bracket of such a pair that the line's end parts
 /// from the other. So a closing bracket stands before the letters that it closes, touching the first, and an opening
-/// one after those that it opens, touching the last; one whose other half is on another line has a right-to-left
-/// letter beyond it, where the paragraph's words of its own direction go on. A text map that gives the glyphs drawn,
-/// mirrored, shows such brackets as a line from the left would, and tells nothing.
+/// one after those that it opens, touching the last or the stop or comma after it; one whose other half is on another
+/// line has a right-to-left letter beyond it, where the paragraph's words of its own direction go on. A text map that
+/// gives the glyphs drawn, mirrored, shows such brackets as a line from the left would, and tells nothing.
 bool turnsBracketsAbout(const PdfLine& line) {
     const auto bracket = [](const PdfCharacter& c) { return bracketTypeOf(c.code) != U_BPT_NONE; };
     if (std::ranges::none_of(line.words,
@@ -140,6 +143,13 @@ bool turnsBracketsAbout(const PdfLine& line) {
         }
         return Strong::None;
     };
+    // What an opening bracket at `at` stands after: the letter before it, or the one before the stop or the comma that
+    // ends that letter's word, touching both, as after the initial in "(The Gift of the Magi by O.".
+    const auto lastOpened = [&](std::size_t at) {
+        const std::size_t sign = at - 1;
+        const bool ends = isStop(standing[sign].code) || standing[sign].code == U',';
+        return ends && sign > 0 && touch(sign - 1, sign) ? sign - 1 : sign;
+    };
     // The closing bracket before the letters that the line shows last, with no right-to-left letter after it.
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     std::size_t closing = none;
@@ -152,7 +162,8 @@ bool turnsBracketsAbout(const PdfLine& line) {
             if (letterBeyond(at, false) == Strong::RightToLeft)
                 return true;
             closing = at;
-        } else if (type == U_BPT_OPEN && atWordEnd && at > 0 && leftToRightLetter(at - 1) && touch(at - 1, at)) {
+        } else if (type == U_BPT_OPEN && atWordEnd && at > 0 && leftToRightLetter(lastOpened(at)) &&
+                   touch(at - 1, at)) {
             if (letterBeyond(at, true) == Strong::RightToLeft)
                 return true;
             if (closing != none &&
@@ -160,6 +171,25 @@ bool turnsBracketsAbout(const PdfLine& line) {
                 return true;
         } else if (strongDirectionOf(unit.code) == Strong::RightToLeft) {
             closing = none;
+        }
+    }
+    return false;
+}
+
+/// Whether an opening bracket stands nearer to the line's left end than any right-to-left letter or closing bracket.
+bool opensAtLeft(const PdfLine& line) {
+    thread_local std::vector<const PdfCharacter*> standing;
+    for (const PdfLineWord& word : line.words) {
+        standing.clear();
+        for (const PdfCharacter& character : word.characters)
+            standing.push_back(&character);
+        std::ranges::stable_sort(standing, {}, [](const PdfCharacter* c) { return c->box.middle(); });
+        for (const PdfCharacter* character : standing) {
+            const UBidiPairedBracketType type = bracketTypeOf(character->code);
+            if (type != U_BPT_NONE)
+                return type == U_BPT_OPEN;
+            if (strongDirectionOf(character->code) == Strong::RightToLeft)
+                return false;
         }
     }
     return false;
@@ -206,6 +236,7 @@ std::optional<Told> toldBy(const PdfLine& line) {
     if (rightEnd.stops() != leftEnd.stops())
         told.stop = rightEnd.stops() ? LineDirection::FromTheLeft : LineDirection::FromTheRight;
     told.turnsBracketsAbout = told.holdsLeftToRight && turnsBracketsAbout(line);
+    told.opensAtLeft = told.holdsRightToLeft && opensAtLeft(line);
     return told;
 }
 
@@ -473,12 +504,16 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
     const auto readsFromTheLeft = [&](std::size_t at) {
         return told[at] && lines[at].paragraph == LineDirection::FromTheLeft;
     };
-    // Forward, then back, so that a paragraph's first line may tell those after it and its last those before it. A
-    // line that ends with a stop may end its paragraph, and tells nothing of the line under it. A line of letters of
-    // the other direction alone takes its paragraph's direction where a phrase of its script runs on into it from the
-    // line beside, so that it does not part its paragraph; it reads as its letters do. So does a line of English alone
-    // under one that reads from the right whose stop stands at its left end, as the end of a right-to-left paragraph
-    // sets the stop after an English phrase in parentheses, also under the paragraph's first line indented.
+    // Forward, then back, so that a paragraph's first line may tell those after it and its last those before it. A line
+    // that ends with a stop may end its paragraph, and tells nothing of the line under it. A line of letters of the
+    // other direction alone takes its paragraph's direction where a phrase of its script runs on into it from the line
+    // beside, so that it does not part its paragraph; it reads as its letters do. So does a line of English alone under
+    // one that reads from the right whose stop stands at its left end, as the end of a right-to-left paragraph sets the
+    // stop after an English phrase in parentheses, also under the paragraph's first line indented, or in line with the
+    // line above at its left end, as the lines of such a paragraph set flush left stand; and so does one that goes on
+    // inside a bracket that the line above leaves open at its end. The lines that a phrase runs on between may stand in
+    // line at either end, as those of a right-to-left paragraph that an office suite, asked to begin it at its start,
+    // sets flush left do.
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
@@ -500,10 +535,13 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
                 lines[at].paragraph = LineDirection::FromTheRight;
             else if (leftToRightAlone && readsFromTheRight(beside) &&
                      ((towardsFromTheRight == Strong::LeftToRight &&
-                       setTogether(line, next, LineDirection::FromTheRight, true)) ||
+                       (setTogether(line, next, LineDirection::FromTheRight, true) ||
+                        setTogether(line, next, LineDirection::FromTheLeft, true))) ||
                       (line.stop == LineDirection::FromTheRight &&
-                       (forward ? beginsUnder(next, line, LineDirection::FromTheRight)
-                                : setTogether(line, next, LineDirection::FromTheRight, true)))))
+                       (forward ? beginsUnder(next, line, LineDirection::FromTheRight) ||
+                                      setTogether(line, next, LineDirection::FromTheLeft, true)
+                                : setTogether(line, next, LineDirection::FromTheRight, true))) ||
+                      (forward && next.opensAtLeft && mayShareParagraph(next, line))))
                 lines[at].paragraph = LineDirection::FromTheRight;
             else if (rightToLeftAlone && towardsFromTheLeft == Strong::RightToLeft && readsFromTheLeft(beside) &&
                      setTogether(line, next, LineDirection::FromTheLeft, true))

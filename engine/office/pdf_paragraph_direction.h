@@ -14,9 +14,11 @@ namespace ust {
 /// tells, a line that holds right-to-left letters reads from the right where it stands in a column under or over a line
 /// of its paragraph that reads from the right, and shares its right edge but not its left, as the lines of a paragraph
 /// set from the right do. A line of letters of one direction alone takes the direction of the line beside it where a
-/// phrase of its script runs on between them and both stand in line at the side where that direction begins: an English
-/// phrase over whole lines of a Hebrew paragraph, or a Hebrew one in an English paragraph; so does one whose own stop
-/// tells that direction, under a line that goes on with its sentence in that direction's letters. A justified
+/// phrase of its script runs on between them and both stand in line at the side where that direction begins, or, for
+/// English in a right-to-left paragraph, at either side: an English phrase over whole lines of a Hebrew paragraph, or a
+/// Hebrew one in an English paragraph; so does one whose own stop tells that direction, under a line that goes on with
+/// its sentence in that direction's letters, and a line of English alone inside a bracket that the line above it,
+/// read from the right, leaves open. A justified
 /// paragraph, whose lines share both ends, reads towards the side that its short last line does not stand against:
 /// every line of it reads so, whichever letters it holds.
 void markParagraphDirections(std::vector<PdfLine>& lines);

@@ -96,6 +96,8 @@ struct Line {
     /// The foot that most of the letters of its longest box share.
     double foot;
     std::uint32_t footLength;
+    /// Whether the words of each of its boxes stand on one baseline, as the reading gives it.
+    bool oneBaseline;
     /// The same, along the line in the direction in which it is read.
     PdfRect rect;
     /// The largest of its boxes', in points.
@@ -228,6 +230,7 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
             line.shown = enclosing(line.shown, shown);
             line.rect = alongLine(line.shown, line.rightToLeft);
             line.fontSize = std::max(line.fontSize, boxes[i].fontSize);
+            line.oneBaseline = line.oneBaseline && boxes[i].oneBaseline;
             line.lettersTop = std::min(line.lettersTop, lettersTop);
             line.lettersBottom = std::max(line.lettersBottom, lettersBottom);
             if (boxes[i].length > line.footLength) {
@@ -245,6 +248,7 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
                              lettersBottom,
                              foot,
                              boxes[i].length,
+                             boxes[i].oneBaseline,
                              alongLine(shown, rightToLeft),
                              boxes[i].fontSize,
                              {},
@@ -582,7 +586,8 @@ public:
     /// font's beside a Hebrew one's, only their tops do.
     /// Where the letters of a line read from the right stand at several heights, as Nastaliq's do, their tops and
     /// bottoms step as unevenly as their words, beside it as below it: only the foot that most of its letters share,
-    /// stepping down further than usual, tells.
+    /// stepping down further than usual, tells. A line whose words stand on one baseline stands at one height, though
+    /// the boxes of an English phrase's letters in it end higher than its Arabic ones, as their font's do.
     /// A line read from the left whose letters stand at several heights holds formulas, whose indices step as they
     /// stand, not as its paragraphs do.
     bool hasWiderGap(std::size_t line) const {
@@ -592,7 +597,7 @@ public:
             return false;
         const Line& previous = lines_[line - 1];
         const auto uneven = [](const Line& at) {
-            return at.rightToLeft && at.lettersBottom - at.foot > unevenFeet * at.fontSize;
+            return at.rightToLeft && !at.oneBaseline && at.lettersBottom - at.foot > unevenFeet * at.fontSize;
         };
         if (uneven(previous) || uneven(lines_[line]))
             return lines_[line].foot - previous.foot - usual_.footStep > wider / 2;

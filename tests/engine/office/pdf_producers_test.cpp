@@ -1371,6 +1371,17 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-chromium-hebrew-parentheses", "para-hebrew-parentheses.txt"},
         {"para-chromium-hebrew-parentheses-serif", "para-hebrew-parentheses.txt"},
         {"para-pango-arabic-parentheses", "para-arabic-parentheses.txt"},
+        // Set ragged in Naskh, whose boxes reach further below the line than those of the Latin font beside them: a
+        // line of more English letters than Arabic ones stands on one baseline with the rest, not higher.
+        {"para-pango-arabic-phrases", "para-arabic-phrases.txt"},
+        // A Hebrew line whose text ends inside an English phrase at "O.", the space at which Pango broke it given after
+        // that word, within the line.
+        {"para-pango-hebrew-phrases", "para-hebrew-phrases.txt"},
+        // Urdu justified in Naskh, a line that ends with the initial's stop and the opening bracket before it.
+        {"para-pango-urdu-phrases", "para-urdu-phrases.txt"},
+        // Every paragraph set from the right and flush left: the last line of the English sentence, its stop at the
+        // left end, in line with the line above at that end.
+        {"lines-pango-wrapped-from-the-right", "lines-pango-wrapped-from-the-left.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
@@ -1387,6 +1398,18 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
             EXPECT_THAT(spacesRead(source[at], read[at]).added, testing::IsEmpty()) << name << ": " << read[at];
         }
     }
+}
+
+/// Right-to-left paragraphs with English phrases in parentheses, which the office suite, asked to begin them at their
+/// start, sets flush left, their starts ragged: a line of English alone goes on with its paragraph where the phrase
+/// runs on into it from the end of the line above, in line with it at either end, where it goes on inside a bracket
+/// that the line above leaves open at its end, where it closes one before its first word, and where its stop stands at
+/// its left end, in line with the left end of the line above. Each paragraph is a text with the grapheme clusters of
+/// its source in order.
+TEST_F(PdfProducers, ReadEachRightToLeftParagraphSetFlushLeftOverItsEnglishLinesAsOneText) {
+    expectParagraphsAsWritten("para-writer-arabic-phrases", "para-arabic-phrases.txt");
+    expectParagraphsAsWritten("para-writer-hebrew-phrases", "para-hebrew-phrases.txt");
+    expectParagraphsAsWritten("para-writer-hebrew-pointed-phrases", "para-hebrew-pointed-phrases.txt");
 }
 
 /// Tables of Urdu cells on a page of Urdu, as an office suite and Chromium set them: one of the left-to-right
