@@ -689,6 +689,16 @@ public:
     /// formula's tall symbols do.
     bool stretched(std::size_t line) const { return stretchedAbove_[line] || stretchedBelow_[line]; }
 
+    /// Whether the foot of the line steps down from that of the line before it further than the usual step between
+    /// the feet of the page's lines, by more than the wider gap before a paragraph: as a typesetter sets space above a
+    /// theorem, a proof or an example, where the boxes of a formula's symbols, reaching far past their ink, leave
+    /// their gaps telling nothing.
+    bool stepsDownFurther(std::size_t line) const {
+        if (line == 0 || !lineGap(line) || !usual_.lineGap)
+            return false;
+        return lines_[line].foot - lines_[line - 1].foot - usual_.footStep > widerLineGap * averageHeight_;
+    }
+
     /// Whether the line stands below the one before it, further than a line of a paragraph stands from the next.
     bool isBeyondReach(std::size_t line) const {
         return line > 0 && lines_[line].shown.top - lines_[line - 1].shown.bottom > furthestLine * averageHeight_;
@@ -1682,9 +1692,11 @@ bool beginsWithCapitalWord(const PdfBox& box) {
 /// a theorem's, and begins a sentence: after the block's last, which leaves room for the line's first word, or as the
 /// head of a block of its own, set in under it in turn, as a theorem's head on a line of its own is under the formula
 /// that ends the block before. The block ends there, where a full first line set in, whose next word did not fit,
-/// would go on at the margin, and so would words in lower case after a quotation set in.
+/// would go on at the margin, and so would words in lower case after a quotation set in. Where `steppedDown`, the line
+/// stands further below the block's last than the page's lines stand apart, and a sentence's end there ends the block
+/// however little room that line leaves, as a theorem's last line may reach the margin.
 bool endsBlockSetIn(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
-                    bool phrasesBrokenAtSpaces) {
+                    bool phrasesBrokenAtSpaces, bool steppedDown) {
     if (line == 0 || !standsUnder(lines, line - 1) || lines[line].words.empty() ||
         !beginsWithCapitalWord(boxes[lines[line].firstBox]))
         return false;
@@ -1694,7 +1706,8 @@ bool endsBlockSetIn(std::span<const PdfBox> boxes, const std::vector<Line>& line
     const auto afterSentence = [&] {
         const RoomForFirstWord word =
             roomForFirstWord(lastBox, boxes[shown.firstBox], shown, last, phrasesBrokenAtSpaces);
-        return mayEndParagraph(lastBox) && columnEndAround(lines, line - 1) - last.rect.right >= word.width;
+        return mayEndParagraph(lastBox) &&
+               (steppedDown || columnEndAround(lines, line - 1) - last.rect.right >= word.width);
     };
     const auto headsBlock = [&] {
         if (!standsUnder(lines, line) || mayEndParagraph(boxes[shown.endBox - 1]))
@@ -2028,7 +2041,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
                                     !runsOnPastDisplay(boxes, lines, line);
         // A sentence back at the margin after the last of the block set in above it begins a text.
-        const bool afterBlock = !structured && endsBlockSetIn(boxes, lines, line, phrasesBrokenAtSpaces);
+        const bool afterBlock =
+            !structured && endsBlockSetIn(boxes, lines, line, phrasesBrokenAtSpaces, spacing.stepsDownFurther(line));
         // Where the file ties its text to the blocks of its structure, a line that begins a block of its own begins a
         // paragraph, whatever room the line before it left: a line that ends a sentence before a word too long for
         // its room shows no end.

@@ -658,13 +658,16 @@ TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
 }
 
 /// Formulas displayed on lines of their own that end no sentence, centred or set in from the text, in lecture notes:
-/// a sentence that begins under one begins a text, a proof's head at the margin as a sentence under a step begun with
+/// one set in under the line of the sentence that leads into it stands apart from it, and a sentence that begins under
+/// one begins a text, a proof's head at the margin as a sentence under a step begun with
 /// its relation at the margin, which follows from the display above it; a sentence whose words lead into the formula,
 /// as "heißt" does, goes on under it with the noun that the formula is named, and one goes on in lower case.
 TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
     const std::vector<std::string> read = spacelessTextsOf("para-latex-display-sentences.pdf");
     EXPECT_THAT(read,
-                testing::IsSupersetOf({"⇒d2(d3(∆(a,b,c,d)))=0", "Beweis:Seiσ∈An.Danngilt:", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
+                testing::IsSupersetOf({"d3(∆(a,b,c,d))=∆(b,c,d)−∆(a,c,d)+∆(a,b,d)−∆(a,b,c),wobei:",
+                                       "Seiz=x+iymity>0undseiena,b,c,dreelleZahlenmitad−bc=1.Danngilt",
+                                       "⇒d2(d3(∆(a,b,c,d)))=0", "Beweis:Seiσ∈An.Danngilt:", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
                                        "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
         << testing::PrintToString(read);
     EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("φij:=φj◦φ−1i"),
@@ -747,6 +750,19 @@ TEST_F(PdfParagraphs, BeginAProofsHeadBackAtTheMarginAfterTheBlockAboveIt) {
             {{110.0, 114.9, 277.8, 124.6}, 0, "Isometrie existiert nach dem Axiom."},
         }),
         ElementsAre(testing::StartsWith("(iii)"), testing::StartsWith("Dann ist"), testing::StartsWith("Beweis:")));
+    // Where the boxes of a formula's symbols reach far below their ink, so that the gaps between the lines' boxes tell
+    // nothing, a head back at the margin whose foot steps further down from the block's last line than the lines'
+    // feet step begins a text under a sentence's end, though that line reaches the margin.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{90.1, 56.1, 163.8, 65.8}, 0, "Folgerung 3.6"},
+                    {{110.0, 68.7, 541.3, 87.7},
+                     8.4,
+                     "Sind p : X → X und q : Y → X universelle Überlagerungen, so sind X und Y homöomorph."},
+                    {{90.1, 88.2, 422.3, 108.6}, 7.7, "Beweis: Seien x0 ∈ X, x0 ∈ X mit p(x0) = x0 und y0 ∈ Y ."},
+                    {{110.0, 110.9, 331.8, 120.5}, 0, "Nach Satz 3.5 gibt es genau eine Überlagerung"},
+                }),
+                ElementsAre("Folgerung 3.6", testing::StartsWith("Sind p"), testing::StartsWith("Beweis:"),
+                            testing::StartsWith("Nach")));
 }
 
 /// A list of symbols, each row a symbol and what it means: a meaning wrapped at the end of its cell's line, within a
