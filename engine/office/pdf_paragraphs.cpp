@@ -1733,10 +1733,11 @@ bool endsBlockSetIn(std::span<const PdfBox> boxes, const std::vector<Line>& line
 
 /// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no
 /// sentence: it begins at the same margin, in lower case, or with a formula, which is one word to the reader, too
-/// wide for the room that the line above leaves. A typesetter may set such a line further down for a tall symbol in
+/// wide for the room that the line above leaves, or in lower case set in under the line above where that line, as
+/// `aboveBegins` tells, begins its paragraph. A typesetter may set such a line further down for a tall symbol in
 /// it, and the lines around it may be as far apart as a page's figures and formulas set them.
 bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
-                        double widestLine, bool phrasesBrokenAtSpaces) {
+                        double widestLine, bool phrasesBrokenAtSpaces, bool aboveBegins) {
     if (line == 0 || !standsUnder(lines, line - 1))
         return false;
     const Line& above = lines[line - 1];
@@ -1752,9 +1753,16 @@ bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& 
     };
     // A line of a figure or a table stands short of most of the page's lines.
     const bool wide = 2 * above.rect.width() >= widestLine;
+    // The lines of a paragraph that hang after its first, as a proof's after its head, go on set in under it: under
+    // a line that goes on from the line before, the indent is that of a first line. A formula set in under a line is
+    // displayed on a line of its own.
+    const double indent = shown.rect.left - above.rect.left;
+    const bool hangs = aboveBegins && indent > sameMargin(shown, above) && indent <= widestIndent * shown.fontSize &&
+                       !holdsFormulaAlone(boxes, shown);
+    const bool atMargin = std::abs(indent) <= sameMargin(shown, above);
     return wide && last.end == PdfBox::End::Plain && !mayEndParagraph(last) &&
-           std::abs(shown.rect.left - above.rect.left) <= sameMargin(shown, above) &&
-           ((endsFull(lines, line - 1) && beginsInLowerCase(first)) || formulaDidNotFit());
+           (((atMargin || hangs) && endsFull(lines, line - 1) && beginsInLowerCase(first)) ||
+            (atMargin && formulaDidNotFit()));
 }
 
 /// Whether the lines from this one on, in other scripts than the paragraph's, are a quotation set on lines of its own
@@ -2054,7 +2062,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
         else if (inCell || runsOn || afterFormula || nextStep ||
-                 goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
+                 goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces,
+                                    line > 0 && starts[lines[line - 1].firstBox]))
             begins = false;
         else
             begins = justBroke ||
