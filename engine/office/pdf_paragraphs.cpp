@@ -1682,6 +1682,25 @@ bool runsOnPastDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& l
     return false;
 }
 
+/// Whether the box begins with a head set bold and run in before its sentence, as a proof's "Proof." or "Beweis:":
+/// words that end with a stop or a colon, set bold, and the rest of the line not.
+bool beginsWithRunInHead(const PdfBox& box) {
+    const std::string_view text = box.text;
+    const std::size_t end = utf8_characterPositionToBytePosition(text, std::min(box.boldLength, box.length));
+    if (box.boldLength == 0 || end >= text.size())
+        return false;
+    return text[end - 1] == ':' || text[end - 1] == '.';
+}
+
+/// Whether a bold font draws the whole of the line, as a theorem's or an example's head on a line of its own.
+bool setBold(std::span<const PdfBox> boxes, const Line& line) {
+    for (std::size_t at = line.firstBox; at < line.endBox; ++at) {
+        if (boxes[at].boldLength < boxes[at].length)
+            return false;
+    }
+    return true;
+}
+
 /// Whether the line begins with a capital letter of the text, not a formula's, as a sentence does.
 bool beginsWithCapitalWord(const PdfBox& box) {
     const auto code = static_cast<UChar32>(utf8_firstCharacter(box.text));
@@ -2055,9 +2074,14 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // paragraph, whatever room the line before it left: a line that ends a sentence before a word too long for
         // its room shows no end.
         const bool newBlock = line > 0 && partedByStructure(boxes, lines[line - 1], boxes, lines[line]);
+        // A head set bold begins a text: one run in before its sentence wherever it stands, one on a line of its own
+        // after a sentence's end, but for the next line of a head of more lines.
+        const bool boldHead =
+            line > 0 && (beginsWithRunInHead(boxes[lines[line].firstBox]) ||
+                         (afterSentence && setBold(boxes, lines[line]) && !setBold(boxes, lines[line - 1])));
         bool begins = false;
         if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock ||
-            newBlock || (head && (afterSentence || underDisplay)))
+            newBlock || boldHead || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);

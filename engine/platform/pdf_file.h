@@ -71,6 +71,8 @@ struct PdfCharacter {
     /// The block of the document's structure, as a paragraph, a heading, an item of a list or a cell of a table, that
     /// the file ties the character to, numbered through the whole file; -1 where the file ties it to none.
     std::int32_t block = -1;
+    /// Whether the font that draws it is a bold one, as a head run in before its sentence may be set.
+    bool bold = false;
 };
 
 /// What Poppler takes for a word: characters drawn close together in one font, in the order in which they are drawn.
