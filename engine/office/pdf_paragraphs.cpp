@@ -1667,12 +1667,17 @@ std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vecto
 /// Whether the sentence that leads into the formula displayed apart in the lines above `line` may run on into it: the
 /// nearest line above that holds words of the text, not a formula alone, ends with such a word, as "heißt" awaits
 /// what the formula names, not with a colon, a stop or a formula. A step begun with its relation at the line's margin,
-/// as "⇒" begins what follows from the formula above, is a sentence of its own, which ends with its line.
-bool runsOnPastDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+/// as "⇒" begins what follows from the formula above, is a sentence of its own, which ends with its line; so is one
+/// whose formula at the text's margin, not displayed apart, ends it with a colon or a stop, as "um s ∈ V:" does.
+bool runsOnPastDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& lines, const std::vector<bool>& apart,
+                       std::size_t line) {
     for (std::size_t above = line; above-- > 0;) {
         if (holdsFormulaAlone(boxes, lines[above])) {
             if (beginsWithRelation(boxes[lines[above].firstBox]) &&
                 std::abs(lines[above].rect.left - lines[line].rect.left) <= sameMargin(lines[above], lines[line]))
+                return false;
+            const PdfBox& last = boxes[lines[above].endBox - 1];
+            if (!apart[above] && (last.text.ends_with(':') || mayEndParagraph(last)))
                 return false;
             continue;
         }
@@ -2066,7 +2071,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // A sentence that begins under a formula displayed apart, as a proof's head at the margin does, begins a text:
         // the formula's line shows no margin that it could begin at.
         const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
-                                    !runsOnPastDisplay(boxes, lines, line);
+                                    !runsOnPastDisplay(boxes, lines, apart, line);
         // A sentence back at the margin after the last of the block set in above it begins a text.
         const bool afterBlock =
             !structured && endsBlockSetIn(boxes, lines, line, phrasesBrokenAtSpaces, spacing.stepsDownFurther(line));
