@@ -20,6 +20,7 @@
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cmath>
 #include <cstring>
@@ -771,6 +772,24 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
     const TextFontInfo* lastFont = nullptr;
     bool lastMathematical = false;
     bool lastBold = false;
+    // A formula's letters, symbols and operators switch among a few fonts from glyph to glyph: what their names tell
+    // is kept for the last few, which stay for the page.
+    struct FontFacts {
+        const TextFontInfo* font = nullptr;
+        bool mathematical = false;
+        bool bold = false;
+    };
+    std::array<FontFacts, 8> known{};
+    std::size_t nextKnown = 0;
+    const auto factsOf = [&](const TextFontInfo* font) {
+        for (const FontFacts& facts : known) {
+            if (facts.font == font)
+                return facts;
+        }
+        FontFacts& facts = known[nextKnown++ % known.size()];
+        facts = {font, isMathematicsFont(font->getFontName()), isBoldFont(*font)};
+        return facts;
+    };
     for (int at = 0; at < found->getLength(); ++at) {
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
@@ -790,15 +809,16 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
                                        (!font || faceName(font->getFontName()) != faceName(lastFont->getFontName()));
             if (font != lastFont) {
                 lastFont = font;
-                lastMathematical = font && isMathematicsFont(font->getFontName());
-                lastBold = font && isBoldFont(*font);
+                const FontFacts facts = font ? factsOf(font) : FontFacts{};
+                lastMathematical = facts.mathematical;
+                lastBold = facts.bold;
             }
             const auto code = static_cast<char32_t>(*word.getChar(character));
             // A zero-width non-joiner shows nothing and takes no room: producers give its glyph an advance that they
             // do not move the pen by, and it stands where the pen stood, between the letters that it parts.
             if (code == U'\u200C' && word.getRotation() == 0)
                 box.right = box.left;
-            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont, block, lastBold});
+            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont, lastBold, block});
         }
         // Poppler keeps the baseline across its line: down the page on a level one, along it on one that runs down.
         const PdfRect& first = read.characters.front().box;
