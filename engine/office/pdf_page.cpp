@@ -177,6 +177,7 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     char32_t last = 0;
     char32_t beforeLast = 0;
     bool spaceAfterLast = false;
+    bool boldSoFar = true;
     for (const platform::PdfCharacter& character : run) {
         const PdfRect& rect = character.box;
         // Most characters are shown as they are, and need no text of their own: the printable ones of ASCII always.
@@ -242,6 +243,9 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
             appendUtf8(box.text, character.code);
             box.length += utf8_bytePositionToCharacterPosition(std::string_view(box.text).substr(end));
         }
+        boldSoFar = boldSoFar && character.bold;
+        if (boldSoFar)
+            box.boldLength = box.length;
         beforeLast = spaceAfterLast ? U' ' : last;
         last = character.code;
         spaceAfterLast = false;
@@ -305,6 +309,8 @@ void append(PdfBox& box, const PdfBox& more) {
     const bool joins =
         last > 0 && next > 0 && joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next));
     const std::uint32_t space = joins ? 0 : 1;
+    if (box.boldLength == box.length && more.boldLength > 0)
+        box.boldLength += space + more.boldLength;
     if (!joins)
         box.text += ' ';
     box.text += more.text;

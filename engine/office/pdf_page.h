@@ -62,6 +62,9 @@ struct PdfBox {
     std::string text;
     /// Of the text, in characters.
     std::uint32_t length = 0;
+    /// How many characters of the text, from its start, a bold font draws, as it draws a head run in before its
+    /// sentence, and the spaces between them.
+    std::uint32_t boldLength = 0;
     /// Never empty.
     std::vector<Word> words;
     /// Where the text begins in its paragraph's, in characters.

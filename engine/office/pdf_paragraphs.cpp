@@ -697,6 +697,16 @@ public:
     /// formula's tall symbols do.
     bool stretched(std::size_t line) const { return stretchedAbove_[line] || stretchedBelow_[line]; }
 
+    /// Whether the foot of the line steps down from that of the line before it further than the usual step between
+    /// the feet of the page's lines, by more than the wider gap before a paragraph: as a typesetter sets space above a
+    /// theorem, a proof or an example, where the boxes of a formula's symbols, reaching far past their ink, leave
+    /// their gaps telling nothing.
+    bool stepsDownFurther(std::size_t line) const {
+        if (line == 0 || !lineGap(line) || !usual_.lineGap)
+            return false;
+        return lines_[line].foot - lines_[line - 1].foot - usual_.footStep > widerLineGap * averageHeight_;
+    }
+
     /// Whether the line stands below the one before it, further than a line of a paragraph stands from the next.
     bool isBeyondReach(std::size_t line) const {
         return line > 0 && lines_[line].shown.top - lines_[line - 1].shown.bottom > furthestLine * averageHeight_;
@@ -1669,12 +1679,17 @@ std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vecto
 /// Whether the sentence that leads into the formula displayed apart in the lines above `line` may run on into it: the
 /// nearest line above that holds words of the text, not a formula alone, ends with such a word, as "heißt" awaits
 /// what the formula names, not with a colon, a stop or a formula. A step begun with its relation at the line's margin,
-/// as "⇒" begins what follows from the formula above, is a sentence of its own, which ends with its line.
-bool runsOnPastDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+/// as "⇒" begins what follows from the formula above, is a sentence of its own, which ends with its line; so is one
+/// whose formula at the text's margin, not displayed apart, ends it with a colon or a stop, as "um s ∈ V:" does.
+bool runsOnPastDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& lines, const std::vector<bool>& apart,
+                       std::size_t line) {
     for (std::size_t above = line; above-- > 0;) {
         if (holdsFormulaAlone(boxes, lines[above])) {
             if (beginsWithRelation(boxes[lines[above].firstBox]) &&
                 std::abs(lines[above].rect.left - lines[line].rect.left) <= sameMargin(lines[above], lines[line]))
+                return false;
+            const PdfBox& last = boxes[lines[above].endBox - 1];
+            if (!apart[above] && (last.text.ends_with(':') || mayEndParagraph(last)))
                 return false;
             continue;
         }
@@ -1682,6 +1697,25 @@ bool runsOnPastDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& l
         return u_isalpha(static_cast<UChar32>(utf8_lastCharacter(last.text)));
     }
     return false;
+}
+
+/// Whether the box begins with a head set bold and run in before its sentence, as a proof's "Proof." or "Beweis:":
+/// words that end with a stop or a colon, set bold, and the rest of the line not.
+bool beginsWithRunInHead(const PdfBox& box) {
+    const std::string_view text = box.text;
+    const std::size_t end = utf8_characterPositionToBytePosition(text, std::min(box.boldLength, box.length));
+    if (box.boldLength == 0 || end >= text.size())
+        return false;
+    return text[end - 1] == ':' || text[end - 1] == '.';
+}
+
+/// Whether a bold font draws the whole of the line, as a theorem's or an example's head on a line of its own.
+bool setBold(std::span<const PdfBox> boxes, const Line& line) {
+    for (std::size_t at = line.firstBox; at < line.endBox; ++at) {
+        if (boxes[at].boldLength < boxes[at].length)
+            return false;
+    }
+    return true;
 }
 
 /// Whether the line begins with a capital letter of the text, not a formula's, as a sentence does.
@@ -1694,9 +1728,11 @@ bool beginsWithCapitalWord(const PdfBox& box) {
 /// a theorem's, and begins a sentence: after the block's last, which leaves room for the line's first word, or as the
 /// head of a block of its own, set in under it in turn, as a theorem's head on a line of its own is under the formula
 /// that ends the block before. The block ends there, where a full first line set in, whose next word did not fit,
-/// would go on at the margin, and so would words in lower case after a quotation set in.
+/// would go on at the margin, and so would words in lower case after a quotation set in. Where `steppedDown`, the line
+/// stands further below the block's last than the page's lines stand apart, and a sentence's end there ends the block
+/// however little room that line leaves, as a theorem's last line may reach the margin.
 bool endsBlockSetIn(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
-                    bool phrasesBrokenAtSpaces) {
+                    bool phrasesBrokenAtSpaces, bool steppedDown) {
     if (line == 0 || !standsUnder(lines, line - 1) || lines[line].words.empty() ||
         !beginsWithCapitalWord(boxes[lines[line].firstBox]))
         return false;
@@ -1706,7 +1742,8 @@ bool endsBlockSetIn(std::span<const PdfBox> boxes, const std::vector<Line>& line
     const auto afterSentence = [&] {
         const RoomForFirstWord word =
             roomForFirstWord(lastBox, boxes[shown.firstBox], shown, last, phrasesBrokenAtSpaces);
-        return mayEndParagraph(lastBox) && columnEndAround(lines, line - 1) - last.rect.right >= word.width;
+        return mayEndParagraph(lastBox) &&
+               (steppedDown || columnEndAround(lines, line - 1) - last.rect.right >= word.width);
     };
     const auto headsBlock = [&] {
         if (!standsUnder(lines, line) || mayEndParagraph(boxes[shown.endBox - 1]))
@@ -1732,10 +1769,11 @@ bool endsBlockSetIn(std::span<const PdfBox> boxes, const std::vector<Line>& line
 
 /// Whether the line goes on with the sentence of the line above, which reaches the margin of its column and ends no
 /// sentence: it begins at the same margin, in lower case, or with a formula, which is one word to the reader, too
-/// wide for the room that the line above leaves. A typesetter may set such a line further down for a tall symbol in
+/// wide for the room that the line above leaves, or in lower case set in under the line above where that line, as
+/// `aboveBegins` tells, begins its paragraph. A typesetter may set such a line further down for a tall symbol in
 /// it, and the lines around it may be as far apart as a page's figures and formulas set them.
 bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
-                        double widestLine, bool phrasesBrokenAtSpaces) {
+                        double widestLine, bool phrasesBrokenAtSpaces, bool aboveBegins) {
     if (line == 0 || !standsUnder(lines, line - 1))
         return false;
     const Line& above = lines[line - 1];
@@ -1751,9 +1789,16 @@ bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& 
     };
     // A line of a figure or a table stands short of most of the page's lines.
     const bool wide = 2 * above.rect.width() >= widestLine;
+    // The lines of a paragraph that hang after its first, as a proof's after its head, go on set in under it: under
+    // a line that goes on from the line before, the indent is that of a first line. A formula set in under a line is
+    // displayed on a line of its own.
+    const double indent = shown.rect.left - above.rect.left;
+    const bool hangs = aboveBegins && indent > sameMargin(shown, above) && indent <= widestIndent * shown.fontSize &&
+                       !holdsFormulaAlone(boxes, shown);
+    const bool atMargin = std::abs(indent) <= sameMargin(shown, above);
     return wide && last.end == PdfBox::End::Plain && !mayEndParagraph(last) &&
-           std::abs(shown.rect.left - above.rect.left) <= sameMargin(shown, above) &&
-           ((endsFull(lines, line - 1) && beginsInLowerCase(first)) || formulaDidNotFit());
+           (((atMargin || hangs) && endsFull(lines, line - 1) && beginsInLowerCase(first)) ||
+            (atMargin && formulaDidNotFit()));
 }
 
 /// Whether the lines from this one on, in other scripts than the paragraph's, are a quotation set on lines of its own
@@ -2047,21 +2092,28 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // A sentence that begins under a formula displayed apart, as a proof's head at the margin does, begins a text:
         // the formula's line shows no margin that it could begin at.
         const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
-                                    !runsOnPastDisplay(boxes, lines, line);
+                                    !runsOnPastDisplay(boxes, lines, apart, line);
         // A sentence back at the margin after the last of the block set in above it begins a text.
-        const bool afterBlock = !structured && endsBlockSetIn(boxes, lines, line, phrasesBrokenAtSpaces);
+        const bool afterBlock =
+            !structured && endsBlockSetIn(boxes, lines, line, phrasesBrokenAtSpaces, spacing.stepsDownFurther(line));
         // Where the file ties its text to the blocks of its structure, a line that begins a block of its own begins a
         // paragraph, whatever room the line before it left: a line that ends a sentence before a word too long for
         // its room shows no end.
         const bool newBlock = line > 0 && partedByStructure(boxes, lines[line - 1], boxes, lines[line]);
+        // A head set bold begins a text: one run in before its sentence wherever it stands, one on a line of its own
+        // after a sentence's end, but for the next line of a head of more lines.
+        const bool boldHead =
+            line > 0 && (beginsWithRunInHead(boxes[lines[line].firstBox]) ||
+                         (afterSentence && setBold(boxes, lines[line]) && !setBold(boxes, lines[line - 1])));
         bool begins = false;
         if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock ||
-            newBlock || (head && (afterSentence || underDisplay)))
+            newBlock || boldHead || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
         else if (inCell || runsOn || afterFormula || nextStep ||
-                 goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces))
+                 goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces,
+                                    line > 0 && starts[lines[line - 1].firstBox]))
             begins = false;
         else
             begins =

@@ -865,6 +865,25 @@ bool isMathematicsFont(const GooString* name) {
     return math != std::string_view::npos && (math + 4 == font.size() || font[math + 4] == '-');
 }
 
+/// Whether the font is a bold one, as it says or as its name, without the prefix of a subset, tells: a weight in the
+/// name, or TeX's bold extended faces of Computer Modern and its European forms, whose names say "BX".
+bool isBoldFont(const TextFontInfo& font) {
+    if (font.isBold())
+        return true;
+    if (!font.getFontName())
+        return false;
+    const std::string_view face = faceName(font.getFontName());
+    for (std::string_view weight : {"Bold", "Black", "Heavy", "Demi", "Semibold"}) {
+        if (face.find(weight) != std::string_view::npos)
+            return true;
+    }
+    for (std::string_view family : {"CMBX", "ECBX", "SFBX", "ECBI", "SFBI"}) {
+        if (face.starts_with(family))
+            return true;
+    }
+    return false;
+}
+
 void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& text) {
     document.displayPage(&reader, index + 1, 72, 72, 0, false, false, false);
     const std::unique_ptr<TextWordList> found = reader.makeWordList();
@@ -872,6 +891,25 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
     words.reserve(static_cast<std::size_t>(found->getLength()));
     const TextFontInfo* lastFont = nullptr;
     bool lastMathematical = false;
+    bool lastBold = false;
+    // A formula's letters, symbols and operators switch among a few fonts from glyph to glyph: what their names tell
+    // is kept for the last few, which stay for the page.
+    struct FontFacts {
+        const TextFontInfo* font = nullptr;
+        bool mathematical = false;
+        bool bold = false;
+    };
+    std::array<FontFacts, 8> known{};
+    std::size_t nextKnown = 0;
+    const auto factsOf = [&](const TextFontInfo* font) {
+        for (const FontFacts& facts : known) {
+            if (facts.font == font)
+                return facts;
+        }
+        FontFacts& facts = known[nextKnown++ % known.size()];
+        facts = {font, isMathematicsFont(font->getFontName()), isBoldFont(*font)};
+        return facts;
+    };
     for (int at = 0; at < found->getLength(); ++at) {
         const TextWord& word = *found->get(at);
         if (word.getLength() <= 0)
@@ -891,14 +929,16 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
                                        (!font || faceName(font->getFontName()) != faceName(lastFont->getFontName()));
             if (font != lastFont) {
                 lastFont = font;
-                lastMathematical = font && isMathematicsFont(font->getFontName());
+                const FontFacts facts = font ? factsOf(font) : FontFacts{};
+                lastMathematical = facts.mathematical;
+                lastBold = facts.bold;
             }
             const auto code = static_cast<char32_t>(*word.getChar(character));
             // A zero-width non-joiner shows nothing and takes no room: producers give its glyph an advance that they
             // do not move the pen by, and it stands where the pen stood, between the letters that it parts.
             if (code == U'\u200C' && word.getRotation() == 0)
                 box.right = box.left;
-            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont, block});
+            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont, lastBold, block});
         }
         // Poppler keeps the baseline across its line: down the page on a level one, along it on one that runs down.
         const PdfRect& first = read.characters.front().box;

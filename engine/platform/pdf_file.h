@@ -68,6 +68,9 @@ struct PdfCharacter {
     /// Whether another font draws it than the character drawn before it, as a fallback font draws a sign that the
     /// font of the letters around it lacks.
     bool inAnotherFont = false;
+    /// Whether the font that draws it is a bold one, as a head run in before its sentence may be set. It takes room
+    /// that the flags above leave.
+    bool bold = false;
     /// The block of the document's structure, as a paragraph, a heading, an item of a list or a cell of a table, that
     /// the file ties the character to, numbered through the whole file; -1 where the file ties it to none.
     std::int32_t block = -1;

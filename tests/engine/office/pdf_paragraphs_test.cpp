@@ -399,6 +399,8 @@ struct DrawnBox {
     /// The blocks of the file's structure that its first and last letters belong to.
     std::int32_t firstBlock = -1;
     std::int32_t lastBlock = -1;
+    /// Whether a bold font draws the whole of it.
+    bool bold = false;
 };
 
 /// Where paragraphs begin among the boxes of a page set in 10.9-point print, as the first of each paragraph's text.
@@ -414,6 +416,7 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
         made.firstBlock = box.firstBlock;
         made.lastBlock = box.lastBlock;
         made.length = static_cast<std::uint32_t>(utf8_bytePositionToCharacterPosition(box.text));
+        made.boldLength = box.bold ? made.length : 0;
         // Its words share its width by their lengths.
         const double perCharacter = box.rect.width() / made.length;
         std::uint32_t offset = 0;
@@ -658,14 +661,18 @@ TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
 }
 
 /// Formulas displayed on lines of their own that end no sentence, centred or set in from the text, in lecture notes:
-/// a sentence that begins under one begins a text, a proof's head at the margin as a sentence under a step begun with
-/// its relation at the margin, which follows from the display above it; a sentence whose words lead into the formula,
-/// as "heißt" does, goes on under it with the noun that the formula is named, and one goes on in lower case.
+/// one set in under the line of the sentence that leads into it stands apart from it, and a sentence that begins under
+/// one begins a text, also where a formula at the margin ends the sentence before with a colon, a proof's head at the
+/// margin as a sentence under a step begun with its relation at the margin, which follows from the display above it; a
+/// sentence whose words lead into the formula, as "heißt" does, goes on under it with the noun that the formula is
+/// named, and one goes on in lower case.
 TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
     const std::vector<std::string> read = spacelessTextsOf("para-latex-display-sentences.pdf");
-    EXPECT_THAT(read,
-                testing::IsSupersetOf({"⇒d2(d3(∆(a,b,c,d)))=0", "Beweis:Seiσ∈An.Danngilt:", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
-                                       "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
+    EXPECT_THAT(read, testing::IsSupersetOf({"d3(∆(a,b,c,d))=∆(b,c,d)−∆(a,c,d)+∆(a,b,d)−∆(a,b,c),wobei:",
+                                             "Seiz=x+iymity>0undseiena,b,c,dreelleZahlenmitad−bc=1.Danngilt",
+                                             "Fürp=F−1(s)∈UseiJF(p)dieJacobimatrixvonFinp.", "⇒d2(d3(∆(a,b,c,d)))=0",
+                                             "Beweis:Seiσ∈An.Danngilt:", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
+                                             "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
         << testing::PrintToString(read);
     EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("φij:=φj◦φ−1i"),
                                                        testing::EndsWith("KartenwechseloderÜbergangsfunktion."))))
@@ -747,6 +754,55 @@ TEST_F(PdfParagraphs, BeginAProofsHeadBackAtTheMarginAfterTheBlockAboveIt) {
             {{110.0, 114.9, 277.8, 124.6}, 0, "Isometrie existiert nach dem Axiom."},
         }),
         ElementsAre(testing::StartsWith("(iii)"), testing::StartsWith("Dann ist"), testing::StartsWith("Beweis:")));
+    // Where the boxes of a formula's symbols reach far below their ink, so that the gaps between the lines' boxes tell
+    // nothing, a head back at the margin whose foot steps further down from the block's last line than the lines'
+    // feet step begins a text under a sentence's end, though that line reaches the margin.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{90.1, 56.1, 163.8, 65.8}, 0, "Folgerung 3.6"},
+                    {{110.0, 68.7, 541.3, 87.7},
+                     8.4,
+                     "Sind p : X → X und q : Y → X universelle Überlagerungen, so sind X und Y homöomorph."},
+                    {{90.1, 88.2, 422.3, 108.6}, 7.7, "Beweis: Seien x0 ∈ X, x0 ∈ X mit p(x0) = x0 und y0 ∈ Y ."},
+                    {{110.0, 110.9, 331.8, 120.5}, 0, "Nach Satz 3.5 gibt es genau eine Überlagerung"},
+                }),
+                ElementsAre("Folgerung 3.6", testing::StartsWith("Sind p"), testing::StartsWith("Beweis:"),
+                            testing::StartsWith("Nach")));
+}
+
+/// A head set bold on a line of its own begins a text after a sentence's end, though the lines around it stand as
+/// close as any and the line above it holds a formula's symbols, whose boxes reach far below their ink.
+TEST(PdfParagraphStarts, BeginATextAtAHeadSetBold) {
+    EXPECT_THAT(
+        paragraphsBegunBy({
+            {{110.0, 58.9, 539.2, 70.3},
+             1.1,
+             "der Länge δ unterteilen und alle Ui in die endliche Überdeckung aufnehmen, die Teilintervalle"},
+            {{110.0, 73.1, 157.3, 82.8}, 0, "enthalten."},
+            {{109.6, 92.5, 539.2, 111.4},
+             8.4,
+             "Angenommen, es gibt kein solches δ. Dann gibt es für jedes n ∈ N ein Intervall In ⊆ [0, 1]"},
+            {{110.0, 106.1, 314.7, 125.0}, 8.4, "der Länge 1/n sodass In ( Ui für alle i ∈ J."},
+            {{110.0, 126.4, 539.1, 145.3},
+             8.4,
+             "Sei xn der Mittelpunkt von In. Die Folge (xn) hat einen Häufungspunkt x ∈ [0, 1]. Dann"},
+            {{110.0, 139.9, 541.3, 158.9},
+             8.4,
+             "gibt es i ∈ J mit x ∈ Ui. Da Ui offen ist, gibt es ein ε > 0, sodass (x − ε, x + ε) ⊆ Ui."},
+            {{110.0, 152.5, 539.2, 172.4},
+             8.4,
+             "Dann gibt es n0, sodass gilt: 1/n0 < ε/2 und für unendlich viele n ≥ n0 : |x − xn| < ε/2, also"},
+            {{110.0, 166.0, 352.4, 186.0}, 8.4, "In ⊆ (x − ε, x + ε) ⊆ Ui für mindestens ein n ∈ N."},
+            {{110.0, 187.3, 184.8, 206.3}, 8.4, "⇒ Widerspruch"},
+            {{110.0, 207.9, 539.2, 219.8},
+             1.5,
+             "Dann überdecke [0, 1] mit endlich vielen Intervallen I1, . . . , Id der Länge δ. Jedes Ij ist in"},
+            {{110.0, 221.5, 175.6, 232.9}, 1.1, "Uij enthalten."},
+            {{110.0, 241.5, 353.5, 260.5}, 8.4, "⇒U j1 , . . . , Ujd ist endliche Teilüberdeckung von U ."},
+            {{90.1, 261.3, 261.7, 271.0}, 0, "Beispiel 16 (Kompakte Räume)", false, -1, -1, true},
+            {{122.2, 274.9, 235.3, 286.2}, 1.7, "1) R ist nicht kompakt."},
+            {{122.2, 294.5, 251.7, 305.4}, 0.6, "2) (0, 1) ist nicht kompakt."},
+        }),
+        testing::Contains("Beispiel 16 (Kompakte Räume)"));
 }
 
 /// A list of symbols, each row a symbol and what it means: a meaning wrapped at the end of its cell's line, within a

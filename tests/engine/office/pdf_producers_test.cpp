@@ -1272,6 +1272,42 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
         EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr(words))) << testing::PrintToString(texts());
 }
 
+/// Lecture notes set by pdfLaTeX: each theorem, proof and example a text of its own. A proof's head in bold stands back
+/// at the margin under the theorem's block, whose last line ends its sentence short of the margin or at it, set off by
+/// space alone; the lines of the proof after its full first line hang set in under it and go on with its sentence. An
+/// example's head stands over a formula displayed apart. An item's hypothesis, claim and proof each begin a line with
+/// a head set bold, run in before its sentence, the claim ending none; a word set bold at the start of a line within
+/// its sentence goes on with it.
+TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn) {
+    read("para-latex-proof-gap");
+    const auto spaceless = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    std::vector<std::string> read;
+    std::ranges::transform(texts(), std::back_inserter(read), spaceless);
+    EXPECT_THAT(
+        read, testing::ElementsAre("Bemerkung24(MächtigkeitvonMannigfaltigkeiten)",
+                                   "Jeden-dimensionaleMannigfaltigkeitmitn≥1istmindestenssomächtigwieR.",
+                                   "Beweis:Sei(X,T)eintopologischerRaumund(U,φ)mitU∈Tundφ:U→V⊆Rn,"
+                                   "wobeiVoffenundφeinHomöomorphismusist,eineKarteaufX.",
+                                   "Folgerung3.6", "Sindp:X̃→Xundq:Ỹ→XuniverselleÜberlagerungen,sosindX̃undỸhomöomorph.",
+                                   "Beweis:Seienx0∈Xundx̃0∈X̃mitp(x̃0)=x0undỹ0∈q−1(x0).", "Beispiel6",
+                                   "SeiX=R2und(x1,y1)∼(x2,y2)⇔x1−x2∈Zundy1−y2∈Z.DannistX/∼einTorus.",
+                                   "Beispiel7(ProjektiverRaum)", testing::StartsWith("X=Rn+1\\{0}"),
+                                   "DannistX/∼derprojektiveRaum.", "(a)Vor.:SeiMeinetopologischeMannigfaltigkeit.",
+                                   "Beh.:Mistwegzusammenhängend⇔Mistzusammenhängend",
+                                   "Beweis:DaMinsbesondereeintopologischerRaumist,folgtdieeineRichtung"
+                                   "direktausBemerkung23unddieandereausdemlokalenWegzusammenhang.",
+                                   "Definition24",
+                                   "Einen-dimensionaleKarteaufXisteinPaar(U,φ),wobeiUoffenistunddieKarteφ"
+                                   "einHomöomorphismusvonUaufeineoffeneTeilmengeV⊆Rnist.",
+                                   "Beispiel16(KompakteRäume)JedesabgeschlosseneundbeschränkteIntervallder"
+                                   "reellenZahlenistkompakt,ebensojedeendlicheMenge.",
+                                   "Beispiel17(Sphären)Sn={x∈Rn+1|∥x∥=1}"))
+        << testing::PrintToString(texts());
+}
+
 /// XeLaTeX's two paragraphs of pointed Hebrew, a line each and each indented, on a page of five lines that shows no
 /// margin above them: the first ends short, and the longer line under it, begun where it begins, shows the room that
 /// it left for the next word.
