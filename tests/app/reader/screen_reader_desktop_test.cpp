@@ -2748,7 +2748,10 @@ TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsInTheL
 }
 
 TEST_F(WithScreenReaderSpeaking, AKeyInASheetTheTitleOfABookHandedOverAndTheLineAfterItsPageNumberAreHeard) {
-    const test::Epub first{.title = "The First Book", .chapters = {"<h1>Opening</h1><p>One sentence here.</p>"}};
+    // Long enough to be still playing when the key comes again.
+    const test::Epub first{.title = "The First Book",
+                           .chapters = {"<h1>Opening</h1><p>One sentence here. Another sentence comes after it. And "
+                                        "a third one follows, so that the book is not over soon.</p>"}};
     RunningApp app(folder.write("first.epub", first.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; }));
     ASSERT_TRUE(orca.comesToSay("Opening.", 0)) << orca.saidFrom(0);

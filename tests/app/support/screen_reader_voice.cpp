@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,18 @@ void writeSettings(const std::filesystem::path& folder, const std::filesystem::p
                                                         "settings.enableKeyEcho = False\n";
 }
 
+/// Whether an Orca of this user runs, which would keep another from starting: one of another test, still ending.
+bool anotherRuns() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        struct stat owner {};
+        if (entry.path().filename().string().find_first_not_of("0123456789") == std::string::npos &&
+            stat(entry.path().c_str(), &owner) == 0 && owner.st_uid == getuid() &&
+            contentsOf(entry.path() / "comm") == "orca\n")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ScreenReaderVoice::ScreenReaderVoice() {
@@ -54,6 +67,10 @@ ScreenReaderVoice::ScreenReaderVoice() {
     const std::filesystem::path settings = std::filesystem::path(home) / "orca";
     const std::filesystem::path output = std::filesystem::path(desktop) / "orca.out";
     writeSettings(settings, log_);
+    if (!eventually([] { return !anotherRuns(); }, std::chrono::seconds(30))) {
+        failure_ = "Another Orca of this user still runs after 30 s, and only one can";
+        return;
+    }
     pid_ = fork();
     if (pid_ == 0) {
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -78,8 +95,7 @@ ScreenReaderVoice::ScreenReaderVoice() {
         std::chrono::seconds(30));
     if (ended) {
         pid_ = 0;
-        failure_ = "Orca ended as it started, with status " + std::to_string(status) +
-                   " (another runs for this user?): " + contentsOf(output);
+        failure_ = "Orca ended as it started, with status " + std::to_string(status) + ": " + contentsOf(output);
     } else if (!spoke || said().empty()) {
         failure_ = "Orca said nothing in 30 s: " + contentsOf(output);
     }
