@@ -2680,15 +2680,19 @@ protected:
         return all;
     }
 
-    /// Presses the key up to `times` times, a second apart, until Orca has said `words` since the first.
+    /// Presses the key up to `times` times, each once Orca has said what the one before did, until Orca has said
+    /// `words` since the first.
     bool keyComesToSay(RunningApp& app, const std::string& key, const std::string& words, int times) const {
         const std::size_t from = orca.heard();
-        for (int press = 0; press < times; ++press) {
+        const auto found = [&] { return heardFrom(from).find(words) != std::string::npos; };
+        for (int press = 0; press < times && !found(); ++press) {
+            const std::size_t before = orca.heard();
             app.press(key);
-            if (eventually([&] { return heardFrom(from).find(words) != std::string::npos; }, 2s))
-                return true;
+            eventually([&] { return orca.heard() > before; }, 2s);
+            // A line may be said in several pieces.
+            eventually(found, 500ms);
         }
-        return false;
+        return found();
     }
 
     const test::ScreenReaderVoice orca;
