@@ -1,4 +1,5 @@
 #include "app/support/running_app.h"
+#include "app/support/screen_reader_voice.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
 #include "support/pdf_builder.h"
@@ -2651,5 +2652,145 @@ TEST_F(WithScreenReader, EachKeyOfAChordInTheTextIsHeardOnce) {
         eventually([] { return false; }, 1500ms);
         EXPECT_EQ(keys.take(), heard) << chord;
     }
+    EXPECT_TRUE(app.quit());
+}
+
+/// What Orca itself says: the words that it makes of the tree, where those are what the reader hears.
+class WithScreenReaderSpeaking : public WithScreenReader {
+protected:
+    void SetUp() override { ASSERT_EQ(orca.failure(), ""); }
+
+    /// What Orca said from the `from`th utterance on, as one text with single spaces.
+    std::string heardFrom(std::size_t from) const {
+        const std::vector<std::string> said = orca.said();
+        std::string all;
+        for (std::size_t index = from; index < said.size(); ++index) {
+            std::string utterance = said[index];
+            // Marks that take no room and are not heard, which the page puts where a line may not break.
+            for (const char* unheard : {"\u2060", "\u200B", "\uFEFF"})
+                for (std::size_t at; (at = utterance.find(unheard)) != std::string::npos;)
+                    utterance.erase(at, std::string_view(unheard).size());
+            for (const char letter : utterance) {
+                if (letter != ' ' || (!all.empty() && all.back() != ' '))
+                    all += letter;
+            }
+            if (!all.empty() && all.back() != ' ')
+                all += ' ';
+        }
+        return all;
+    }
+
+    /// Presses the key up to `times` times, each once Orca has said what the one before did, until Orca has said
+    /// `words` since the first.
+    bool keyComesToSay(RunningApp& app, const std::string& key, const std::string& words, int times) const {
+        const std::size_t from = orca.heard();
+        const auto found = [&] { return heardFrom(from).find(words) != std::string::npos; };
+        for (int press = 0; press < times && !found(); ++press) {
+            const std::size_t before = orca.heard();
+            app.press(key);
+            eventually([&] { return orca.heard() > before; }, 2s);
+            // A line may be said in several pieces.
+            eventually(found, 500ms);
+        }
+        return found();
+    }
+
+    const test::ScreenReaderVoice orca;
+};
+
+TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
+    // As a textbook's converter writes them: each in a span of the sentence, without a text of its own.
+    const auto formula = [](const std::string& mathMl) {
+        return "<span><math alttext='Alternative text not available'>" + mathMl + "</math></span>";
+    };
+    const test::Epub epub{
+        .chapters = {"<h1>Trace</h1><p>Suppose " + formula("<mi>A</mi>") + " is a square matrix of size " +
+                     formula("<mi>n</mi>") + ". Then the trace of " + formula("<mi>A</mi>") + ", " +
+                     formula("<mi>t</mi><mfenced open='(' close=')'><mrow><mi>A</mi></mrow></mfenced>") +
+                     ", is the sum of the diagonal entries of " + formula("<mi>A</mi>") + ".</p><p>The end.</p>"}};
+    RunningApp app(folder.write("trace.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Trace"; }));
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 6)) << orca.saidFrom(from);
+    const std::string heard = heardFrom(from);
+    for (const char* words :
+         {"Suppose A is a square matrix of size n", "Then the trace of A , t of A ,", "entries of A"})
+        EXPECT_THAT(heard, testing::HasSubstr(words)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsInTheListOfLinks) {
+    const test::Epub epub{.chapters = {"<h1>Links</h1><p>Going far and wide, on and on.</p>"
+                                       "<p>Go <a href='https://example.org/one'>north</a> on.</p>"
+                                       "<p>Go <a href='https://example.org/two'>south</a> on.</p><p>The end.</p>"}};
+    RunningApp app(folder.write("links.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 6)) << orca.saidFrom(from);
+    const std::string lines = heardFrom(from);
+    for (const char* line : {"Go link north on.", "Go link south on."})
+        EXPECT_THAT(lines, testing::HasSubstr(line)) << orca.saidFrom(from);
+    for (const std::string words : {"north", "south"}) {
+        std::size_t times = 0;
+        for (std::size_t at = lines.find(words); at != std::string::npos; at = lines.find(words, at + 1))
+            ++times;
+        EXPECT_EQ(times, 1) << words << "\n" << orca.saidFrom(from);
+    }
+    // The screen reader's own list of the page's links, a row a link, which Down goes through.
+    from = orca.heard();
+    app.press("shift+alt+k");
+    EXPECT_TRUE(orca.comesToSay("Links: 2 items found", from)) << orca.saidFrom(from);
+    EXPECT_TRUE(eventually([&] { return heardFrom(from).find(" north.") != std::string::npos; }, 5s))
+        << orca.saidFrom(from);
+    from = orca.heard();
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return heardFrom(from).starts_with("south."); }, 5s)) << orca.saidFrom(from);
+    app.press("Escape");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, AKeyInASheetTheTitleOfABookHandedOverAndTheLineAfterItsPageNumberAreHeard) {
+    // Long enough to be still playing when the key comes again.
+    const test::Epub first{.title = "The First Book",
+                           .chapters = {"<h1>Opening</h1><p>One sentence here. Another sentence comes after it. And "
+                                        "a third one follows, so that the book is not over soon.</p>"}};
+    RunningApp app(folder.write("first.epub", first.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; }));
+    ASSERT_TRUE(orca.comesToSay("Opening.", 0)) << orca.saidFrom(0);
+    // The key that plays and pauses, over a settings sheet's control.
+    std::size_t from = orca.heard();
+    app.press("F7");
+    ASSERT_TRUE(orca.comesToSay("Text size", from)) << orca.saidFrom(from);
+    for (const char* said : {"Playing.", "Paused."}) {
+        from = orca.heard();
+        app.press("ctrl+space");
+        EXPECT_TRUE(orca.comesToSay(said, from)) << orca.saidFrom(from);
+    }
+    app.press("Escape");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "The First Book – Lumenquill"; }, 5s));
+    eventually([] { return false; }, 1s);
+
+    // As a file manager hands one over, while the first one's page has the keys.
+    const std::string dtbook = test::dtbookOf("The Second Book", "<h1>Chapter</h1><p>Before the page.</p><pagenum "
+                                                                 "id='page_7' page='normal'>7</pagenum><p>After the "
+                                                                 "page.</p>");
+    from = orca.heard();
+    test::outputOf({test::buildFolder() / "bin/lumenquill", folder.write("second.xml", dtbook)});
+    EXPECT_TRUE(orca.comesToSay("The Second Book", from)) << orca.saidFrom(from);
+    ASSERT_TRUE(orca.comesToSay("Chapter.", from)) << orca.saidFrom(from);
+
+    // The first Down from the page that Go to Page reached reads on.
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    app.type("7");
+    from = orca.heard();
+    app.press("Return");
+    ASSERT_TRUE(orca.comesToSay("7.", from)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1s);
+    from = orca.heard();
+    app.press("Down");
+    EXPECT_TRUE(orca.comesToSay("After the page.", from, 5s)) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }

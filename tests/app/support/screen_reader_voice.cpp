@@ -1,0 +1,163 @@
+#include "app/support/screen_reader_voice.h"
+
+#include "app/support/running_app.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Orca reads its settings, and the code that writes its log line by line, from this folder alone.
+void writeSettings(const std::filesystem::path& folder, const std::filesystem::path& log) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "orca-customizations.py") << "import orca.debug\n"
+                                                        "import orca.settings as settings\n"
+                                                        "orca.debug.debugLevel = orca.debug.LEVEL_INFO\n"
+                                                        "orca.debug.debugFile = open("
+                                                     << log
+                                                     << ", 'w', buffering=1)\n"
+                                                        "settings.enableSpeech = True\n"
+                                                        "settings.enableBraille = False\n"
+                                                        "settings.enableSound = False\n"
+                                                        "settings.enableTutorialMessages = False\n"
+                                                        "settings.speechVerbosityLevel = "
+                                                        "settings.VERBOSITY_LEVEL_VERBOSE\n"
+                                                        "settings.messagesAreDetailed = True\n"
+                                                        "settings.enableEchoByCharacter = False\n"
+                                                        "settings.enableEchoByWord = False\n"
+                                                        "settings.enableKeyEcho = False\n";
+}
+
+/// Whether an Orca of this user runs, which would keep another from starting: one of another test, still ending.
+bool anotherRuns() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        struct stat owner {};
+        if (entry.path().filename().string().find_first_not_of("0123456789") == std::string::npos &&
+            stat(entry.path().c_str(), &owner) == 0 && owner.st_uid == getuid() &&
+            contentsOf(entry.path() / "comm") == "orca\n")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ScreenReaderVoice::ScreenReaderVoice() {
+    const char* const desktop = std::getenv("LQ_TEST_DESKTOP");
+    const char* const home = std::getenv("HOME");
+    if (!desktop || !home) {
+        failure_ = "Not on a test desktop, whose folder would hold what Orca said";
+        return;
+    }
+    log_ = std::filesystem::path(desktop) / "orca.log";
+    const std::filesystem::path settings = std::filesystem::path(home) / "orca";
+    const std::filesystem::path output = std::filesystem::path(desktop) / "orca.out";
+    writeSettings(settings, log_);
+    if (!eventually([] { return !anotherRuns(); }, std::chrono::seconds(30))) {
+        failure_ = "Another Orca of this user still runs after 30 s, and only one can";
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        execlp("orca", "orca", "--user-prefs", settings.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid_ < 0) {
+        failure_ = "Orca could not be started";
+        pid_ = 0;
+        return;
+    }
+    // Orca says that it is on once it listens to the desktop.
+    int status = 0;
+    bool ended = false;
+    const bool spoke = eventually(
+        [&] {
+            ended = ended || waitpid(pid_, &status, WNOHANG) == pid_;
+            return ended || !said().empty();
+        },
+        std::chrono::seconds(30));
+    if (ended) {
+        pid_ = 0;
+        failure_ = "Orca ended as it started, with status " + std::to_string(status) + ": " + contentsOf(output);
+    } else if (!spoke || said().empty()) {
+        failure_ = "Orca said nothing in 30 s: " + contentsOf(output);
+    }
+}
+
+ScreenReaderVoice::~ScreenReaderVoice() {
+    if (pid_ == 0)
+        return;
+    kill(pid_, SIGTERM);
+    for (int tries = 0; tries < 50; ++tries) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+            return;
+        usleep(100'000);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+}
+
+std::vector<std::string> ScreenReaderVoice::said() const {
+    // "SPEECH OUTPUT: 'words'" and then the voice: "[...]", "{...}" or "None", on the same line or the next.
+    static constexpr std::string_view start = "SPEECH OUTPUT: '";
+    const std::string log = log_.empty() ? std::string() : contentsOf(log_);
+    std::vector<std::string> utterances;
+    for (std::size_t at = log.find(start); at != std::string::npos; at = log.find(start, at)) {
+        at += start.size();
+        std::size_t end = at;
+        for (;; ++end) {
+            end = log.find('\'', end);
+            if (end == std::string::npos)
+                return utterances;
+            std::size_t next = end + 1;
+            if (next < log.size() && (log[next] == ' ' || log[next] == '\n'))
+                ++next;
+            if (next < log.size() && (log[next] == '[' || log[next] == '{' || log.compare(next, 4, "None") == 0))
+                break;
+        }
+        std::string words = log.substr(at, end - at);
+        std::ranges::replace(words, '\n', ' ');
+        utterances.push_back(std::move(words));
+        at = end;
+    }
+    return utterances;
+}
+
+bool ScreenReaderVoice::comesToSay(const std::string& words, std::size_t from, std::chrono::milliseconds limit) const {
+    return eventually(
+        [&] {
+            const std::vector<std::string> all = said();
+            return std::any_of(
+                all.begin() + static_cast<long>(std::min(from, all.size())), all.end(),
+                [&](const std::string& utterance) { return utterance.find(words) != std::string::npos; });
+        },
+        limit);
+}
+
+std::string ScreenReaderVoice::saidFrom(std::size_t from) const {
+    const std::vector<std::string> all = said();
+    std::ostringstream text;
+    text << "Orca said:";
+    for (std::size_t index = from; index < all.size(); ++index)
+        text << "\n  '" << all[index] << '\'';
+    return text.str();
+}
+
+} // namespace test

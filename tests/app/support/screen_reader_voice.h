@@ -1,0 +1,45 @@
+/// Orca, the screen reader, running on the test desktop, and the words it has said. For `*_desktop_test.cpp` whose
+/// suite's name ends in "Speaking": only one Orca runs for a user, so those tests never run beside each other.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace test {
+
+class ScreenReaderVoice {
+public:
+    /// Starts Orca with settings of its own in the test's home (speech on, no tutorial, a fixed verbosity) and waits
+    /// until it has spoken. `failure()` says why not.
+    ScreenReaderVoice();
+    /// Ends Orca.
+    ~ScreenReaderVoice();
+    ScreenReaderVoice(const ScreenReaderVoice&) = delete;
+    ScreenReaderVoice& operator=(const ScreenReaderVoice&) = delete;
+
+    /// Empty once Orca is ready; else why it is not.
+    const std::string& failure() const { return failure_; }
+
+    /// Every utterance since Orca started, in order. An utterance of several lines is joined with spaces.
+    std::vector<std::string> said() const;
+    /// How many utterances there are so far: what to hear from after a key.
+    std::size_t heard() const { return said().size(); }
+    /// Waits, running the main loop, until an utterance from the `from`th on holds `words`. False when the time, which
+    /// is `slowed`, runs out first.
+    bool comesToSay(const std::string& words, std::size_t from,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    /// What was said from the `from`th utterance on, each within quotes on a line of its own: for a failure's message.
+    std::string saidFrom(std::size_t from) const;
+
+private:
+    std::filesystem::path log_;
+    pid_t pid_ = 0;
+    std::string failure_;
+};
+
+} // namespace test
