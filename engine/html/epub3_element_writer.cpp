@@ -180,11 +180,13 @@ void Epub3ElementWriter::writePlainElement(const OpenElement& open) {
 }
 
 /// Without its spans, a cell would stand in the wrong column, and without its numbers a list that starts at another
-/// number than 1, or an item that takes one of its own, would be counted from 1.
+/// number than 1, or an item that takes one of its own, would be counted from 1; a lettered list, or one that counts
+/// down, would be shown counting up in figures.
 void Epub3ElementWriter::writeBareTag(const OpenElement& open) {
     page_ << "<" << open.name;
     for (const auto& [name, value] : open.element->attributes) {
-        if (isOneOf(name, {"colspan", "rowspan"}) || (open.name == "ol" && name == "start") ||
+        if (isOneOf(name, {"colspan", "rowspan"}) ||
+            (open.name == "ol" && isOneOf(name, {"start", "type", "reversed"})) ||
             (open.name == "li" && name == "value"))
             page_.attribute(name, value);
     }

@@ -230,24 +230,34 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGives) {
                           lists("list", "type='ol'") + "</level1></bodymatter></book></dtbook>"},
         {"lists.epub", Epub{.chapters = {"<ol start='3'><li>Three</li><li>Four</li></ol>"
                                          "<ol><li value='7'>Seven</li><li>Eight</li><li><p>Nine</p></li></ol>"
-                                         "<ol start='12'><li><p>Twelve</p></li></ol>"}}
+                                         "<ol start='12'><li><p>Twelve</p></li></ol>"
+                                         "<ol type='a' start='2'><li>Bee</li><li>Sea</li></ol>"
+                                         "<ol type='I' reversed=''><li>Two</li><li>One</li></ol>"}}
                            .files()
                            .zipped()},
     };
     // Each item's number as the web view counts it, from its list's start and the numbers that items take.
     const std::string numbers =
-        "[...document.querySelectorAll('ol')].map((list) => {"
+        "[...document.querySelectorAll('ol:not([reversed])')].map((list) => {"
         "  let number = list.start - 1;"
         "  return [...list.children].map((item) =>"
         "    number = item.hasAttribute('value') ? Number(item.getAttribute('value')) : number + 1"
         "  ).join();"
         "}).join('|')";
-    for (const auto& [name, bytes, expected] : {std::tuple{books[0].first, books[0].second, "3,4|7,8,5,6"},
-                                                {books[1].first, books[1].second, "3,4|7,8,5,6"},
-                                                {books[2].first, books[2].second, "3,4|7,8,9|12"}}) {
+    // And the kind of number each list is drawn with, and its direction.
+    const std::string drawn =
+        "[...document.querySelectorAll('ol')].map((list) =>"
+        "  getComputedStyle(list.firstElementChild).listStyleType + (list.reversed ? ' down' : '')"
+        ").join('|')";
+    for (const auto& [name, bytes, expected, shown] :
+         {std::tuple{books[0].first, books[0].second, "3,4|7,8,5,6", "decimal|decimal"},
+          {books[1].first, books[1].second, "3,4|7,8,5,6", "decimal|decimal"},
+          {books[2].first, books[2].second, "3,4|7,8,9|12|2,3",
+           "decimal|decimal|decimal|lower-alpha|upper-roman down"}}) {
         ASSERT_TRUE(load(name, bytes)) << name;
         page.show();
         EXPECT_EQ(page.evaluate(numbers), expected) << name;
+        EXPECT_EQ(page.evaluate(drawn), shown) << name;
     }
 }
 
