@@ -108,6 +108,9 @@ private:
     void focusPageAgain();
     /// Gives `use` the selected words, or the word at the caret; empty where there is none.
     void withWordAtCaret(std::function<void(const std::string&)> use);
+    /// Where, in the page's view, the line stands that the caret, the selection or else the reading is at; none where
+    /// it is out of sight.
+    void withPlaceOfCaret(std::function<void(std::optional<Gdk::Rectangle>)> use);
     void lookUpWord();
     /// Opens the note of the bookmark at the reading position, which it first adds when there is none. False where it
     /// can add none, and opens nothing.

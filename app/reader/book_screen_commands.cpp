@@ -18,6 +18,11 @@
 #include <ust/contents.h>
 #include <ust/navigation.h>
 
+#include <cmath>
+#include <locale>
+#include <memory>
+#include <sstream>
+
 namespace lq {
 
 using namespace std::chrono_literals;
@@ -311,6 +316,55 @@ void LQBookVC::withWordAtCaret(std::function<void(const std::string&)> use) {
     webView_.evaluate(wordAtCaret, std::move(use));
 }
 
+void LQBookVC::withPlaceOfCaret(std::function<void(std::optional<Gdk::Rectangle>)> use) {
+    // The line where the caret, or the end of the selection, stands, or else the sentence being read, where either is
+    // in sight: what the strip's actions act on. In the page's pixels, which are the view's.
+    constexpr char placeOfCaret[] = R"((() => {
+        const inSight = (rect) => rect.height > 0 && rect.bottom > 0 && rect.top < innerHeight && rect.right >= 0 &&
+            rect.left <= innerWidth;
+        // The lines of an element's words, and not the boxes around them, which may hold a paragraph or more, nor an
+        // element of its own that is placed elsewhere.
+        const firstLineInSight = (node, offset) => {
+            const mostTexts = 256;
+            const range = document.createRange();
+            if (node instanceof Text) {
+                range.setStart(node, offset);
+                return [...range.getClientRects()].find(inSight);
+            }
+            const texts = document.createTreeWalker(node, NodeFilter.SHOW_TEXT, (text) =>
+                /\S/.test(text.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP);
+            for (let text = texts.nextNode(), count = 0; text && count < mostTexts; text = texts.nextNode(), ++count) {
+                range.selectNodeContents(text);
+                const line = [...range.getClientRects()].find(inSight);
+                if (line) return line;
+            }
+            return undefined;
+        };
+        const { focusNode: node, focusOffset: offset } = getSelection();
+        const at = node instanceof Text || !node ? node : (node.childNodes[offset] ?? node);
+        const sentence = typeof sentenceHighlight === "undefined" ? null : sentenceHighlight.element;
+        const place = (at ? firstLineInSight(at, offset) : null) ?? (sentence ? firstLineInSight(sentence) : null);
+        return place ? [place.left, place.top, place.width, place.height, innerWidth].join(" ") : "";
+    })())";
+    webView_.evaluate(placeOfCaret, [this, use = std::move(use)](const std::string& answer) {
+        // The view draws the page larger than its own pixels where the desktop's text is larger.
+        std::istringstream numbers(answer);
+        numbers.imbue(std::locale::classic());
+        double x = 0;
+        double y = 0;
+        double width = 0;
+        double height = 0;
+        double pageWidth = 0;
+        if (!(numbers >> x >> y >> width >> height >> pageWidth) || pageWidth <= 0)
+            return use(std::nullopt);
+        const double scale = webView_.widget().get_allocated_width() / pageWidth;
+        const auto pixel = [scale](double at) { return static_cast<int>(std::lround(at * scale)); };
+        const int left = pixel(x);
+        const int top = pixel(y);
+        use(Gdk::Rectangle(left, top, pixel(x + width) - left, pixel(y + height) - top));
+    });
+}
+
 void LQBookVC::showPopupToolbar() {
     // Opened with the focus taken from the page, for a screen reader, the strip gives it back unless a window opens:
     // left alone, the focus would go to a control of the screen.
@@ -345,7 +399,31 @@ void LQBookVC::showPopupToolbar() {
         };
         Glib::signal_idle().connect_once(sigc::track_obj(drop, *this));
     });
-    popupToolbar_->popup();
+    // Shown next to the text that it acts on once the page has told where that is, or, should the page not answer,
+    // soon all the same; and pointed at it again as the screen or the text changes its size, which moves the text.
+    const auto shown = popupToolbar_.get();
+    const auto popUp = std::make_shared<sigc::connection>();
+    const auto pointAtCaret = [this, shown, popUp] {
+        withPlaceOfCaret([this, shown, popUp](std::optional<Gdk::Rectangle> place) {
+            if (popupToolbar_.get() != shown)
+                return;
+            shown->pointAt(place);
+            if (popUp->connected()) {
+                popUp->disconnect();
+                shown->popup();
+            }
+        });
+    };
+    constexpr auto pageAnswersMs = 500;
+    *popUp = Glib::signal_timeout().connect(sigc::track_obj(
+                                                [shown] {
+                                                    shown->popup();
+                                                    return false;
+                                                },
+                                                *shown),
+                                            pageAnswersMs);
+    pointAtCaret();
+    followScreenAndText(sigc::track_obj(pointAtCaret, *shown));
 }
 
 void LQBookVC::focusPageAgain() {

@@ -86,6 +86,22 @@ void LQPopupToolbar::fitToTheText() {
     }
 }
 
+void LQPopupToolbar::pointAt(const std::optional<Gdk::Rectangle>& place) {
+    Gtk::Widget* const to = get_relative_to();
+    if (!to)
+        return;
+    const Gdk::Rectangle whole(0, 0, to->get_allocated_width(), to->get_allocated_height());
+    // A caret has no width, and a rectangle without one meets nothing.
+    bool within = false;
+    const Gdk::Rectangle shown =
+        place ? Gdk::intersect(Gdk::Rectangle(place->get_x(), place->get_y(), std::max(place->get_width(), 1),
+                                              place->get_height()),
+                               whole, within)
+              : whole;
+    set_pointing_to(within ? shown : whole);
+    fitToTheText();
+}
+
 int LQPopupToolbar::popupWidth() {
     return actionCount * (cellSize + cellGap) + cellGap;
 }

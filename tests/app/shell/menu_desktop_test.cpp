@@ -5,6 +5,8 @@
 #include "shell/narrow_wrapping.h"
 #include "shell/router.h"
 #include "shell/window_size.h"
+#include "support/book_builder.h"
+#include "support/folders.h"
 #include "support/screen.h"
 
 #include <X11/Xlib.h>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -836,6 +839,63 @@ INSTANTIATE_TEST_SUITE_P(Screens, PopupStrip,
                          testing::Values(ScreenAndText{Screen{1024, 768, 1, 10}, LargerText::ByResolution},
                                          ScreenAndText{Screen{800, 600, 2, 10}, LargerText::ByFont}),
                          nameOfScreenAndText);
+
+class PopupStripOverTheText : public testing::TestWithParam<Screen> {};
+
+// Pointed at the whole page, the strip of actions on the text was drawn above or below the page, where on a small
+// screen in large text the bars left it little room: its pictures were bounded by that room, and it stood away from
+// the words that it acts on. It stands next to the line of the sentence being read, with the room of the window above
+// or below that line, its pictures as large as the text or the screen's width allows, within the screen.
+TEST_P(PopupStripOverTheText, StandsNextToTheLineReadWithItsPicturesInTheReadersSize) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!test::onScreen(width, height, scale))
+        return;
+    const test::TempFolder folder;
+    const std::string read = "Wheat.";
+    const test::Epub epub{.chapters = {"<p>Cotton.</p><p>Rice.</p><p>" + read + "</p><p>Barley.</p>"}};
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+    test::RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(app.comesToShow("Cotton."));
+    app.press("alt+Right");
+    app.press("alt+Right");
+    // Lit as a sentence or, while its words are read, word by word.
+    ASSERT_TRUE(test::eventually([&] { return app.standsOn(read, "255,255,0") || app.standsOn(read, "246,166,47"); }));
+    const std::optional<test::RunningApp::Area> line = app.placeOfLetters(read);
+    ASSERT_TRUE(line);
+    app.press("ctrl+e");
+    ASSERT_TRUE(test::eventually([&] { return app.placeOfButton("Look Up a Word").has_value(); }));
+    test::eventually([] { return false; }, std::chrono::seconds(1));
+
+    const test::RunningApp::Area screen{0, 0, width / scale, height / scale};
+    std::vector<test::RunningApp::Area> buttons;
+    for (const char* name : {"Edit", "Add Pronunciation", "Look Up a Word"}) {
+        const std::optional<test::RunningApp::Area> button = app.placeOfButton(name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_TRUE(screen.contains(*button))
+            << name << " at " << button->x << ',' << button->y << ", " << button->width << " by " << button->height;
+        buttons.push_back(*button);
+    }
+    const test::RunningApp::Area& first = buttons.front();
+    const test::RunningApp::Area& last = buttons.back();
+    // The fourth button stands before the three.
+    const int stripWidth = (last.x + last.width - first.x) * 4 / 3;
+    // Between the strip and the line, no more than its arrow and its border.
+    const int gap = std::max(line->y - (first.y + first.height), first.y - (line->y + line->height));
+    EXPECT_TRUE(gap >= 0 && gap <= 24) << "buttons at " << first.y << '+' << first.height << ", the line at " << line->y
+                                       << '+' << line->height;
+    // As high as a line of the program's text, a picture's usual 16 px as many times larger as the text is, or as the
+    // screen's width leaves room for.
+    EXPECT_GE(first.height, std::min(16 * textScale, stripWidth / 4))
+        << "in a strip " << stripWidth << " px wide on a screen " << screen.width << " px wide";
+    EXPECT_GE(stripWidth * 5, std::min(16 * textScale * 4, screen.width) * 4);
+    app.press("Escape");
+    EXPECT_TRUE(test::eventually([&] { return !app.placeOfButton("Look Up a Word"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PopupStripOverTheText,
+                         testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 2}),
+                         [](const auto& param) { return test::nameOf(param.param); });
 
 } // namespace
 } // namespace lq
