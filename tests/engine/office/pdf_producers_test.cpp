@@ -1304,7 +1304,27 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
                                    "einHomöomorphismusvonUaufeineoffeneTeilmengeV⊆Rnist.",
                                    "Beispiel16(KompakteRäume)JedesabgeschlosseneundbeschränkteIntervallder"
                                    "reellenZahlenistkompakt,ebensojedeendlicheMenge.",
-                                   "Beispiel17(Sphären)Sn={x∈Rn+1|∥x∥=1}"))
+                                   "Beispiel17(Sphären)", "Sn={x∈Rn+1|∥x∥=1}"))
+        << testing::PrintToString(texts());
+}
+
+/// Examples' heads set bold on lines of their own in lecture notes, each over its block: a head over a formula alone,
+/// at the block's margin, with the names of functions that the formula sets upright in the text's letters, or
+/// centred, ends with its line; a head over a sentence, one that begins with a formula too, goes on with it.
+TEST_F(PdfProducers, EndAHeadOnALineOfItsOwnOverAFormulaAlone) {
+    read("para-latex-head-formula");
+    const auto spaceless = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    std::vector<std::string> read;
+    std::ranges::transform(texts(), std::back_inserter(read), spaceless);
+    EXPECT_THAT(read, testing::ElementsAre("Beispiel38(UniverselleÜberlagerungen)", "R→S1,t7→(cos2πt,sin2πt)",
+                                           "R2→T2=R2/Z2", "Beispiel5", "X=R,a∼b:⇔a−b∈Z",
+                                           "Beispiel10X=R2undd((x1,y1),(x2,y2)):=max(|x1−x2|,|y1−y2|)istMetrik."
+                                           "Beobachtung:derzeugtdieeuklidischeTopologie.",
+                                           "Beispiel17(Sphären)", "Sn={x∈Rn+1|∥x∥=1}",
+                                           "Beispiel21MannigfaltigkeitenmitDimension1sindKreiseundGeraden."))
         << testing::PrintToString(texts());
 }
 
