@@ -1070,6 +1070,23 @@ TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfANastaliqRow) {
         EXPECT_EQ(read(name), sourceWords("table-pango-urdu-tabs.txt")) << name;
 }
 
+/// pdfLaTeX's items of lecture notes, whose fonts of mathematics the file boxes as their producers may: the symbols
+/// from their font boxes, reaching far below their ink into the next item, and the blackboard letters no lower than
+/// their baseline. A formula's signs stand on the axis of its line and its scripts off its baseline, so its fonts'
+/// words keep their line by their boxes: the raised script of the next item's first letter stays on its line.
+TEST_F(PdfProducers, KeepAFormulasScriptOnItsLineWhereItsFontsBoxTheirSignsTall) {
+    read("lines-latex-formula-fonts");
+    const auto spaceless = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    std::vector<std::string> read;
+    std::ranges::transform(texts(), std::back_inserter(read), spaceless);
+    EXPECT_THAT(read, testing::IsSupersetOf(
+                          {"2)R\\{0}istnichtzusammenhängend,dennR\\{0}=R<0∪R>0", "3)R2\\{0}istzusammenhängend."}))
+        << testing::PrintToString(texts());
+}
+
 /// The office suite's page of the same text as a web page, whose lines end flush at the left and begin ragged: the
 /// last line of a paragraph leaves its room at its start, which the line under it, ended where it ends, shows. The
 /// file gives no text for its first page, which holds the start of the first paragraph; its second page holds four
