@@ -1345,6 +1345,27 @@ TEST_F(PdfProducers, EndAHeadOnALineOfItsOwnOverAFormulaAlone) {
         << testing::PrintToString(texts());
 }
 
+/// Heads run in before their sentences in italic, as amsthm sets a proof's in its default style under a theorem set
+/// in italic, a remark's, and a paragraph's: each begins a text. A sentence within a paragraph that begins a line with
+/// a word set in italic and a stop, under a full line, goes on with it.
+TEST_F(PdfProducers, BeginATextAtAHeadRunInInItalic) {
+    read("para-latex-italic-heads");
+    const auto spaceless = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    std::vector<std::string> read;
+    std::ranges::transform(texts(), std::back_inserter(read), spaceless);
+    EXPECT_THAT(read,
+                testing::ElementsAre(testing::StartsWith("Satz1.Jede"), testing::StartsWith("Proof.DasBild"),
+                                     testing::AllOf(testing::StartsWith("DieAussage"),
+                                                    testing::HasSubstr("stetigist.Heine.EinSatz,der"),
+                                                    testing::EndsWith("Absatzweiter.")),
+                                     testing::StartsWith("Bemerkung.Ein"), testing::StartsWith("BeweisvonSatz1.Sei"),
+                                     testing::StartsWith("Kompaktheit.EinRaum")))
+        << testing::PrintToString(texts());
+}
+
 /// XeLaTeX's two paragraphs of pointed Hebrew, a line each and each indented, on a page of five lines that shows no
 /// margin above them: the first ends short, and the longer line under it, begun where it begins, shows the room that
 /// it left for the next word.
