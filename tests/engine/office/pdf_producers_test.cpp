@@ -1327,7 +1327,8 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
 
 /// Examples' heads set bold on lines of their own in lecture notes, each over its block: a head over a formula alone,
 /// at the block's margin, with the names of functions that the formula sets upright in the text's letters, or
-/// centred, ends with its line; a head over a sentence, one that begins with a formula too, goes on with it.
+/// centred, ends with its line, and so does a head of two lines; a head over a sentence, one that begins with a
+/// formula too, goes on with it.
 TEST_F(PdfProducers, EndAHeadOnALineOfItsOwnOverAFormulaAlone) {
     read("para-latex-head-formula");
     const auto spaceless = [](std::string text) {
@@ -1341,6 +1342,9 @@ TEST_F(PdfProducers, EndAHeadOnALineOfItsOwnOverAFormulaAlone) {
                                            "Beispiel10X=R2undd((x1,y1),(x2,y2)):=max(|x1−x2|,|y1−y2|)istMetrik."
                                            "Beobachtung:derzeugtdieeuklidischeTopologie.",
                                            "Beispiel17(Sphären)", "Sn={x∈Rn+1|∥x∥=1}",
+                                           "Beispiel39(ÜberlagerungenderKreisliniedurchdiereelleGeradeund"
+                                           "durchdieKreislinieselbst,fürjedeZahlvonBlättern)",
+                                           "z7→zn,exp(2πit)7→exp(2πint)",
                                            "Beispiel21MannigfaltigkeitenmitDimension1sindKreiseundGeraden."))
         << testing::PrintToString(texts());
 }
