@@ -166,6 +166,14 @@ protected:
         return read;
     }
 
+    /// Every text read, without its spaces: what a formula's words read as, whatever gaps its glyphs stand apart by.
+    static std::vector<std::string> spacelessTexts() {
+        std::vector<std::string> read = texts();
+        for (std::string& text : read)
+            std::erase(text, ' ');
+        return read;
+    }
+
     /// The text that a file was made from, its paragraphs parted by spaces as the texts read are.
     static std::string paragraphsOf(const std::string& name) {
         std::string text = test::readFile(fixture(name));
@@ -1076,12 +1084,7 @@ TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfANastaliqRow) {
 /// words keep their line by their boxes: the raised script of the next item's first letter stays on its line.
 TEST_F(PdfProducers, KeepAFormulasScriptOnItsLineWhereItsFontsBoxTheirSignsTall) {
     read("lines-latex-formula-fonts");
-    const auto spaceless = [](std::string text) {
-        std::erase(text, ' ');
-        return text;
-    };
-    std::vector<std::string> read;
-    std::ranges::transform(texts(), std::back_inserter(read), spaceless);
+    const std::vector<std::string> read = spacelessTexts();
     EXPECT_THAT(read, testing::IsSupersetOf(
                           {"2)R\\{0}istnichtzusammenhängend,dennR\\{0}=R<0∪R>0", "3)R2\\{0}istzusammenhängend."}))
         << testing::PrintToString(texts());
@@ -1297,12 +1300,7 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
 /// its sentence goes on with it.
 TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn) {
     read("para-latex-proof-gap");
-    const auto spaceless = [](std::string text) {
-        std::erase(text, ' ');
-        return text;
-    };
-    std::vector<std::string> read;
-    std::ranges::transform(texts(), std::back_inserter(read), spaceless);
+    const std::vector<std::string> read = spacelessTexts();
     EXPECT_THAT(
         read, testing::ElementsAre("Bemerkung24(MächtigkeitvonMannigfaltigkeiten)",
                                    "Jeden-dimensionaleMannigfaltigkeitmitn≥1istmindestenssomächtigwieR.",
@@ -1331,12 +1329,7 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
 /// formula too, goes on with it.
 TEST_F(PdfProducers, EndAHeadOnALineOfItsOwnOverAFormulaAlone) {
     read("para-latex-head-formula");
-    const auto spaceless = [](std::string text) {
-        std::erase(text, ' ');
-        return text;
-    };
-    std::vector<std::string> read;
-    std::ranges::transform(texts(), std::back_inserter(read), spaceless);
+    const std::vector<std::string> read = spacelessTexts();
     EXPECT_THAT(read, testing::ElementsAre("Beispiel38(UniverselleÜberlagerungen)", "R→S1,t7→(cos2πt,sin2πt)",
                                            "R2→T2=R2/Z2", "Beispiel5", "X=R,a∼b:⇔a−b∈Z",
                                            "Beispiel10X=R2undd((x1,y1),(x2,y2)):=max(|x1−x2|,|y1−y2|)istMetrik."
@@ -1354,12 +1347,7 @@ TEST_F(PdfProducers, EndAHeadOnALineOfItsOwnOverAFormulaAlone) {
 /// a word set in italic and a stop, under a full line, goes on with it.
 TEST_F(PdfProducers, BeginATextAtAHeadRunInInItalic) {
     read("para-latex-italic-heads");
-    const auto spaceless = [](std::string text) {
-        std::erase(text, ' ');
-        return text;
-    };
-    std::vector<std::string> read;
-    std::ranges::transform(texts(), std::back_inserter(read), spaceless);
+    const std::vector<std::string> read = spacelessTexts();
     EXPECT_THAT(read,
                 testing::ElementsAre(testing::StartsWith("Satz1.Jede"), testing::StartsWith("Proof.DasBild"),
                                      testing::AllOf(testing::StartsWith("DieAussage"),
