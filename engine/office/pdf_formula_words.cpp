@@ -5,6 +5,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -16,8 +18,19 @@ bool isMathematicalAlphanumeric(UChar32 code) {
     return code >= 0x1D400 && code <= 0x1D7FF;
 }
 
+/// Whether the letters are the name of a function that a formula sets upright in the letters of the text, as TeX sets
+/// "sin" and "lim", and so draws in the text's font.
+bool namesFunction(std::string_view letters) {
+    static constexpr std::array<std::string_view, 34> names{
+        "arccos", "arcsin", "arctan", "arg",     "cos",    "cosh", "cot",  "coth", "csc",    "deg",    "det", "dim",
+        "exp",    "gcd",    "hom",    "inf",     "injlim", "ker",  "lg",   "lim",  "liminf", "limsup", "ln",  "log",
+        "max",    "min",    "Pr",     "projlim", "sec",    "sin",  "sinh", "sup",  "tan",    "tanh"};
+    return std::ranges::find(names, letters) != names.end();
+}
+
 /// Whether the word, up to its end or the next space, is of a formula alone, and whether it holds a sign that only a
-/// formula holds. A letter of the text, or a mark, ends the formula, but in a word that a font of mathematics draws.
+/// formula holds. A letter of the text, or a mark, ends the formula, but in a word that a font of mathematics draws,
+/// and but the letters of a function's name that stand together.
 struct FormulaWord {
     bool ofFormula = true;
     bool marked = false;
@@ -26,15 +39,36 @@ struct FormulaWord {
 FormulaWord readWord(std::string_view text, std::int32_t& at, bool drawnAsMathematics) {
     FormulaWord word{true, drawnAsMathematics};
     const auto end = static_cast<std::int32_t>(text.size());
+    // The letters of the text that the word holds, where they stand together, and whether anything else ends the
+    // formula.
+    std::string_view letters;
+    std::int32_t lettersStart = -1;
+    bool lettersApart = false;
+    bool otherwiseEnded = false;
     while (at < end && text[static_cast<std::size_t>(at)] != ' ') {
+        const std::int32_t start = at;
         UChar32 code = 0;
         U8_NEXT(text.data(), at, end, code);
         const bool mathematical = isMathematicalAlphanumeric(code) || isBigOperator(static_cast<char32_t>(code));
         word.marked = word.marked || mathematical;
         const auto kind = U_GET_GC_MASK(code);
         const bool sign = (kind & (U_GC_SM_MASK | U_GC_ND_MASK | U_GC_P_MASK)) != 0;
-        word.ofFormula = word.ofFormula && (drawnAsMathematics || mathematical || sign);
+        if (drawnAsMathematics || mathematical || sign)
+            continue;
+        word.ofFormula = false;
+        if (code > 0x7F || !u_isalpha(code)) {
+            otherwiseEnded = true;
+        } else if (lettersStart < 0) {
+            lettersStart = start;
+            letters = text.substr(static_cast<std::size_t>(start), 1);
+        } else if (lettersStart + std::ssize(letters) == start) {
+            letters = text.substr(static_cast<std::size_t>(lettersStart), letters.size() + 1);
+        } else {
+            lettersApart = true;
+        }
     }
+    if (!word.ofFormula && !otherwiseEnded && !lettersApart && namesFunction(letters))
+        word.ofFormula = true;
     return word;
 }
 

@@ -10,9 +10,9 @@
 namespace ust {
 
 /// How many of the text's first words, each a space after the one before it, are those of a formula that it begins
-/// with: words of letters of the mathematical alphabets, operators with limits, digits, signs and punctuation, up to
-/// the first word that holds a letter of the text. None where they hold no such letter nor operator, as a number
-/// does.
+/// with: words of letters of the mathematical alphabets, operators with limits, digits, signs and punctuation, and the
+/// names of functions that a formula sets upright in the text's letters, as "sin", up to the first word that holds
+/// another letter of the text. None where they hold no such letter nor operator, as a number does.
 std::size_t wordsOfFormulaAtStart(std::string_view text);
 /// The same of a box's text, where a font of mathematics that draws a word tells it for a formula's, whatever letters
 /// the file's text map gives for it, as TeX's give plain letters for its italic ones and "R" for an integral.

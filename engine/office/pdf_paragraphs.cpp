@@ -2105,9 +2105,13 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool boldHead =
             line > 0 && (beginsWithRunInHead(boxes[lines[line].firstBox]) ||
                          (afterSentence && setBold(boxes, lines[line]) && !setBold(boxes, lines[line - 1])));
+        // A head set bold on a line of its own ends with its line over a formula alone on the next, displayed under
+        // it: no sentence that the head runs into.
+        const bool overFormula = line > 0 && starts[lines[line - 1].firstBox] && setBold(boxes, lines[line - 1]) &&
+                                 holdsFormulaAlone(boxes, lines[line]);
         bool begins = false;
         if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock ||
-            newBlock || boldHead || (head && (afterSentence || underDisplay)))
+            newBlock || boldHead || overFormula || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);

@@ -6,7 +6,8 @@ namespace ust {
 namespace {
 
 /// A formula that begins a text is one word, its bounds, scripts and signs with it, up to the first word of the text's
-/// own letters; a number, a list's number or a word of letters of any script begins none.
+/// own letters, but the name of a function that it sets upright in them; a number, a list's number or a word of letters
+/// of any script begins none, nor does a word that only holds such a name.
 TEST(FormulaWords, TakeAFormulaAtTheStartUpToTheTextsNextWord) {
     for (const auto& [text, words] : {
              std::pair{"∫ 1 ∞ 𝑥 −2 𝑑𝑥 = 1 is finite.", 8},
@@ -14,6 +15,11 @@ TEST(FormulaWords, TakeAFormulaAtTheStartUpToTheTextsNextWord) {
              {"∏ 𝑗=1 𝑚 𝑎 𝑗 of the factors", 5},
              {"𝑛(𝑛+1) 2 , and", 3},
              {"∑", 1},
+             {"𝑡 ↦ (cos 2𝜋𝑡, sin 2𝜋𝑡) for each 𝑡", 6},
+             {"lim 𝑛→∞ 𝑎 𝑛 = 0 holds", 6},
+             {"𝑥 cosine", 1},
+             {"𝑥 co-s 𝑦", 1},
+             {"sin embargo", 0},
              {"12 apples and 3 pears", 0},
              {"1. The first item", 0},
              {"the 𝑥 here", 0},

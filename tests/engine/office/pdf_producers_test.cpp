@@ -166,6 +166,14 @@ protected:
         return read;
     }
 
+    /// Every text read, without its spaces: what a formula's words read as, whatever gaps its glyphs stand apart by.
+    static std::vector<std::string> spacelessTexts() {
+        std::vector<std::string> read = texts();
+        for (std::string& text : read)
+            std::erase(text, ' ');
+        return read;
+    }
+
     /// The text that a file was made from, its paragraphs parted by spaces as the texts read are.
     static std::string paragraphsOf(const std::string& name) {
         std::string text = test::readFile(fixture(name));
@@ -1070,6 +1078,18 @@ TEST_F(PdfProducers, EndAWordAtATabBetweenTheCellsOfANastaliqRow) {
         EXPECT_EQ(read(name), sourceWords("table-pango-urdu-tabs.txt")) << name;
 }
 
+/// pdfLaTeX's items of lecture notes, whose fonts of mathematics the file boxes as their producers may: the symbols
+/// from their font boxes, reaching far below their ink into the next item, and the blackboard letters no lower than
+/// their baseline. A formula's signs stand on the axis of its line and its scripts off its baseline, so its fonts'
+/// words keep their line by their boxes: the raised script of the next item's first letter stays on its line.
+TEST_F(PdfProducers, KeepAFormulasScriptOnItsLineWhereItsFontsBoxTheirSignsTall) {
+    read("lines-latex-formula-fonts");
+    const std::vector<std::string> read = spacelessTexts();
+    EXPECT_THAT(read, testing::IsSupersetOf(
+                          {"2)R\\{0}istnichtzusammenhängend,dennR\\{0}=R<0∪R>0", "3)R2\\{0}istzusammenhängend."}))
+        << testing::PrintToString(texts());
+}
+
 /// The office suite's page of the same text as a web page, whose lines end flush at the left and begin ragged: the
 /// last line of a paragraph leaves its room at its start, which the line under it, ended where it ends, shows. The
 /// file gives no text for its first page, which holds the start of the first paragraph; its second page holds four
@@ -1280,12 +1300,7 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
 /// its sentence goes on with it.
 TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn) {
     read("para-latex-proof-gap");
-    const auto spaceless = [](std::string text) {
-        std::erase(text, ' ');
-        return text;
-    };
-    std::vector<std::string> read;
-    std::ranges::transform(texts(), std::back_inserter(read), spaceless);
+    const std::vector<std::string> read = spacelessTexts();
     EXPECT_THAT(
         read, testing::ElementsAre("Bemerkung24(MächtigkeitvonMannigfaltigkeiten)",
                                    "Jeden-dimensionaleMannigfaltigkeitmitn≥1istmindestenssomächtigwieR.",
@@ -1304,7 +1319,42 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
                                    "einHomöomorphismusvonUaufeineoffeneTeilmengeV⊆Rnist.",
                                    "Beispiel16(KompakteRäume)JedesabgeschlosseneundbeschränkteIntervallder"
                                    "reellenZahlenistkompakt,ebensojedeendlicheMenge.",
-                                   "Beispiel17(Sphären)Sn={x∈Rn+1|∥x∥=1}"))
+                                   "Beispiel17(Sphären)", "Sn={x∈Rn+1|∥x∥=1}"))
+        << testing::PrintToString(texts());
+}
+
+/// Examples' heads set bold on lines of their own in lecture notes, each over its block: a head over a formula alone,
+/// at the block's margin, with the names of functions that the formula sets upright in the text's letters, or
+/// centred, ends with its line, and so does a head of two lines; a head over a sentence, one that begins with a
+/// formula too, goes on with it.
+TEST_F(PdfProducers, EndAHeadOnALineOfItsOwnOverAFormulaAlone) {
+    read("para-latex-head-formula");
+    const std::vector<std::string> read = spacelessTexts();
+    EXPECT_THAT(read, testing::ElementsAre("Beispiel38(UniverselleÜberlagerungen)", "R→S1,t7→(cos2πt,sin2πt)",
+                                           "R2→T2=R2/Z2", "Beispiel5", "X=R,a∼b:⇔a−b∈Z",
+                                           "Beispiel10X=R2undd((x1,y1),(x2,y2)):=max(|x1−x2|,|y1−y2|)istMetrik."
+                                           "Beobachtung:derzeugtdieeuklidischeTopologie.",
+                                           "Beispiel17(Sphären)", "Sn={x∈Rn+1|∥x∥=1}",
+                                           "Beispiel39(ÜberlagerungenderKreisliniedurchdiereelleGeradeund"
+                                           "durchdieKreislinieselbst,fürjedeZahlvonBlättern)",
+                                           "z7→zn,exp(2πit)7→exp(2πint)",
+                                           "Beispiel21MannigfaltigkeitenmitDimension1sindKreiseundGeraden."))
+        << testing::PrintToString(texts());
+}
+
+/// Heads run in before their sentences in italic, as amsthm sets a proof's in its default style under a theorem set
+/// in italic, a remark's, and a paragraph's: each begins a text. A sentence within a paragraph that begins a line with
+/// a word set in italic and a stop, under a full line, goes on with it.
+TEST_F(PdfProducers, BeginATextAtAHeadRunInInItalic) {
+    read("para-latex-italic-heads");
+    const std::vector<std::string> read = spacelessTexts();
+    EXPECT_THAT(read,
+                testing::ElementsAre(testing::StartsWith("Satz1.Jede"), testing::StartsWith("Proof.DasBild"),
+                                     testing::AllOf(testing::StartsWith("DieAussage"),
+                                                    testing::HasSubstr("stetigist.Heine.EinSatz,der"),
+                                                    testing::EndsWith("Absatzweiter.")),
+                                     testing::StartsWith("Bemerkung.Ein"), testing::StartsWith("BeweisvonSatz1.Sei"),
+                                     testing::StartsWith("Kompaktheit.EinRaum")))
         << testing::PrintToString(texts());
 }
 
