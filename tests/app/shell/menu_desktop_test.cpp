@@ -840,6 +840,41 @@ INSTANTIATE_TEST_SUITE_P(Screens, PopupStrip,
                                          ScreenAndText{Screen{800, 600, 2, 10}, LargerText::ByFont}),
                          nameOfScreenAndText);
 
+class PopupStripInANarrowWindow : public KeptMenu {};
+
+// The strip was fitted to the screen's width alone: in a window narrower than the screen, in the largest text, its
+// pictures were drawn as large as the screen left room for, and the strip ran past the window, which cuts it off. It
+// keeps within its window, its pictures still larger than their usual size.
+TEST_P(PopupStripInANarrowWindow, KeepsWithinItsWindow) {
+    if (!showOnTheScreen())
+        return;
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+    const int screenWidth = width / scale;
+    Gtk::Window& main = LQRouter::instance().window();
+    main.resize(screenWidth / 2, height / scale / 2);
+    const auto settled = [] { test::eventually([] { return false; }, std::chrono::milliseconds(1500)); };
+    settled();
+    const int windowWidth = main.get_allocated_width();
+    ASSERT_LT(windowWidth * 4, screenWidth * 3);
+    LQPopupToolbar strip(*main.get_child(), {});
+    strip.popup();
+    ASSERT_TRUE(test::eventually([&] { return strip.get_mapped(); }));
+    settled();
+    const StripSeen usual = seeStrip(strip);
+
+    setLarge(true);
+    settled();
+    const StripSeen large = seeStrip(strip);
+    EXPECT_GT(large.picture, usual.picture);
+    EXPECT_LE(large.width, windowWidth) << "pictures " << large.picture << " px high";
+    strip.popdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PopupStripInANarrowWindow,
+                         testing::Values(ScreenAndText{Screen{1024, 768, 1, 10}, LargerText::ByResolution},
+                                         ScreenAndText{Screen{1280, 900, 2, 10}, LargerText::ByFont}),
+                         nameOfScreenAndText);
+
 class PopupStripOverTheText : public testing::TestWithParam<Screen> {};
 
 // Pointed at the whole page, the strip of actions on the text was drawn above or below the page, where on a small
