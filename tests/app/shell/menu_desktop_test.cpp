@@ -895,7 +895,8 @@ TEST_P(PopupStripOverTheText, StandsNextToTheLineReadWithItsPicturesInTheReaders
     app.press("alt+Right");
     app.press("alt+Right");
     // Lit as a sentence or, while its words are read, word by word.
-    ASSERT_TRUE(test::eventually([&] { return app.standsOn(read, "255,255,0") || app.standsOn(read, "246,166,47"); }));
+    ASSERT_TRUE(test::eventually(
+        [&] { return app.textOnBackground("255,255,0") == read || app.textOnBackground("246,166,47") == read; }));
     const std::optional<test::RunningApp::Area> line = app.placeOfLetters(read);
     ASSERT_TRUE(line);
     app.press("ctrl+e");
