@@ -923,6 +923,30 @@ TEST_F(Reading, AHostileBookRunsNoScript) {
     EXPECT_FALSE(eventually([&] { return app.shows("taken over"); }, 1s));
 }
 
+// The bars below the page are laid in one row while the window is too low for two beside the page, and in two again
+// once it is high enough, as the reader makes it lower and higher.
+TEST_F(Reading, TheControlBarTakesOneRowInALowWindowAndTwoOnceItIsHighAgain) {
+    RunningApp app(threeChapters());
+    ASSERT_TRUE(app.comesToShow("The ship sailed."));
+    const auto oneRow = [&](bool wanted) {
+        return eventually(
+            [&] {
+                const std::optional<RunningApp::Area> play = app.placeOfButton("Play");
+                const std::optional<RunningApp::Area> left = app.placeOfLetters("0.0%");
+                return play && left && (left->y < play->y + play->height && left->y + left->height > play->y) == wanted;
+            },
+            10s);
+    };
+    EXPECT_TRUE(oneRow(false));
+    const auto resize = [](int width, int height) {
+        test::outputOf({"xdotool", "getactivewindow", "windowsize", std::to_string(width), std::to_string(height)});
+    };
+    resize(900, 240);
+    EXPECT_TRUE(oneRow(true));
+    resize(900, 700);
+    EXPECT_TRUE(oneRow(false));
+}
+
 /// A screen, and whether the control bar below the page lays its slider and its buttons in one row there.
 using ScreenAndRows = std::tuple<test::ScreenWithText, bool>;
 
