@@ -46,9 +46,9 @@ private:
     void updateWebViewModes();
     /// Gives the page the larger part of its area that a sheet over it leaves free, or all of it again.
     void keepPageClearOf(const std::optional<WindowArea>& covered);
-    /// On a screen `height` px high that would leave the page less than half of it, as a small screen at twice the
+    /// Where this screen, `height` px high, would leave the page less than half of it, as a small display at twice the
     /// scale does, the bars above and below the page are drawn closer, the control bar in one row; in two again once
-    /// the screen is high enough.
+    /// the screen is high enough, or the text or the display changes its size and they are measured anew.
     void keepRoomForThePage(int height);
     void setCompact(bool compact);
     /// Whether this screen's book is the open one. Until then the engine must be left alone.
