@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <optional>
 
@@ -130,6 +131,9 @@ public:
         }
         g_signal_connect_swapped(view, "focus-in-event", G_CALLBACK(onFocusIn), this);
         g_signal_connect_swapped(view, "focus-out-event", G_CALLBACK(onFocusOut), this);
+        g_signal_connect_swapped(view, "size-allocate", G_CALLBACK(fitZoom), this);
+        if (GdkScreen* const screen = gdk_screen_get_default())
+            g_signal_connect_swapped(screen, "notify::resolution", G_CALLBACK(fitZoom), this);
         selectionAction->signal_activate().connect([this](const Glib::VariantBase&) { onSelectionAction(); });
     }
 
@@ -142,6 +146,8 @@ public:
         g_cancellable_cancel(cancellable.get());
         g_signal_handlers_disconnect_by_data(content(), this);
         g_signal_handlers_disconnect_by_data(view, this);
+        if (GdkScreen* const screen = gdk_screen_get_default())
+            g_signal_handlers_disconnect_by_data(screen, this);
         gtk_widget_destroy(GTK_WIDGET(view));
         g_object_unref(view);
     }
@@ -327,6 +333,23 @@ private:
         if (self->seen(*event).times != 1)
             return false;
         return gtk_widget_event(GTK_WIDGET(self->view), reinterpret_cast<GdkEvent*>(event));
+    }
+
+    /// The view draws the page as many times larger as the desktop's text is, as if zoomed, and in the largest text on
+    /// a small screen the page would be a few of its pixels wide, too narrow for a word or a letter, and show nothing.
+    /// It is drawn no larger than leaves it the least width that pages are laid out for, and never smaller than usual.
+    static void fitZoom(Impl* self) {
+        constexpr double usualResolution = 96;
+        constexpr double leastPageWidth = 320;
+        GtkWidget* const widget = GTK_WIDGET(self->view);
+        const double resolution = gdk_screen_get_resolution(gtk_widget_get_screen(widget));
+        const double desktopLarger = resolution > usualResolution ? resolution / usualResolution : 1;
+        const int width = gtk_widget_get_allocated_width(widget);
+        const double largest = width > 1 ? std::max(1.0, width / leastPageWidth) : desktopLarger;
+        const double zoom = std::min(desktopLarger, largest) / desktopLarger;
+        constexpr double unseen = 1e-3;
+        if (std::abs(webkit_web_view_get_zoom_level(self->view) - zoom) > unseen)
+            webkit_web_view_set_zoom_level(self->view, zoom);
     }
 
     static void onMessage(Impl* self, WebKitJavascriptResult* result) {

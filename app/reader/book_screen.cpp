@@ -11,6 +11,7 @@
 #include "shell/alert.h"
 #include "shell/hand_off.h"
 #include "shell/localization.h"
+#include "shell/menu.h"
 #include "shell/router.h"
 #include "shell/text_format.h"
 #include "shell/widgets.h"
@@ -63,6 +64,10 @@ LQBookVC::LQBookVC(ReadingSource source)
     pack_start(contentView_);
     pack_start(readingProgress_, Gtk::PACK_SHRINK);
     pack_start(controlView_, Gtk::PACK_SHRINK);
+    forLife_.add(signal_size_allocate(),
+                 [this](const Gtk::Allocation& area) { keepRoomForThePage(area.get_height()); });
+    // Measured anew in the text's new size.
+    followScreenAndText(sigc::track_obj([this] { setCompact(false); }, *this));
 }
 
 LQBookVC::~LQBookVC() {
@@ -386,6 +391,33 @@ void LQBookVC::keepPageClearOf(const std::optional<WindowArea>& covered) {
     }
     contentView_.set_margin_top(above);
     contentView_.set_margin_bottom(below);
+}
+
+void LQBookVC::keepRoomForThePage(int height) {
+    if (!get_mapped())
+        return;
+    // A sheet over the page takes some of it with margins, which stay the page's.
+    const int page =
+        contentView_.get_allocated_height() + contentView_.get_margin_top() + contentView_.get_margin_bottom();
+    bool compact = compact_;
+    if (!compact_ && 2 * page < height) {
+        barsUnfolded_ = height - page;
+        compact = true;
+    } else if (compact_ && 2 * (height - barsUnfolded_) >= height) {
+        compact = false;
+    }
+    if (compact != compact_)
+        Glib::signal_idle().connect_once(sigc::track_obj([this, compact] { setCompact(compact); }, *this));
+}
+
+void LQBookVC::setCompact(bool compact) {
+    if (std::exchange(compact_, compact) == compact)
+        return;
+    if (compact)
+        get_style_context()->add_class("compact");
+    else
+        get_style_context()->remove_class("compact");
+    controlView_.setCompact(compact);
 }
 
 void LQBookVC::loadResource() {

@@ -46,6 +46,11 @@ private:
     void updateWebViewModes();
     /// Gives the page the larger part of its area that a sheet over it leaves free, or all of it again.
     void keepPageClearOf(const std::optional<WindowArea>& covered);
+    /// Where this screen, `height` px high, would leave the page less than half of it, as a small display at twice the
+    /// scale does, the bars above and below the page are drawn closer, the control bar in one row; in two again once
+    /// the screen is high enough, or the text or the display changes its size and they are measured anew.
+    void keepRoomForThePage(int height);
+    void setCompact(bool compact);
     /// Whether this screen's book is the open one. Until then the engine must be left alone.
     bool isLoaded() const { return owner_ == this && reader_.isBookLoaded(); }
     /// Wraps a command so that it runs only while this screen exists and its book is loaded.
@@ -146,6 +151,9 @@ private:
     Gtk::ProgressBar readingProgress_;
     LQReaderControlView controlView_;
     Gtk::Button* btnOptions_ = nullptr;
+    bool compact_ = false;
+    /// What the bars took of the screen's height before they were drawn closer.
+    int barsUnfolded_ = 0;
     std::unique_ptr<LQPopupToolbar> popupToolbar_;
     std::vector<Glib::RefPtr<Gtk::Gesture>> gestures_;
     double wheelTurns_ = 0;

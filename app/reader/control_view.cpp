@@ -12,27 +12,27 @@ namespace {
 
 /// In per cent, which is how a screen reader says it.
 constexpr double sliderRange = 100;
+/// The width of each time, in letters, which keeps the slider still as the times change.
+constexpr int timeWidth = 7;
 
 } // namespace
 
 LQReaderControlView::LQReaderControlView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
     get_style_context()->add_class("control-bar");
     setUpSlider();
-    auto& track = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
-    track.pack_start(timeLbl_, Gtk::PACK_SHRINK);
-    track.pack_start(trackSlider_);
-    track.pack_start(timeRemLbl_, Gtk::PACK_SHRINK);
-    add(track);
+    track_.pack_start(timeLbl_, Gtk::PACK_SHRINK);
+    track_.pack_start(trackSlider_);
+    track_.pack_start(timeRemLbl_, Gtk::PACK_SHRINK);
+    pack_start(track_, Gtk::PACK_EXPAND_WIDGET);
 
-    auto& buttons = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2 * groupSpacing);
-    buttons.set_halign(Gtk::ALIGN_CENTER);
+    buttons_.set_halign(Gtk::ALIGN_CENTER);
     for (Gtk::Button* button : {&navigationBtn, &prevBtn, &playBtn, &nextBtn, &navModesBtn}) {
         button->set_relief(button == &playBtn ? Gtk::RELIEF_NORMAL : Gtk::RELIEF_NONE);
         button->set_valign(Gtk::ALIGN_CENTER);
         button->set_focus_on_click(false);
-        buttons.add(*button);
+        buttons_.add(*button);
     }
-    add(buttons);
+    pack_start(buttons_, Gtk::PACK_SHRINK);
     playBtn.get_style_context()->add_class("play-button");
     playBtn.get_style_context()->add_class("suggested-action");
     setIcon(navigationBtn, "view-list-bullet-symbolic", LocalizedString("reader-book_navigation"));
@@ -42,7 +42,7 @@ LQReaderControlView::LQReaderControlView() : Gtk::Box(Gtk::ORIENTATION_VERTICAL)
 
 void LQReaderControlView::setUpSlider() {
     for (Gtk::Label* label : {&timeLbl_, &timeRemLbl_}) {
-        label->set_width_chars(7);
+        label->set_width_chars(timeWidth);
         label->get_style_context()->add_class("time-label");
     }
     trackSlider_.set_range(0, sliderRange);
@@ -61,6 +61,15 @@ void LQReaderControlView::setUpSlider() {
         if (!updating_)
             (dragging_ ? sliderTrackMove : sliderTrackEnd)(trackSlider_.get_value() / sliderRange);
     });
+}
+
+void LQReaderControlView::setCompact(bool compact) {
+    set_orientation(compact ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
+    set_spacing(compact ? controlSpacing : 0);
+    buttons_.set_spacing(compact ? controlSpacing : 2 * groupSpacing);
+    // Beside the buttons, the times take only the width of their text, which leaves the slider room.
+    for (Gtk::Label* label : {&timeLbl_, &timeRemLbl_})
+        label->set_width_chars(compact ? -1 : timeWidth);
 }
 
 void LQReaderControlView::setPlayAudioState(bool playing) {

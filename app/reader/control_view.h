@@ -3,6 +3,7 @@
 
 #include "reader/navigation_modes.h"
 #include "reader/track.h"
+#include "shell/widgets.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -20,6 +21,8 @@ public:
     /// Leaves the slider alone while the reader holds it.
     void updateTrackInfo(const TrackInfo& info);
     bool sliderIsMoved() const { return dragging_; }
+    /// Lays the slider and the buttons in one row, for a window too short for two, or in two rows again.
+    void setCompact(bool compact);
 
     Gtk::Button navigationBtn;
     Gtk::Button prevBtn;
@@ -35,6 +38,8 @@ public:
 private:
     void setUpSlider();
 
+    Gtk::Box track_{Gtk::ORIENTATION_HORIZONTAL, controlSpacing};
+    Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL, 2 * groupSpacing};
     Gtk::Label timeLbl_;
     Gtk::Scale trackSlider_;
     Gtk::Label timeRemLbl_;

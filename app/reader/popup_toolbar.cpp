@@ -64,17 +64,23 @@ void LQPopupToolbar::fitToTheText() {
         get_preferred_height(least, height);
         const int aroundAcross = std::max(0, width - actionCount * picture);
         const int aroundDown = std::max(0, height - picture);
-        wanted = std::min({wanted, (area->width - aroundAcross) / actionCount, area->height - aroundDown});
-        // A strip is drawn within its window, above or below what it points to, and is cut off where it is taller
-        // than the room on either side.
-        if (Gtk::Widget* const to = get_relative_to(); to && to->get_toplevel() && to->get_toplevel()->get_realized()) {
+        int across = area->width;
+        Gtk::Widget* const to = get_relative_to();
+        Gtk::Widget* const window = to ? to->get_toplevel() : nullptr;
+        const bool placed = window && window->get_realized();
+        // A strip is drawn within its window, which may be narrower than the screen, and is cut off at its edges.
+        if (placed)
+            across = std::min(across, window->get_allocated_width());
+        wanted = std::min({wanted, (across - aroundAcross) / actionCount, area->height - aroundDown});
+        // It stands above or below what it points to, and is cut off where it is taller than the room on either side.
+        if (placed) {
             Gdk::Rectangle pointed;
             if (!get_pointing_to(pointed))
                 pointed = Gdk::Rectangle(0, 0, to->get_allocated_width(), to->get_allocated_height());
             int x = 0;
             int y = 0;
-            to->translate_coordinates(*to->get_toplevel(), pointed.get_x(), pointed.get_y(), x, y);
-            const int below = to->get_toplevel()->get_allocated_height() - (y + pointed.get_height());
+            to->translate_coordinates(*window, pointed.get_x(), pointed.get_y(), x, y);
+            const int below = window->get_allocated_height() - (y + pointed.get_height());
             if (const int room = std::max(y, below) - aroundDown; room > 0)
                 wanted = std::min(wanted, room);
         }

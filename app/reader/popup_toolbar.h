@@ -1,7 +1,8 @@
 /// A strip of buttons that offers actions on the selected text. Its owner shows it; each button closes it first, and
 /// `closedByAction` then tells that a button, not Escape, closed it. Its pictures are drawn as large as a line of the
-/// reader's text, within the screen, and follow a change of either while it shows. Pointed at the line of the text that
-/// it acts on, it stands next to that line, with the room of the window above or below it.
+/// reader's text, within its window and the screen, and follow a change of the text or the screen while it shows.
+/// Pointed at the line of the text that it acts on, it stands next to that line, with the room of the window above or
+/// below it.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -35,7 +36,8 @@ public:
     static int popupHeight();
 
 private:
-    /// Sizes the buttons' pictures to a line of the text, as far as the screen's width and height leave room.
+    /// Sizes the buttons' pictures to a line of the text, as far as the window's and the screen's width and the room
+    /// above or below the place pointed at leave room.
     void fitToTheText();
 
     Gtk::Box strip_{Gtk::ORIENTATION_HORIZONTAL};

@@ -2,12 +2,14 @@
 #include "app/support/running_app.h"
 #include "support/book_builder.h"
 #include "support/pdf_builder.h"
+#include "support/screen.h"
 #include "support/sink_recorder.h"
 #include "support/synthesiser_log.h"
 
 #include <glibmm/miscutils.h>
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <span>
@@ -920,5 +922,94 @@ TEST_F(Reading, AHostileBookRunsNoScript) {
     ASSERT_TRUE(app.comesToShow("Plain words."));
     EXPECT_FALSE(eventually([&] { return app.shows("taken over"); }, 1s));
 }
+
+// The bars below the page are laid in one row while the window is too low for two beside the page, and in two again
+// once it is high enough, as the reader makes it lower and higher.
+TEST_F(Reading, TheControlBarTakesOneRowInALowWindowAndTwoOnceItIsHighAgain) {
+    RunningApp app(threeChapters());
+    ASSERT_TRUE(app.comesToShow("The ship sailed."));
+    const auto oneRow = [&](bool wanted) {
+        return eventually(
+            [&] {
+                const std::optional<RunningApp::Area> play = app.placeOfButton("Play");
+                const std::optional<RunningApp::Area> left = app.placeOfLetters("0.0%");
+                return play && left && (left->y < play->y + play->height && left->y + left->height > play->y) == wanted;
+            },
+            10s);
+    };
+    EXPECT_TRUE(oneRow(false));
+    const auto resize = [](int width, int height) {
+        test::outputOf({"xdotool", "getactivewindow", "windowsize", std::to_string(width), std::to_string(height)});
+    };
+    resize(900, 240);
+    EXPECT_TRUE(oneRow(true));
+    resize(900, 700);
+    EXPECT_TRUE(oneRow(false));
+}
+
+/// A screen, and whether the control bar below the page lays its slider and its buttons in one row there.
+using ScreenAndRows = std::tuple<test::ScreenWithText, bool>;
+
+class PageOnScreen : public testing::TestWithParam<ScreenAndRows> {
+protected:
+    const test::TempFolder folder;
+};
+
+// At twice the scale on a screen of 800 by 600 px, the bars above and below the page took two thirds of the window,
+// and in the desktop's largest text the view drew the page ten times larger, which left it 39 by 8 px of its own: the
+// page showed nothing but its margin. Where the page would have less than half the screen's height, the bars are drawn
+// closer, the control bar in one row; and the page is drawn no larger than leaves it the least width that pages are
+// laid out for. On a screen high enough the bars keep their two rows, and in large text the page is still larger.
+TEST_P(PageOnScreen, HasMoreRoomThanTheBarsAndShowsItsHeadingWhole) {
+    const auto [screen, oneRow] = GetParam();
+    const auto [width, height, scale, textScale] = screen;
+    if (!test::onScreen(width, height, scale))
+        return;
+    std::string chapter = "<h1>Fields</h1>";
+    for (int paragraph = 0; paragraph < 12; ++paragraph)
+        chapter += "<p>The farmer sows wheat and barley in the spring.</p>";
+    const test::Epub epub{.chapters = {chapter}};
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(app.comesToShow("Fields"));
+    std::string wrong;
+    // Once the bars and the page have taken the window's size.
+    const bool fits = eventually(
+        [&] {
+            const std::optional<RunningApp::Area> page = app.placeOfPage();
+            const std::optional<RunningApp::Area> heading = app.placeOfLetters("Fields");
+            const std::optional<RunningApp::Area> search = app.placeOfButton("Search");
+            const std::optional<RunningApp::Area> play = app.placeOfButton("Play");
+            const std::optional<RunningApp::Area> left = app.placeOfLetters("0.0%");
+            if (!page || !heading || !search || !play || !left)
+                return (wrong = "the page, its heading, Search, Play or the share left is not shown").empty();
+            const auto at = [](const RunningApp::Area& area) {
+                return std::to_string(area.x) + ',' + std::to_string(area.y) + ' ' + std::to_string(area.width) + 'x' +
+                       std::to_string(area.height);
+            };
+            const int bars = (page->y - search->y) + (play->y + play->height - (page->y + page->height));
+            const bool besidePlay = left->y < play->y + play->height && left->y + left->height > play->y;
+            if (page->height <= bars)
+                wrong = "the page at " + at(*page) + " beside bars " + std::to_string(bars) + " px high";
+            else if (!page->contains(*heading))
+                wrong = "the heading at " + at(*heading) + " in the page at " + at(*page);
+            else if (besidePlay != oneRow)
+                wrong = "the share left at " + at(*left) + ", Play at " + at(*play);
+            else if (textScale > 1 && heading->height * 8 < height / scale)
+                wrong = "the heading's letters at " + at(*heading) + " in the largest text";
+            else
+                wrong.clear();
+            return wrong.empty();
+        },
+        10s);
+    EXPECT_TRUE(fits) << wrong;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PageOnScreen,
+                         testing::Values(ScreenAndRows{{800, 600, 2, 10}, true}, ScreenAndRows{{800, 600, 2, 1}, true},
+                                         ScreenAndRows{{1024, 768, 2, 1}, false},
+                                         ScreenAndRows{{1024, 768, 1, 10}, false}),
+                         [](const auto& param) { return test::nameOf(std::get<0>(param.param)); });
 
 } // namespace

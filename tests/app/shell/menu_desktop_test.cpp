@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <gdkmm/pixbuf.h>
 #include <giomm/menu.h>
 #include <giomm/simpleactiongroup.h>
 #include <gtest/gtest.h>
@@ -25,9 +26,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -840,6 +845,41 @@ INSTANTIATE_TEST_SUITE_P(Screens, PopupStrip,
                                          ScreenAndText{Screen{800, 600, 2, 10}, LargerText::ByFont}),
                          nameOfScreenAndText);
 
+class PopupStripInANarrowWindow : public KeptMenu {};
+
+// The strip was fitted to the screen's width alone: in a window narrower than the screen, in the largest text, its
+// pictures were drawn as large as the screen left room for, and the strip ran past the window, which cuts it off. It
+// keeps within its window, its pictures still larger than their usual size.
+TEST_P(PopupStripInANarrowWindow, KeepsWithinItsWindow) {
+    if (!showOnTheScreen())
+        return;
+    const auto [width, height, scale, textScale] = std::get<0>(GetParam());
+    const int screenWidth = width / scale;
+    Gtk::Window& main = LQRouter::instance().window();
+    main.resize(screenWidth / 2, height / scale / 2);
+    const auto settled = [] { test::eventually([] { return false; }, std::chrono::milliseconds(1500)); };
+    settled();
+    const int windowWidth = main.get_allocated_width();
+    ASSERT_LT(windowWidth * 4, screenWidth * 3);
+    LQPopupToolbar strip(*main.get_child(), {});
+    strip.popup();
+    ASSERT_TRUE(test::eventually([&] { return strip.get_mapped(); }));
+    settled();
+    const StripSeen usual = seeStrip(strip);
+
+    setLarge(true);
+    settled();
+    const StripSeen large = seeStrip(strip);
+    EXPECT_GT(large.picture, usual.picture);
+    EXPECT_LE(large.width, windowWidth) << "pictures " << large.picture << " px high";
+    strip.popdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PopupStripInANarrowWindow,
+                         testing::Values(ScreenAndText{Screen{1024, 768, 1, 10}, LargerText::ByResolution},
+                                         ScreenAndText{Screen{1280, 900, 2, 10}, LargerText::ByFont}),
+                         nameOfScreenAndText);
+
 class PopupStripOverTheText : public testing::TestWithParam<Screen> {};
 
 // Pointed at the whole page, the strip of actions on the text was drawn above or below the page, where on a small
@@ -860,7 +900,8 @@ TEST_P(PopupStripOverTheText, StandsNextToTheLineReadWithItsPicturesInTheReaders
     app.press("alt+Right");
     app.press("alt+Right");
     // Lit as a sentence or, while its words are read, word by word.
-    ASSERT_TRUE(test::eventually([&] { return app.standsOn(read, "255,255,0") || app.standsOn(read, "246,166,47"); }));
+    ASSERT_TRUE(test::eventually(
+        [&] { return app.textOnBackground("255,255,0") == read || app.textOnBackground("246,166,47") == read; }));
     const std::optional<test::RunningApp::Area> line = app.placeOfLetters(read);
     ASSERT_TRUE(line);
     app.press("ctrl+e");
@@ -896,6 +937,98 @@ TEST_P(PopupStripOverTheText, StandsNextToTheLineReadWithItsPicturesInTheReaders
 INSTANTIATE_TEST_SUITE_P(Screens, PopupStripOverTheText,
                          testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 2}),
                          [](const auto& param) { return test::nameOf(param.param); });
+
+/// The processes that `parent` started whose name begins so.
+std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name) {
+    std::vector<pid_t> children;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "pid (name) state parent …", where the name may hold spaces and brackets.
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        std::istringstream after(line.substr(close + 1));
+        char state = 0;
+        pid_t parentOfIt = 0;
+        if (line.compare(open + 1, name.size(), name) == 0 && after >> state >> parentOfIt && parentOfIt == parent)
+            children.push_back(std::stoi(line.substr(0, open)));
+    }
+    return children;
+}
+
+/// The screen's pixels.
+Glib::RefPtr<Gdk::Pixbuf> screenShot() {
+    const Glib::RefPtr<Gdk::Window> root = Gdk::Window::get_default_root_window();
+    return Gdk::Pixbuf::create(root, 0, 0, root->get_width(), root->get_height());
+}
+
+int pixelsChanged(const Glib::RefPtr<Gdk::Pixbuf>& before, const Glib::RefPtr<Gdk::Pixbuf>& after) {
+    if (before->get_byte_length() != after->get_byte_length() || before->get_n_channels() != after->get_n_channels())
+        return -1;
+    const guint8* const was = before->get_pixels();
+    const guint8* const is = after->get_pixels();
+    const int channels = before->get_n_channels();
+    int changed = 0;
+    for (gsize at = 0; at + channels <= before->get_byte_length(); at += channels)
+        changed += !std::equal(was + at, was + at + channels, is + at);
+    return changed;
+}
+
+/// Stops the processes until it goes.
+class Stopped {
+public:
+    explicit Stopped(std::vector<pid_t> processes) : processes_(std::move(processes)) {
+        for (const pid_t process : processes_)
+            ::kill(process, SIGSTOP);
+    }
+    ~Stopped() {
+        for (const pid_t process : processes_)
+            ::kill(process, SIGCONT);
+    }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+
+private:
+    std::vector<pid_t> processes_;
+};
+
+// The strip asks the page where the line that it acts on stands, and a page that is busy, or still loading, does not
+// answer in time: the strip then shows all the same within half a second, pointed at the page, and the program goes
+// on when the page is free again.
+TEST(PopupStripOverABusyPage, ShowsWithoutThePagesAnswer) {
+    const test::GtkMain gtk;
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<p>Cotton.</p><p>Rice.</p><p>Wheat.</p>"}};
+    test::RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("Cotton."));
+    test::eventually([] { return false; }, std::chrono::seconds(1));
+    const std::vector<pid_t> pages = childrenNamed(app.pid(), "WebKitWebProces");
+    ASSERT_FALSE(pages.empty());
+    {
+        const Stopped busy(pages);
+        test::eventually([] { return false; }, std::chrono::milliseconds(300));
+        const Glib::RefPtr<Gdk::Pixbuf> before = screenShot();
+        app.press("ctrl+e");
+        // Four pictures and the strip's border, a few hundred pixels at the least.
+        constexpr int stripPixels = 300;
+        int changed = 0;
+        EXPECT_TRUE(test::eventually([&] { return (changed = pixelsChanged(before, screenShot())) >= stripPixels; },
+                                     std::chrono::milliseconds(1500)))
+            << changed << " pixels changed";
+        app.press("Escape");
+        test::eventually([] { return false; }, std::chrono::milliseconds(300));
+    }
+    // The late answer finds the strip gone.
+    app.press("alt+Right");
+    EXPECT_TRUE(test::eventually([&] {
+        return app.textOnBackground("255,255,0") == "Rice." || app.textOnBackground("246,166,47") == "Rice.";
+    })) << app.textOnBackground("255,255,0")
+        << " | " << app.textOnBackground("246,166,47");
+}
 
 } // namespace
 } // namespace lq

@@ -113,6 +113,18 @@ bool hasFocus(AtspiAccessible* node) {
                                     ATSPI_STATE_FOCUSED);
 }
 
+/// The page of a web view, whose own nodes are not searched.
+AtspiAccessible* pageWithin(AtspiAccessible* node) {
+    const AtspiRole role = atspi_accessible_get_role(node, nullptr);
+    if (role == ATSPI_ROLE_DOCUMENT_WEB)
+        return static_cast<AtspiAccessible*>(g_object_ref(node));
+    if (role == ATSPI_ROLE_MENU_BAR)
+        return nullptr;
+    AtspiAccessible* found = nullptr;
+    anyChild(node, [&](AtspiAccessible* child) { return (found = pageWithin(child)) != nullptr; });
+    return found;
+}
+
 /// A table that has the focus holds the cell that has it.
 AtspiAccessible* focused(AtspiAccessible* node) {
     AtspiAccessible* found = nullptr;
@@ -334,6 +346,15 @@ std::optional<RunningApp::Area> RunningApp::placeOfButton(const std::string& nam
     if (!place)
         return std::nullopt;
     return Area{place->x, place->y, place->width, place->height};
+}
+
+std::optional<RunningApp::Area> RunningApp::placeOfPage() const {
+    AtspiAccessible* found = nullptr;
+    inProgram([&](AtspiAccessible* program) { return (found = pageWithin(program)) != nullptr; });
+    const Owned<AtspiAccessible> page(found);
+    // The page's own extents are those of all of it, most of which is scrolled out of sight.
+    const Owned<AtspiAccessible> view(page ? atspi_accessible_get_parent(page.get(), nullptr) : nullptr);
+    return view ? extentsOf(view.get()) : std::nullopt;
 }
 
 std::optional<RunningApp::FocusInView> RunningApp::placeOfFocus() const {

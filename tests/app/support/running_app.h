@@ -97,6 +97,8 @@ public:
     };
     /// Where the letters of a shown text stand on the screen, drawn or not: those that its widget cuts off too.
     std::optional<Area> placeOfLetters(const std::string& text) const;
+    /// Where the view that shows the book's page stands on the screen.
+    std::optional<Area> placeOfPage() const;
     /// Where a shown button so named stands on the screen.
     std::optional<Area> placeOfButton(const std::string& name) const;
     /// What has the focus and where it stands on the screen, and where the list or table around it does, or else its
