@@ -787,6 +787,19 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"spaced-lao-lualatex", "spaced-lao.txt", 0},
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
         {"spaced-lao-xelatex-narrow", "spaced-lao.txt", 2},
+        // A column too narrow for most lines, set tight: TeX leaves their breaks closed and their spaces as the font
+        // gives them, where a line may hold a phrase or two of one word each, whose spaces stand at every place where
+        // it may break. No line opens its breaks beside its spaces: those gaps are spaces.
+        {"spaced-lao-xelatex-narrower", "spaced-lao.txt", 8},
+        // Set loose in narrow columns, XeLaTeX stretches the breaks of a line that holds no space as wide as the spaces
+        // of other lines, each alike, some spread a little by the marks of the clusters beside them; where its
+        // dictionary and Unicode's differ at a place or two the line still breaks at the rest. A line whose gaps stand
+        // alike at every place where it may break, and nowhere else, tells its spaces from such breaks no more than a
+        // line's end does: those are untold too, but where a place inside a phrase, opened a little, shows its gaps for
+        // spaces.
+        {"spaced-lao-xelatex-loose-narrow", "spaced-lao.txt", 16},
+        {"spaced-lao-xelatex-loose-sans", "spaced-lao.txt", 12},
+        {"spaced-lao-xelatex-loose-column", "spaced-lao.txt", 3},
         {"lines-pango-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean", "lines-korean.txt", 3},
         {"lines-chromium-korean-wide", "lines-korean.txt", 0},
