@@ -41,6 +41,8 @@ constexpr double undrawnSpace = 0.5;
 /// How far apart, in the font's size, the gaps that a typesetter stretches alike on a line stand at most, as the boxes
 /// of the clusters beside them, with their marks, stand a little off their advances.
 constexpr double evenStretch = 0.04;
+/// The widest word space of a font, as a part of its size, as the font gives it, not stretched.
+constexpr double widestWordSpace = 0.5;
 /// A typesetter's dictionary may find a word's end where Unicode's line breaking finds none, or find none where it
 /// does: for each place where they differ, how many others at least where they agree.
 constexpr std::size_t dictionariesDiffer = 3;
@@ -163,6 +165,9 @@ std::optional<double> widestOpenedBreak(WordGaps& room, const Threshold& thresho
             places.push_back(room.unitStarts[i + 1]);
     }
     mayBreakAt(room.text, places, room.mayBreak);
+    // Gaps wider than a word space that is not stretched show a stretched line, which opens each of its breaks: one
+    // that stays closed is a place where the two dictionaries differ.
+    const bool stretched = widest > widestWordSpace * size;
     std::size_t opened = 0;
     std::size_t otherwise = 0;
     for (std::size_t i = 0, at = 0; i < gaps.size(); ++i) {
@@ -174,7 +179,7 @@ std::optional<double> widestOpenedBreak(WordGaps& room, const Threshold& thresho
         if (may && !open && gaps[i] > evenStretch * size)
             return std::nullopt;
         opened += may && open ? 1 : 0;
-        otherwise += may != open ? 1 : 0;
+        otherwise += (may && !open && !stretched) || (!may && open) ? 1 : 0;
     }
     return otherwise * dictionariesDiffer < opened ? std::optional(widest) : std::nullopt;
 }
