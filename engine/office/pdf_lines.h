@@ -53,6 +53,10 @@ struct PdfLine {
     bool spaceDrawnAtEnd = false;
     /// Whether the file draws spaces on its page, as some producers draw every space: a line of one word draws none.
     bool spacesDrawnOnPage = false;
+    /// Whether a line of its page, drawing no spaces, opens the breaks between the words of a script that parts only
+    /// its phrases with spaces, each alike and narrower than its spaces by a word space at least, as TeX stretches
+    /// them.
+    bool breaksOpenedOnPage = false;
     /// Whether its words, but marks alone, stand on one baseline, as the reading gives it: Nastaliq sets each word of a
     /// line on a slope of its own, other styles of Arabic script set them level.
     bool oneBaseline = false;

@@ -498,6 +498,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     std::vector<PdfLine> lines =
         linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless), std::move(text.advances));
     placeListMarkers(lines, text.dots);
+    markBreaksOpenedOnPage(lines, run_);
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;
         readingOrder(line, run_, &rightToLeft);

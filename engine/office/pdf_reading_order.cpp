@@ -2,6 +2,7 @@
 
 #include "office/letter_direction.h"
 #include "office/pdf_pre_base_signs.h"
+#include "office/pdf_spaceless.h"
 #include "office/pdf_words.h"
 
 #include <unicode/ubidi.h>
@@ -1100,7 +1101,7 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     room.letterGaps.clear();
     for (std::size_t i = 0; i < units.size(); ++i) {
         const Unit& unit = units[i];
-        room.placed.push_back({places[i].start, places[i].end, unit.word, nullptr, unit.base()});
+        room.placed.push_back({places[i].start, places[i].end, unit.word, nullptr, unit.base(), &unit.characters});
         const PdfCharacter* previous = nullptr;
         for (const PdfCharacter& character : unit.characters) {
             if (character.box.width() <= 0)
@@ -1197,6 +1198,24 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         if (const auto stops = takeTheStopsBeforeTheFirstLetter(read, false))
             read.insert(read.end(), stops->begin(), stops->end());
     }
+}
+
+void markBreaksOpenedOnPage(std::vector<PdfLine>& lines, std::vector<PdfCharacter>& read) {
+    const auto holdsPhrases = [](const PdfLine& line) {
+        return !line.spacesDrawnOnPage && std::ranges::any_of(line.words, [](const PdfLineWord& word) {
+            return std::ranges::any_of(word.characters, [](const PdfCharacter& character) {
+                return character.code >= U'\u0E00' && partsPhrasesWithSpaces(character.code);
+            });
+        });
+    };
+    const bool opened = std::ranges::any_of(lines, [&](const PdfLine& line) {
+        if (!holdsPhrases(line))
+            return false;
+        readingOrder(line, read);
+        return wordGaps().breaksOpened;
+    });
+    for (PdfLine& line : lines)
+        line.breaksOpenedOnPage = opened;
 }
 
 } // namespace ust

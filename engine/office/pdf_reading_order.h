@@ -13,6 +13,10 @@ std::vector<platform::PdfCharacter> readingOrder(const PdfLine& line, bool* read
 /// The same in `read`, which is only room to put them in, kept by the caller from line to line.
 void readingOrder(const PdfLine& line, std::vector<platform::PdfCharacter>& read, bool* readFromTheRight = nullptr);
 
+/// Marks the lines of a page that draws no spaces where one of them opens the breaks between the words of a script
+/// that parts only its phrases with spaces beside its spaces. `read` is only room.
+void markBreaksOpenedOnPage(std::vector<PdfLine>& lines, std::vector<platform::PdfCharacter>& read);
+
 /// Whether the file draws the line from its far end, as producers draw a right-to-left line as it is read: its first
 /// letter drawn stands in the far half of the line.
 bool drawnFromTheRight(const PdfLine& line);

@@ -143,6 +143,15 @@ bool mayBreakBetween(std::string_view before, std::string_view after) {
     return mayBreak;
 }
 
+void mayBreakAt(std::string_view run, std::span<const std::int32_t> places, std::vector<std::uint8_t>& may) {
+    UText text = UTEXT_INITIALIZER;
+    UBreakIterator* lines = lineBreaksOf(run, text);
+    may.clear();
+    for (const std::int32_t at : places)
+        may.push_back(!lines || ubrk_isBoundary(lines, at) != 0);
+    utext_close(&text);
+}
+
 double shareBeforeFirstBreak(std::string_view run) {
     const auto length = static_cast<std::int32_t>(run.size());
     UText text = UTEXT_INITIALIZER;

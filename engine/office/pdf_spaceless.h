@@ -2,7 +2,10 @@
 /// Chinese, Japanese, Thai, Lao, Khmer and Myanmar. Any thread may call it.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace ust {
 
@@ -55,6 +58,9 @@ double shareBeforeFirstBreak(std::string_view run);
 /// the first of `after`, each in UTF-8 and parted from the rest by a space: between two words of such letters, and not
 /// inside one.
 bool mayBreakBetween(std::string_view before, std::string_view after);
+/// For each of the places in `run`, offsets in its UTF-8 in order, whether Unicode's line breaking lets a line end
+/// there: 1 or 0 in `may`, or 1 for each where it cannot tell.
+void mayBreakAt(std::string_view run, std::span<const std::int32_t> places, std::vector<std::uint8_t>& may);
 /// The same for the first run of a line's text, up to its first space: the share of a line's first word that a line
 /// broken within it may have held.
 inline double shareOfFirstRunBeforeBreak(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "office/pdf_words.h"
 
+#include "foundation/utf8.h"
 #include "office/letter_direction.h"
 #include "office/pdf_page.h"
 #include "office/pdf_spaceless.h"
@@ -37,8 +38,14 @@ constexpr double widestGapInSpacedWord = 1.5;
 /// On a line whose file draws its spaces, how wide a gap where it draws none is at least that parts words, as a part
 /// of the line's usual space.
 constexpr double undrawnSpace = 0.5;
-/// How far apart, in the font's size, the gaps that a typesetter stretches alike on a line stand at most.
-constexpr double evenStretch = 0.02;
+/// How far apart, in the font's size, the gaps that a typesetter stretches alike on a line stand at most, as the boxes
+/// of the clusters beside them, with their marks, stand a little off their advances.
+constexpr double evenStretch = 0.04;
+/// The widest word space of a font, as a part of its size, as the font gives it, not stretched.
+constexpr double widestWordSpace = 0.5;
+/// A typesetter's dictionary may find a word's end where Unicode's line breaking finds none, or find none where it
+/// does: for each place where they differ, how many others at least where they agree.
+constexpr std::size_t dictionariesDiffer = 3;
 /// Two words of one size differ by at most this part of it.
 constexpr double sameSize = 0.05;
 /// On a line of Chinese or Japanese, how wide a gap between one of its letters and a letter of another script is at
@@ -109,6 +116,72 @@ std::optional<double> widestBreakBetweenWords(const std::vector<PlacedUnit>& uni
         *widest - work.front() > evenStretch * size || work.back() - *(widest + 1) > evenStretch * size)
         return std::nullopt;
     return *widest;
+}
+
+/// The text of the line's units, in the order in which they stand, and where each begins in it.
+void unitTexts(WordGaps& room) {
+    room.text.clear();
+    room.unitStarts.clear();
+    for (const PlacedUnit& unit : room.placed) {
+        room.unitStarts.push_back(static_cast<std::int32_t>(room.text.size()));
+        if (unit.characters) {
+            for (const platform::PdfCharacter& character : *unit.characters)
+                appendUtf8(room.text, character.code);
+        } else {
+            appendUtf8(room.text, unit.character ? unit.character->code : unit.letter);
+        }
+    }
+}
+
+/// Where that typesetter stretches a line that holds no space, it opens every place between two such letters where
+/// its dictionary lets the line break alike, as wide as a space may stand, with no narrower gap beside them to tell
+/// them by. A line whose gaps stand so alike as spaces holds a phrase of more than one word, as most phrases are, whose
+/// breaks stay closed, or opened by less than the spaces. So on a page where a line opens its breaks beside its spaces,
+/// the gaps of a line that open at every place where Unicode's line breaking, with its dictionary, lets it break, and
+/// nowhere else, are breaks, where the two dictionaries differ at a few places at most. The widest of them.
+template <class Threshold>
+std::optional<double> widestOpenedBreak(WordGaps& room, const Threshold& threshold, double size) {
+    const std::vector<PlacedUnit>& units = room.placed;
+    const std::vector<double>& gaps = room.gaps;
+    const auto between = [&](std::size_t i) {
+        return partsPhrasesWithSpaces(units[i].letter) && partsPhrasesWithSpaces(units[i + 1].letter);
+    };
+    const auto wide = [&](std::size_t i) { return units[i].word != units[i + 1].word && gaps[i] > threshold(i); };
+    double narrowest = INFINITY;
+    double widest = -INFINITY;
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        if (between(i) && wide(i)) {
+            narrowest = std::min(narrowest, gaps[i]);
+            widest = std::max(widest, gaps[i]);
+        }
+    }
+    if (!std::isfinite(widest) || widest - narrowest > evenStretch * size)
+        return std::nullopt;
+    unitTexts(room);
+    std::vector<std::int32_t>& places = room.places;
+    places.clear();
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        if (between(i))
+            places.push_back(room.unitStarts[i + 1]);
+    }
+    mayBreakAt(room.text, places, room.mayBreak);
+    // Gaps wider than a word space that is not stretched show a stretched line, which opens each of its breaks: one
+    // that stays closed is a place where the two dictionaries differ.
+    const bool stretched = widest > widestWordSpace * size;
+    std::size_t opened = 0;
+    std::size_t otherwise = 0;
+    for (std::size_t i = 0, at = 0; i < gaps.size(); ++i) {
+        if (!between(i))
+            continue;
+        const bool may = room.mayBreak[at++] != 0;
+        const bool open = gaps[i] > threshold(i);
+        // A place where the line may break, opened by less than the rest, is a break beside spaces.
+        if (may && !open && gaps[i] > evenStretch * size)
+            return std::nullopt;
+        opened += may && open ? 1 : 0;
+        otherwise += (may && !open && !stretched) || (!may && open) ? 1 : 0;
+    }
+    return otherwise * dictionariesDiffer < opened ? std::optional(widest) : std::nullopt;
 }
 
 /// On a line whose file draws no space, on a page whose file draws them, a producer that justifies the line spreads
@@ -278,8 +351,11 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     const std::optional<double> spreadLetterGap =
         drawsNoSpace ? widestSpreadLetterGap(units, gaps, lineSize, room.work) : std::nullopt;
 
-    const std::optional<double> widestBreak =
+    std::optional<double> widestBreak =
         narrowestSpace ? std::nullopt : widestBreakBetweenWords(units, gaps, threshold, lineSize, room.work);
+    room.breaksOpened = widestBreak.has_value();
+    if (!widestBreak && line.breaksOpenedOnPage && !narrowestSpace && !tracked)
+        widestBreak = widestOpenedBreak(room, threshold, lineSize);
 
     // The narrowest space between words of Arabic script where the letter before it would have joined the next, had
     // they been one word: the line's own space, which a typesetter stretches alike along the line. Of two letters, the

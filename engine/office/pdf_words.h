@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace ust {
 
@@ -36,6 +37,8 @@ struct PlacedUnit {
     const platform::PdfCharacter* character = nullptr;
     /// Its letter, without the vowel signs and marks that it carries.
     char32_t letter = 0;
+    /// Its characters, where it holds more than one.
+    const std::vector<platform::PdfCharacter>* characters = nullptr;
 };
 
 /// What the finding of the ends of a line's words holds, kept for the next line so that a line takes no memory of
@@ -48,6 +51,9 @@ struct WordGaps {
     /// After each unit but the last, whether a space follows it: a byte each, as each pass over a line's characters
     /// asks it of every one.
     std::vector<std::uint8_t> ends;
+    /// Whether the line opens the breaks between the words of a script that parts only its phrases with spaces, each
+    /// alike, beside its spaces.
+    bool breaksOpened = false;
 
     std::vector<double> gaps;
     std::vector<double> gapsInWords;
@@ -56,6 +62,11 @@ struct WordGaps {
     std::vector<double> work;
     std::vector<std::size_t> firstUnits;
     std::vector<std::size_t> lastUnits;
+    /// The line's text, unit after unit, where each begins in it, and whether a line may end there.
+    std::string text;
+    std::vector<std::int32_t> unitStarts;
+    std::vector<std::int32_t> places;
+    std::vector<std::uint8_t> mayBreak;
 };
 
 /// The room of the calling thread.

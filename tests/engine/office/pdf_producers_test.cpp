@@ -103,6 +103,58 @@ SpacesRead spacesRead(const std::string& source, const std::string& read) {
     return spaces;
 }
 
+/// The same where the file's text map may give the letters of a phrase in another order than the source writes them,
+/// as XeLaTeX's of Khmer does: the runs between spaces or line breaks are compared by the characters they hold,
+/// whatever their order. The runs read that part one of the source's, and how many of its spaces are left out.
+SpacesRead phrasesRead(const std::string& source, const std::string& read) {
+    const auto runsOf = [](const std::string& text) {
+        std::vector<std::u32string> runs(1);
+        for (std::int32_t at = 0; at < std::ssize(text);) {
+            UChar32 code = 0;
+            U8_NEXT(text.data(), at, std::ssize(text), code);
+            if (code != ' ' && code != '\n')
+                runs.back() += static_cast<char32_t>(code);
+            else if (!runs.back().empty())
+                runs.emplace_back();
+        }
+        if (runs.back().empty())
+            runs.pop_back();
+        return runs;
+    };
+    const std::vector<std::u32string> from = runsOf(source);
+    const std::vector<std::u32string> got = runsOf(read);
+    SpacesRead spaces;
+    std::u32string written;
+    std::u32string taken;
+    for (std::size_t s = 0, r = 0; s < from.size() || r < got.size();) {
+        if (written.size() <= taken.size() && s < from.size()) {
+            spaces.missing += written.empty() ? 0 : 1;
+            written += from[s++];
+        } else if (r < got.size()) {
+            if (!taken.empty()) {
+                std::string text;
+                for (const char32_t code : got[r])
+                    appendUtf8(text, code);
+                spaces.added.push_back(text);
+            }
+            taken += got[r++];
+        } else {
+            break;
+        }
+        if (written.size() == taken.size()) {
+            std::ranges::sort(written);
+            std::ranges::sort(taken);
+            EXPECT_TRUE(written == taken) << "letters differ";
+            if (written != taken)
+                break;
+            written.clear();
+            taken.clear();
+        }
+    }
+    EXPECT_TRUE(written.empty() && taken.empty()) << "letters differ";
+    return spaces;
+}
+
 /// The grapheme clusters of a text, without its spaces: what a reader takes for its letters, each with its marks in
 /// their canonical order.
 std::vector<std::string> clustersOf(const std::string& text) {
@@ -795,6 +847,19 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"spaced-lao-lualatex", "spaced-lao.txt", 0},
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
         {"spaced-lao-xelatex-narrow", "spaced-lao.txt", 2},
+        // A column too narrow for most lines, set tight: TeX leaves their breaks closed and their spaces as the font
+        // gives them, where a line may hold a phrase or two of one word each, whose spaces stand at every place where
+        // it may break. No line opens its breaks beside its spaces: those gaps are spaces.
+        {"spaced-lao-xelatex-narrower", "spaced-lao.txt", 8},
+        // Set loose in narrow columns, XeLaTeX stretches the breaks of a line that holds no space as wide as the spaces
+        // of other lines, each alike, some spread a little by the marks of the clusters beside them; where its
+        // dictionary and Unicode's differ at a place or two the line still breaks at the rest. A line whose gaps stand
+        // alike at every place where it may break, and nowhere else, tells its spaces from such breaks no more than a
+        // line's end does: those are untold too, but where a place inside a phrase, opened a little, shows its gaps for
+        // spaces.
+        {"spaced-lao-xelatex-loose-narrow", "spaced-lao.txt", 16},
+        {"spaced-lao-xelatex-loose-sans", "spaced-lao.txt", 12},
+        {"spaced-lao-xelatex-loose-column", "spaced-lao.txt", 3},
         {"lines-pango-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean", "lines-korean.txt", 3},
         {"lines-chromium-korean-wide", "lines-korean.txt", 0},
@@ -898,6 +963,27 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         const SpacesRead spaces = spacesRead(source, read);
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, 0) << name;
+    }
+}
+
+/// XeLaTeX's text map of Khmer gives some vowel signs and subscripts in the order in which it draws them, so that only
+/// the runs between its spaces compare. Set loose in a narrow column, it stretches the breaks that its dictionary finds
+/// on a line that holds no space as wide as the spaces of other lines: those part no phrase. Where a line's gaps stand
+/// alike at every place where it may break, nothing tells its spaces from such breaks, nor at a line's end.
+TEST_F(PdfProducers, ReadKhmerLinesWhoseBreaksTeXStretchedWithoutSpaces) {
+    const struct {
+        const char* name;
+        const char* source;
+        int untold;
+    } files[] = {{"spaced-khmer-xelatex-loose-narrow", "para-khmer-three.txt", 15}};
+    for (const auto& [name, sourceName, untold] : files) {
+        EXPECT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : "\n") + text;
+        const SpacesRead spaces = phrasesRead(test::readFile(fixture(sourceName)), read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, untold) << name;
     }
 }
 
