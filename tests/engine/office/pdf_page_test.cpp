@@ -199,5 +199,40 @@ TEST(PdfPage, JoinAWordThatALineOfKoreanBreaksInside) {
     }
 }
 
+/// A line that ends with an opening bracket, as a producer breaks a line where a phrase of the other direction begins,
+/// goes on with that phrase without a space; not where the file draws a space after the bracket at the end of a line
+/// read from the left, nor before words of the direction of those before the bracket, as TeX's pieces of a brace over a
+/// formula stand.
+TEST(PdfPage, JoinAnOpeningBracketAtALinesEndToThePhraseOfTheOtherDirectionThatItHolds) {
+    const struct {
+        const char* last;
+        const char* next;
+        bool rightToLeft;
+        bool spaceDrawn;
+        bool joins;
+    } cases[] = {
+        {"הספר הקצר (", "The Gift of the Magi", true, false, true},
+        // The space drawn after its last word along it stands at the start of a line read from the right.
+        {"הספר הקצר (", "The Gift of the Magi", true, true, true},
+        {"we read the story (", "סיפור קצר) together", false, false, true},
+        {"we read the story (", "סיפור קצר) together", false, true, false},
+        {"z }| {", "Fj ◦ F", false, false, false},
+        {"הספר הקצר", "The Gift of the Magi", true, false, false},
+    };
+    for (const auto& [last, next, rightToLeft, spaceDrawn, joins] : cases) {
+        std::vector<PdfPage> pages(1);
+        PdfPage& page = pages[0];
+        for (const char* text : {last, next}) {
+            PdfBox& box = page.boxes.emplace_back(PdfBox{.rect = {100, 0, 200, 12}, .fontSize = 12, .text = text});
+            box.words.push_back({0, 100, 200});
+        }
+        page.boxes[0].rightToLeft = rightToLeft;
+        page.boxes[0].spaceDrawnAtEnd = spaceDrawn;
+        page.paragraphs.push_back({0, 0, 2});
+        joinCutWords(pages, "");
+        EXPECT_EQ(page.boxes[0].joinsNext, joins) << last << ", " << spaceDrawn;
+    }
+}
+
 } // namespace
 } // namespace ust

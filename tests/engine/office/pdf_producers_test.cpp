@@ -1418,6 +1418,13 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // Every paragraph set from the right and flush left: the last line of the English sentence, its stop at the
         // left end, in line with the line above at that end.
         {"lines-pango-wrapped-from-the-right", "lines-pango-wrapped-from-the-left.txt"},
+        // Right-to-left paragraphs that the office suite sets flush left and breaks inside their English phrases: it
+        // draws the space at which it broke a line beside the bracket, guillemet or quotation mark that opens the
+        // phrase, not at the line's end, and may break a line between an opening bracket and the phrase that it holds.
+        {"para-writer-persian-phrases", "para-persian-phrases.txt"},
+        {"para-writer-hebrew-phrases-narrow", "para-hebrew-phrases.txt"},
+        // The same in an English paragraph of Hebrew phrases in brackets.
+        {"para-writer-english-hebrew-brackets", "para-english-hebrew-brackets.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
