@@ -211,8 +211,12 @@ std::optional<Told> toldBy(const PdfLine& line) {
             if (!std::isfinite(character.box.width() + character.box.height()))
                 continue;
             told.extent = told.extent.enclosing(character.box);
-            leftEnd.take(character, false);
-            rightEnd.take(character, true);
+            // A mark stands over its letter, wherever the file puts it: beside a stop it is no letter that the stop
+            // ends, as the points of Hebrew's last letter before its stop are not.
+            if ((U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0) {
+                leftEnd.take(character, false);
+                rightEnd.take(character, true);
+            }
             const Strong strong = strongDirectionOf(character.code);
             if (strong == Strong::None)
                 continue;
