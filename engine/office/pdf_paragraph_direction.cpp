@@ -324,6 +324,16 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
             if (direction != LineDirection::Unknown)
                 last = end + 1;
         }
+        // The short line's own stop, standing at the other side after a letter of the direction that it tells, tells
+        // its paragraph's direction before the side that the line stands against: the office suite sets a
+        // right-to-left paragraph asked to begin at its start flush left, and two of its ragged lines may end alike.
+        if (last > end) {
+            const Told& shortLine = *told[last];
+            const bool holdsItsLetters =
+                shortLine.stop == LineDirection::FromTheRight ? shortLine.holdsRightToLeft : shortLine.holdsLeftToRight;
+            if (shortLine.stop != LineDirection::Unknown && shortLine.stop != direction && holdsItsLetters)
+                direction = shortLine.stop;
+        }
         // A line whose stop stands at the other side ends a paragraph of the other direction, whose last line is full:
         // the paragraph that the short line ends begins under it.
         std::size_t first = start;

@@ -152,6 +152,25 @@ TEST(PdfPage, ReadsEachLineOfAJustifiedParagraphInTheDirectionOfItsLastLine) {
         << page.textOf(page.paragraphs[0]);
 }
 
+/// Two ragged lines that end alike over a short line flush left, as the office suite sets a right-to-left paragraph
+/// asked to begin at its start: the short line's stop at its left end, after a Hebrew word, tells that the paragraph
+/// reads from the right, though it stands against the left. A stop before an English word there tells nothing.
+TEST(PdfPage, ReadsAParagraphInTheDirectionThatTheStopOfItsShortLastLineTells) {
+    const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
+    const std::pair<std::vector<std::u32string>, std::string> cases[] = {
+        {{shalom + U"."}, " שלום שלום Hello"},
+        {{U".NET", U"too"}, " Hello שלום שלום"},
+    };
+    for (const auto& [last, read] : cases) {
+        const PdfPage page =
+            PdfPageBuilder().build(0, leftToRightLines({{U"Hello", shalom, shalom}, {U"Hello", shalom, shalom}, last}));
+        std::string text;
+        for (const PdfParagraph& paragraph : page.paragraphs)
+            text += page.textOf(paragraph);
+        EXPECT_THAT(text, testing::StartsWith(read)) << text;
+    }
+}
+
 /// A paragraph reads in one direction, but a line of digits and signs alone reads as its paragraph does, and so does
 /// a line of the other script alone where a phrase of its script runs on into it from the line beside.
 TEST(PdfPage, BeginsAParagraphWhereTheDirectionOfItsLinesTurns) {

@@ -1425,6 +1425,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-writer-hebrew-phrases-narrow", "para-hebrew-phrases.txt"},
         // The same in an English paragraph of Hebrew phrases in brackets.
         {"para-writer-english-hebrew-brackets", "para-english-hebrew-brackets.txt"},
+        // Two ragged lines of an Arabic paragraph that end alike, over its short last line, whose stop at its left end
+        // tells that the paragraph reads from the right.
+        {"para-writer-arabic-phrases-narrow", "para-arabic-phrases.txt"},
         // A pointed Hebrew paragraph whose last line ends with a stop beside the points of its last letter, over a line
         // of English alone that goes on inside a bracket opened at the end of the line above.
         {"para-writer-hebrew-pointed-phrases-wide", "para-hebrew-pointed-phrases.txt"},
