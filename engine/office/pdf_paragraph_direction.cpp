@@ -58,6 +58,9 @@ struct Told {
     /// An opening bracket stands at its left end, or before the left-to-right letters there alone: read from the right,
     /// it ends within that bracket, which the line below goes on inside.
     bool opensAtLeft = false;
+    /// The file draws a space before its first word at its left end, as the office suite draws the space at which it
+    /// broke a line of a paragraph that reads from the right where the line ends.
+    bool spaceAtLeft = false;
 };
 
 /// The characters that stand furthest along the line towards one of its ends, the outermost first.
@@ -241,6 +244,7 @@ std::optional<Told> toldBy(const PdfLine& line) {
         told.stop = rightEnd.stops() ? LineDirection::FromTheLeft : LineDirection::FromTheRight;
     told.turnsBracketsAbout = told.holdsLeftToRight && turnsBracketsAbout(line);
     told.opensAtLeft = told.holdsRightToLeft && opensAtLeft(line);
+    told.spaceAtLeft = line.spaceDrawnAtStart;
     return told;
 }
 
@@ -555,7 +559,8 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
                        (forward ? beginsUnder(next, line, LineDirection::FromTheRight) ||
                                       setTogether(line, next, LineDirection::FromTheLeft, true)
                                 : setTogether(line, next, LineDirection::FromTheRight, true))) ||
-                      (forward && next.opensAtLeft && mayShareParagraph(next, line))))
+                      (forward && next.opensAtLeft && mayShareParagraph(next, line)) ||
+                      (line.spaceAtLeft && setTogether(line, next, LineDirection::FromTheLeft, true))))
                 lines[at].paragraph = LineDirection::FromTheRight;
             else if (rightToLeftAlone && towardsFromTheLeft == Strong::RightToLeft && readsFromTheLeft(beside) &&
                      setTogether(line, next, LineDirection::FromTheLeft, true))

@@ -171,6 +171,44 @@ TEST(PdfPage, ReadsAParagraphInTheDirectionThatTheStopOfItsShortLastLineTells) {
     }
 }
 
+/// A right-to-left paragraph set flush left that begins with a line of English alone, at whose left end the file draws
+/// the space at which it broke that line, as the office suite draws it where a line of such a paragraph ends: the line
+/// reads with its paragraph. Without that space, or where the line stands in from the left end of the line below, it
+/// is a paragraph of its own, and so is an English sentence that its stop ends.
+TEST(PdfPage, KeepsALineOfEnglishAloneWithItsRightToLeftParagraphWhereItsBreakSpaceStandsAtItsLeftEnd) {
+    const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
+    const std::u32string stop = shalom + U".";
+    const struct {
+        std::vector<std::u32string> english;
+        bool spaceAtLeft;
+        double indent;
+        bool withItsParagraph;
+    } cases[] = {
+        {{U"\"The", U"Old", U"Man\""}, true, 0, true},
+        {{U"\"The", U"Old", U"Man\""}, false, 0, false},
+        {{U"The", U"Old", U"Man."}, true, 0, false},
+        // Set in from the left end of the line below, it stands in no paragraph set flush left with it.
+        {{U"\"The", U"Old", U"Man\""}, true, 30, false},
+    };
+    for (const auto& [english, spaceAtLeft, indent, withItsParagraph] : cases) {
+        platform::PdfPageText text = leftToRightLines({english, {shalom, shalom, shalom, shalom}, {stop, shalom}});
+        for (std::size_t word = 0; word < english.size(); ++word) {
+            for (platform::PdfCharacter& character : text.words[word].characters) {
+                character.box.left += indent;
+                character.box.right += indent;
+            }
+        }
+        if (spaceAtLeft)
+            text.spaces.push_back({46 + indent, 98, 50 + indent, 98});
+        const PdfPage page = PdfPageBuilder().build(0, std::move(text));
+        const auto holding = std::ranges::find_if(page.paragraphs, [&](const PdfParagraph& paragraph) {
+            return page.textOf(paragraph).find("Old") != std::string::npos;
+        });
+        ASSERT_NE(holding, page.paragraphs.end());
+        EXPECT_EQ(page.textOf(*holding).find("\u05E9") != std::string::npos, withItsParagraph) << page.textOf(*holding);
+    }
+}
+
 /// A paragraph reads in one direction, but a line of digits and signs alone reads as its paragraph does, and so does
 /// a line of the other script alone where a phrase of its script runs on into it from the line beside.
 TEST(PdfPage, BeginsAParagraphWhereTheDirectionOfItsLinesTurns) {

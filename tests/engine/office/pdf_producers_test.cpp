@@ -1428,6 +1428,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // Two ragged lines of an Arabic paragraph that end alike, over its short last line, whose stop at its left end
         // tells that the paragraph reads from the right.
         {"para-writer-arabic-phrases-narrow", "para-arabic-phrases.txt"},
+        // A paragraph that begins with an English title in quotation marks on a line of its own, at whose left end
+        // the suite draws the space at which it broke the line.
+        {"para-writer-hebrew-quoted-phrases", "para-hebrew-quoted-phrases.txt"},
         // A pointed Hebrew paragraph whose last line ends with a stop beside the points of its last letter, over a line
         // of English alone that goes on inside a bracket opened at the end of the line above.
         {"para-writer-hebrew-pointed-phrases-wide", "para-hebrew-pointed-phrases.txt"},
