@@ -196,6 +196,37 @@ bool endsInSignOfAnotherFont(const PdfBox& box) {
     return box.endsInAnotherFont && !u_isalpha(static_cast<UChar32>(utf8_lastCharacter(box.text)));
 }
 
+/// The direction of the first letter of a text in UTF-8 that has one, or of its last.
+Strong strongDirectionAtEnd(std::string_view text, bool last) {
+    const auto size = static_cast<std::int32_t>(text.size());
+    for (std::int32_t at = last ? size : 0; last ? at > 0 : at < size;) {
+        UChar32 character = 0;
+        if (last)
+            U8_PREV(text.data(), 0, at, character);
+        else
+            U8_NEXT(text.data(), at, size, character);
+        const Strong strong = character < 0 ? Strong::None : strongDirectionOf(static_cast<char32_t>(character));
+        if (strong != Strong::None)
+            return strong;
+    }
+    return Strong::None;
+}
+
+/// Whether the line ends, as it reads, with an opening bracket, before a phrase of the other direction than the words
+/// before the bracket at the start of the next line: a producer may break a line where such a phrase begins, between
+/// the bracket and the phrase that it holds, where no space stood. Unicode's line breaking ends no line after an
+/// opening bracket (LB14), with or without a space. A line read from the left that the file draws a space after tells
+/// that one stood there; the space drawn after a line's last word along it is none at the end of one read from the
+/// right.
+bool endsInOpeningBracketBeforeOtherDirection(const PdfBox& box, const PdfBox& next) {
+    if ((!box.rightToLeft && box.spaceDrawnAtEnd) ||
+        u_charType(static_cast<UChar32>(utf8_lastCharacter(box.text))) != U_START_PUNCTUATION)
+        return false;
+    const Strong before = strongDirectionAtEnd(box.text, true);
+    const Strong after = strongDirectionAtEnd(next.text, false);
+    return before != Strong::None && after != Strong::None && before != after;
+}
+
 /// Whether the line reads from the left and holds no letter read from the right, so that its text ends at its right
 /// end.
 bool readsFromTheLeftAlone(const PdfBox& box) {
@@ -458,6 +489,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                                    !mayBreakBetween(before->text, next.text)));
                             before->joinsNext =
                                 !atSpace && (joinsWithoutSpace(last, first) ||
+                                             endsInOpeningBracketBeforeOtherDirection(*before, next) ||
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
                                              endsInsideWord(*before, next, margin, beforeHangulAtSpaces));
                             if (!before->joinsNext && cutAtMargin(*before, next, start, margin, beforeFull))

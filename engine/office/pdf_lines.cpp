@@ -534,24 +534,30 @@ public:
     /// Whether one begins right after the end of a word, within the slack, on its line: on a level line, on its
     /// baseline, not on that of the line above, whose spaces may stand within the word's box where the lines' boxes
     /// meet.
-    bool after(const PdfRect& a, int rotation, double size) const {
+    bool after(const PdfRect& a, int rotation, double size) const { return touches(a, rotation, size, false); }
+    /// Whether one ends right before the start of a word, within the slack, on its line, as above.
+    bool before(const PdfRect& a, int rotation, double size) const { return touches(a, rotation, size, true); }
+
+private:
+    using Place = double PdfRect::*;
+
+    /// Whether one meets a word at its end, or at its start.
+    bool touches(const PdfRect& a, int rotation, double size, bool atStart) const {
         const bool upright = rotation % 2 == 0;
         const std::vector<PdfRect>& spaces = upright ? byRow_ : byColumn_;
         const double low = rotation == 0 ? a.middle() - baselineOverMiddle * size
                            : upright     ? a.top - size
                                          : a.left - size;
         const double high = upright ? a.bottom : a.right;
-        const double end = a.endAlong(rotation);
+        const double edge = atStart ? a.startAlong(rotation) : a.endAlong(rotation);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
         for (auto space = firstFrom(low, upright); space != spaces.end() && (*space).*across <= high; ++space) {
-            if (std::abs(space->startAlong(rotation) - end) <= spaceSlack * size)
+            if (std::abs((atStart ? space->endAlong(rotation) : space->startAlong(rotation)) - edge) <=
+                spaceSlack * size)
                 return true;
         }
         return false;
     }
-
-private:
-    using Place = double PdfRect::*;
 
     /// Where each run of glyphs that stand at one place across their lines begins, and the end of the last.
     static std::vector<std::size_t> startsOfRuns(const std::vector<PdfRect>& glyphs, Place across) {
@@ -723,6 +729,8 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     if (!line.words.empty()) {
         const DrawnWord& last = line.words.back();
         along.spaceDrawnAtEnd = spaces.after(last.extent, rotation, last.word->fontSize);
+        const DrawnWord& first = line.words.front();
+        along.spaceDrawnAtStart = spaces.before(first.extent, rotation, first.word->fontSize);
     }
     return along;
 }

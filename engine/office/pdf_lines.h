@@ -51,6 +51,9 @@ struct PdfLine {
     LineDirection paragraph = LineDirection::Unknown;
     /// Whether the file draws a space after its last word, as a producer that breaks a line at a space may.
     bool spaceDrawnAtEnd = false;
+    /// Whether the file draws a space before its first word, as a producer may draw the space at which it broke a line
+    /// that reads from the right at its left end.
+    bool spaceDrawnAtStart = false;
     /// Whether the file draws spaces on its page, as some producers draw every space: a line of one word draws none.
     bool spacesDrawnOnPage = false;
     /// Whether a line of its page, drawing no spaces, opens the breaks between the words of a script that parts only

@@ -58,6 +58,9 @@ struct Told {
     /// An opening bracket stands at its left end, or before the left-to-right letters there alone: read from the right,
     /// it ends within that bracket, which the line below goes on inside.
     bool opensAtLeft = false;
+    /// The file draws a space before its first word at its left end, as the office suite draws the space at which it
+    /// broke a line of a paragraph that reads from the right where the line ends.
+    bool spaceAtLeft = false;
 };
 
 /// The characters that stand furthest along the line towards one of its ends, the outermost first.
@@ -211,8 +214,12 @@ std::optional<Told> toldBy(const PdfLine& line) {
             if (!std::isfinite(character.box.width() + character.box.height()))
                 continue;
             told.extent = told.extent.enclosing(character.box);
-            leftEnd.take(character, false);
-            rightEnd.take(character, true);
+            // A mark stands over its letter, wherever the file puts it: beside a stop it is no letter that the stop
+            // ends, as the points of Hebrew's last letter before its stop are not.
+            if ((U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0) {
+                leftEnd.take(character, false);
+                rightEnd.take(character, true);
+            }
             const Strong strong = strongDirectionOf(character.code);
             if (strong == Strong::None)
                 continue;
@@ -237,6 +244,7 @@ std::optional<Told> toldBy(const PdfLine& line) {
         told.stop = rightEnd.stops() ? LineDirection::FromTheLeft : LineDirection::FromTheRight;
     told.turnsBracketsAbout = told.holdsLeftToRight && turnsBracketsAbout(line);
     told.opensAtLeft = told.holdsRightToLeft && opensAtLeft(line);
+    told.spaceAtLeft = line.spaceDrawnAtStart;
     return told;
 }
 
@@ -319,6 +327,16 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
             direction = sideSetAgainst(*told[end], *told[end + 1]);
             if (direction != LineDirection::Unknown)
                 last = end + 1;
+        }
+        // The short line's own stop, standing at the other side after a letter of the direction that it tells, tells
+        // its paragraph's direction before the side that the line stands against: the office suite sets a
+        // right-to-left paragraph asked to begin at its start flush left, and two of its ragged lines may end alike.
+        if (last > end) {
+            const Told& shortLine = *told[last];
+            const bool holdsItsLetters =
+                shortLine.stop == LineDirection::FromTheRight ? shortLine.holdsRightToLeft : shortLine.holdsLeftToRight;
+            if (shortLine.stop != LineDirection::Unknown && shortLine.stop != direction && holdsItsLetters)
+                direction = shortLine.stop;
         }
         // A line whose stop stands at the other side ends a paragraph of the other direction, whose last line is full:
         // the paragraph that the short line ends begins under it.
@@ -541,7 +559,8 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
                        (forward ? beginsUnder(next, line, LineDirection::FromTheRight) ||
                                       setTogether(line, next, LineDirection::FromTheLeft, true)
                                 : setTogether(line, next, LineDirection::FromTheRight, true))) ||
-                      (forward && next.opensAtLeft && mayShareParagraph(next, line))))
+                      (forward && next.opensAtLeft && mayShareParagraph(next, line)) ||
+                      (line.spaceAtLeft && setTogether(line, next, LineDirection::FromTheLeft, true))))
                 lines[at].paragraph = LineDirection::FromTheRight;
             else if (rightToLeftAlone && towardsFromTheLeft == Strong::RightToLeft && readsFromTheLeft(beside) &&
                      setTogether(line, next, LineDirection::FromTheLeft, true))

@@ -1046,6 +1046,39 @@ void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
     read.insert(read.end(), stops->begin(), stops->end());
 }
 
+/// Whether a character opens the phrase after it where it stands before a space in the order in which a line is read:
+/// an opening bracket, or a quotation mark that does not touch the word before it, as a closing one does.
+bool opensThePhraseAfter(const std::vector<PdfCharacter>& read, std::size_t at) {
+    if (u_charType(static_cast<UChar32>(read[at].code)) == U_START_PUNCTUATION)
+        return true;
+    return isQuote(read[at]) && (at == 0 || read[at - 1].code == ' ');
+}
+
+/// A producer that breaks a line within a phrase of the other direction than its paragraph's may draw the space at
+/// which it broke the line at the far end of that phrase as it stands, as the phrase's own last character, where its
+/// last word ends as the phrase reads, and not at the line's end, where Unicode's rule L1 sets it. Where an opening
+/// bracket or quotation mark before the phrase stands beside that end, the space would read between the sign and the
+/// word that it holds, as in "( The": where the line ends with such a phrase and no space, that space is the one at
+/// which the line broke, read at its end. `fromTheRight` tells the direction in which the line is read.
+void readTheBreakSpaceAtTheEnd(std::vector<PdfCharacter>& read, bool fromTheRight) {
+    if (read.size() < 3 || read.back().code == ' ')
+        return;
+    const Strong own = fromTheRight ? Strong::RightToLeft : Strong::LeftToRight;
+    const Strong other = fromTheRight ? Strong::LeftToRight : Strong::RightToLeft;
+    const auto lastOwn = std::ranges::find(read.rbegin(), read.rend(), own,
+                                           [](const PdfCharacter& c) { return strongDirectionOf(c.code); });
+    if (lastOwn == read.rend())
+        return;
+    const auto phrase = std::find_if(lastOwn.base(), read.end(),
+                                     [&](const PdfCharacter& c) { return strongDirectionOf(c.code) == other; });
+    const auto at = static_cast<std::size_t>(phrase - read.begin());
+    if (phrase == read.end() || at < 2 || read[at - 1].code != ' ' || !opensThePhraseAfter(read, at - 2))
+        return;
+    const PdfCharacter space = read[at - 1];
+    read.erase(read.begin() + static_cast<std::ptrdiff_t>(at) - 1);
+    read.push_back(space);
+}
+
 } // namespace
 
 bool drawnFromTheRight(const PdfLine& line) {
@@ -1187,6 +1220,8 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
                 character->code = mirror;
         }
     }
+    if (!leftToRightAlone)
+        readTheBreakSpaceAtTheEnd(read, *readFromTheRight);
     if (leftToRightAlone && *readFromTheRight)
         readTheEndsOfALineOfTheOtherDirection(read);
     // A stop or a comma at the right end of a line of right-to-left letters alone, before its first word as it reads,

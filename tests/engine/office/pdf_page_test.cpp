@@ -152,6 +152,63 @@ TEST(PdfPage, ReadsEachLineOfAJustifiedParagraphInTheDirectionOfItsLastLine) {
         << page.textOf(page.paragraphs[0]);
 }
 
+/// Two ragged lines that end alike over a short line flush left, as the office suite sets a right-to-left paragraph
+/// asked to begin at its start: the short line's stop at its left end, after a Hebrew word, tells that the paragraph
+/// reads from the right, though it stands against the left. A stop before an English word there tells nothing.
+TEST(PdfPage, ReadsAParagraphInTheDirectionThatTheStopOfItsShortLastLineTells) {
+    const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
+    const std::pair<std::vector<std::u32string>, std::string> cases[] = {
+        {{shalom + U"."}, " שלום שלום Hello"},
+        {{U".NET", U"too"}, " Hello שלום שלום"},
+    };
+    for (const auto& [last, read] : cases) {
+        const PdfPage page =
+            PdfPageBuilder().build(0, leftToRightLines({{U"Hello", shalom, shalom}, {U"Hello", shalom, shalom}, last}));
+        std::string text;
+        for (const PdfParagraph& paragraph : page.paragraphs)
+            text += page.textOf(paragraph);
+        EXPECT_THAT(text, testing::StartsWith(read)) << text;
+    }
+}
+
+/// A right-to-left paragraph set flush left that begins with a line of English alone, at whose left end the file draws
+/// the space at which it broke that line, as the office suite draws it where a line of such a paragraph ends: the line
+/// reads with its paragraph. Without that space, or where the line stands in from the left end of the line below, it
+/// is a paragraph of its own, and so is an English sentence that its stop ends.
+TEST(PdfPage, KeepsALineOfEnglishAloneWithItsRightToLeftParagraphWhereItsBreakSpaceStandsAtItsLeftEnd) {
+    const std::u32string shalom = U"\u05E9\u05DC\u05D5\u05DD";
+    const std::u32string stop = shalom + U".";
+    const struct {
+        std::vector<std::u32string> english;
+        bool spaceAtLeft;
+        double indent;
+        bool withItsParagraph;
+    } cases[] = {
+        {{U"\"The", U"Old", U"Man\""}, true, 0, true},
+        {{U"\"The", U"Old", U"Man\""}, false, 0, false},
+        {{U"The", U"Old", U"Man."}, true, 0, false},
+        // Set in from the left end of the line below, it stands in no paragraph set flush left with it.
+        {{U"\"The", U"Old", U"Man\""}, true, 30, false},
+    };
+    for (const auto& [english, spaceAtLeft, indent, withItsParagraph] : cases) {
+        platform::PdfPageText text = leftToRightLines({english, {shalom, shalom, shalom, shalom}, {stop, shalom}});
+        for (std::size_t word = 0; word < english.size(); ++word) {
+            for (platform::PdfCharacter& character : text.words[word].characters) {
+                character.box.left += indent;
+                character.box.right += indent;
+            }
+        }
+        if (spaceAtLeft)
+            text.spaces.push_back({46 + indent, 98, 50 + indent, 98});
+        const PdfPage page = PdfPageBuilder().build(0, std::move(text));
+        const auto holding = std::ranges::find_if(page.paragraphs, [&](const PdfParagraph& paragraph) {
+            return page.textOf(paragraph).find("Old") != std::string::npos;
+        });
+        ASSERT_NE(holding, page.paragraphs.end());
+        EXPECT_EQ(page.textOf(*holding).find("\u05E9") != std::string::npos, withItsParagraph) << page.textOf(*holding);
+    }
+}
+
 /// A paragraph reads in one direction, but a line of digits and signs alone reads as its paragraph does, and so does
 /// a line of the other script alone where a phrase of its script runs on into it from the line beside.
 TEST(PdfPage, BeginsAParagraphWhereTheDirectionOfItsLinesTurns) {
@@ -196,6 +253,41 @@ TEST(PdfPage, JoinAWordThatALineOfKoreanBreaksInside) {
         page.paragraphs.push_back({0, 0, 3});
         joinCutWords(pages, "");
         EXPECT_EQ(page.boxes[1].joinsNext, joins) << last << ", " << right << ", " << spaceDrawn;
+    }
+}
+
+/// A line that ends with an opening bracket, as a producer breaks a line where a phrase of the other direction begins,
+/// goes on with that phrase without a space; not where the file draws a space after the bracket at the end of a line
+/// read from the left, nor before words of the direction of those before the bracket, as TeX's pieces of a brace over a
+/// formula stand.
+TEST(PdfPage, JoinAnOpeningBracketAtALinesEndToThePhraseOfTheOtherDirectionThatItHolds) {
+    const struct {
+        const char* last;
+        const char* next;
+        bool rightToLeft;
+        bool spaceDrawn;
+        bool joins;
+    } cases[] = {
+        {"הספר הקצר (", "The Gift of the Magi", true, false, true},
+        // The space drawn after its last word along it stands at the start of a line read from the right.
+        {"הספר הקצר (", "The Gift of the Magi", true, true, true},
+        {"we read the story (", "סיפור קצר) together", false, false, true},
+        {"we read the story (", "סיפור קצר) together", false, true, false},
+        {"z }| {", "Fj ◦ F", false, false, false},
+        {"הספר הקצר", "The Gift of the Magi", true, false, false},
+    };
+    for (const auto& [last, next, rightToLeft, spaceDrawn, joins] : cases) {
+        std::vector<PdfPage> pages(1);
+        PdfPage& page = pages[0];
+        for (const char* text : {last, next}) {
+            PdfBox& box = page.boxes.emplace_back(PdfBox{.rect = {100, 0, 200, 12}, .fontSize = 12, .text = text});
+            box.words.push_back({0, 100, 200});
+        }
+        page.boxes[0].rightToLeft = rightToLeft;
+        page.boxes[0].spaceDrawnAtEnd = spaceDrawn;
+        page.paragraphs.push_back({0, 0, 2});
+        joinCutWords(pages, "");
+        EXPECT_EQ(page.boxes[0].joinsNext, joins) << last << ", " << spaceDrawn;
     }
 }
 

@@ -1554,6 +1554,22 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // Every paragraph set from the right and flush left: the last line of the English sentence, its stop at the
         // left end, in line with the line above at that end.
         {"lines-pango-wrapped-from-the-right", "lines-pango-wrapped-from-the-left.txt"},
+        // Right-to-left paragraphs that the office suite sets flush left and breaks inside their English phrases: it
+        // draws the space at which it broke a line beside the bracket, guillemet or quotation mark that opens the
+        // phrase, not at the line's end, and may break a line between an opening bracket and the phrase that it holds.
+        {"para-writer-persian-phrases", "para-persian-phrases.txt"},
+        {"para-writer-hebrew-phrases-narrow", "para-hebrew-phrases.txt"},
+        // The same in an English paragraph of Hebrew phrases in brackets.
+        {"para-writer-english-hebrew-brackets", "para-english-hebrew-brackets.txt"},
+        // Two ragged lines of an Arabic paragraph that end alike, over its short last line, whose stop at its left end
+        // tells that the paragraph reads from the right.
+        {"para-writer-arabic-phrases-narrow", "para-arabic-phrases.txt"},
+        // A paragraph that begins with an English title in quotation marks on a line of its own, at whose left end
+        // the suite draws the space at which it broke the line.
+        {"para-writer-hebrew-quoted-phrases", "para-hebrew-quoted-phrases.txt"},
+        // A pointed Hebrew paragraph whose last line ends with a stop beside the points of its last letter, over a line
+        // of English alone that goes on inside a bracket opened at the end of the line above.
+        {"para-writer-hebrew-pointed-phrases-wide", "para-hebrew-pointed-phrases.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
 #include <optional>
 
 namespace ust {
@@ -38,6 +39,28 @@ TEST(PdfReadingOrder, ReadsALineInTheDirectionOfItsParagraph) {
         };
     for (const auto& [words, drawn, text, gaps] : cases)
         EXPECT_EQ(test::read(drawnLine(words, drawn, gaps)), text);
+}
+
+/// A line that ends inside a phrase of the other direction than its paragraph's, as an office suite draws it: the space
+/// at which it broke the line stands at the far end of the phrase, beside the bracket or quotation mark that opens it,
+/// and is read at the line's end, where the page leaves it out. A quotation mark that touches the word before it
+/// closes that word's quotation, and the space after it stays.
+TEST(PdfReadingOrder, ReadsTheSpaceAtWhichALineBrokeInsideAPhraseOfTheOtherDirectionAtItsEnd) {
+    const std::tuple<std::vector<std::u32string>, LineDirection, std::string> cases[] = {
+        {{U"The", U"Gift", U"(", U"רצקה", U"רופיסה"}, LineDirection::FromTheRight, "הסיפור הקצר (The Gift"},
+        {{U"a", U"very", U"\"", U"רמא", U"אוה"}, LineDirection::FromTheRight, "הוא אמר \"a very"},
+        {{U"we", U"read", U"(", U"רצק", U"רופיס"}, LineDirection::FromTheLeft, "we read (סיפור קצר"},
+        // Without such a sign, or after one that closes a quotation, the space stands between the phrases.
+        {{U"The", U"Gift", U"\"םולש\"", U"רמא"}, LineDirection::FromTheRight, "אמר \"שלום\" The Gift"},
+        {{U"The", U"Gift", U"רפסה"}, LineDirection::FromTheRight, "הספר The Gift"},
+    };
+    for (const auto& [words, direction, text] : cases) {
+        std::vector<std::size_t> drawn(words.size());
+        std::iota(drawn.begin(), drawn.end(), 0);
+        PdfLine line = drawnLine(words, drawn, {});
+        line.paragraph = direction;
+        EXPECT_EQ(test::read(line), text);
+    }
 }
 
 /// A letter that a font sets without a width, as some fonts set the alef of a lam-alef at the lam's far end, keeps its
