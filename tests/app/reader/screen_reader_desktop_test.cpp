@@ -2152,6 +2152,9 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
         std::string first;
         std::vector<std::string> named;
         std::vector<std::string> byAddress;
+        /// Where each link leads, which a list of links shows: the file and the place within the book, or the address
+        /// outside it.
+        std::vector<std::string> addresses;
         /// Where the last link leads.
         std::string reached;
         /// Whether no part of the book follows the page.
@@ -2161,6 +2164,8 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
          "Links",
          {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "The note.", "Two words"},
          {"bare.html", "The note."},
+         {"ch2.xhtml", "https://example.org/", "ch2.xhtml", "ch2.xhtml", "https://example.org/shop/bare.html?at=1",
+          "ch1.xhtml#n1", "ch1.xhtml#n1", "ch1.xhtml#n1"},
          "The note.",
          false},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
@@ -2168,17 +2173,21 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
           "the top", "top"},
          {"bare", "top"},
+         {"https://example.org/guide", "https://example.org/map", "https://example.org/logo",
+          "https://example.org/bare", "https://example.org/both", "#top", "#top"},
          "The end.",
          true},
     };
-    for (const auto& [book, first, named, byAddress, reached, endsTheBook] : books) {
+    for (const auto& [book, first, named, byAddress, addresses, reached, endsTheBook] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
         // Each link is one object named by what it holds, without the icon that tells links apart: no image of its own,
         // and none left as a blank object in its paragraph's text.
+        std::vector<std::string> leadTo;
         const auto links = [&] {
             std::vector<std::string> found;
+            leadTo.clear();
             const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
             for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
                  ++index) {
@@ -2217,6 +2226,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
                         // the link's name.
                         const Owned<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
                         const Owned<AtspiHyperlink> place(atspi_accessible_get_hyperlink(object.get()));
+                        leadTo.push_back(place ? take(atspi_hyperlink_get_uri(place.get(), 0, nullptr)) : "");
                         const std::string text = own ? take(atspi_text_get_text(own.get(), 0, -1, nullptr)) : "";
                         const std::size_t heard = text.find_first_not_of("\u2060\u200B");
                         const std::string listed = heard == std::string::npos ? "" : text.substr(heard);
@@ -2241,6 +2251,10 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
         };
         eventually([&] { return links() == named; });
         EXPECT_EQ(links(), named);
+        std::vector<std::string> expected;
+        for (const std::string& address : addresses)
+            expected.push_back(address.starts_with("https:") ? address : "lumenquill://resources/" + address);
+        EXPECT_EQ(leadTo, expected);
         // The keys that step from link to link stop at each of them, named, and at no other. The object that has the
         // focus stays until the focus has left it, also where it holds the link, as the words where the reading
         // stands may: a screen reader that hears of a focus just after its own has gone says nothing of it.
