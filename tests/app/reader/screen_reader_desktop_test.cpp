@@ -2734,7 +2734,7 @@ TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsInTheListOfLinks) {
+TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsAndWhereItLeadsInTheListOfLinks) {
     const test::Epub epub{.chapters = {"<h1>Links</h1><p>Going far and wide, on and on.</p>"
                                        "<p>Go <a href='https://example.org/one'>north</a> on.</p>"
                                        "<p>Go <a href='https://example.org/two'>south</a> on.</p><p>The end.</p>"}};
@@ -2756,11 +2756,15 @@ TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsInTheL
     from = orca.heard();
     app.press("shift+alt+k");
     EXPECT_TRUE(orca.comesToSay("Links: 2 items found", from)) << orca.saidFrom(from);
-    EXPECT_TRUE(eventually([&] { return heardFrom(from).find(" north.") != std::string::npos; }, 5s))
+    // Each row says where its link leads.
+    EXPECT_TRUE(eventually(
+        [&] { return heardFrom(from).find(" north. unvisited. https://example.org/one") != std::string::npos; }, 5s))
         << orca.saidFrom(from);
     from = orca.heard();
     app.press("Down");
-    EXPECT_TRUE(eventually([&] { return heardFrom(from).starts_with("south."); }, 5s)) << orca.saidFrom(from);
+    EXPECT_TRUE(
+        eventually([&] { return heardFrom(from).starts_with("south. unvisited. https://example.org/two"); }, 5s))
+        << orca.saidFrom(from);
     app.press("Escape");
     EXPECT_TRUE(app.quit());
 }
