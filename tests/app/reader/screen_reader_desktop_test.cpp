@@ -1,7 +1,9 @@
+#include "app/support/desktop_entries.h"
 #include "app/support/running_app.h"
 #include "app/support/screen_reader_voice.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
+#include "support/http_server.h"
 #include "support/pdf_builder.h"
 #include "support/sink_recorder.h"
 #include "support/sound.h"
@@ -2126,6 +2128,29 @@ TEST_F(WithScreenReader, APlaceFoundIsReadFromTheStartOfItsSentenceWhereThatBega
         return cell ? describe(cell.get()).name : "";
     };
     EXPECT_TRUE(eventually([&] { return row().starts_with("Say Bessie came home with the milk pail."); })) << row();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ALinkActedOnByTheScreenReaderIsOpenedByTheProgramAndNotByThePage) {
+    const test::HttpServer server;
+    const std::string address = server.url("/news.html");
+    const test::DesktopEntries applications;
+    applications.add("browser", "Browser", "x-scheme-handler/http", applications.viewer());
+    applications.makeDefault("browser", "x-scheme-handler/http");
+    const test::Epub epub{.chapters = {"<h1>News</h1><p>Read <a href='" + address + "'>the news</a> today.</p>"}};
+    RunningApp app(folder.write("news.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "News"; })) << focused().name;
+    // As a screen reader's list of links does with the link chosen there.
+    const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+    const Owned<AtspiAction> action(link ? atspi_accessible_get_action_iface(link.get()) : nullptr);
+    ASSERT_TRUE(action && atspi_action_do_action(action.get(), 0, nullptr));
+    EXPECT_TRUE(eventually([&] { return applications.opened() == address; }, 5s)) << applications.opened();
+    // The page itself goes nowhere: it asks nothing of the address, and the book stays.
+    eventually([] { return false; }, 1s);
+    test::syncWithServers();
+    EXPECT_TRUE(server.requests().empty());
+    const Owned<AtspiAccessible> still(findInPage(app, ATSPI_ROLE_LINK));
+    EXPECT_EQ(still ? describe(still.get()).name : "", "the news");
     EXPECT_TRUE(app.quit());
 }
 
