@@ -245,7 +245,11 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
     Link link = splitLink(href);
     link.file = link.file.empty() ? source_.href : hrefOf(resolveRelativePath(location_, link.file));
 
-    (page_ << "<a").attribute("id", ids_(text.srcFile, text.srcFragment())).attribute("href", "#");
+    page_ << "<a";
+    page_.attribute("id", ids_(text.srcFile, text.srcFragment()));
+    const ManifestItem* file = document_.manifest.findByHref(link.file);
+    // One to a file of the book says which, as the book's own files are named; one off the book, as the book gave it.
+    writeLinkAddress(page_, file ? link.file + (link.fragment.empty() ? "" : "#" + link.fragment) : href);
     if (const AnchorTarget target = findTarget(document_, link); target.item) {
         page_.attribute("class", "ust_internalLink").attribute("section", text.srcFile);
         page_.attribute("target_id", target.item->id()).attribute("target_section", target.section->id);
@@ -256,7 +260,6 @@ void Epub3ElementWriter::writeLinkTarget(const std::string& href, const Text& te
         page_ << ">";
         return;
     }
-    const ManifestItem* file = document_.manifest.findByHref(link.file);
     const char* kind = !file ? "ust_externalLink" : file->has_property("nav") ? "ust_navigationLink" : "ust_ignoreLink";
     page_.attribute("class", kind).attribute("section", text.srcFile).attribute("link", href);
     page_.attribute("alt", label) << " >";

@@ -384,6 +384,10 @@ void writeWhereLinkLeads(Markup& page, const Document& document, const SyncItem&
     page.attribute("data-leads-to", words);
 }
 
+void writeLinkAddress(Markup& page, std::string_view address) {
+    page.attribute("href", isBlank(address) ? "#" : address);
+}
+
 std::string makeDirAttribute(const Text& text) {
     const std::string* direction = text.attributes.getAttribute("dir");
     return direction ? " dir=\"" + xmlEscaped(*direction) + "\" " : "";

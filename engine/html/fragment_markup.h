@@ -44,6 +44,11 @@ void writeImageAt(Markup& page, Document& document, std::string_view description
 /// where it holds nothing else to be named by, neither words nor a picture.
 void writeWhereLinkLeads(Markup& page, const Document& document, const SyncItem& target);
 
+/// Writes a link's "href": where it leads, as the book gave it, which a screen reader lists the link by. The page never
+/// follows it: the page script and the program do what following a link means, and the view goes nowhere of itself.
+/// A link that leads nowhere is given the address of no place.
+void writeLinkAddress(Markup& page, std::string_view address);
+
 /// ` dir="rtl" `, or nothing for a text without a direction.
 std::string makeDirAttribute(const Text& text);
 

@@ -247,7 +247,8 @@ private:
         const bool byWhereItLeads = link.isKnownByWhereItLeads();
         const bool byAddress = link.label.empty() && !byWhereItLeads && (external || link.target);
         page_ << "<a";
-        page_.attribute("id", id).attribute("href", "#");
+        page_.attribute("id", id);
+        writeLinkAddress(page_, link.target || external ? link.address : "");
         page_.attribute("class", link.target ? "ust_internalLink" : external ? "ust_externalLink" : "ust_ignoreLink");
         page_.attribute("section", sectionId_);
         page_.attribute("alt", byAddress ? link.address : link.label);

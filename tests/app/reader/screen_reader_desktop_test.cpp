@@ -1,7 +1,9 @@
+#include "app/support/desktop_entries.h"
 #include "app/support/running_app.h"
 #include "app/support/screen_reader_voice.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
+#include "support/http_server.h"
 #include "support/pdf_builder.h"
 #include "support/sink_recorder.h"
 #include "support/sound.h"
@@ -2129,6 +2131,29 @@ TEST_F(WithScreenReader, APlaceFoundIsReadFromTheStartOfItsSentenceWhereThatBega
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, ALinkActedOnByTheScreenReaderIsOpenedByTheProgramAndNotByThePage) {
+    const test::HttpServer server;
+    const std::string address = server.url("/news.html");
+    const test::DesktopEntries applications;
+    applications.add("browser", "Browser", "x-scheme-handler/http", applications.viewer());
+    applications.makeDefault("browser", "x-scheme-handler/http");
+    const test::Epub epub{.chapters = {"<h1>News</h1><p>Read <a href='" + address + "'>the news</a> today.</p>"}};
+    RunningApp app(folder.write("news.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "News"; })) << focused().name;
+    // As a screen reader's list of links does with the link chosen there.
+    const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+    const Owned<AtspiAction> action(link ? atspi_accessible_get_action_iface(link.get()) : nullptr);
+    ASSERT_TRUE(action && atspi_action_do_action(action.get(), 0, nullptr));
+    EXPECT_TRUE(eventually([&] { return applications.opened() == address; }, 5s)) << applications.opened();
+    // The page itself goes nowhere: it asks nothing of the address, and the book stays.
+    eventually([] { return false; }, 1s);
+    test::syncWithServers();
+    EXPECT_TRUE(server.requests().empty());
+    const Owned<AtspiAccessible> still(findInPage(app, ATSPI_ROLE_LINK));
+    EXPECT_EQ(still ? describe(still.get()).name : "", "the news");
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLeads) {
     test::Epub epub{.chapters = {"<h1>Links</h1><p>Read <a href='ch2.xhtml'>Chapter two</a> next.</p>"
                                  "<p>Out <a href='https://example.org/'>A web link</a> follows it.</p>"
@@ -2152,6 +2177,9 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
         std::string first;
         std::vector<std::string> named;
         std::vector<std::string> byAddress;
+        /// Where each link leads, which a list of links shows: the file and the place within the book, or the address
+        /// outside it.
+        std::vector<std::string> addresses;
         /// Where the last link leads.
         std::string reached;
         /// Whether no part of the book follows the page.
@@ -2161,6 +2189,8 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
          "Links",
          {"Chapter two", "A web link", "A black square", "A grey square", "bare.html", "1", "The note.", "Two words"},
          {"bare.html", "The note."},
+         {"ch2.xhtml", "https://example.org/", "ch2.xhtml", "ch2.xhtml", "https://example.org/shop/bare.html?at=1",
+          "ch1.xhtml#n1", "ch1.xhtml#n1", "ch1.xhtml#n1"},
          "The note.",
          false},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
@@ -2168,17 +2198,21 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
           "the top", "top"},
          {"bare", "top"},
+         {"https://example.org/guide", "https://example.org/map", "https://example.org/logo",
+          "https://example.org/bare", "https://example.org/both", "#top", "#top"},
          "The end.",
          true},
     };
-    for (const auto& [book, first, named, byAddress, reached, endsTheBook] : books) {
+    for (const auto& [book, first, named, byAddress, addresses, reached, endsTheBook] : books) {
         SCOPED_TRACE(book);
         RunningApp app(book);
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
         // Each link is one object named by what it holds, without the icon that tells links apart: no image of its own,
         // and none left as a blank object in its paragraph's text.
+        std::vector<std::string> leadTo;
         const auto links = [&] {
             std::vector<std::string> found;
+            leadTo.clear();
             const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
             for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
                  ++index) {
@@ -2217,6 +2251,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
                         // the link's name.
                         const Owned<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
                         const Owned<AtspiHyperlink> place(atspi_accessible_get_hyperlink(object.get()));
+                        leadTo.push_back(place ? take(atspi_hyperlink_get_uri(place.get(), 0, nullptr)) : "");
                         const std::string text = own ? take(atspi_text_get_text(own.get(), 0, -1, nullptr)) : "";
                         const std::size_t heard = text.find_first_not_of("\u2060\u200B");
                         const std::string listed = heard == std::string::npos ? "" : text.substr(heard);
@@ -2241,6 +2276,10 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
         };
         eventually([&] { return links() == named; });
         EXPECT_EQ(links(), named);
+        std::vector<std::string> expected;
+        for (const std::string& address : addresses)
+            expected.push_back(address.starts_with("https:") ? address : "lumenquill://resources/" + address);
+        EXPECT_EQ(leadTo, expected);
         // The keys that step from link to link stop at each of them, named, and at no other. The object that has the
         // focus stays until the focus has left it, also where it holds the link, as the words where the reading
         // stands may: a screen reader that hears of a focus just after its own has gone says nothing of it.
@@ -2720,7 +2759,7 @@ TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsInTheListOfLinks) {
+TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsAndWhereItLeadsInTheListOfLinks) {
     const test::Epub epub{.chapters = {"<h1>Links</h1><p>Going far and wide, on and on.</p>"
                                        "<p>Go <a href='https://example.org/one'>north</a> on.</p>"
                                        "<p>Go <a href='https://example.org/two'>south</a> on.</p><p>The end.</p>"}};
@@ -2742,11 +2781,15 @@ TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsInTheL
     from = orca.heard();
     app.press("shift+alt+k");
     EXPECT_TRUE(orca.comesToSay("Links: 2 items found", from)) << orca.saidFrom(from);
-    EXPECT_TRUE(eventually([&] { return heardFrom(from).find(" north.") != std::string::npos; }, 5s))
+    // Each row says where its link leads.
+    EXPECT_TRUE(eventually(
+        [&] { return heardFrom(from).find(" north. unvisited. https://example.org/one") != std::string::npos; }, 5s))
         << orca.saidFrom(from);
     from = orca.heard();
     app.press("Down");
-    EXPECT_TRUE(eventually([&] { return heardFrom(from).starts_with("south."); }, 5s)) << orca.saidFrom(from);
+    EXPECT_TRUE(
+        eventually([&] { return heardFrom(from).starts_with("south. unvisited. https://example.org/two"); }, 5s))
+        << orca.saidFrom(from);
     app.press("Escape");
     EXPECT_TRUE(app.quit());
 }
