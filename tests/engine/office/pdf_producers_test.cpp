@@ -1415,6 +1415,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-pango-hebrew-phrases", "para-hebrew-phrases.txt"},
         // Urdu justified in Naskh, a line that ends with the initial's stop and the opening bracket before it.
         {"para-pango-urdu-phrases", "para-urdu-phrases.txt"},
+        // Hebrew sentences whose stops a fallback font draws, with no space after them at a line's end, the first
+        // drawn on the page the stop that ends the first line, within its paragraph.
+        {"para-pango-hebrew-sentences", "para-hebrew-sentences.txt"},
         // Every paragraph set from the right and flush left: the last line of the English sentence, its stop at the
         // left end, in line with the line above at that end.
         {"lines-pango-wrapped-from-the-right", "lines-pango-wrapped-from-the-left.txt"},
