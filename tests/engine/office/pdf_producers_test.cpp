@@ -1417,11 +1417,14 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-pango-urdu-phrases", "para-urdu-phrases.txt"},
         // Set ragged, a paragraph that begins with English in parentheses reads from the left as a whole, as its first
         // strong letter sets it, flush left: its first line holds the phrase and Urdu words, the lines under it Urdu
-        // words alone.
+        // words alone, in Persian a line of the English phrase alone; in Arabic such a line, in a paragraph from the
+        // right, boxed shorter by the Latin font than the Naskh lines under it are, which step down alike.
         {"para-pango-urdu-phrases-ragged", "para-urdu-phrases.txt"},
         // Justified, the next paragraph's first line, from the right, fills its line from margin to margin under the
         // last line of that paragraph, which is set from the left.
         {"para-pango-urdu-phrases-justified-narrow", "para-urdu-phrases.txt"},
+        {"para-pango-persian-phrases", "para-persian-phrases.txt"},
+        {"para-pango-arabic-phrases-narrow", "para-arabic-phrases.txt"},
         // Hebrew sentences whose stops a fallback font draws, with no space after them at a line's end, the first
         // drawn on the page the stop that ends the first line, within its paragraph.
         {"para-pango-hebrew-sentences", "para-hebrew-sentences.txt"},
@@ -1433,6 +1436,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         std::vector<std::string> source;
         std::istringstream lines(test::readFile(fixture(sourceName)));
         for (std::string line; std::getline(lines, line);) {
+            // Pango's text map gives no zero-width non-joiner, which Persian writes inside its words.
+            for (std::size_t at; (at = line.find("\u200C")) != std::string::npos;)
+                line.erase(at, std::string_view("\u200C").size());
             if (!line.empty())
                 source.push_back(line);
         }
