@@ -49,6 +49,10 @@ struct PdfLine {
     std::vector<PdfLineWord> words;
     /// Which way its paragraph reads, as the lines of the paragraph tell where the line alone may not.
     LineDirection paragraph = LineDirection::Unknown;
+    /// Whether it is the first line of a paragraph that reads from the left as a whole, as the first strong letter of
+    /// a paragraph sets its direction where the producer gives it none: one whose text begins with Latin words in
+    /// brackets, though right-to-left words fill the rest of it.
+    bool beginsFromTheLeft = false;
     /// Whether the file draws a space after its last word, as a producer that breaks a line at a space may.
     bool spaceDrawnAtEnd = false;
     /// Whether the file draws a space before its first word, as a producer may draw the space at which it broke a line

@@ -370,6 +370,23 @@ bool givesSpaceAtEnd(std::span<const PdfRect> spaces, const PdfBox& box,
     return false;
 }
 
+/// The lines under the first of a paragraph that reads from the left as a whole, each a run of right-to-left words
+/// read from the right, go on from the left, set from the left as that first line is, down to the paragraph's last
+/// line: the layout gives the space at which it broke each line above that within the paragraph, and none after it.
+void readOnFromTheLeft(std::vector<PdfBox>& boxes) {
+    for (std::size_t at = 0; at < boxes.size(); ++at) {
+        if (!boxes[at].beginsFromTheLeft)
+            continue;
+        for (std::size_t under = at + 1; under < boxes.size(); ++under) {
+            const PdfBox& above = boxes[under - 1];
+            PdfBox& box = boxes[under];
+            if (!box.rightToLeft || box.rotation != 0 || !above.spaceGivenAtEnd || above.spaceDrawnAtEnd)
+                break;
+            box.rightToLeft = false;
+        }
+    }
+}
+
 } // namespace
 
 PdfRect enclosing(const PdfRect& a, const PdfRect& b) {
@@ -504,6 +521,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
         readingOrder(line, run_, &rightToLeft);
         addRun(page, run_, line, rightToLeft);
     }
+    readOnFromTheLeft(page.boxes);
     moveColumnNotesAfterTheText(page.boxes);
     page.phrasesBrokenAtSpaces = breaksPhrasesOnlyAtSpaces(page.boxes);
     page.hangulBrokenAtSpaces = breaksHangulOnlyAtSpaces(page.boxes);
@@ -534,6 +552,7 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
     box.spaceGivenAtEnd = givesSpaceAtEnd(unseenSpaces_, box, run);
     box.endsInAnotherFont = !run.empty() && run.back().inAnotherFont;
+    box.beginsFromTheLeft = line.beginsFromTheLeft;
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
         page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;
         return append(page.boxes.back(), box);

@@ -92,6 +92,8 @@ struct PdfBox {
     bool spaceGivenAtEnd = false;
     /// Whether another font draws its last character than the one before it, as a fallback font may draw a stop.
     bool endsInAnotherFont = false;
+    /// Whether its line begins a paragraph that reads from the left as a whole, though it holds right-to-left words.
+    bool beginsFromTheLeft = false;
     /// Whether its line ends where a space stood that the file does not draw, as a line of Korean that left room at
     /// its end for the next line's first syllable does.
     bool endsAtSpace = false;

@@ -61,6 +61,8 @@ struct Told {
     /// The file draws a space before its first word at its left end, as the office suite draws the space at which it
     /// broke a line of a paragraph that reads from the right where the line ends.
     bool spaceAtLeft = false;
+    /// It begins at its left end with an opening bracket, as the text writes it.
+    bool opensAtItsLeftEnd = false;
 };
 
 /// The characters that stand furthest along the line towards one of its ends, the outermost first.
@@ -198,6 +200,13 @@ bool opensAtLeft(const PdfLine& line) {
     return false;
 }
 
+/// Whether the line's first character from the left is an opening bracket.
+bool opensAtItsLeftEnd(const PdfLine& line) {
+    const std::vector<PdfCharacter>& first = line.words.front().characters;
+    const auto leftmost = std::ranges::min_element(first, {}, [](const PdfCharacter& c) { return c.box.middle(); });
+    return leftmost != first.end() && bracketTypeOf(leftmost->code) == U_BPT_OPEN;
+}
+
 /// A line whose words are turned tells nothing.
 std::optional<Told> toldBy(const PdfLine& line) {
     if (line.words.empty() || line.words.front().characters.empty() || line.words.front().rotation != 0)
@@ -245,6 +254,7 @@ std::optional<Told> toldBy(const PdfLine& line) {
     told.turnsBracketsAbout = told.holdsLeftToRight && turnsBracketsAbout(line);
     told.opensAtLeft = told.holdsRightToLeft && opensAtLeft(line);
     told.spaceAtLeft = line.spaceDrawnAtStart;
+    told.opensAtItsLeftEnd = told.holdsLeftToRight && opensAtItsLeftEnd(line);
     return told;
 }
 
@@ -362,6 +372,25 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
                 lines[at].paragraph = direction;
         }
         start = last + 1;
+    }
+}
+
+/// A paragraph takes the direction of its first strong letter where the producer gives it none, as Pango sets each
+/// paragraph: one whose text begins with Latin words in brackets reads from the left as a whole, its right-to-left
+/// words in runs of their own, and is set from the left. Its first line shows that opening bracket at its left end,
+/// before a Latin letter, where a paragraph read from the right would show it turned about, at the phrase's right
+/// end (Unicode's rule N0 gives a pair around a phrase of the other direction the paragraph's direction, from the
+/// start of the paragraph before it). Only a page whose text map gives the text's own brackets shows it: another
+/// line of it turns them about; a text map that gives the glyphs drawn, mirrored, shows a phrase at the left end of
+/// a line read from the right in its brackets the same way.
+void markParagraphsBegunFromTheLeft(std::vector<PdfLine>& lines, const std::vector<std::optional<Told>>& told) {
+    if (std::ranges::none_of(told, [](const std::optional<Told>& line) { return line && line->turnsBracketsAbout; }))
+        return;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (told[at] && told[at]->opensAtItsLeftEnd) {
+            lines[at].paragraph = LineDirection::FromTheLeft;
+            lines[at].beginsFromTheLeft = true;
+        }
     }
 }
 
@@ -568,6 +597,7 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
         }
     }
     markJustifiedParagraphs(lines, told);
+    markParagraphsBegunFromTheLeft(lines, told);
     markTableRows(lines);
 }
 

@@ -601,6 +601,11 @@ public:
         };
         if (uneven(previous) || uneven(lines_[line]))
             return lines_[line].foot - previous.foot - usual_.footStep > wider / 2;
+        // Between two lines on one baseline each whose fonts box their letters to different heights, as a Latin font's
+        // and Naskh's do, the gap is wider by as much as one box is taller than the other: their lines step alike.
+        const double taller = std::abs(lines_[line].shown.height() - previous.shown.height());
+        if (previous.oneBaseline && lines_[line].oneBaseline && *gap - taller - *usual_.lineGap <= wider)
+            return false;
         // Between plain letters the gaps of plain lines tell, as they do under a line of text over a formula whose
         // symbols reach down past their foot; beside a stretched edge, whose symbols' boxes may reach far past their
         // ink, those of all lines.

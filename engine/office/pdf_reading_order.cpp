@@ -1171,10 +1171,15 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         const bool beforeBracket =
             i + 1 < units.size() && u_getIntPropertyValue(static_cast<UChar32>(units[i + 1].base()),
                                                           UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE;
+        // So does one that touches a right-to-left word at its left end, where that word ends: it reads after the word
+        // in the word's run, though the line reads from the left, Latin words before the run.
+        const bool endsRightToLeftWord =
+            (endsASentenceOrPhrase(base) || base == U'\u060C') && !endsWord && isRightToLeft(units[i + 1].base());
         standIns += ((hyphen && endsWord) || (endsASentenceOrPhrase(base) && (endsWord || beforeBracket))) &&
                             !standIns.empty() && u_charDirection(standIns.back()) == U_LEFT_TO_RIGHT
                         ? u'a'
-                        : standIn(base);
+                    : endsRightToLeftWord ? standIn(units[i + 1].base())
+                                          : standIn(base);
         shown.push_back({i, false});
         drawnAt.push_back(units[i].drawnAt);
         if (i < ends.size() && ends[i]) {

@@ -890,6 +890,8 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
     std::vector<PdfWord>& words = text.words;
     words.reserve(static_cast<std::size_t>(found->getLength()));
     const TextFontInfo* lastFont = nullptr;
+    // Whether the page's second glyph has been read.
+    bool secondDrawn = false;
     bool lastMathematical = false;
     bool lastBold = false;
     // A formula's letters, symbols and operators switch among a few fonts from glyph to glyph: what their names tell
@@ -927,6 +929,11 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
             const TextFontInfo* font = word.getFontInfo(character);
             const bool inAnotherFont = lastFont && font != lastFont &&
                                        (!font || faceName(font->getFontName()) != faceName(lastFont->getFontName()));
+            // The page's first glyph has none drawn before it: it is in another font where the one after it is, as a
+            // fallback font's stop that ends the first line of a page read from the right may be drawn first.
+            if (inAnotherFont && !secondDrawn)
+                words.front().characters.front().inAnotherFont = true;
+            secondDrawn = secondDrawn || lastFont != nullptr;
             if (font != lastFont) {
                 lastFont = font;
                 const FontFacts facts = font ? factsOf(font) : FontFacts{};

@@ -1551,6 +1551,19 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         {"para-pango-hebrew-phrases", "para-hebrew-phrases.txt"},
         // Urdu justified in Naskh, a line that ends with the initial's stop and the opening bracket before it.
         {"para-pango-urdu-phrases", "para-urdu-phrases.txt"},
+        // Set ragged, a paragraph that begins with English in parentheses reads from the left as a whole, as its first
+        // strong letter sets it, flush left: its first line holds the phrase and Urdu words, the lines under it Urdu
+        // words alone, in Persian a line of the English phrase alone; in Arabic such a line, in a paragraph from the
+        // right, boxed shorter by the Latin font than the Naskh lines under it are, which step down alike.
+        {"para-pango-urdu-phrases-ragged", "para-urdu-phrases.txt"},
+        // Justified, the next paragraph's first line, from the right, fills its line from margin to margin under the
+        // last line of that paragraph, which is set from the left.
+        {"para-pango-urdu-phrases-justified-narrow", "para-urdu-phrases.txt"},
+        {"para-pango-persian-phrases", "para-persian-bracket-starts.txt"},
+        {"para-pango-arabic-phrases-narrow", "para-arabic-phrases.txt"},
+        // Hebrew sentences whose stops a fallback font draws, with no space after them at a line's end, the first
+        // drawn on the page the stop that ends the first line, within its paragraph.
+        {"para-pango-hebrew-sentences", "para-hebrew-sentences.txt"},
         // Every paragraph set from the right and flush left: the last line of the English sentence, its stop at the
         // left end, in line with the line above at that end.
         {"lines-pango-wrapped-from-the-right", "lines-pango-wrapped-from-the-left.txt"},
@@ -1575,6 +1588,10 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         std::vector<std::string> source;
         std::istringstream lines(test::readFile(fixture(sourceName)));
         for (std::string line; std::getline(lines, line);) {
+            // Pango's text map gives no zero-width non-joiner, which Persian writes inside its words.
+            for (std::size_t at;
+                 std::string_view(name).starts_with("para-pango") && (at = line.find("\u200C")) != std::string::npos;)
+                line.erase(at, std::string_view("\u200C").size());
             if (!line.empty())
                 source.push_back(line);
         }
@@ -1586,6 +1603,22 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
             EXPECT_THAT(spacesRead(source[at], read[at]).added, testing::IsEmpty()) << name << ": " << read[at];
         }
     }
+}
+
+/// Hebrew paragraphs set ragged by XeLaTeX with English phrases in parentheses, whose text map gives the brackets as
+/// the glyphs drawn, mirrored: a line read from the right that ends with a phrase at its left end shows its brackets
+/// as a line from the left would, and neither that line nor the paragraph under it reads from the left. Each paragraph
+/// is one text.
+TEST_F(PdfProducers, ReadLinesWithBracketsGivenAsDrawnInTheirParagraphsDirection) {
+    std::istringstream lines(test::readFile(fixture("para-hebrew-phrases.txt")));
+    std::vector<std::string> firstWords;
+    for (std::string line; std::getline(lines, line);)
+        firstWords.push_back(line.substr(0, line.find(' ')));
+    EXPECT_TRUE(load("para-xelatex-hebrew-phrases.pdf", test::readFile(fixture("para-xelatex-hebrew-phrases.pdf"))));
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), firstWords.size()) << testing::PrintToString(read);
+    for (std::size_t at = 0; at < read.size(); ++at)
+        EXPECT_EQ(read[at].substr(0, read[at].find(' ')), firstWords[at]) << read[at];
 }
 
 /// Right-to-left paragraphs with English phrases in parentheses, which the office suite, asked to begin them at their
