@@ -792,14 +792,18 @@ TEST_F(WithScreenReader, AStepThatCannotGoOnIsToldAlsoWhileTheBookPlays) {
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) {
+/// A recording of two headings and three pages, "Home" with pages 1 and 2 and "Life" with page 3, without a text.
+test::TalkingBook pagesWithoutText() {
     using Phrase = test::TalkingBook::Phrase;
     constexpr auto none = test::TalkingBook::Texts::None;
-    const test::TalkingBook book{
-        .chapters = {{{{"Home"}, Phrase{"1", 1, true}, {"A phrase"}, Phrase{"2", 1, true}, {"More"}},
-                      test::mp3Of({{300, 5}}),
-                      none},
-                     {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
+    return {.chapters = {{{{"Home"}, Phrase{"1", 1, true}, {"A phrase"}, Phrase{"2", 1, true}, {"More"}},
+                          test::mp3Of({{300, 5}}),
+                          none},
+                         {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
+}
+
+TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) {
+    const test::TalkingBook book = pagesWithoutText();
     RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
     ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
     // Its page shows the cover, named as a cover.
@@ -2947,13 +2951,7 @@ TEST_F(WithScreenReaderSpeaking, TheFirstLineDownFromAPageNumberReachedByAListAB
 }
 
 TEST_F(WithScreenReaderSpeaking, APageReachedInABookWithoutTextIsHeardAsWhereAmITellsIt) {
-    using Phrase = test::TalkingBook::Phrase;
-    constexpr auto none = test::TalkingBook::Texts::None;
-    const test::TalkingBook book{
-        .chapters = {{{{"Home"}, Phrase{"1", 1, true}, {"A phrase"}, Phrase{"2", 1, true}, {"More"}},
-                      test::mp3Of({{300, 5}}),
-                      none},
-                     {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
+    const test::TalkingBook book = pagesWithoutText();
     RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
     ASSERT_TRUE(orca.comesToSay("Play push button", 0)) << orca.saidFrom(0);
     eventually([] { return false; }, 1s);
