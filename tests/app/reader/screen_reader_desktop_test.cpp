@@ -2864,6 +2864,15 @@ TEST_F(WithScreenReaderSpeaking, TheFirstLineDownFromAPageNumberReachedByAListAB
         app.press("Down");
         EXPECT_TRUE(orca.comesToSay(after, from, 5s)) << page << "\n" << orca.saidFrom(from);
     };
+    const auto goToPage = [&](RunningApp& app, const std::string& page, const std::string& said) {
+        std::size_t from = orca.heard();
+        app.press("ctrl+g");
+        ASSERT_TRUE(orca.comesToSay("Go to Page text.", from)) << orca.saidFrom(from);
+        app.type(page);
+        from = orca.heard();
+        app.press("Return");
+        ASSERT_TRUE(orca.comesToSay(said, from)) << orca.saidFrom(from);
+    };
     const auto reopen = [&](RunningApp& app) {
         std::size_t from = orca.heard();
         app.press("ctrl+w");
@@ -2889,31 +2898,18 @@ TEST_F(WithScreenReaderSpeaking, TheFirstLineDownFromAPageNumberReachedByAListAB
         ASSERT_TRUE(orca.comesToSay("8.", from)) << orca.saidFrom(from);
         downReadsOn(app, "8", "After page eight.");
         // A bookmark on a page number, from the top of the chapter.
-        app.press("ctrl+g");
-        ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
-        app.type("7");
-        from = orca.heard();
-        app.press("Return");
-        ASSERT_TRUE(orca.comesToSay("7.", from)) << orca.saidFrom(from);
-        app.press("ctrl+b");
-        ASSERT_TRUE(orca.comesToSay("Bookmark added.", from)) << orca.saidFrom(from);
-        from = orca.heard();
-        app.press("ctrl+Home");
-        ASSERT_TRUE(orca.comesToSay("Chapter", from)) << orca.saidFrom(from);
-        from = orca.heard();
-        app.press("alt+b");
-        ASSERT_TRUE(orca.comesToSay("Page 7", from)) << orca.saidFrom(from);
-        from = orca.heard();
-        app.press("Return");
-        ASSERT_TRUE(orca.comesToSay("7.", from)) << orca.saidFrom(from);
+        goToPage(app, "7", "7.");
+        for (const auto& [key, words] : {std::pair{"ctrl+b", "Bookmark added."},
+                                         {"ctrl+Home", "Chapter"},
+                                         {"alt+b", "Page 7"},
+                                         {"Return", "7."}}) {
+            from = orca.heard();
+            app.press(key);
+            ASSERT_TRUE(orca.comesToSay(words, from)) << key << "\n" << orca.saidFrom(from);
+        }
         downReadsOn(app, "7", "After page seven.");
         // The book opened again where it was left, on a page number.
-        app.press("ctrl+g");
-        ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
-        app.type("8");
-        from = orca.heard();
-        app.press("Return");
-        ASSERT_TRUE(orca.comesToSay("8.", from)) << orca.saidFrom(from);
+        goToPage(app, "8", "8.");
         reopen(app);
         downReadsOn(app, "8", "After page eight.");
         EXPECT_TRUE(app.quit());
@@ -2934,13 +2930,8 @@ TEST_F(WithScreenReaderSpeaking, TheFirstLineDownFromAPageNumberReachedByAListAB
     RunningApp app(folder.write("pages.docx", word));
     ASSERT_TRUE(orca.comesToSay("The first page.", from)) << orca.saidFrom(from);
     eventually([] { return false; }, 1s);
+    goToPage(app, "2", "The second page.");
     from = orca.heard();
-    app.press("ctrl+g");
-    ASSERT_TRUE(orca.comesToSay("Go to Page text.", from)) << orca.saidFrom(from);
-    app.type("2");
-    from = orca.heard();
-    app.press("Return");
-    ASSERT_TRUE(orca.comesToSay("The second page.", from)) << orca.saidFrom(from);
     reopen(app);
     ASSERT_TRUE(orca.comesToSay("The second page.", from)) << orca.saidFrom(from);
     eventually([] { return false; }, 1s);
