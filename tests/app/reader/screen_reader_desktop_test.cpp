@@ -792,6 +792,15 @@ TEST_F(WithScreenReader, AStepThatCannotGoOnIsToldAlsoWhileTheBookPlays) {
     EXPECT_TRUE(app.quit());
 }
 
+/// A Word document of the main part alone, as a zip.
+std::string wordDocumentOf(const std::string& document) {
+    return test::BookFiles{{"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType="
+                                                   "'application/vnd.openxmlformats-officedocument.wordprocessingml."
+                                                   "document.main+xml'/></Types>"},
+                           {"word/document.xml", document}}
+        .zipped();
+}
+
 /// A recording of two headings and three pages, "Home" with pages 1 and 2 and "Life" with page 3, without a text.
 test::TalkingBook pagesWithoutText() {
     using Phrase = test::TalkingBook::Phrase;
@@ -1913,12 +1922,7 @@ TEST_F(WithScreenReader, ALineStepIntoATableEntersItAsATableAndItsCellOnceWhatev
         paragraph("Before the table.") + "<w:tbl><w:tr>" + cell("Top left") + cell("Top right") + "</w:tr><w:tr>" +
         cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" + paragraph("After the table.") +
         "</w:body></w:document>";
-    const std::string word = test::BookFiles{
-        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/"
-                                "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
-                                "</Types>"},
-        {"word/document.xml",
-         document}}.zipped();
+    const std::string word = wordDocumentOf(document);
     const test::Epub epub{.chapters = {"<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
                                        "<tr><td>Bottom left</td><td>Bottom right</td></tr></table>"
                                        "<p>After the table.</p>"}};
@@ -2920,12 +2924,7 @@ TEST_F(WithScreenReaderSpeaking, TheFirstLineDownFromAPageNumberReachedByAListAB
         "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
         paragraph("<w:t>The first page.</w:t>") + paragraph("<w:lastRenderedPageBreak/><w:t>The second page.</w:t>") +
         paragraph("<w:t>It goes on.</w:t>") + "</w:body></w:document>";
-    const std::string word = test::BookFiles{
-        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/"
-                                "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
-                                "</Types>"},
-        {"word/document.xml",
-         document}}.zipped();
+    const std::string word = wordDocumentOf(document);
     std::size_t from = orca.heard();
     RunningApp app(folder.write("pages.docx", word));
     ASSERT_TRUE(orca.comesToSay("The first page.", from)) << orca.saidFrom(from);
