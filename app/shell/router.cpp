@@ -183,13 +183,15 @@ void LQRouter::closeAll() {
 }
 
 void LQRouter::change(std::size_t kept, Screen screen) {
+    // A screen reader takes for the active window the one that holds its focus, and a focus in a page is in the page's
+    // own tree, of another process: it would say nothing of the title of the screen that the window comes back to.
+    Gtk::Widget* const focus = window_.get_focus();
+    const bool titleUnheard = !screen && focus && ATK_IS_SOCKET(focus->get_accessible()->gobj());
     if (!screens_.empty())
         screens_.back()->viewWillDisappear();
-    for (; screens_.size() > kept; screens_.pop_back()) {
-        stack_.remove(*screens_.back());
-        // The change may have been asked for by one of the screen's own handlers.
-        postToMainThread([gone = screens_.back().release()] { delete gone; });
-    }
+    std::vector<Screen> gone;
+    for (; screens_.size() > kept; screens_.pop_back())
+        gone.push_back(std::move(screens_.back()));
     if (screen) {
         screen->titleChanged.connect([this] { updateTitle(); });
         screen->show_all();
@@ -200,7 +202,16 @@ void LQRouter::change(std::size_t kept, Screen screen) {
     front.viewWillAppear();
     stack_.set_visible_child(front);
     updateTitle();
+    if (titleUnheard)
+        hud_.announce(window_.get_title());
     front.viewDidAppear();
+    // The screens go once the focus has come to the one in front: a screen reader that finds the control that had it
+    // gone tells the new one with every window and pane around it, and so the window's title a second time.
+    for (Screen& left : gone) {
+        stack_.remove(*left);
+        // The change may have been asked for by one of the screen's own handlers.
+        postToMainThread([left = left.release()] { delete left; });
+    }
 }
 
 void LQRouter::updateTitle() {

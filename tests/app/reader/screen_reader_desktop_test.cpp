@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <tuple>
 
@@ -793,14 +794,27 @@ TEST_F(WithScreenReader, AStepThatCannotGoOnIsToldAlsoWhileTheBookPlays) {
     EXPECT_TRUE(app.quit());
 }
 
-TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) {
+/// A Word document of the main part alone, as a zip.
+std::string wordDocumentOf(const std::string& document) {
+    return test::BookFiles{{"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType="
+                                                   "'application/vnd.openxmlformats-officedocument.wordprocessingml."
+                                                   "document.main+xml'/></Types>"},
+                           {"word/document.xml", document}}
+        .zipped();
+}
+
+/// A recording of two headings and three pages, "Home" with pages 1 and 2 and "Life" with page 3, without a text.
+test::TalkingBook pagesWithoutText() {
     using Phrase = test::TalkingBook::Phrase;
     constexpr auto none = test::TalkingBook::Texts::None;
-    const test::TalkingBook book{
-        .chapters = {{{{"Home"}, Phrase{"1", 1, true}, {"A phrase"}, Phrase{"2", 1, true}, {"More"}},
-                      test::mp3Of({{300, 5}}),
-                      none},
-                     {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
+    return {.chapters = {{{{"Home"}, Phrase{"1", 1, true}, {"A phrase"}, Phrase{"2", 1, true}, {"More"}},
+                          test::mp3Of({{300, 5}}),
+                          none},
+                         {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
+}
+
+TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) {
+    const test::TalkingBook book = pagesWithoutText();
     RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
     ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
     // Its page shows the cover, named as a cover.
@@ -1910,12 +1924,7 @@ TEST_F(WithScreenReader, ALineStepIntoATableEntersItAsATableAndItsCellOnceWhatev
         paragraph("Before the table.") + "<w:tbl><w:tr>" + cell("Top left") + cell("Top right") + "</w:tr><w:tr>" +
         cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" + paragraph("After the table.") +
         "</w:body></w:document>";
-    const std::string word = test::BookFiles{
-        {"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType='application/"
-                                "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'/>"
-                                "</Types>"},
-        {"word/document.xml",
-         document}}.zipped();
+    const std::string word = wordDocumentOf(document);
     const test::Epub epub{.chapters = {"<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
                                        "<tr><td>Bottom left</td><td>Bottom right</td></tr></table>"
                                        "<p>After the table.</p>"}};
@@ -2734,6 +2743,28 @@ protected:
         return found();
     }
 
+    /// How many utterances from the `from`th on hold `words`, once Orca has been silent for a while.
+    std::size_t timesSaid(const std::string& words, std::size_t from) const {
+        for (std::size_t heard = orca.heard();; heard = orca.heard()) {
+            eventually([] { return false; }, 1500ms);
+            if (orca.heard() == heard)
+                break;
+        }
+        const std::vector<std::string> said = orca.said();
+        return std::count_if(said.begin() + static_cast<long>(std::min(from, said.size())), said.end(),
+                             [&](const std::string& utterance) { return utterance.find(words) != std::string::npos; });
+    }
+
+    /// Presses each key and hears, once, the words that say what it did.
+    void eachKeySaysOnce(RunningApp& app, std::span<const std::pair<const char*, const char*>> keys) const {
+        for (const auto& [key, words] : keys) {
+            const std::size_t from = orca.heard();
+            app.press(key);
+            EXPECT_TRUE(orca.comesToSay(words, from, 5s)) << key << "\n" << orca.saidFrom(from);
+            EXPECT_EQ(timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
+        }
+    }
+
     const test::ScreenReaderVoice orca;
 };
 
@@ -2837,3 +2868,184 @@ TEST_F(WithScreenReaderSpeaking, AKeyInASheetTheTitleOfABookHandedOverAndTheLine
     EXPECT_TRUE(orca.comesToSay("After the page.", from, 5s)) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
+
+namespace {
+
+TEST_F(WithScreenReaderSpeaking, EveryKeyOfTheBookIsHeardOnceInBookNavigationAndInAudioSettings) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley. It grows tall and green, and "
+                                       "the farmers watch it grow through the whole of the long and dry summer.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    ASSERT_TRUE(orca.comesToSay("Farming.", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    // Book Navigation's own keys go to their tabs; the book's keys do what they say from there, some closing it.
+    constexpr std::pair<const char*, const char*> keys[] = {
+        {"alt+h", "Headings page tab."},
+        {"alt+b", "No bookmarks."},
+        {"ctrl+g", "Go to Page text."},
+        {"alt+h", "Headings page tab."},
+        {"ctrl+space", "Playing."},
+        {"ctrl+space", "Paused."},
+        {"ctrl+b", "Bookmark added."},
+        {"alt+h", "Headings page tab."},
+        {"F9", "This book has no other view or voice to switch to."},
+        {"F8", "Audio Settings dialog."},
+        {"ctrl+space", "Playing."},
+        {"ctrl+space", "Paused."},
+        {"F7", "Text Settings dialog."},
+    };
+    eachKeySaysOnce(app, keys);
+    app.press("Escape");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, TheFirstLineDownFromAPageNumberReachedByAListABookmarkOrAReopeningReadsOn) {
+    const std::string dtbook =
+        test::dtbookOf("Pages", "<h1>Chapter</h1><p>Before the pages.</p><pagenum id='page_7' page='normal'>7"
+                                "</pagenum><p>After page seven.</p><pagenum id='page_8' page='normal'>8</pagenum>"
+                                "<p>After page eight.</p>");
+    const auto downReadsOn = [&](RunningApp& app, const std::string& page, const std::string& after) {
+        ASSERT_TRUE(orca.comesToSay(page + ".", orca.heard() - 1)) << orca.saidFrom(0);
+        eventually([] { return false; }, 1s);
+        const std::size_t from = orca.heard();
+        app.press("Down");
+        EXPECT_TRUE(orca.comesToSay(after, from, 5s)) << page << "\n" << orca.saidFrom(from);
+    };
+    const auto goToPage = [&](RunningApp& app, const std::string& page, const std::string& said) {
+        std::size_t from = orca.heard();
+        app.press("ctrl+g");
+        ASSERT_TRUE(orca.comesToSay("Go to Page text.", from)) << orca.saidFrom(from);
+        app.type(page);
+        from = orca.heard();
+        app.press("Return");
+        ASSERT_TRUE(orca.comesToSay(said, from)) << orca.saidFrom(from);
+    };
+    const auto reopen = [&](RunningApp& app) {
+        std::size_t from = orca.heard();
+        app.press("ctrl+w");
+        ASSERT_TRUE(orca.comesToSay("on this device", from)) << orca.saidFrom(from);
+        eventually([] { return false; }, 1s);
+        from = orca.heard();
+        app.press("Return");
+        ASSERT_TRUE(orca.comesToSay("– Lumenquill", from)) << orca.saidFrom(from);
+    };
+    {
+        RunningApp app(folder.write("pages.xml", dtbook));
+        ASSERT_TRUE(eventually([&] { return focused().name == "Chapter"; }));
+        eventually([] { return false; }, 1s);
+        // The last row of the list of pages.
+        app.press("alt+p");
+        ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+        app.press("Tab");
+        ASSERT_TRUE(orca.comesToSay("Pages.", 0));
+        app.press("End");
+        ASSERT_TRUE(orca.comesToSay("8", orca.heard() - 1));
+        std::size_t from = orca.heard();
+        app.press("Return");
+        ASSERT_TRUE(orca.comesToSay("8.", from)) << orca.saidFrom(from);
+        downReadsOn(app, "8", "After page eight.");
+        // A bookmark on a page number, from the top of the chapter.
+        goToPage(app, "7", "7.");
+        for (const auto& [key, words] : {std::pair{"ctrl+b", "Bookmark added."},
+                                         {"ctrl+Home", "Chapter"},
+                                         {"alt+b", "Page 7"},
+                                         {"Return", "7."}}) {
+            from = orca.heard();
+            app.press(key);
+            ASSERT_TRUE(orca.comesToSay(words, from)) << key << "\n" << orca.saidFrom(from);
+        }
+        downReadsOn(app, "7", "After page seven.");
+        // The book opened again where it was left, on a page number.
+        goToPage(app, "8", "8.");
+        reopen(app);
+        downReadsOn(app, "8", "After page eight.");
+        EXPECT_TRUE(app.quit());
+    }
+    // A Word document's pages, as the word processor last laid them out.
+    const auto paragraph = [](const std::string& runs) { return "<w:p><w:r>" + runs + "</w:r></w:p>"; };
+    const std::string document =
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+        paragraph("<w:t>The first page.</w:t>") + paragraph("<w:lastRenderedPageBreak/><w:t>The second page.</w:t>") +
+        paragraph("<w:t>It goes on.</w:t>") + "</w:body></w:document>";
+    const std::string word = wordDocumentOf(document);
+    std::size_t from = orca.heard();
+    RunningApp app(folder.write("pages.docx", word));
+    ASSERT_TRUE(orca.comesToSay("The first page.", from)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1s);
+    goToPage(app, "2", "The second page.");
+    from = orca.heard();
+    reopen(app);
+    ASSERT_TRUE(orca.comesToSay("The second page.", from)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1s);
+    from = orca.heard();
+    app.press("Down");
+    EXPECT_TRUE(orca.comesToSay("It goes on.", from, 5s)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, APageReachedInABookWithoutTextIsHeardAsWhereAmITellsIt) {
+    const test::TalkingBook book = pagesWithoutText();
+    RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
+    ASSERT_TRUE(orca.comesToSay("Play push button", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    app.type("2");
+    for (const auto& [key, page] : {std::pair{"Return", "Page: 2 of 3"}, {"ctrl+Page_Down", "Page: 3 of 3"}}) {
+        const std::size_t from = orca.heard();
+        app.press(key);
+        EXPECT_TRUE(orca.comesToSay(page, from, 5s)) << key << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid(page, from), 1) << key << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid("Home", from) + timesSaid("Life", from), 0) << key << "\n" << orca.saidFrom(from);
+    }
+    const std::size_t from = orca.heard();
+    app.press("ctrl+i");
+    EXPECT_TRUE(orca.comesToSay("Where Am I", from)) << orca.saidFrom(from);
+    EXPECT_TRUE(eventually([&] { return heardFrom(from).find("Page: 3 of 3") != std::string::npos; }, 5s))
+        << orca.saidFrom(from);
+    app.press("Escape");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, ABookFromTheCommandLineTheLastHeadingWhilePlayingAndMyBooksAfterItAreEachHeardOnce) {
+    std::string last = "<h1>Last</h1>";
+    for (int sentence = 0; sentence < 20; ++sentence)
+        last += "<p>The last chapter goes on and on for a long while.</p>";
+    const test::Epub epub{.title = "Two Chapters", .chapters = {"<h1>First</h1><p>A short beginning.</p>", last}};
+    RunningApp app(folder.write("two.epub", epub.files().zipped()));
+    ASSERT_TRUE(orca.comesToSay("First.", 0)) << orca.saidFrom(0);
+    // The book is the first thing heard, and My Books, which it takes the place of, never.
+    EXPECT_THAT(orca.said().front() + orca.said().at(1), testing::HasSubstr("Two Chapters – Lumenquill"))
+        << orca.saidFrom(0);
+    EXPECT_EQ(timesSaid("Add a Book", 0), 0) << orca.saidFrom(0);
+    std::size_t from = orca.heard();
+    app.press("ctrl+Down");
+    ASSERT_TRUE(orca.comesToSay("Last.", from)) << orca.saidFrom(from);
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+    eventually([] { return false; }, 1s);
+    from = orca.heard();
+    app.press("ctrl+Down");
+    EXPECT_TRUE(orca.comesToSay("No next heading.", from, 5s)) << orca.saidFrom(from);
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return app.player("status") != "Playing"; }));
+    // My Books' title, from the text and from a control beside it.
+    for (const bool fromText : {true, false}) {
+        if (!fromText) {
+            app.press("Return");
+            ASSERT_TRUE(orca.comesToSay("Two Chapters – Lumenquill", from)) << orca.saidFrom(from);
+            eventually([] { return false; }, 2s);
+            from = orca.heard();
+            app.press("Tab");
+            ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_SLIDER; })) << focused().name;
+        }
+        eventually([] { return false; }, 1s);
+        from = orca.heard();
+        app.press("ctrl+w");
+        EXPECT_TRUE(orca.comesToSay("My Books – Lumenquill", from)) << fromText << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 1) << fromText << orca.saidFrom(from);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+} // namespace
