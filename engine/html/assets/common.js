@@ -49,6 +49,15 @@ function atMostEvery(milliseconds, action) {
     };
 }
 
+// The selected text, without the numbers that the page writes at the start of list items for a screen reader.
+function selectedText() {
+    const selection = getSelection();
+    if (!selection.rangeCount) return "";
+    const selected = selection.getRangeAt(0).cloneContents();
+    selected.querySelectorAll(".itemNumber").forEach((number) => number.remove());
+    return selected.textContent;
+}
+
 // Where the page itself last put the caret, which the reading position does not follow, as it is there already.
 let ownCaret = { node: null, offset: 0 };
 // The focus that comes to the page finds the caret where it last was, and the host then has the page bring it to the
