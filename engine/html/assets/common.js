@@ -636,7 +636,9 @@ function tellPlaceOfCaret() {
     const roleSettlesMs = 100;
     const selection = getSelection();
     const { focusNode: node, focusOffset: offset } = selection;
-    const element = node instanceof Text ? node.parentElement : null;
+    // A list item's number, at the start of its line, is read with the item's first sentence.
+    const number = node instanceof Text ? node.parentElement.closest(".itemMarker") : null;
+    const element = number ? sentenceOfNumber(number) : node instanceof Text ? node.parentElement : null;
     if (!$.reader.screenReaderRunning || !selection.isCollapsed || !element || !document.hasFocus()) return false;
     // The host has sent the screen reader to the reading position already, as when Tab brings the keys to the text.
     if (sentForScreenReader) return false;

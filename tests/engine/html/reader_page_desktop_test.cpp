@@ -282,6 +282,12 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGivesInItsKindOfN
     page.evaluate("getSelection().collapse($('.itemNumber')[1].firstChild, 0)");
     page.press("Return");
     EXPECT_TRUE(page.becomes("$.reader.currentElement?.text() === 'Four'"));
+    // So it does where the keys come back to the page, as from a dialog, and the text at the caret is read.
+    EXPECT_EQ(page.evaluate("sentForScreenReader = null; getSelection().collapse($('.itemNumber')[2].firstChild, 0);"
+                            "tellPlaceOfCaret()"),
+              "true");
+    EXPECT_TRUE(page.becomes("document.activeElement.textContent === 'Seven'"))
+        << page.evaluate("document.activeElement.outerHTML");
     EXPECT_EQ(page.evaluate("getSelection().selectAllChildren(document.querySelector('ol'));"
                             "selectedText().replace(/\\s+/g, ' ').trim()"),
               "Three Four");
