@@ -49,6 +49,11 @@ void tellReader(const char* key) {
     LQRouter::instance().hud().tell(LocalizedString(key), 1200ms);
 }
 
+/// What is selected on the page, without the numbers that a text page writes for a screen reader at the start of its
+/// list items.
+constexpr char selectedText[] =
+    R"(typeof selectedText === "function" ? selectedText() : window.getSelection().toString())";
+
 } // namespace
 
 void LQBookVC::menuEnable() {
@@ -292,24 +297,31 @@ void LQBookVC::onBookmarkLongPress(unsigned uid) {
 
 void LQBookVC::addNewPronunciationToLexicon(std::function<void()> nothingSelected) {
     // With nothing selected there is no word to pronounce, and an editor for an empty word would only be in the way.
-    webView_.evaluate("window.getSelection().toString()",
-                      [nothingSelected = std::move(nothingSelected)](const std::string& selected) {
-                          if (!selected.empty())
-                              openVoiceLexicon(selected);
-                          else if (nothingSelected)
-                              nothingSelected();
-                      });
+    webView_.evaluate(selectedText, [nothingSelected = std::move(nothingSelected)](const std::string& selected) {
+        if (!selected.empty())
+            openVoiceLexicon(selected);
+        else if (nothingSelected)
+            nothingSelected();
+    });
 }
 
 void LQBookVC::withWordAtCaret(std::function<void(const std::string&)> use) {
     // The selected words, or else the word at the caret, which is all that a screen reader's caret selects.
     constexpr char wordAtCaret[] = R"((() => {
         const selection = getSelection();
-        const selected = selection.toString().trim();
-        const node = selection.focusNode;
+        const selected = (typeof selectedText === "function" ? selectedText() : selection.toString()).trim();
+        let node = selection.focusNode;
+        let offset = selection.focusOffset;
+        // A caret on a list item's number, where a screen reader's line step puts it, is before the item's first word.
+        if (node instanceof Text && node.parentElement.closest(".itemNumber")) {
+            const texts = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+            texts.currentNode = node;
+            do node = texts.nextNode(); while (node && (!/\S/.test(node.data) || node.parentElement.closest(".itemNumber")));
+            offset = node ? node.data.search(/\S/) : 0;
+        }
         if (selected || !(node instanceof Text)) return selected;
-        const before = node.data.slice(0, selection.focusOffset);
-        const after = node.data.slice(selection.focusOffset);
+        const before = node.data.slice(0, offset);
+        const after = node.data.slice(offset);
         const word = /[\p{L}\p{N}\p{M}'’-]*/u;
         return (before.match(new RegExp(word.source + "$", "u"))[0] + after.match(word)[0]).trim();
     })())";

@@ -331,12 +331,23 @@ private:
         return text.attributes["list-type"] == "ol" || isOrderedList(text.element, text.attributes) ? "ol" : "ul";
     }
 
+    /// The kind of number that a numbered list is written with: DTBook's "enum" and HTML's "type", which name it alike.
+    static std::string_view numberStyleOf(const Text& text) {
+        constexpr std::pair<std::string_view, std::string_view> styles[] = {
+            {"1", "decimal"}, {"a", "lower-alpha"}, {"A", "upper-alpha"}, {"i", "lower-roman"}, {"I", "upper-roman"}};
+        const std::string* kind = text.attributes.getAttribute(text.element == "list" ? "enum" : "type");
+        const auto found = kind ? std::ranges::find(styles, std::string_view(*kind),
+                                                    &std::pair<std::string_view, std::string_view>::first)
+                                : std::end(styles);
+        return found == std::end(styles) ? "decimal" : found->second;
+    }
+
     void openList(const Text& text) {
         const std::string_view list = listElementOf(text);
         std::string style = text.attributes["style"];
         if (style.empty())
-            style = "list-style-type:" +
-                    std::string(text.attributes.getAttributeOrDefault("list-style", list == "ol" ? "decimal" : "disc"));
+            style = "list-style-type:" + std::string(text.attributes.getAttributeOrDefault(
+                                             "list-style", list == "ol" ? numberStyleOf(text) : "disc"));
         openListElement(list, text, style);
         openLists_.push_back({list});
         // Words of its own, before its first item, are shown as an item's.

@@ -49,6 +49,15 @@ function atMostEvery(milliseconds, action) {
     };
 }
 
+// The selected text, without the numbers that the page writes at the start of list items for a screen reader.
+function selectedText() {
+    const selection = getSelection();
+    if (!selection.rangeCount) return "";
+    const selected = selection.getRangeAt(0).cloneContents();
+    selected.querySelectorAll(".itemNumber").forEach((number) => number.remove());
+    return selected.textContent;
+}
+
 // Where the page itself last put the caret, which the reading position does not follow, as it is there already.
 let ownCaret = { node: null, offset: 0 };
 // The focus that comes to the page finds the caret where it last was, and the host then has the page bring it to the
@@ -627,7 +636,9 @@ function tellPlaceOfCaret() {
     const roleSettlesMs = 100;
     const selection = getSelection();
     const { focusNode: node, focusOffset: offset } = selection;
-    const element = node instanceof Text ? node.parentElement : null;
+    // A list item's number, at the start of its line, is read with the item's first sentence.
+    const number = node instanceof Text ? node.parentElement.closest(".itemMarker") : null;
+    const element = number ? sentenceOfNumber(number) : node instanceof Text ? node.parentElement : null;
     if (!$.reader.screenReaderRunning || !selection.isCollapsed || !element || !document.hasFocus()) return false;
     // The host has sent the screen reader to the reading position already, as when Tab brings the keys to the text.
     if (sentForScreenReader) return false;

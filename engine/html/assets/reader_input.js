@@ -112,6 +112,8 @@ function followLink(link) {
 
 // What a click on the element reads from: a formula's spoken form, which follows it, or the text around it.
 function readableTarget(element) {
+    const number = element.closest(".itemMarker");
+    if (number) return sentenceOfNumber(number);
     const spokenFormula = (formulaOf(element) ?? element.closest("math"))?.nextElementSibling;
     if (spokenFormula) return spokenFormula.firstElementChild ?? spokenFormula;
     return element.closest(pageHasClickTargets ? `.${clickTargetClass()}` : WHOLE_TEXTS);

@@ -441,6 +441,7 @@ $(() => {
     giveNamedPicturesALine();
     keepObjectsFromTheLineEnd();
     setUpFormulas();
+    writeItemNumbers();
     const refreshDelayMs = 250;
     if (isBookOfType("textOnly", "complexTextOnly", "textAndAudioWordSync")) setUpFocusLines();
     // A screen reader has the caret, and would take seconds to hear of every tab stop, saying nothing meanwhile.

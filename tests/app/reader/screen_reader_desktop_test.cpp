@@ -2790,6 +2790,24 @@ TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, EachListItemIsHeardWithItsNumberInItsLine) {
+    // Numbers from 3, letters, Roman figures in an item's paragraph, and bullets, which are heard as nothing.
+    const test::Epub epub{.chapters = {"<h1>Steps</h1><p>Before the lists.</p><ol start='3'><li>Third thing here."
+                                       "</li><li>Fourth thing here.</li></ol><ol type='a'><li>Apple item.</li>"
+                                       "<li>Banana item.</li></ol><ol type='I'><li><p>Roman one.</p></li></ol>"
+                                       "<ul><li>Bullet one.</li><li>Bullet two.</li></ul><p>After the lists.</p>"}};
+    RunningApp app(folder.write("steps.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Steps"; }));
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "After the lists.", 12)) << orca.saidFrom(from);
+    EXPECT_THAT(heardFrom(from), testing::HasSubstr("Before the lists. 3. Third thing here. 4. Fourth thing here. a. "
+                                                    "Apple item. b. Banana item. I. Roman one. Bullet one. Bullet "
+                                                    "two. After the lists."))
+        << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsAndWhereItLeadsInTheListOfLinks) {
     const test::Epub epub{.chapters = {"<h1>Links</h1><p>Going far and wide, on and on.</p>"
                                        "<p>Go <a href='https://example.org/one'>north</a> on.</p>"

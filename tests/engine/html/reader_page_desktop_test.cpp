@@ -12,6 +12,7 @@
 #include <ust/position.h>
 #include <ust/renderer.h>
 
+#include <fstream>
 #include <regex>
 
 using namespace test;
@@ -215,24 +216,30 @@ TEST_F(ReaderPage, AnObjectBeforeALineBreakIsKeptFromItAndOneAtItsBlocksEndOnlyW
         "end|\u2060|\u200a|\u200a");
 }
 
-TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGives) {
-    // A list that starts at 3, an item that takes 7, and an item whose text gives its start number.
-    const auto lists = [](std::string_view list, std::string_view attributes) {
-        return "<" + std::string(list) + " " + std::string(attributes) + " start='3'><li>Three</li><li>Four</li></" +
-               std::string(list) + "><" + std::string(list) + " " + std::string(attributes) +
-               "><li value='7'>Seven</li><li>Eight</li><li list-start='5'>Five</li><li>Six</li></" + std::string(list) +
-               ">";
+TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGivesInItsKindOfNumbers) {
+    // A list that starts at 3, an item that takes 7, and an item whose text gives its start number; a lettered list
+    // and a Roman one, as HTML's "type" and DTBook's "enum" name them; and bullets.
+    const auto lists = [](std::string_view list, std::string_view attributes, std::string_view kind) {
+        const std::string open = "<" + std::string(list) + " " + std::string(attributes);
+        const std::string close = "</" + std::string(list) + ">";
+        return open + " start='3'><li>Three</li><li>Four</li>" + close + open +
+               "><li value='7'>Seven</li><li>Eight</li><li list-start='5'>Five</li><li>Six</li>" + close + open + " " +
+               std::string(kind) + "='a' start='2'><li>Bee</li><li>Sea</li>" + close + open + " " + std::string(kind) +
+               "='I'><li>One</li><li>Two</li>" + close;
     };
     const std::pair<const char*, std::string> books[] = {
-        {"lists.html", "<html><head><title>Lists</title></head><body>" + lists("ol", "") + "</body></html>"},
+        {"lists.html", "<html><head><title>Lists</title></head><body>" + lists("ol", "", "type") +
+                           "<ul><li>Dot</li></ul></body></html>"},
         {"lists.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta "
                       "name='dc:Title' content='Lists'/></head><book><bodymatter><level1>" +
-                          lists("list", "type='ol'") + "</level1></bodymatter></book></dtbook>"},
+                          lists("list", "type='ol'", "enum") +
+                          "<list type='ul'><li>Dot</li></list></level1></bodymatter></book></dtbook>"},
         {"lists.epub", Epub{.chapters = {"<ol start='3'><li>Three</li><li>Four</li></ol>"
                                          "<ol><li value='7'>Seven</li><li>Eight</li><li><p>Nine</p></li></ol>"
                                          "<ol start='12'><li><p>Twelve</p></li></ol>"
                                          "<ol type='a' start='2'><li>Bee</li><li>Sea</li></ol>"
-                                         "<ol type='I' reversed=''><li>Two</li><li>One</li></ol>"}}
+                                         "<ol type='I' reversed=''><li>Two</li><li>One</li></ol>"
+                                         "<ul><li>Dot</li></ul>"}}
                            .files()
                            .zipped()},
     };
@@ -244,21 +251,46 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGives) {
         "    number = item.hasAttribute('value') ? Number(item.getAttribute('value')) : number + 1"
         "  ).join();"
         "}).join('|')";
-    // And the kind of number each list is drawn with, and its direction.
-    const std::string drawn =
-        "[...document.querySelectorAll('ol')].map((list) =>"
-        "  getComputedStyle(list.firstElementChild).listStyleType + (list.reversed ? ' down' : '')"
-        ").join('|')";
+    // The number that begins each item's line, as a screen reader reads it, outside the item's sentences, and the
+    // sentence after it; a bullet is drawn and has no words. No item draws a marker of the web view's own, which a
+    // screen reader reads as a line apart.
+    const std::string written =
+        "[...document.querySelectorAll('ol, ul')].map((list) => [...list.children].map((item) => {"
+        "  const number = item.querySelector('.itemNumber');"
+        "  const marker = item.querySelector('.itemMarker');"
+        "  const sentence = number?.closest('.sentence') ? 'in a sentence' : sentenceOfNumber(marker)?.textContent;"
+        "  return getComputedStyle(item).listStyleType + ' ' + (marker?.dataset.bullet ?? number?.textContent) +"
+        "    sentence;"
+        "}).join()).join('|')";
     for (const auto& [name, bytes, expected, shown] :
-         {std::tuple{books[0].first, books[0].second, "3,4|7,8,5,6", "decimal|decimal"},
-          {books[1].first, books[1].second, "3,4|7,8,5,6", "decimal|decimal"},
+         {std::tuple{books[0].first, books[0].second, "3,4|7,8,5,6|2,3|1,2",
+                     "none 3. Three,none 4. Four|none 7. Seven,none 8. Eight,none 5. Five,none 6. Six|"
+                     "none b. Bee,none c. Sea|none I. One,none II. Two|none discDot"},
+          {books[1].first, books[1].second, "3,4|7,8,5,6|2,3|1,2",
+           "none 3. Three,none 4. Four|none 7. Seven,none 8. Eight,none 5. Five,none 6. Six|"
+           "none b. Bee,none c. Sea|none I. One,none II. Two|none discDot"},
           {books[2].first, books[2].second, "3,4|7,8,9|12|2,3",
-           "decimal|decimal|decimal|lower-alpha|upper-roman down"}}) {
+           "none 3. Three,none 4. Four|none 7. Seven,none 8. Eight,none 9. Nine|none 12. Twelve|"
+           "none b. Bee,none c. Sea|none II. Two,none I. One|none discDot"}}) {
         ASSERT_TRUE(load(name, bytes)) << name;
-        page.show();
+        page.show(layout_Automatic, true);
         EXPECT_EQ(page.evaluate(numbers), expected) << name;
-        EXPECT_EQ(page.evaluate(drawn), shown) << name;
+        EXPECT_EQ(page.evaluate(written), shown) << name;
     }
+    // A caret on the number, where a screen reader's line step puts it, stands for the item's sentence, and a selection
+    // holds the sentences alone.
+    page.evaluate("getSelection().collapse($('.itemNumber')[1].firstChild, 0)");
+    page.press("Return");
+    EXPECT_TRUE(page.becomes("$.reader.currentElement?.text() === 'Four'"));
+    // So it does where the keys come back to the page, as from a dialog, and the text at the caret is read.
+    EXPECT_EQ(page.evaluate("sentForScreenReader = null; getSelection().collapse($('.itemNumber')[2].firstChild, 0);"
+                            "tellPlaceOfCaret()"),
+              "true");
+    EXPECT_TRUE(page.becomes("document.activeElement.textContent === 'Seven'"))
+        << page.evaluate("document.activeElement.outerHTML");
+    EXPECT_EQ(page.evaluate("getSelection().selectAllChildren(document.querySelector('ol'));"
+                            "selectedText().replace(/\\s+/g, ' ').trim()"),
+              "Three Four");
 }
 
 TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
