@@ -15,6 +15,7 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 
 namespace ust {
@@ -751,6 +752,35 @@ PdfRect extentOf(const PdfLineWord& word) {
     return rect;
 }
 
+/// The glyphs without text, each run of them that meet end to end on one band as one: a justified Arabic word is
+/// stretched by several kashidas in a row, which together span the gap between two of its letters, where each alone
+/// spans a piece of it. Along the page's rows and along its columns, as a turned page sets its lines.
+std::vector<PdfRect> stretchesOf(std::vector<PdfRect> glyphs) {
+    if (glyphs.size() < 2)
+        return glyphs;
+    const auto join = [&](double PdfRect::*start, double PdfRect::*end, double PdfRect::*low, double PdfRect::*high) {
+        std::ranges::sort(glyphs, [&](const PdfRect& a, const PdfRect& b) {
+            return std::tie(a.*low, a.*high, a.*start) < std::tie(b.*low, b.*high, b.*start);
+        });
+        std::size_t kept = 0;
+        for (std::size_t at = 1; at < glyphs.size(); ++at) {
+            PdfRect& last = glyphs[kept];
+            const PdfRect& glyph = glyphs[at];
+            const double slack = touchingGap * (last.*high - last.*low);
+            if (std::abs(glyph.*low - last.*low) <= slack && std::abs(glyph.*high - last.*high) <= slack &&
+                glyph.*start <= last.*end + slack && glyph.*start >= last.*start) {
+                last.*end = std::max(last.*end, glyph.*end);
+                continue;
+            }
+            glyphs[++kept] = glyph;
+        }
+        glyphs.resize(kept + 1);
+    };
+    join(&PdfRect::left, &PdfRect::right, &PdfRect::top, &PdfRect::bottom);
+    join(&PdfRect::top, &PdfRect::bottom, &PdfRect::left, &PdfRect::right);
+    return glyphs;
+}
+
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
                              std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances) {
     // Kept from page to page with the room that their words took, so that a line takes no memory of its own.
@@ -799,7 +829,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     const bool across = std::ranges::any_of(found, [](const DrawnLine& line) { return rotationOf(line) % 2 != 0; });
     const bool spacesDrawn = !drawnSpaces.empty();
     const DrawnGlyphs spaces(std::move(drawnSpaces), across);
-    const DrawnGlyphs textless(std::move(drawnTextless), across);
+    const DrawnGlyphs textless(stretchesOf(std::move(drawnTextless)), across);
     const DrawnAdvances advances(std::move(drawnAdvances));
     std::vector<PdfLine> lines;
     lines.reserve(found.size());

@@ -698,6 +698,12 @@ TEST_F(PdfProducers, ReadANameOrACompoundBrokenAfterItsHyphenBeforeACapitalWhole
         expectWrittenWithItsSpaces(name, source);
 }
 
+/// A justified Arabic word that the office suite stretches with a run of kashidas between two of its letters, each
+/// drawn without text and spanning a piece of the gap, reads whole: the run together closes the gap.
+TEST_F(PdfProducers, ReadAJustifiedArabicWordStretchedByARunOfKashidasWhole) {
+    expectWrittenWithItsSpaces("para-writer-arabic-phrases-justified", "para-arabic-phrases.txt");
+}
+
 /// The office suite sets a whole word alone on its line as closely as a piece of one that it cut at the margin, so the
 /// file's language tells them: its patterns break "Straßenverkehrsbehörde" from "verschickt" and the other whole
 /// words from the words after them, but none of the cut words at their cuts, nor the piece of one on a paragraph's
