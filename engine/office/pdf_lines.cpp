@@ -8,6 +8,7 @@
 #include "office/pdf_scripts.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
@@ -93,6 +94,16 @@ bool continuesLetter(const DrawnWord& word, const PdfWord& next, const PdfRect& 
         return false;
     const auto letter = std::ranges::find_if(next.characters, [](const PdfCharacter& c) { return !isMark(c.code); });
     if (letter != next.characters.end() && isRightToLeft(letter->code))
+        return false;
+    // A point of a script written from the right belongs to a letter of that direction: drawn after a letter of the
+    // other, as the office suite draws a dagesh of its own before the letter of the line below that it goes with, it
+    // is none of that letter's.
+    UErrorCode status = U_ZERO_ERROR;
+    const std::vector<PdfCharacter>& before = word.word[word.pieces - 1].characters;
+    const auto lastLetter =
+        std::find_if(before.rbegin(), before.rend(), [](const PdfCharacter& c) { return !isMark(c.code); });
+    if (uscript_isRightToLeft(uscript_getScript(static_cast<UChar32>(next.characters.front().code), &status)) &&
+        lastLetter != before.rend() && !isRightToLeft(lastLetter->code))
         return false;
     const PdfRect& a = word.extent;
     // A sign drawn before its consonant, which a text map that follows the drawing gives first, begins the word of the

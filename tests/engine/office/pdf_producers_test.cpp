@@ -1629,6 +1629,14 @@ TEST_F(PdfProducers, ReadEachRightToLeftParagraphSetFlushLeftOverItsEnglishLines
     expectParagraphsAsWritten("para-writer-hebrew-pointed-phrases", "para-hebrew-pointed-phrases.txt");
 }
 
+/// Pointed Hebrew paragraphs with English phrases, whose last letter's point the office suite draws as a glyph of its
+/// own, first on its line, just after the English line above: the point is its Hebrew letter's, not the English
+/// word's.
+TEST_F(PdfProducers, ReadAHebrewPointDrawnAfterAnEnglishLineWithItsLetter) {
+    expectWrittenWithItsSpaces("para-writer-hebrew-pointed-phrases-narrow", "para-hebrew-pointed-phrases.txt");
+    expectWrittenWithItsSpaces("para-writer-hebrew-pointed-phrases-justified", "para-hebrew-pointed-phrases.txt");
+}
+
 /// Tables of Urdu cells on a page of Urdu, as an office suite and Chromium set them: one of the left-to-right
 /// direction, its first column at the left, and one of the right-to-left direction, its first column at the right.
 /// The file draws a row's cells one after the other from the first column's, and each row reads from its first cell,
