@@ -1361,6 +1361,9 @@ TEST_F(PdfParagraphs, JoinWordsCutAtTheEndOfALineWithoutTheHyphenThatCutThem) {
         {{"Miss Smith-", "Jones came"}, "Miss Smith-Jones came"},
         {{"all the non-", "English words"}, "all the non-English words"},
         {{"JavaScript or Java-", "Script"}, "JavaScript or JavaScript"},
+        // So does one after a single letter.
+        {{"an X-", "ray of the chest"}, "an X-ray of the chest"},
+        {{"an email, or an e-", "mail"}, "an email, or an email"},
         // Not a word that goes on: a number, a dash, a sign alone.
         {{"from 1990-", "onwards"}, "from 1990- onwards"},
         {{"a pause–", "then more"}, "a pause- then more"},
