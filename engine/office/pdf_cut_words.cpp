@@ -110,6 +110,9 @@ struct Cut {
     /// The letters on either side of the hyphen, in lower case, as the dictionary of its language takes them.
     std::string before;
     std::string after;
+    /// Whether the hyphen follows a single letter or goes on with a capital, so that it is the word's own but where
+    /// the document tells otherwise.
+    bool ownHyphen;
 };
 
 using Writings = std::unordered_map<std::string, int>;
@@ -131,21 +134,33 @@ void countWritings(const std::vector<PdfPage>& pages, Writings& counted) {
     }
 }
 
+bool startsWithCapital(std::string_view text) {
+    const auto first = static_cast<UChar32>(utf8_firstCharacter(text));
+    return u_isupper(first) || u_istitle(first);
+}
+
 /// Whether the box's last word goes on in the next, and where it is cut after a hyphen that may be its own, what
 /// tells. A soft hyphen is one that the producer put at the end of the line, so the word is cut there whatever else
 /// the document writes.
 void join(PdfBox& box, const PdfBox& next, std::vector<Cut>& cuts) {
-    box.joinsNext = continuesCutWord(box, next);
-    box.cut = box.joinsNext;
-    if (!box.joinsNext || box.end == PdfBox::End::SoftHyphen)
+    // A capital after the hyphen goes on with a name or a compound ("Saint-Exupéry", "non-English"), and a single
+    // letter before it begins one ("X-ray", "e-mail"), as no producer breaks a word after its first letter: the hyphen
+    // is the word's own, unless the document writes the word whole and never with that hyphen.
+    const bool capitalAfter = box.end != PdfBox::End::Plain && startsWithCapital(next.text);
+    box.joinsNext = capitalAfter || continuesCutWord(box, next);
+    if (!box.joinsNext)
         return;
     const std::string_view text = box.text;
     const std::string_view tail = withoutLead(text.substr(text.rfind(' ') + 1));
     const std::string_view head = withoutTail(std::string_view(next.text).substr(0, next.text.find(' ')));
     const std::string_view beforeHyphen = withoutTail(tail);
+    const bool ownHyphen = capitalAfter || utf8_bytePositionToCharacterPosition(beforeHyphen) == 1;
+    box.cut = !ownHyphen || box.end == PdfBox::End::SoftHyphen;
+    if (box.end == PdfBox::End::SoftHyphen)
+        return;
     cuts.push_back({&box, lowerCase(std::string(tail) + std::string(head)),
                     lowerCase(std::string(beforeHyphen) + std::string(head)), lowerCase(lastPartOf(beforeHyphen)),
-                    lowerCase(firstPartOf(head))});
+                    lowerCase(firstPartOf(head)), ownHyphen});
 }
 
 /// A hyphen that the document writes inside a line is the word's own, and one before a word that it writes whole is
@@ -156,7 +171,9 @@ void decide(const std::vector<Cut>& cuts, const Writings& written, std::string_v
         return;
     std::vector<const Cut*> questions;
     for (const Cut& cut : cuts) {
-        if (written.at(cut.hyphenated) > 0)
+        if (cut.ownHyphen)
+            cut.box->cut = written.at(cut.hyphenated) == 0 && written.at(cut.joined) > 0;
+        else if (written.at(cut.hyphenated) > 0)
             cut.box->cut = false;
         else if (written.at(cut.joined) == 0)
             questions.push_back(&cut);

@@ -8,6 +8,7 @@
 #include "office/pdf_scripts.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 
 namespace ust {
@@ -92,6 +94,16 @@ bool continuesLetter(const DrawnWord& word, const PdfWord& next, const PdfRect& 
         return false;
     const auto letter = std::ranges::find_if(next.characters, [](const PdfCharacter& c) { return !isMark(c.code); });
     if (letter != next.characters.end() && isRightToLeft(letter->code))
+        return false;
+    // A point of a script written from the right belongs to a letter of that direction: drawn after a letter of the
+    // other, as the office suite draws a dagesh of its own before the letter of the line below that it goes with, it
+    // is none of that letter's.
+    UErrorCode status = U_ZERO_ERROR;
+    const std::vector<PdfCharacter>& before = word.word[word.pieces - 1].characters;
+    const auto lastLetter =
+        std::find_if(before.rbegin(), before.rend(), [](const PdfCharacter& c) { return !isMark(c.code); });
+    if (uscript_isRightToLeft(uscript_getScript(static_cast<UChar32>(next.characters.front().code), &status)) &&
+        lastLetter != before.rend() && !isRightToLeft(lastLetter->code))
         return false;
     const PdfRect& a = word.extent;
     // A sign drawn before its consonant, which a text map that follows the drawing gives first, begins the word of the
@@ -751,6 +763,35 @@ PdfRect extentOf(const PdfLineWord& word) {
     return rect;
 }
 
+/// The glyphs without text, each run of them that meet end to end on one band as one: a justified Arabic word is
+/// stretched by several kashidas in a row, which together span the gap between two of its letters, where each alone
+/// spans a piece of it. Along the page's rows and along its columns, as a turned page sets its lines.
+std::vector<PdfRect> stretchesOf(std::vector<PdfRect> glyphs) {
+    if (glyphs.size() < 2)
+        return glyphs;
+    const auto join = [&](double PdfRect::*start, double PdfRect::*end, double PdfRect::*low, double PdfRect::*high) {
+        std::ranges::sort(glyphs, [&](const PdfRect& a, const PdfRect& b) {
+            return std::tie(a.*low, a.*high, a.*start) < std::tie(b.*low, b.*high, b.*start);
+        });
+        std::size_t kept = 0;
+        for (std::size_t at = 1; at < glyphs.size(); ++at) {
+            PdfRect& last = glyphs[kept];
+            const PdfRect& glyph = glyphs[at];
+            const double slack = touchingGap * (last.*high - last.*low);
+            if (std::abs(glyph.*low - last.*low) <= slack && std::abs(glyph.*high - last.*high) <= slack &&
+                glyph.*start <= last.*end + slack && glyph.*start >= last.*start) {
+                last.*end = std::max(last.*end, glyph.*end);
+                continue;
+            }
+            glyphs[++kept] = glyph;
+        }
+        glyphs.resize(kept + 1);
+    };
+    join(&PdfRect::left, &PdfRect::right, &PdfRect::top, &PdfRect::bottom);
+    join(&PdfRect::top, &PdfRect::bottom, &PdfRect::left, &PdfRect::right);
+    return glyphs;
+}
+
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
                              std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances) {
     // Kept from page to page with the room that their words took, so that a line takes no memory of its own.
@@ -799,7 +840,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     const bool across = std::ranges::any_of(found, [](const DrawnLine& line) { return rotationOf(line) % 2 != 0; });
     const bool spacesDrawn = !drawnSpaces.empty();
     const DrawnGlyphs spaces(std::move(drawnSpaces), across);
-    const DrawnGlyphs textless(std::move(drawnTextless), across);
+    const DrawnGlyphs textless(stretchesOf(std::move(drawnTextless)), across);
     const DrawnAdvances advances(std::move(drawnAdvances));
     std::vector<PdfLine> lines;
     lines.reserve(found.size());

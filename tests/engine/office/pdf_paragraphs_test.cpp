@@ -1356,8 +1356,15 @@ TEST_F(PdfParagraphs, JoinWordsCutAtTheEndOfALineWithoutTheHyphenThatCutThem) {
         // A soft hyphen, and a hyphen of another kind, each put there by the producer.
         {{"das Dampf\u00AD", "schiff"}, "das Dampfschiff"},
         {{"a hyphen\u2010", "ated word"}, "a hyphenated word"},
-        // Not a word that goes on: a name, a number, a dash, a sign alone.
-        {{"Miss Smith-", "Jones came"}, "Miss Smith- Jones came"},
+        // A name or a compound that goes on with a capital keeps its hyphen, but for one that the document writes
+        // whole and never with it.
+        {{"Miss Smith-", "Jones came"}, "Miss Smith-Jones came"},
+        {{"all the non-", "English words"}, "all the non-English words"},
+        {{"JavaScript or Java-", "Script"}, "JavaScript or JavaScript"},
+        // So does one after a single letter.
+        {{"an X-", "ray of the chest"}, "an X-ray of the chest"},
+        {{"an email, or an e-", "mail"}, "an email, or an email"},
+        // Not a word that goes on: a number, a dash, a sign alone.
         {{"from 1990-", "onwards"}, "from 1990- onwards"},
         {{"a pause–", "then more"}, "a pause- then more"},
         {{"and so -", "on"}, "and so - on"},

@@ -278,6 +278,14 @@ protected:
         EXPECT_EQ(read, paragraphs) << name;
     }
 
+    /// As above, and with every space of the source where it stood, none added.
+    void expectWrittenWithItsSpaces(const std::string& name, const std::string& source) {
+        expectParagraphsAsWritten(name, source);
+        const SpacesRead spaces = spacesRead(paragraphsOf(source), textsRead());
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, 0) << name;
+    }
+
     std::vector<std::string> read(const std::string& name) {
         EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
         std::string all;
@@ -673,6 +681,27 @@ TEST_F(PdfProducers, EndAParagraphWhereTheLayoutGivesNoSpaceAtTheLinesBreak) {
 TEST_F(PdfProducers, GoOnWithAParagraphPastAStopWithinABracketLeftOpenAtALinesEnd) {
     for (const char* name : {"brackets-pango", "brackets-pango-narrow"})
         expectParagraphsAsWritten(name, "brackets-pango.txt");
+}
+
+/// A name or a compound that a producer breaks after its hyphen, before a capital, reads whole with its hyphen and no
+/// space: in English and German pages of the office suite, Pango and Chromium, and in an English phrase of an Arabic
+/// paragraph.
+TEST_F(PdfProducers, ReadANameOrACompoundBrokenAfterItsHyphenBeforeACapitalWhole) {
+    const std::pair<const char*, const char*> files[] = {
+        {"para-writer-english-compounds", "para-english-compounds.txt"},
+        {"para-writer-german-compounds", "para-german-compounds.txt"},
+        {"para-pango-german-compounds", "para-german-compounds.txt"},
+        {"para-chromium-english-compounds", "para-english-compounds.txt"},
+        {"para-writer-arabic-phrases-6cm", "para-arabic-phrases.txt"},
+    };
+    for (const auto& [name, source] : files)
+        expectWrittenWithItsSpaces(name, source);
+}
+
+/// A justified Arabic word that the office suite stretches with a run of kashidas between two of its letters, each
+/// drawn without text and spanning a piece of the gap, reads whole: the run together closes the gap.
+TEST_F(PdfProducers, ReadAJustifiedArabicWordStretchedByARunOfKashidasWhole) {
+    expectWrittenWithItsSpaces("para-writer-arabic-phrases-justified", "para-arabic-phrases.txt");
 }
 
 /// The office suite sets a whole word alone on its line as closely as a piece of one that it cut at the margin, so the
@@ -1631,6 +1660,14 @@ TEST_F(PdfProducers, ReadEachRightToLeftParagraphSetFlushLeftOverItsEnglishLines
     expectParagraphsAsWritten("para-writer-arabic-phrases", "para-arabic-phrases.txt");
     expectParagraphsAsWritten("para-writer-hebrew-phrases", "para-hebrew-phrases.txt");
     expectParagraphsAsWritten("para-writer-hebrew-pointed-phrases", "para-hebrew-pointed-phrases.txt");
+}
+
+/// Pointed Hebrew paragraphs with English phrases, whose last letter's point the office suite draws as a glyph of its
+/// own, first on its line, just after the English line above: the point is its Hebrew letter's, not the English
+/// word's.
+TEST_F(PdfProducers, ReadAHebrewPointDrawnAfterAnEnglishLineWithItsLetter) {
+    expectWrittenWithItsSpaces("para-writer-hebrew-pointed-phrases-narrow", "para-hebrew-pointed-phrases.txt");
+    expectWrittenWithItsSpaces("para-writer-hebrew-pointed-phrases-justified", "para-hebrew-pointed-phrases.txt");
 }
 
 /// Tables of Urdu cells on a page of Urdu, as an office suite and Chromium set them: one of the left-to-right
