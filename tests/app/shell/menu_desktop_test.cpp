@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -1028,6 +1029,63 @@ TEST(PopupStripOverABusyPage, ShowsWithoutThePagesAnswer) {
         return app.textOnBackground("255,255,0") == "Rice." || app.textOnBackground("246,166,47") == "Rice.";
     })) << app.textOnBackground("255,255,0")
         << " | " << app.textOnBackground("246,166,47");
+}
+
+/// How many lines of the file hold the text.
+int linesWith(const std::filesystem::path& file, const std::string& text) {
+    std::ifstream log(file);
+    int lines = 0;
+    for (std::string line; std::getline(log, line);)
+        lines += line.find(text) != std::string::npos;
+    return lines;
+}
+
+// After each change of the screen's or the text's size, the bars of the reading screen were laid in two rows again,
+// to be measured, and folded into one at the next look, and the screen is looked at a few times over two seconds: on
+// a small screen the page and its bars jumped up and down as often. They are measured in two rows without being shown
+// so, and change their rows once, if at all, for each change: into one row on a smaller screen, and into two again
+// once the window is high enough.
+TEST(BarsOnAnotherScreen, ChangeTheirRowsOnceForEachChange) {
+    constexpr int width = 1024;
+    constexpr int height = 768;
+    if (!test::onScreen(width, height, 2))
+        return;
+    const test::GtkMain gtk;
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Fields</h1><p>The farmer sows wheat.</p>"}};
+    const std::filesystem::path book = folder.write("farming.epub", epub.files().zipped());
+    // The screen tells how it lays its bars out.
+    setenv("G_MESSAGES_DEBUG", "Lumenquill", 1);
+    std::optional<test::RunningApp> started;
+    {
+        const test::OutputRedirection redirection(folder / "program.log");
+        started.emplace(book);
+    }
+    unsetenv("G_MESSAGES_DEBUG");
+    test::RunningApp& app = *started;
+    ASSERT_TRUE(app.comesToShow("The farmer sows wheat."));
+    // Each change is looked at for two seconds.
+    const auto settled = [] { test::eventually([] { return false; }, std::chrono::seconds(3)); };
+    settled();
+    const auto rows = [&] {
+        return std::pair(linesWith(folder / "program.log", "in one row"),
+                         linesWith(folder / "program.log", "in two rows"));
+    };
+    const auto logged = [&] {
+        std::ifstream log(folder / "program.log");
+        return std::string(std::istreambuf_iterator<char>(log), {});
+    };
+    EXPECT_EQ(rows(), std::pair(0, 0)) << logged();
+    resizeScreen(800, 600);
+    settled();
+    EXPECT_EQ(rows(), std::pair(1, 0)) << "folded, unfolded on the smaller screen:\n" << logged();
+    // The window keeps its size on the larger screen, too low for two rows, until the reader makes it higher.
+    resizeScreen(width, height);
+    settled();
+    EXPECT_EQ(rows(), std::pair(1, 0)) << "folded, unfolded on the larger screen again:\n" << logged();
+    test::outputOf({"xdotool", "getactivewindow", "windowsize", std::to_string(width), std::to_string(height)});
+    settled();
+    EXPECT_EQ(rows(), std::pair(1, 1)) << "folded, unfolded in a higher window:\n" << logged();
 }
 
 } // namespace

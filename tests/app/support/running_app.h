@@ -29,6 +29,19 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 /// Runs a program to its end, and gives what it printed without the last line break.
 std::string outputOf(const std::vector<std::string>& command);
 
+/// While it exists, programs that are started print into the file.
+class OutputRedirection {
+public:
+    explicit OutputRedirection(const std::filesystem::path& file);
+    ~OutputRedirection();
+    OutputRedirection(const OutputRedirection&) = delete;
+    OutputRedirection& operator=(const OutputRedirection&) = delete;
+
+private:
+    int output_;
+    int errors_;
+};
+
 class RunningApp {
 public:
     /// `program` is relative to the build folder. A relative `book` is given as it stands, to a program that runs in
