@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -938,6 +939,77 @@ TEST_P(PopupStripOverTheText, StandsNextToTheLineReadWithItsPicturesInTheReaders
 INSTANTIATE_TEST_SUITE_P(Screens, PopupStripOverTheText,
                          testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 2}),
                          [](const auto& param) { return test::nameOf(param.param); });
+
+// The strip followed a change of the screen's size or of the text's, but not of its window's: made narrower while the
+// strip showed, the window wrapped the text anew, which moved the line that the strip acts on, and the strip stood
+// where that line had been. It stands next to its line again, within the window, once the window has changed its size,
+// narrower or lower.
+TEST(PopupStripInAResizedWindow, StandsNextToItsLineWithinTheWindow) {
+    constexpr int width = 1024;
+    constexpr int height = 768;
+    if (!test::onScreen(width, height))
+        return;
+    const test::GtkMain gtk;
+    const test::TempFolder folder;
+    const std::string read = "Wheat.";
+    std::string wraps = "<p>Cotton";
+    for (int field = 0; field < 12; ++field)
+        wraps += " and rice and barley and millet";
+    const test::Epub epub{.chapters = {wraps + " grow.</p><p>Rice.</p><p>" + read + "</p><p>Barley.</p>"}};
+    constexpr int textScale = 3;
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+    test::RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(app.comesToShow("Rice."));
+    const auto resize = [](int across, int down) {
+        test::outputOf({"xdotool", "getactivewindow", "windowsize", std::to_string(across), std::to_string(down)});
+        test::eventually([] { return false; }, std::chrono::seconds(1));
+    };
+    resize(width, height);
+    app.press("alt+Right");
+    app.press("alt+Right");
+    ASSERT_TRUE(test::eventually(
+        [&] { return app.textOnBackground("255,255,0") == read || app.textOnBackground("246,166,47") == read; }));
+    app.press("ctrl+e");
+    ASSERT_TRUE(test::eventually([&] { return app.placeOfButton("Look Up a Word").has_value(); }));
+    test::eventually([] { return false; }, std::chrono::seconds(1));
+
+    const auto window = [] {
+        std::map<std::string, int> values;
+        std::istringstream lines(test::outputOf({"xdotool", "getactivewindow", "getwindowgeometry", "--shell"}));
+        for (std::string line; std::getline(lines, line);) {
+            if (const std::size_t equals = line.find('='); equals != std::string::npos)
+                values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        }
+        return test::RunningApp::Area{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    };
+    const auto nextToItsLine = [&](const std::string& where) {
+        const std::optional<test::RunningApp::Area> line = app.placeOfLetters(read);
+        ASSERT_TRUE(line) << where;
+        const test::RunningApp::Area shownIn = window();
+        for (const char* name : {"Edit", "Look Up a Word"}) {
+            const std::optional<test::RunningApp::Area> button = app.placeOfButton(name);
+            ASSERT_TRUE(button) << name << ' ' << where;
+            EXPECT_TRUE(shownIn.contains(*button))
+                << name << " at " << button->x << ',' << button->y << ", " << button->width << " by " << button->height
+                << " in a window at " << shownIn.x << ',' << shownIn.y << ", " << shownIn.width << " by "
+                << shownIn.height << ' ' << where;
+            // Between the strip and the line, no more than its arrow and its border.
+            const int gap = std::max(line->y - (button->y + button->height), button->y - (line->y + line->height));
+            EXPECT_TRUE(gap >= 0 && gap <= 24) << name << " at " << button->y << '+' << button->height
+                                               << ", the line at " << line->y << '+' << line->height << ' ' << where;
+        }
+    };
+    nextToItsLine("in the wide window");
+    const int lineWas = app.placeOfLetters(read)->y;
+    resize(width / 3, height);
+    ASSERT_GT(app.placeOfLetters(read)->y, lineWas + 24) << "the narrower window wraps the text above the line anew";
+    nextToItsLine("in the narrower window");
+    resize(width, height * 2 / 3);
+    nextToItsLine("in the wide and lower window");
+    app.press("Escape");
+    EXPECT_TRUE(test::eventually([&] { return !app.placeOfButton("Look Up a Word"); }));
+}
 
 /// The processes that `parent` started whose name begins so.
 std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name) {
