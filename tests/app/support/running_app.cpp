@@ -409,7 +409,9 @@ std::optional<RunningApp::Area> RunningApp::placeOfFocusedLetter(int offset) con
 }
 
 bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {
-    const auto area = placeOf(text, false);
+    // Among its letters, which the page draws as much larger or smaller as the light around them, where the box of a
+    // paragraph is as wide as the page whatever its letters' size.
+    const auto area = placeOf(text, true);
     constexpr double lit = 0.25;
     return area && shareOfColour(*area, colour) >= lit;
 }
