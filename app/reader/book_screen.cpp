@@ -41,6 +41,8 @@ constexpr char giveKeysAgainMessage[] = "ust_giveKeysAgain";
 /// Ctrl+Tab found no link or button further on in the page ("true"), or Ctrl+Shift+Tab none before ("false").
 constexpr char noFurtherLinkMessage[] = "ust_noFurtherLink";
 constexpr auto pageFocusesWithin = 3s;
+/// Where the screen tells how it lays itself out, for G_MESSAGES_DEBUG.
+constexpr char layoutLog[] = "Lumenquill";
 
 void failToLoadBook() {
     LQRouter::instance().returnToKeptScreens();
@@ -67,7 +69,7 @@ LQBookVC::LQBookVC(ReadingSource source)
     forLife_.add(signal_size_allocate(),
                  [this](const Gtk::Allocation& area) { keepRoomForThePage(area.get_height()); });
     // Measured anew in the text's new size.
-    followScreenAndText(sigc::track_obj([this] { setCompact(false); }, *this));
+    followScreenAndText(sigc::track_obj([this] { measureBarsAnew(); }, *this));
 }
 
 LQBookVC::~LQBookVC() {
@@ -410,9 +412,51 @@ void LQBookVC::keepRoomForThePage(int height) {
         Glib::signal_idle().connect_once(sigc::track_obj([this, compact] { setCompact(compact); }, *this));
 }
 
+void LQBookVC::measureBarsAnew() {
+    if (!compact_ || !get_mapped())
+        return;
+    // Laid in two rows only to be measured, and back in one before anything is drawn, so that they are shown as they
+    // are to stay: laid in two and folded again at each look, they would flicker while the text or the screen changes.
+    const auto queueAll = [](auto& self, Gtk::Widget& widget) -> void {
+        widget.queue_resize();
+        if (auto* const container = dynamic_cast<Gtk::Container*>(&widget)) {
+            for (Gtk::Widget* child : container->get_children())
+                self(self, *child);
+        }
+    };
+    const auto lay = [&](bool compact) {
+        layBars(compact);
+        // Each widget measures itself in the style that it now has, not in the one that it kept from before.
+        for (Gtk::Widget* child : get_children()) {
+            if (child != &contentView_)
+                queueAll(queueAll, *child);
+        }
+    };
+    lay(false);
+    int bars = 0;
+    const int width = get_allocated_width();
+    for (Gtk::Widget* child : get_children()) {
+        if (child == &contentView_ || !child->get_visible())
+            continue;
+        int least = 0;
+        int natural = 0;
+        child->get_preferred_height_for_width(width, least, natural);
+        // No more than this is given to each bar, and the page keeps the rest.
+        bars += natural + get_spacing();
+    }
+    lay(true);
+    barsUnfolded_ = bars;
+    keepRoomForThePage(get_allocated_height());
+}
+
 void LQBookVC::setCompact(bool compact) {
     if (std::exchange(compact_, compact) == compact)
         return;
+    layBars(compact);
+    g_log(layoutLog, G_LOG_LEVEL_DEBUG, "The bars are laid in %s", compact ? "one row" : "two rows");
+}
+
+void LQBookVC::layBars(bool compact) {
     if (compact)
         get_style_context()->add_class("compact");
     else

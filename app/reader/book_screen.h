@@ -51,6 +51,10 @@ private:
     /// the screen is high enough, or the text or the display changes its size and they are measured anew.
     void keepRoomForThePage(int height);
     void setCompact(bool compact);
+    void layBars(bool compact);
+    /// Measures what the bars would take in two rows, without showing them so, and lays them so if the page keeps half
+    /// the screen beside them.
+    void measureBarsAnew();
     /// Whether this screen's book is the open one. Until then the engine must be left alone.
     bool isLoaded() const { return owner_ == this && reader_.isBookLoaded(); }
     /// Wraps a command so that it runs only while this screen exists and its book is loaded.
@@ -152,7 +156,8 @@ private:
     LQReaderControlView controlView_;
     Gtk::Button* btnOptions_ = nullptr;
     bool compact_ = false;
-    /// What the bars took of the screen's height before they were drawn closer.
+    /// What the bars take of the screen's height in two rows, as they took it before they were drawn closer or as they
+    /// are measured since.
     int barsUnfolded_ = 0;
     std::unique_ptr<LQPopupToolbar> popupToolbar_;
     std::vector<Glib::RefPtr<Gtk::Gesture>> gestures_;

@@ -22,6 +22,7 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace lq {
 
@@ -436,6 +437,29 @@ void LQBookVC::showPopupToolbar() {
                                             pageAnswersMs);
     pointAtCaret();
     followScreenAndText(sigc::track_obj(pointAtCaret, *shown));
+    // And as the window changes its size, which bounds the strip and wraps the text anew, once the page has laid it out
+    // and drawn it in its new width, a few times as the page may scroll as it does: a window dragged larger or smaller
+    // changes its size many times on the way.
+    const auto resized = std::make_shared<sigc::connection>();
+    const auto sized = std::make_shared<std::pair<int, int>>(page.get_allocated_width(), page.get_allocated_height());
+    page.signal_size_allocate().connect(sigc::track_obj(
+        [shown, pointAtCaret, resized, sized](const Gtk::Allocation& area) {
+            const std::pair now(area.get_width(), area.get_height());
+            if (now == *sized)
+                return;
+            *sized = now;
+            constexpr unsigned millisecondsApart = 200;
+            constexpr int looks = 3;
+            resized->disconnect();
+            *resized = Glib::signal_timeout().connect(sigc::track_obj(
+                                                          [pointAtCaret, looked = 0]() mutable {
+                                                              pointAtCaret();
+                                                              return ++looked < looks;
+                                                          },
+                                                          *shown),
+                                                      millisecondsApart);
+        },
+        *shown));
 }
 
 void LQBookVC::focusPageAgain() {

@@ -327,6 +327,27 @@ TEST_F(Reading, NarrationThatCannotPlaySaysSoAndKeepsThePlace) {
     }
 }
 
+// In the desktop's largest text the page is drawn smaller than its letters would have it, to keep its width of its
+// own, and its clip or its sentence is lit as it is in the usual size: around its words, and nowhere else.
+TEST_F(Reading, LightsTheClipAndTheSentenceInTheLargestText) {
+    const test::TalkingBook narrated{.chapters = {{{{"First", 1}, {"Rye.", 1}, {"Oats.", 1}}, ""}}};
+    const test::Epub written{.chapters = {"<p>Barley.</p><p>Rye.</p><p>Oats.</p>"}};
+    for (const std::filesystem::path& book : {folder.write("narrated.zip", narrated.daisy202().zipped()),
+                                              folder.write("written.epub", written.files().zipped())}) {
+        setenv("GDK_DPI_SCALE", "10", 1);
+        RunningApp app(book);
+        unsetenv("GDK_DPI_SCALE");
+        ASSERT_TRUE(app.comesToShow("Oats.")) << book;
+        // A sentence is lit while it is read aloud word by word too.
+        const auto lit = [&](const std::string& text) {
+            return app.standsOn(text, clipColour) || app.standsOn(text, wordColour);
+        };
+        app.press("alt+Right");
+        EXPECT_TRUE(eventually([&] { return lit("Rye."); })) << book;
+        EXPECT_FALSE(lit("Oats.")) << book;
+    }
+}
+
 TEST_F(Reading, NarrationPassesOverSoundThatIsMissingOrCutShortAndSaysSoOnceForTheBook) {
     const std::string cut = test::mp3Of({{600, 2}});
     const test::TalkingBook book{.chapters = {{{{"First", 1}}, test::mp3Of({{400, 1}})},

@@ -31,7 +31,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -938,6 +940,77 @@ INSTANTIATE_TEST_SUITE_P(Screens, PopupStripOverTheText,
                          testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 2, 2}),
                          [](const auto& param) { return test::nameOf(param.param); });
 
+// The strip followed a change of the screen's size or of the text's, but not of its window's: made narrower while the
+// strip showed, the window wrapped the text anew, which moved the line that the strip acts on, and the strip stood
+// where that line had been. It stands next to its line again, within the window, once the window has changed its size,
+// narrower or lower.
+TEST(PopupStripInAResizedWindow, StandsNextToItsLineWithinTheWindow) {
+    constexpr int width = 1024;
+    constexpr int height = 768;
+    if (!test::onScreen(width, height))
+        return;
+    const test::GtkMain gtk;
+    const test::TempFolder folder;
+    const std::string read = "Wheat.";
+    std::string wraps = "<p>Cotton";
+    for (int field = 0; field < 12; ++field)
+        wraps += " and rice and barley and millet";
+    const test::Epub epub{.chapters = {wraps + " grow.</p><p>Rice.</p><p>" + read + "</p><p>Barley.</p>"}};
+    constexpr int textScale = 3;
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+    test::RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(app.comesToShow("Rice."));
+    const auto resize = [](int across, int down) {
+        test::outputOf({"xdotool", "getactivewindow", "windowsize", std::to_string(across), std::to_string(down)});
+        test::eventually([] { return false; }, std::chrono::seconds(1));
+    };
+    resize(width, height);
+    app.press("alt+Right");
+    app.press("alt+Right");
+    ASSERT_TRUE(test::eventually(
+        [&] { return app.textOnBackground("255,255,0") == read || app.textOnBackground("246,166,47") == read; }));
+    app.press("ctrl+e");
+    ASSERT_TRUE(test::eventually([&] { return app.placeOfButton("Look Up a Word").has_value(); }));
+    test::eventually([] { return false; }, std::chrono::seconds(1));
+
+    const auto window = [] {
+        std::map<std::string, int> values;
+        std::istringstream lines(test::outputOf({"xdotool", "getactivewindow", "getwindowgeometry", "--shell"}));
+        for (std::string line; std::getline(lines, line);) {
+            if (const std::size_t equals = line.find('='); equals != std::string::npos)
+                values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        }
+        return test::RunningApp::Area{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    };
+    const auto nextToItsLine = [&](const std::string& where) {
+        const std::optional<test::RunningApp::Area> line = app.placeOfLetters(read);
+        ASSERT_TRUE(line) << where;
+        const test::RunningApp::Area shownIn = window();
+        for (const char* name : {"Edit", "Look Up a Word"}) {
+            const std::optional<test::RunningApp::Area> button = app.placeOfButton(name);
+            ASSERT_TRUE(button) << name << ' ' << where;
+            EXPECT_TRUE(shownIn.contains(*button))
+                << name << " at " << button->x << ',' << button->y << ", " << button->width << " by " << button->height
+                << " in a window at " << shownIn.x << ',' << shownIn.y << ", " << shownIn.width << " by "
+                << shownIn.height << ' ' << where;
+            // Between the strip and the line, no more than its arrow and its border.
+            const int gap = std::max(line->y - (button->y + button->height), button->y - (line->y + line->height));
+            EXPECT_TRUE(gap >= 0 && gap <= 24) << name << " at " << button->y << '+' << button->height
+                                               << ", the line at " << line->y << '+' << line->height << ' ' << where;
+        }
+    };
+    nextToItsLine("in the wide window");
+    const int lineWas = app.placeOfLetters(read)->y;
+    resize(width / 3, height);
+    ASSERT_GT(app.placeOfLetters(read)->y, lineWas + 24) << "the narrower window wraps the text above the line anew";
+    nextToItsLine("in the narrower window");
+    resize(width, height * 2 / 3);
+    nextToItsLine("in the wide and lower window");
+    app.press("Escape");
+    EXPECT_TRUE(test::eventually([&] { return !app.placeOfButton("Look Up a Word"); }));
+}
+
 /// The processes that `parent` started whose name begins so.
 std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name) {
     std::vector<pid_t> children;
@@ -1028,6 +1101,63 @@ TEST(PopupStripOverABusyPage, ShowsWithoutThePagesAnswer) {
         return app.textOnBackground("255,255,0") == "Rice." || app.textOnBackground("246,166,47") == "Rice.";
     })) << app.textOnBackground("255,255,0")
         << " | " << app.textOnBackground("246,166,47");
+}
+
+/// How many lines of the file hold the text.
+int linesWith(const std::filesystem::path& file, const std::string& text) {
+    std::ifstream log(file);
+    int lines = 0;
+    for (std::string line; std::getline(log, line);)
+        lines += line.find(text) != std::string::npos;
+    return lines;
+}
+
+// After each change of the screen's or the text's size, the bars of the reading screen were laid in two rows again,
+// to be measured, and folded into one at the next look, and the screen is looked at a few times over two seconds: on
+// a small screen the page and its bars jumped up and down as often. They are measured in two rows without being shown
+// so, and change their rows once, if at all, for each change: into one row on a smaller screen, and into two again
+// once the window is high enough.
+TEST(BarsOnAnotherScreen, ChangeTheirRowsOnceForEachChange) {
+    constexpr int width = 1024;
+    constexpr int height = 768;
+    if (!test::onScreen(width, height, 2))
+        return;
+    const test::GtkMain gtk;
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Fields</h1><p>The farmer sows wheat.</p>"}};
+    const std::filesystem::path book = folder.write("farming.epub", epub.files().zipped());
+    // The screen tells how it lays its bars out.
+    setenv("G_MESSAGES_DEBUG", "Lumenquill", 1);
+    std::optional<test::RunningApp> started;
+    {
+        const test::OutputRedirection redirection(folder / "program.log");
+        started.emplace(book);
+    }
+    unsetenv("G_MESSAGES_DEBUG");
+    test::RunningApp& app = *started;
+    ASSERT_TRUE(app.comesToShow("The farmer sows wheat."));
+    // Each change is looked at for two seconds.
+    const auto settled = [] { test::eventually([] { return false; }, std::chrono::seconds(3)); };
+    settled();
+    const auto rows = [&] {
+        return std::pair(linesWith(folder / "program.log", "in one row"),
+                         linesWith(folder / "program.log", "in two rows"));
+    };
+    const auto logged = [&] {
+        std::ifstream log(folder / "program.log");
+        return std::string(std::istreambuf_iterator<char>(log), {});
+    };
+    EXPECT_EQ(rows(), std::pair(0, 0)) << logged();
+    resizeScreen(800, 600);
+    settled();
+    EXPECT_EQ(rows(), std::pair(1, 0)) << "folded, unfolded on the smaller screen:\n" << logged();
+    // The window keeps its size on the larger screen, too low for two rows, until the reader makes it higher.
+    resizeScreen(width, height);
+    settled();
+    EXPECT_EQ(rows(), std::pair(1, 0)) << "folded, unfolded on the larger screen again:\n" << logged();
+    test::outputOf({"xdotool", "getactivewindow", "windowsize", std::to_string(width), std::to_string(height)});
+    settled();
+    EXPECT_EQ(rows(), std::pair(1, 1)) << "folded, unfolded in a higher window:\n" << logged();
 }
 
 } // namespace

@@ -118,27 +118,6 @@ bool holds(const std::string& text, const std::string& part) {
     return text.find(part) != text.npos;
 }
 
-/// While it exists, programs that are started print into the file.
-class OutputRedirection {
-public:
-    explicit OutputRedirection(const std::filesystem::path& file) {
-        const int log = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, S_IRUSR | S_IWUSR);
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-        close(log);
-    }
-    ~OutputRedirection() {
-        for (const auto& [saved, stream] : {std::pair{output_, STDOUT_FILENO}, {errors_, STDERR_FILENO}}) {
-            dup2(saved, stream);
-            close(saved);
-        }
-    }
-
-private:
-    int output_ = dup(STDOUT_FILENO);
-    int errors_ = dup(STDERR_FILENO);
-};
-
 } // namespace
 
 std::string categoryJson(const std::string& name, const std::string& filter,

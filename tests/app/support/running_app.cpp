@@ -3,12 +3,15 @@
 #include "support/folders.h"
 
 #include <atspi/atspi.h>
+#include <fcntl.h>
 #include <gdk/gdk.h>
 #include <glibmm/shell.h>
 #include <glibmm/spawn.h>
 #include <glibmm/utility.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 // Last, as its macros would clash with names above.
 #include <X11/Xlib.h>
@@ -198,6 +202,21 @@ std::string outputOf(const std::vector<std::string>& command) {
     if (output.ends_with('\n'))
         output.pop_back();
     return output;
+}
+
+OutputRedirection::OutputRedirection(const std::filesystem::path& file)
+    : output_(dup(STDOUT_FILENO)), errors_(dup(STDERR_FILENO)) {
+    const int log = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, S_IRUSR | S_IWUSR);
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    close(log);
+}
+
+OutputRedirection::~OutputRedirection() {
+    for (const auto& [saved, stream] : {std::pair{output_, STDOUT_FILENO}, {errors_, STDERR_FILENO}}) {
+        dup2(saved, stream);
+        close(saved);
+    }
 }
 
 RunningApp::RunningApp(const std::filesystem::path& book, const char* program,
@@ -390,7 +409,9 @@ std::optional<RunningApp::Area> RunningApp::placeOfFocusedLetter(int offset) con
 }
 
 bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {
-    const auto area = placeOf(text, false);
+    // Among its letters, which the page draws as much larger or smaller as the light around them, where the box of a
+    // paragraph is as wide as the page whatever its letters' size.
+    const auto area = placeOf(text, true);
     constexpr double lit = 0.25;
     return area && shareOfColour(*area, colour) >= lit;
 }

@@ -29,6 +29,19 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 /// Runs a program to its end, and gives what it printed without the last line break.
 std::string outputOf(const std::vector<std::string>& command);
 
+/// While it exists, programs that are started print into the file.
+class OutputRedirection {
+public:
+    explicit OutputRedirection(const std::filesystem::path& file);
+    ~OutputRedirection();
+    OutputRedirection(const OutputRedirection&) = delete;
+    OutputRedirection& operator=(const OutputRedirection&) = delete;
+
+private:
+    int output_;
+    int errors_;
+};
+
 class RunningApp {
 public:
     /// `program` is relative to the build folder. A relative `book` is given as it stands, to a program that runs in
@@ -68,7 +81,7 @@ public:
     /// The first text that a page shows on this background, such as "246,166,47"; empty when there is none.
     std::string textOnBackground(const std::string& colour) const;
     /// Whether the text, a whole paragraph or heading of a page, is shown on this background: whether at least a
-    /// quarter of the screen where it stands has that colour. For highlights that colour a block around its text.
+    /// quarter of the screen where its letters stand has that colour, in any size of the page's text.
     bool standsOn(const std::string& text, const std::string& colour) const;
     /// How many pixels of the whole screen have the colour "red,green,blue": for a picture that nothing else has.
     static int pixelsOnScreen(const std::string& colour);
