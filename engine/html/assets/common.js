@@ -49,13 +49,17 @@ function atMostEvery(milliseconds, action) {
     };
 }
 
-// The selected text, without the numbers that the page writes at the start of list items for a screen reader.
+// The selected text as shown, its lines and paragraphs parted as the page parts them, without the numbers that the
+// page writes at the start of list items for a screen reader: they are taken out of the page's text while it is read.
 function selectedText() {
     const selection = getSelection();
     if (!selection.rangeCount) return "";
-    const selected = selection.getRangeAt(0).cloneContents();
-    selected.querySelectorAll(".itemNumber").forEach((number) => number.remove());
-    return selected.textContent;
+    document.documentElement.classList.add("numbersUnread");
+    try {
+        return selection.toString();
+    } finally {
+        document.documentElement.classList.remove("numbersUnread");
+    }
 }
 
 // Where the page itself last put the caret, which the reading position does not follow, as it is there already.
