@@ -61,7 +61,12 @@ class PdfInput {
         this.lastClick = null;
         this.listenToMouse();
         this.listenToFingers();
-        listen("keydown", (event) => !hasModifier(event) && this.onKey(event) && event.preventDefault());
+        listen("keydown", (event) => {
+            if (!isModifierKey(event.key)) this.leaveCaret();
+            if (!hasModifier(event) && this.onKey(event)) event.preventDefault();
+        });
+        // A step made elsewhere, as from a list of search results, or by a click or a touch, is the page's to tell.
+        for (const type of ["mousedown", "touchstart", "blur"]) window.addEventListener(type, () => this.leaveCaret());
         layout.labels.on("click", ".loadNext", () => layout.turnPage(true));
         followCaret((element) => this.readFrom(element));
     }
@@ -71,7 +76,12 @@ class PdfInput {
         const box = $(element).closest("div").data("box");
         if (!box || box === this.layout.focusedBox) return;
         this.layout.focusedBox = box;
+        this.layout.caretBox = box;
         this.layout.navigateTo(box);
+    }
+
+    leaveCaret() {
+        this.layout.caretBox = null;
     }
 
     listenToMouse() {

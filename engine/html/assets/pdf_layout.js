@@ -79,6 +79,8 @@ class PdfLayout {
         this.loads = 0;
         this.uidByBoxId = new Map();
         this.speaksNextWord = false;
+        // The line that the caret last reached, until the next key, click or touch, or until the keys leave the page.
+        this.caretBox = null;
         this.view = new PageView(
             this.pageElement[0],
             () => this.onViewChange(),
@@ -130,6 +132,7 @@ class PdfLayout {
     show(page) {
         this.page = page;
         this.boxes = Object.entries(page.boxes).map(([id, box]) => ({ ...box, id }));
+        this.caretBox = null;
         this.sentence.clear();
         this.word.clear();
         this.wordRest.clear();
@@ -240,13 +243,23 @@ class PdfLayout {
             );
     }
 
-    // The page moves the focus of itself to each new line lit, and holds the keys as the host does for a step.
+    // The page moves the focus of itself to each new line lit, and holds the keys as the host does for a step. The lines
+    // lit as the position follows the caret are not: the paragraph's first line, or the line before, where a word that
+    // the caret's line goes on with begins (a bracket bound to its phrase, a hyphenated word), would send the screen
+    // reader back there, and its next line step would come to the caret's line again.
     focusSoon(box) {
+        if (box && this.caretBox && this.leadsTo(box, this.caretBox)) return;
+        this.caretBox = null;
         const isNew = box !== this.focusedBox;
         this.focusedBox = box;
         if (!box || !isNew) return;
         beginOwnPlacement();
         this.placeFocus();
+    }
+
+    // True where `box` is `line` or a line before it in its paragraph.
+    leadsTo(box, line) {
+        return box.parId === line.parId && this.boxes.indexOf(box) <= this.boxes.indexOf(line);
     }
 
     // Where the host has the page bring the screen reader to the reading position.

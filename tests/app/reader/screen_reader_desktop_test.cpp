@@ -2887,6 +2887,44 @@ TEST_F(WithScreenReaderSpeaking, AKeyInASheetTheTitleOfABookHandedOverAndTheLine
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachLineOfAPdfOnceInOrderWhereALineBeginsWithTheRestOfAWord) {
+    // A right-to-left paragraph whose English phrase opens at the end of one line, its bracket bound to the phrase's
+    // first word on the next: the position that a step to that line reaches is the word's start, on the line before.
+    const std::filesystem::path book =
+        test::sourceFolder() / "tests/engine/office/pdf/para-writer-hebrew-phrases-narrow.pdf";
+    const std::string first = "\u05d0\u05ea\u05de\u05d5\u05dc \u05d1\u05e2\u05e8\u05d1";
+    const std::vector<std::string> lines = {
+        "The Gift of the Magi by O. Henry)", "good novel by Amos Oz)", "(Reading aloud)",
+        "(One Thousand and One Nights).",    "The Little Prince",
+    };
+    RunningApp app(book.string());
+    ASSERT_TRUE(eventually([&] { return focused().name.starts_with(first); })) << focused().name;
+    eventually([] { return false; }, 1s);
+    const auto heardOnceInOrder = [](const std::string& heard, const std::vector<std::string>& expected) {
+        std::string faults;
+        std::size_t after = 0;
+        for (const std::string& line : expected) {
+            const std::size_t at = heard.find(line);
+            if (at == std::string::npos || at < after)
+                faults += "not in its place: " + line + "\n";
+            else if (heard.find(line, at + 1) != std::string::npos)
+                faults += "twice: " + line + "\n";
+            else
+                after = at;
+        }
+        return faults;
+    };
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", lines.back(), 20)) << orca.saidFrom(from);
+    EXPECT_EQ(heardOnceInOrder(heardFrom(from), lines), "") << orca.saidFrom(from);
+    EXPECT_THAT(heardFrom(from), testing::Not(testing::HasSubstr(first))) << orca.saidFrom(from);
+    from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Up", first, 20)) << orca.saidFrom(from);
+    std::vector<std::string> back(lines.rbegin() + 1, lines.rend());
+    EXPECT_EQ(heardOnceInOrder(heardFrom(from), back), "") << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 namespace {
 
 TEST_F(WithScreenReaderSpeaking, EveryKeyOfTheBookIsHeardOnceInBookNavigationAndInAudioSettings) {

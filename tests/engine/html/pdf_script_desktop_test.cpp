@@ -4,6 +4,8 @@
 #include "foundation/identifiers.h"
 #include "page_assets.h"
 
+#include <chrono>
+
 using namespace test;
 using testing::ElementsAre;
 
@@ -176,6 +178,36 @@ TEST_F(PdfScript, AScreenReaderGetsALabelForEachBox) {
     caretInBox(7);
     EXPECT_TRUE(page.sends({"navigateId", "b7", "par", ""}));
     EXPECT_EQ(sent("navigateId").size(), 3u);
+}
+
+// The engine lights the place that the position reached: the paragraph's first line, and the word's, which may begin
+// on the line before the caret's. Neither takes the caret back from the line that the screen reader is reading; a line
+// lit later than the caret's still takes it.
+TEST_F(PdfScript, TheLinesLitAsThePositionFollowsTheCaretLeaveItWhereItIs) {
+    show(true);
+    page.evaluate("highlightId('b2')");
+    ASSERT_TRUE(page.becomes("placementsOnTheirWay === 0"));
+    page.evaluate(
+        "window.focused = []; document.addEventListener('focusin', (event) => focused.push(event.target.id))");
+    page.evaluate("getSelection().collapse(document.getElementById('par#b5').firstChild, 2)");
+    ASSERT_TRUE(page.sends({"navigateId", "b5", "par", ""}));
+    page.evaluate("highlightId('b1')");
+    page.evaluate("highlightId_fragment('b4#500#600#b5#200#250')");
+    // Longer than the page takes to place a focus.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    page.waitFor([&] { return std::chrono::steady_clock::now() >= until; });
+    EXPECT_EQ(page.evaluate("focused.join()"), "");
+    EXPECT_EQ(page.evaluate("getSelection().focusNode?.parentElement?.id"), "par#b5");
+    page.evaluate("highlightId('b6')");
+    EXPECT_TRUE(page.becomes("getSelection().focusNode?.parentElement?.id === 'par#b6'"));
+    EXPECT_EQ(page.evaluate("focused.join()"), "par#b6");
+    // After a key, which may step back through the book, a line before the caret's takes it too.
+    page.commands.clear();
+    page.evaluate("getSelection().collapse(document.getElementById('par#b5').firstChild, 2)");
+    ASSERT_TRUE(page.sends({"navigateId", "b5", "par", ""}));
+    page.press("Escape");
+    page.evaluate("highlightId('b3')");
+    EXPECT_TRUE(page.becomes("getSelection().focusNode?.parentElement?.id === 'par#b3'"));
 }
 
 // A line lit while the book plays takes the focus of itself. The host hears that it is to hold the keys; a key that
