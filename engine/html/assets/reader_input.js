@@ -130,10 +130,20 @@ function activate(element) {
 
 // A blank line between two texts is no place to read from.
 function readFromCaret(element) {
-    const target = readableTarget(element);
+    const target = textToReadFrom(element);
     const current = sentenceHighlight.element;
-    if (target?.closest("[section]") && /\S/.test(target.textContent) && target !== current && !target.contains(current))
-        moveReadingPositionTo(target);
+    if (target && target !== current && !target.contains(current)) moveReadingPositionTo(target);
+}
+
+// The book's words that reading goes on from at the element, or null. The button that goes on ends the page and is
+// not read itself: the book goes on from the last words before it, past a picture that has none.
+function textToReadFrom(element) {
+    const isText = (target) => target?.closest("[section]") && /\S/.test(target.textContent);
+    const button = element.closest(".nextDocument_inner");
+    if (!button) return isText(readableTarget(element)) ? readableTarget(element) : null;
+    const places = readablePlaces();
+    const before = places.slice(0, places.indexOf(button)).map((place) => readableTarget(firstPieceOf(place)));
+    return before.findLast(isText) ?? null;
 }
 
 // The reading place when Tab last moved through the page.

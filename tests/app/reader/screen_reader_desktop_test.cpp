@@ -2609,6 +2609,27 @@ TEST_F(WithScreenReader, CtrlHomeAndCtrlEndAreHeardWhereverTheFocusAndTheCaretSt
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, PlayingFromTheButtonThatEndsAPageGoesOnFromThePagesLastSentence) {
+    // As a title page does, the part ends with a picture, which has no words to read on from.
+    const test::Epub epub{.chapters = {"<h1>Opening</h1><p>An early line.</p><p>The first part ends here.</p>"
+                                       "<div><img src='logo.png' alt='A logo'/></div>",
+                                       "<h1>Next</h1><p>Another chapter.</p>"},
+                          .manifest = "<item id='logo' href='logo.png' media-type='image/png'/>"};
+    test::BookFiles files = epub.files();
+    files["OEBPS/logo.png"] = test::blackPng(40, 40);
+    RunningApp app(folder.write("parts.epub", files.zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; }));
+    eventually([] { return false; }, 1s);
+    app.press("ctrl+End");
+    ASSERT_TRUE(eventually([&] { return focused().name == continueButton; }, 5s)) << focused().name;
+    eventually([] { return false; }, 1s);
+    const test::SynthesiserLog log;
+    app.press("ctrl+space");
+    ASSERT_TRUE(eventually([&] { return !log.texts().empty(); }, 10s));
+    EXPECT_NE(log.texts().front().find("The first part ends here."), std::string::npos) << log.texts().front();
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, CtrlHomeAndCtrlEndWhileTheBookPlaysReadOnFromThePagesFirstAndLastSentence) {
     std::string chapter = "<h1>Ends</h1>";
     for (int sentence = 0; sentence < 20; ++sentence)
