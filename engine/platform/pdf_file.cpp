@@ -374,6 +374,31 @@ bool standsForNoText(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps
     return !map->mapped[code];
 }
 
+/// Whether Poppler's text for a glyph tells nothing of its letters: none, or control characters or characters of
+/// private use alone, as it gives where a font's text map leaves a ligature out or gives it a code of its own.
+bool tellsNoLetters(const Unicode* text, int length) {
+    return std::all_of(text, text + length, [](Unicode character) {
+        return character < 0x20 || character == 0x7F || (character >= 0xE000 && character <= 0xF8FF);
+    });
+}
+
+/// The letters of a glyph of a font of one byte a code that Poppler gives no letters for, from the name its encoding
+/// gives the glyph; empty where that tells none. Where TeX draws a font from bitmaps it names each glyph 'a' and its
+/// code, which Poppler reads as the code itself: below the space those are the quotes, dashes and ligatures of the
+/// T1 encoding.
+std::u32string lettersOfNamedGlyph(GfxState* state, CharCode code) {
+    const std::shared_ptr<GfxFont>& font = state->getFont();
+    if (!font || font->isCIDFont() || code > 0xFF)
+        return {};
+    const char* name = static_cast<const Gfx8BitFont&>(*font).getCharName(static_cast<int>(code));
+    if (!name)
+        return {};
+    const std::string_view glyph = name;
+    if (font->getType() == fontType3 && code < 0x20 && glyph == "a" + std::to_string(code))
+        return textOfTexBitmapSlot(code);
+    return lettersOfGlyphName(glyph);
+}
+
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
 class WordReader : public TextOutputDev {
 public:
@@ -433,8 +458,17 @@ public:
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode code, int bytes, const Unicode* text, int length) override {
-        if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length))
+        if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length)) {
             length = 0;
+        } else if (tellsNoLetters(text, length)) {
+            named_.clear();
+            for (const char32_t letter : lettersOfNamedGlyph(state, code))
+                named_.push_back(letter);
+            if (!named_.empty()) {
+                text = named_.data();
+                length = static_cast<int>(named_.size());
+            }
+        }
         if (length == 1 && text[0] == ' ')
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
@@ -820,6 +854,8 @@ private:
     Pen previous_;
     /// Where the glyph found last for a word stands among them.
     std::size_t found_ = 0;
+    /// The letters of the glyph drawn last, where its name gave them.
+    std::vector<Unicode> named_;
     std::span<const TiedContent> tied_;
     /// Of each marked content open, innermost last: the block that it ties its text to, or -1.
     std::vector<std::int32_t> markedBlocks_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <utility>
 
 namespace ust::platform {
 namespace {
@@ -112,6 +114,80 @@ std::bitset<256> codesWithText(std::string_view map) {
         }
     }
     return mapped;
+}
+
+namespace {
+
+/// The value of `digits` read as hexadecimal, or -1 where one is not a hexadecimal digit.
+long hexValue(std::string_view digits) {
+    long value = 0;
+    for (const char digit : digits) {
+        const int number = std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0'
+                           : digit >= 'A' && digit <= 'F'                  ? digit - 'A' + 10
+                                                                           : -1;
+        if (number < 0)
+            return -1;
+        value = value * 16 + number;
+    }
+    return value;
+}
+
+/// Whether `value` is a character that a name may stand for: not a surrogate, and within Unicode.
+bool isScalar(long value) {
+    return value >= 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+}
+
+std::u32string lettersOfComponent(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::u32string_view> ligatures[] = {
+        {"ff", U"ff"}, {"fi", U"fi"}, {"fl", U"fl"}, {"ffi", U"ffi"}, {"ffl", U"ffl"},
+    };
+    for (const auto& [ligature, letters] : ligatures) {
+        if (name == ligature)
+            return std::u32string(letters);
+    }
+    if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name.front())))
+        return std::u32string(1, static_cast<char32_t>(name.front()));
+    std::u32string letters;
+    if (name.starts_with("uni") && name.size() > 3 && (name.size() - 3) % 4 == 0) {
+        for (name.remove_prefix(3); !name.empty(); name.remove_prefix(4)) {
+            const long value = hexValue(name.substr(0, 4));
+            if (!isScalar(value))
+                return {};
+            letters.push_back(static_cast<char32_t>(value));
+        }
+    } else if (name.starts_with('u') && name.size() >= 5 && name.size() <= 7) {
+        const long value = hexValue(name.substr(1));
+        if (isScalar(value))
+            letters.push_back(static_cast<char32_t>(value));
+    }
+    return letters;
+}
+
+} // namespace
+
+std::u32string lettersOfGlyphName(std::string_view name) {
+    name = name.substr(0, name.find('.'));
+    std::u32string letters;
+    while (!name.empty()) {
+        const std::size_t end = std::min(name.find('_'), name.size());
+        std::u32string part = lettersOfComponent(name.substr(0, end));
+        if (part.empty())
+            return {};
+        letters += part;
+        name.remove_prefix(std::min(end + 1, name.size()));
+    }
+    return letters;
+}
+
+std::u32string textOfTexBitmapSlot(unsigned code) {
+    // From 13: the quotes, the guillemets, the dashes, then after the compound word mark and the zero drawn for a per
+    // mille sign, the dotless letters and the ligatures.
+    static constexpr std::u32string_view slots[] = {
+        U"\u201A", U"\u2039", U"\u203A", U"\u201C", U"\u201D", U"\u201E", U"\u00AB", U"\u00BB", U"\u2013", U"\u2014",
+        U"",       U"",       U"\u0131", U"\u0237", U"ff",     U"fi",     U"fl",     U"ffi",    U"ffl",
+    };
+    constexpr unsigned first = 13;
+    return code >= first && code < first + std::size(slots) ? std::u32string(slots[code - first]) : std::u32string();
 }
 
 } // namespace ust::platform

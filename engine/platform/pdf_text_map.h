@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitset>
+#include <string>
 #include <string_view>
 
 namespace ust::platform {
@@ -9,5 +10,16 @@ namespace ust::platform {
 /// Set for each code from 0 to 255 that a character or a range of the map gives text. A map that names another to
 /// build on, or that cannot be read, is taken to give every code text, as nothing can be told of its gaps.
 std::bitset<256> codesWithText(std::string_view map);
+
+/// The letters that a glyph's name tells, by the conventions of Adobe's glyph list: "uni" with groups of four
+/// hexadecimal digits, "u" with four to six, the names of the Latin ligatures ("fi", "f_f_i"), a letter of ASCII as
+/// itself, and names of letters joined by '_'; a suffix after '.' names a form of the same letters. Empty where the
+/// name tells none, or where a part does not.
+std::u32string lettersOfGlyphName(std::string_view name);
+
+/// The text of a glyph of a font that TeX draws from bitmaps in its T1 encoding, whose glyphs are named 'a' and their
+/// code, at a code below the space: there the encoding puts quotes, dashes, dotless i and j and the ligatures, which a
+/// reader of names or codes takes for control characters. Empty for the accents alone and the codes of no text.
+std::u32string textOfTexBitmapSlot(unsigned code);
 
 } // namespace ust::platform

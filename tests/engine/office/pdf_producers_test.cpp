@@ -420,6 +420,20 @@ TEST_F(PdfProducers, BeginAThaiParagraphUnderTheShortLastLineOfTheOneBefore) {
     })) << testing::PrintToString(read);
 }
 
+/// pdfLaTeX in the T1 encoding draws its ligatures, quotes and dashes from glyphs below the space: where it draws the
+/// font from bitmaps it names each glyph by its code alone and gives no text map, and in Latin Modern the map gives
+/// them. Either way each reads as its letters, at a word's start, within it and at its end, and no word loses them.
+TEST_F(PdfProducers, ReadTheLigaturesOfTexsT1EncodingAsTheirLetters) {
+    const std::vector<std::string> source = {
+        "Fine flowers fill the office of the staff. A baffled chef waffled on an official affluent sci-fi riff, and "
+        "\"fluffy\" buffers shuffled - twice - off.",
+        "Efficient offers find the first flat fjord."};
+    for (const char* file : {"ligatures-latex-t1.pdf", "ligatures-latex-t1-lmodern.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        EXPECT_EQ(texts(), source) << file;
+    }
+}
+
 /// A Chinese paragraph goes on over a page's end: where a browser moves a letter to the next line with the stop that
 /// may not begin a line after it, the page's last line ends a letter short; where XeLaTeX sets the paragraph's
 /// indented first line last on a page of paragraphs of two lines, its second line stands alone on the next page.

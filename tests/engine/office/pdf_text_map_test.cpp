@@ -38,5 +38,40 @@ TEST(PdfTextMap, TakesAMapThatCannotBeToldForOneThatGivesEveryCodeText) {
         EXPECT_TRUE(codesWithText(map).all()) << map;
 }
 
+TEST(PdfTextMap, ReadsTheLettersThatAGlyphsNameTells) {
+    const std::pair<const char*, std::u32string> names[] = {
+        {"fi", U"fi"},
+        {"ffl", U"ffl"},
+        {"f_f_i", U"ffi"},
+        {"f_l.alt", U"fl"},
+        {"uniFB01", U"\uFB01"},
+        {"uni00660069", U"fi"},
+        {"u1F600", U"\U0001F600"},
+        {"T_h", U"Th"},
+        {"a", U"a"},
+        // Names that tell no letters, or a part of which tells none.
+        {"a28", U""},
+        {"space", U""},
+        {"f_a28", U""},
+        {"uniD800", U""},
+        {"uni00G6", U""},
+        {"u110000", U""},
+        {".notdef", U""},
+        {"", U""},
+    };
+    for (const auto& [name, letters] : names)
+        EXPECT_EQ(lettersOfGlyphName(name), letters) << name;
+}
+
+TEST(PdfTextMap, ReadsTheSlotsOfTexsT1EncodingBelowTheSpace) {
+    EXPECT_EQ(textOfTexBitmapSlot(28), U"fi");
+    EXPECT_EQ(textOfTexBitmapSlot(31), U"ffl");
+    EXPECT_EQ(textOfTexBitmapSlot(21), U"\u2013");
+    EXPECT_EQ(textOfTexBitmapSlot(13), U"\u201A");
+    // An accent alone, the compound word mark, and codes past the encoding's.
+    for (const unsigned code : {0U, 12U, 23U, 32U, 255U})
+        EXPECT_EQ(textOfTexBitmapSlot(code), U"") << code;
+}
+
 } // namespace
 } // namespace ust::platform
