@@ -8,6 +8,13 @@
 namespace ust::platform {
 namespace {
 
+/// The value of a hexadecimal digit, in either case.
+int valueOfHexDigit(char digit) {
+    return std::isdigit(static_cast<unsigned char>(digit)) != 0
+               ? digit - '0'
+               : std::tolower(static_cast<unsigned char>(digit)) - 'a' + 10;
+}
+
 /// Reads the tokens of a map one after another: hexadecimal strings, the brackets of arrays and the words between.
 class Tokens {
 public:
@@ -40,7 +47,7 @@ public:
                 if (std::isxdigit(static_cast<unsigned char>(digit)) == 0)
                     continue;
                 // Past eight digits the value no longer matters: it names no code of one byte.
-                hex.value = hex.digits < 8 ? hex.value * 16 + static_cast<unsigned long>(valueOf(digit)) : ~0UL;
+                hex.value = hex.digits < 8 ? hex.value * 16 + static_cast<unsigned long>(valueOfHexDigit(digit)) : ~0UL;
                 ++hex.digits;
             }
             rest_.remove_prefix(end + 1);
@@ -57,12 +64,6 @@ public:
     }
 
 private:
-    static int valueOf(char digit) {
-        return std::isdigit(static_cast<unsigned char>(digit)) != 0
-                   ? digit - '0'
-                   : std::tolower(static_cast<unsigned char>(digit)) - 'a' + 10;
-    }
-
     std::string_view rest_;
 };
 
@@ -118,16 +119,14 @@ std::bitset<256> codesWithText(std::string_view map) {
 
 namespace {
 
-/// The value of `digits` read as hexadecimal, or -1 where one is not a hexadecimal digit.
+/// The value of `digits` read as hexadecimal, written in capitals as glyph names write them, or -1 where one is not
+/// such a digit.
 long hexValue(std::string_view digits) {
     long value = 0;
     for (const char digit : digits) {
-        const int number = std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0'
-                           : digit >= 'A' && digit <= 'F'                  ? digit - 'A' + 10
-                                                                           : -1;
-        if (number < 0)
+        if (std::isdigit(static_cast<unsigned char>(digit)) == 0 && (digit < 'A' || digit > 'F'))
             return -1;
-        value = value * 16 + number;
+        value = value * 16 + valueOfHexDigit(digit);
     }
     return value;
 }

@@ -55,6 +55,8 @@ TEST(PdfTextMap, ReadsTheLettersThatAGlyphsNameTells) {
         {"f_a28", U""},
         {"uniD800", U""},
         {"uni00G6", U""},
+        // Glyph names write their hexadecimal digits in capitals.
+        {"uni00e9", U""},
         {"u110000", U""},
         {".notdef", U""},
         {"", U""},
