@@ -434,6 +434,17 @@ TEST_F(PdfProducers, ReadTheLigaturesOfTexsT1EncodingAsTheirLetters) {
     }
 }
 
+/// A font drawn from bitmaps names each glyph by its code and gives no text map: a glyph named after another code tells
+/// nothing. Where a text map gives a glyph no letters (an empty text, a control character, one of private use), its
+/// name gives them; a letter that the map gives is kept whatever the glyph's name.
+TEST_F(PdfProducers, ReadAGlyphThatItsFontGivesNoLettersByItsName) {
+    ASSERT_TRUE(load("glyphs-type3-names.pdf", test::readFile(fixture("glyphs-type3-names.pdf"))));
+    std::string read;
+    for (const std::string& text : texts())
+        read += (read.empty() ? "" : " ") + text;
+    EXPECT_EQ(read, "fine oer effort fine flow caf\u00E9 kite");
+}
+
 /// A Chinese paragraph goes on over a page's end: where a browser moves a letter to the next line with the stop that
 /// may not begin a line after it, the page's last line ends a letter short; where XeLaTeX sets the paragraph's
 /// indented first line last on a page of paragraphs of two lines, its second line stands alone on the next page.
