@@ -382,21 +382,47 @@ bool tellsNoLetters(const Unicode* text, int length) {
     });
 }
 
-/// The letters of a glyph of a font of one byte a code that Poppler gives no letters for, from the name its encoding
-/// gives the glyph; empty where that tells none. Where TeX draws a font from bitmaps it names each glyph 'a' and its
-/// code, which Poppler reads as the code itself: below the space those are the quotes, dashes and ligatures of the
-/// T1 encoding.
-std::u32string lettersOfNamedGlyph(GfxState* state, CharCode code) {
+/// Whether a font names its glyph at `code` by the code alone, as TeX names the glyphs of a font it draws from
+/// bitmaps: 'a' and the code in decimal as pdfTeX writes it, or 'x' and it in two hexadecimal digits as dvipdfmx does.
+/// Poppler reads such a name as the code itself.
+bool namedByCode(const Gfx8BitFont& font, CharCode code) {
+    const char* name = font.getCharName(static_cast<int>(code));
+    if (!name)
+        return false;
+    const std::string_view glyph = name;
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    return glyph == "a" + std::to_string(code) ||
+           (glyph.size() == 3 && glyph[0] == 'x' && glyph[1] == digits[code >> 4 & 0xF] &&
+            glyph[2] == digits[code & 0xF]);
+}
+
+/// Whether a font that TeX draws from bitmaps holds letters of text: vowels of ASCII, which its font of text symbols
+/// lacks. There the codes from 128 on are the accented letters of the T1 encoding, where Poppler would take them for
+/// those of Latin-1; its other fonts of 256 glyphs hold symbols there.
+bool holdsLettersOfText(const Gfx8BitFont& font) {
+    constexpr std::string_view vowels = "aeiouAEIU";
+    return std::ranges::any_of(vowels,
+                               [&](char vowel) { return namedByCode(font, static_cast<unsigned char>(vowel)); });
+}
+
+/// The letters of a glyph of a font of one byte a code that Poppler reads wrongly or gives no letters for; empty where
+/// Poppler's text stands. Where a font gives no letters for a glyph, its name tells them. Where TeX draws a font from
+/// bitmaps and names each glyph by its code, below the space those are the quotes, dashes and ligatures of the T1
+/// encoding, and from 128 its accented letters in a font of text that gives no text map.
+std::u32string lettersOfNamedGlyph(GfxState* state, CharCode code, const Unicode* text, int length) {
     const std::shared_ptr<GfxFont>& font = state->getFont();
     if (!font || font->isCIDFont() || code > 0xFF)
         return {};
-    const char* name = static_cast<const Gfx8BitFont&>(*font).getCharName(static_cast<int>(code));
-    if (!name)
-        return {};
-    const std::string_view glyph = name;
-    if (font->getType() == fontType3 && code < 0x20 && glyph == "a" + std::to_string(code))
+    const auto& simple = static_cast<const Gfx8BitFont&>(*font);
+    const bool bitmaps = font->getType() == fontType3;
+    if (bitmaps && code >= 0x80 && !font->hasToUnicodeCMap() && namedByCode(simple, code) && holdsLettersOfText(simple))
         return textOfTexBitmapSlot(code);
-    return lettersOfGlyphName(glyph);
+    if (!tellsNoLetters(text, length))
+        return {};
+    if (bitmaps && code < 0x20 && namedByCode(simple, code))
+        return textOfTexBitmapSlot(code);
+    const char* name = simple.getCharName(static_cast<int>(code));
+    return name ? lettersOfGlyphName(name) : std::u32string();
 }
 
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
@@ -460,14 +486,10 @@ public:
                   CharCode code, int bytes, const Unicode* text, int length) override {
         if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length)) {
             length = 0;
-        } else if (tellsNoLetters(text, length)) {
-            named_.clear();
-            for (const char32_t letter : lettersOfNamedGlyph(state, code))
-                named_.push_back(letter);
-            if (!named_.empty()) {
-                text = named_.data();
-                length = static_cast<int>(named_.size());
-            }
+        } else if (const std::u32string letters = lettersOfNamedGlyph(state, code, text, length); !letters.empty()) {
+            named_.assign(letters.begin(), letters.end());
+            text = named_.data();
+            length = static_cast<int>(named_.size());
         }
         if (length == 1 && text[0] == ' ')
             spaces_.push_back(baseline(state, x, y, dx, dy));

@@ -181,12 +181,42 @@ std::u32string lettersOfGlyphName(std::string_view name) {
 std::u32string textOfTexBitmapSlot(unsigned code) {
     // From 13: the quotes, the guillemets, the dashes, then after the compound word mark and the zero drawn for a per
     // mille sign, the dotless letters and the ligatures.
-    static constexpr std::u32string_view slots[] = {
+    static constexpr std::u32string_view low[] = {
         U"\u201A", U"\u2039", U"\u203A", U"\u201C", U"\u201D", U"\u201E", U"\u00AB", U"\u00BB", U"\u2013", U"\u2014",
         U"",       U"",       U"\u0131", U"\u0237", U"ff",     U"fi",     U"fl",     U"ffi",    U"ffl",
     };
+    // From 128: the letters of Central and Eastern Europe that Latin-1 lacks, capitals then small, then the section
+    // sign, the inverted marks and the pound.
+    static constexpr std::u32string_view high[] = {
+        U"\u0102", U"\u0104", U"\u0106", U"\u010C", U"\u010E", U"\u011A", U"\u0118", U"\u011E", U"\u0139", U"\u013D",
+        U"\u0141", U"\u0143", U"\u0147", U"\u014A", U"\u0150", U"\u0154", U"\u0158", U"\u015A", U"\u0160", U"\u015E",
+        U"\u0164", U"\u0162", U"\u0170", U"\u016E", U"\u0178", U"\u0179", U"\u017D", U"\u017B", U"\u0132", U"\u0130",
+        U"\u0111", U"\u00A7", U"\u0103", U"\u0105", U"\u0107", U"\u010D", U"\u010F", U"\u011B", U"\u0119", U"\u011F",
+        U"\u013A", U"\u013E", U"\u0142", U"\u0144", U"\u0148", U"\u014B", U"\u0151", U"\u0155", U"\u0159", U"\u015B",
+        U"\u0161", U"\u015F", U"\u0165", U"\u0163", U"\u0171", U"\u016F", U"\u00FF", U"\u017A", U"\u017E", U"\u017C",
+        U"\u0133", U"\u00A1", U"\u00BF", U"\u00A3",
+    };
     constexpr unsigned first = 13;
-    return code >= first && code < first + std::size(slots) ? std::u32string(slots[code - first]) : std::u32string();
+    constexpr unsigned letters = 0x80;
+    constexpr unsigned latin1 = letters + std::size(high);
+    if (code >= first && code < first + std::size(low))
+        return std::u32string(low[code - first]);
+    if (code >= letters && code < latin1)
+        return std::u32string(high[code - letters]);
+    // From 192 the letters of Latin-1, but that the encoding puts the ligatures of O and E where Latin-1 has its signs
+    // of multiplication and division, draws the capital of the sharp s as two letters and the sharp s last.
+    switch (code) {
+    case 0xD7:
+        return U"\u0152";
+    case 0xF7:
+        return U"\u0153";
+    case 0xDF:
+        return U"SS";
+    case 0xFF:
+        return U"\u00DF";
+    default:
+        return code >= latin1 && code <= 0xFF ? std::u32string(1, static_cast<char32_t>(code)) : std::u32string();
+    }
 }
 
 } // namespace ust::platform

@@ -17,9 +17,10 @@ std::bitset<256> codesWithText(std::string_view map);
 /// name tells none, or where a part does not.
 std::u32string lettersOfGlyphName(std::string_view name);
 
-/// The text of a glyph of a font that TeX draws from bitmaps in its T1 encoding, whose glyphs are named 'a' and their
-/// code, at a code below the space: there the encoding puts quotes, dashes, dotless i and j and the ligatures, which a
-/// reader of names or codes takes for control characters. Empty for the accents alone and the codes of no text.
+/// The text of a glyph of a font that TeX draws from bitmaps in its T1 encoding, whose glyphs are named by their code,
+/// at a code where a reader of names or codes would not read it: below the space, where the encoding puts quotes,
+/// dashes, dotless i and j and the ligatures, and from 128, where it puts its accented letters. Empty for the accents
+/// alone, the codes of no text and those of ASCII.
 std::u32string textOfTexBitmapSlot(unsigned code);
 
 } // namespace ust::platform

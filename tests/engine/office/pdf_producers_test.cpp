@@ -428,10 +428,35 @@ TEST_F(PdfProducers, ReadTheLigaturesOfTexsT1EncodingAsTheirLetters) {
         "Fine flowers fill the office of the staff. A baffled chef waffled on an official affluent sci-fi riff, and "
         "\"fluffy\" buffers shuffled - twice - off.",
         "Efficient offers find the first flat fjord."};
-    for (const char* file : {"ligatures-latex-t1.pdf", "ligatures-latex-t1-lmodern.pdf"}) {
+    for (const char* file : {"ligatures-latex-t1.pdf", "ligatures-latex-t1-lmodern.pdf", "ligatures-dvipdfmx-t1.pdf"}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         EXPECT_EQ(texts(), source) << file;
     }
+}
+
+/// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
+/// ligatures of O and E and the sharp s: where pdfLaTeX draws the font from bitmaps, each reads as its letter and not
+/// as Latin-1's sign at its code.
+TEST_F(PdfProducers, ReadTheAccentedLettersOfTexsT1EncodingAsTheLetters) {
+    ASSERT_TRUE(load("letters-latex-t1.pdf", test::readFile(fixture("letters-latex-t1.pdf"))));
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "\u00C5ngstr\u00F6m's caf\u00E9 in \u0141\u00F3d\u017A served a Dvo\u0159\u00E1k suite to "
+                           "\u00C6sop's heirs: \u00E6ther, \u0153uvre and \u0152dipus, a Stra\u00DFe in M\u00FCnchen, "
+                           "Gy\u0151r and Krak\u00F3w, the \u015Ei\u015Fli office of \u010Capek, \u00A35 and \u00A712, "
+                           "\u00BFqu\u00E9? \u00A1s\u00ED!",
+                           "Z\u00FCrich's fine \u00E9lite offered flaky souffl\u00E9."}));
+}
+
+/// A font drawn from bitmaps names each glyph by its code and gives no text map: a glyph named after another code tells
+/// nothing, and only a font of letters holds accented letters from 128 on. Where a text map gives a glyph no letters
+/// (an empty text, a control character, one of private use), its name gives them; what else the map gives is kept
+/// whatever the glyph's name.
+TEST_F(PdfProducers, ReadAGlyphThatItsFontGivesNoLettersByItsName) {
+    ASSERT_TRUE(load("glyphs-type3-names.pdf", test::readFile(fixture("glyphs-type3-names.pdf"))));
+    std::string read;
+    for (const std::string& text : texts())
+        read += (read.empty() ? "" : " ") + text;
+    EXPECT_EQ(read, "fine oer \u0152uvre effort fine flow caf\u00E9 kite a 2\u00D73 \u00B7");
 }
 
 /// A Chinese paragraph goes on over a page's end: where a browser moves a letter to the next line with the stop that

@@ -65,14 +65,35 @@ TEST(PdfTextMap, ReadsTheLettersThatAGlyphsNameTells) {
         EXPECT_EQ(lettersOfGlyphName(name), letters) << name;
 }
 
-TEST(PdfTextMap, ReadsTheSlotsOfTexsT1EncodingBelowTheSpace) {
-    EXPECT_EQ(textOfTexBitmapSlot(28), U"fi");
-    EXPECT_EQ(textOfTexBitmapSlot(31), U"ffl");
-    EXPECT_EQ(textOfTexBitmapSlot(21), U"\u2013");
-    EXPECT_EQ(textOfTexBitmapSlot(13), U"\u201A");
-    // An accent alone, the compound word mark, and codes past the encoding's.
-    for (const unsigned code : {0U, 12U, 23U, 32U, 255U})
-        EXPECT_EQ(textOfTexBitmapSlot(code), U"") << code;
+TEST(PdfTextMap, ReadsTheSlotsOfTexsT1EncodingWhereTheyAreNeitherAsciiNorLatin1) {
+    const std::pair<unsigned, std::u32string> slots[] = {
+        {13, U"\u201A"},
+        {21, U"\u2013"},
+        {28, U"fi"},
+        {31, U"ffl"},
+        // The first and last of the letters that Latin-1 lacks, and the signs after them.
+        {128, U"\u0102"},
+        {138, U"\u0141"},
+        {185, U"\u017A"},
+        {191, U"\u00A3"},
+        // Latin-1's letters, and where the encoding parts from them.
+        {192, U"\u00C0"},
+        {215, U"\u0152"},
+        {223, U"SS"},
+        {233, U"\u00E9"},
+        {247, U"\u0153"},
+        {255, U"\u00DF"},
+        // An accent alone, the compound word mark, and ASCII.
+        {0, U""},
+        {12, U""},
+        {23, U""},
+        {32, U""},
+        {97, U""},
+        {127, U""},
+        {256, U""},
+    };
+    for (const auto& [code, text] : slots)
+        EXPECT_EQ(textOfTexBitmapSlot(code), text) << code;
 }
 
 } // namespace
