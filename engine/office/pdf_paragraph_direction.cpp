@@ -35,8 +35,9 @@ constexpr double widestIndent = 3;
 /// the larger size: a heading or a footnote differs by more.
 constexpr double sameSize = 0.15;
 
+/// A sentence's stop: Latin's, or Arabic script's question mark and the full stop with which Urdu ends its sentences.
 bool isStop(char32_t code) {
-    return std::u32string_view(U".!?").find(code) != std::u32string_view::npos;
+    return std::u32string_view(U".!?\u061F\u06D4").find(code) != std::u32string_view::npos;
 }
 
 /// What a line of upright, level words tells of itself: where it stands and which way it reads.
@@ -63,26 +64,50 @@ struct Told {
     bool spaceAtLeft = false;
     /// It begins at its left end with an opening bracket, as the text writes it.
     bool opensAtItsLeftEnd = false;
+    /// Its rightmost sign is an opening bracket: read from the left, it would end with a bracket that opens nothing on
+    /// it; read from the right, it begins with a bracket around the left-to-right letters after it, as a paragraph from
+    /// the right sets the pair around a phrase of the other direction (Unicode's rule N0).
+    bool opensAtItsRightEnd = false;
 };
+
+/// Whether the word is an initial, a capital letter and its stop, as in "by O. Henry": a name goes on after it.
+bool isInitial(const PdfLineWord& word) {
+    std::array<char32_t, 2> signs{};
+    std::size_t count = 0;
+    for (const PdfCharacter& character : word.characters) {
+        if ((U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) != 0)
+            continue;
+        if (count == signs.size())
+            return false;
+        signs[count++] = character.code;
+    }
+    return count == 2 && u_isupper(static_cast<UChar32>(signs[0])) && signs[1] == U'.';
+}
 
 /// The characters that stand furthest along the line towards one of its ends, the outermost first.
 struct Ends {
     std::array<const PdfCharacter*, 3> outermost = {};
+    /// The word of the outermost one.
+    const PdfLineWord* word = nullptr;
 
-    void take(const PdfCharacter& character, bool right) {
+    void take(const PdfCharacter& character, const PdfLineWord& word, bool right) {
         const auto further = [right](const PdfCharacter& a, const PdfCharacter* b) {
             return !b || (right ? a.box.right > b->box.right : a.box.left < b->box.left);
         };
         const auto at = std::ranges::find_if(outermost, [&](const PdfCharacter* c) { return further(character, c); });
         if (at == outermost.end())
             return;
+        if (at == outermost.begin())
+            this->word = &word;
         std::shift_right(at, outermost.end(), 1);
         *at = &character;
     }
     /// Whether a sentence ends there: a stop beside a letter, or beside a bracket that closes the words before it,
-    /// which may show either way round.
+    /// which may show either way round. The stop of an initial ends no sentence: both letters beside it, of the left-
+    /// to-right direction, give it theirs (Unicode's rule N1), so it stands at the right end of a line broken after it
+    /// whichever way the paragraph reads.
     bool stops() const {
-        if (!outermost[0] || !outermost[1] || !isStop(outermost[0]->code))
+        if (!outermost[0] || !outermost[1] || !isStop(outermost[0]->code) || isInitial(*word))
             return false;
         const bool bracket = u_getIntPropertyValue(static_cast<UChar32>(outermost[1]->code),
                                                    UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE;
@@ -226,8 +251,8 @@ std::optional<Told> toldBy(const PdfLine& line) {
             // A mark stands over its letter, wherever the file puts it: beside a stop it is no letter that the stop
             // ends, as the points of Hebrew's last letter before its stop are not.
             if ((U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0) {
-                leftEnd.take(character, false);
-                rightEnd.take(character, true);
+                leftEnd.take(character, word, false);
+                rightEnd.take(character, word, true);
             }
             const Strong strong = strongDirectionOf(character.code);
             if (strong == Strong::None)
@@ -255,6 +280,8 @@ std::optional<Told> toldBy(const PdfLine& line) {
     told.opensAtLeft = told.holdsRightToLeft && opensAtLeft(line);
     told.spaceAtLeft = line.spaceDrawnAtStart;
     told.opensAtItsLeftEnd = told.holdsLeftToRight && opensAtItsLeftEnd(line);
+    told.opensAtItsRightEnd =
+        told.holdsLeftToRight && rightEnd.outermost[0] && bracketTypeOf(rightEnd.outermost[0]->code) == U_BPT_OPEN;
     return told;
 }
 
@@ -361,11 +388,18 @@ void markJustifiedParagraphs(std::vector<PdfLine>& lines, const std::vector<std:
         // be set against the left, as the office suite sets one asked to begin at its start without a direction of its
         // own: a comma at a line's left end follows the word before it, as the letters on both sides of it give it
         // their direction (Unicode's rule N1), and reads after that word.
+        // So does one whose first line holds right-to-left letters alone, under the end of the paragraph before or atop
+        // its column: its first strong letter is one of them. Two ragged lines of a paragraph that the suite sets so
+        // may end alike at both sides, over a short line of English.
         const auto rightToLeftAlone = [&](std::size_t at) {
             return told[at]->holdsRightToLeft && !told[at]->holdsLeftToRight;
         };
+        const bool beginsParagraph = first == 0 || !told[first - 1] ||
+                                     told[first - 1]->stop != LineDirection::Unknown ||
+                                     !mayShareParagraph(*told[first - 1], *told[first]);
         if (direction == LineDirection::FromTheLeft &&
-            std::ranges::all_of(std::views::iota(first, last + 1), rightToLeftAlone))
+            ((beginsParagraph && rightToLeftAlone(first)) ||
+             std::ranges::all_of(std::views::iota(first, last + 1), rightToLeftAlone)))
             direction = LineDirection::FromTheRight;
         if (direction != LineDirection::Unknown) {
             for (std::size_t at = first; at <= last; ++at)
@@ -558,9 +592,9 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
     // one that reads from the right whose stop stands at its left end, as the end of a right-to-left paragraph sets the
     // stop after an English phrase in parentheses, also under the paragraph's first line indented, or in line with the
     // line above at its left end, as the lines of such a paragraph set flush left stand; and so does one that goes on
-    // inside a bracket that the line above leaves open at its end. The lines that a phrase runs on between may stand in
-    // line at either end, as those of a right-to-left paragraph that an office suite, asked to begin it at its start,
-    // sets flush left do.
+    // inside a bracket that the line above leaves open at its end, or that the line opens at its own right end. The
+    // lines that a phrase runs on between may stand in line at either end, as those of a right-to-left paragraph that
+    // an office suite, asked to begin it at its start, sets flush left do.
     for (const bool forward : {true, false}) {
         for (std::size_t step = 1; step < lines.size(); ++step) {
             const std::size_t at = forward ? step : lines.size() - 1 - step;
@@ -588,7 +622,7 @@ void markParagraphDirections(std::vector<PdfLine>& lines) {
                        (forward ? beginsUnder(next, line, LineDirection::FromTheRight) ||
                                       setTogether(line, next, LineDirection::FromTheLeft, true)
                                 : setTogether(line, next, LineDirection::FromTheRight, true))) ||
-                      (forward && next.opensAtLeft && mayShareParagraph(next, line)) ||
+                      (forward && (next.opensAtLeft || line.opensAtItsRightEnd) && mayShareParagraph(next, line)) ||
                       (line.spaceAtLeft && setTogether(line, next, LineDirection::FromTheLeft, true))))
                 lines[at].paragraph = LineDirection::FromTheRight;
             else if (rightToLeftAlone && towardsFromTheLeft == Strong::RightToLeft && readsFromTheLeft(beside) &&

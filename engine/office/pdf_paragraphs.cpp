@@ -1301,7 +1301,12 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         const RoomForFirstWord word =
             roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
         const double needed = word.width + (beginsJoined(boxes[next.firstBox]) ? reach : 0);
-        return RoomForNextWord{start - startMargin >= needed, word.spaced && start - next.rect.left >= needed};
+        // A space drawn at the right end of a line that reads from the right stands before its first word, where the
+        // office suite draws the space at which it broke a phrase of the other direction, at the phrase's far end: it
+        // took that much of the room.
+        const PdfBox& last = boxes[shown.endBox - 1];
+        const double room = start - startMargin - (last.rightToLeft && last.spaceDrawnAtEnd ? word.space : 0);
+        return RoomForNextWord{room >= needed, word.spaced && start - next.rect.left >= needed};
     }
     // A justified column's lines end at its margin, which a few that the typesetter could not fit stand out past, as
     // a chapter's first lines may: a line that ends where two more of the lines around it end reaches the margin.

@@ -1034,11 +1034,25 @@ void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
     if (!stops)
         return;
     // So do the opening brackets at its right end, after its last letter, which begin its words there: no line ends
-    // after one (Unicode's line breaking, LB14).
-    const auto opens = [](const PdfCharacter& c) {
-        return c.code == ' ' || u_charType(static_cast<UChar32>(c.code)) == U_START_PUNCTUATION;
-    };
-    const auto last = std::find_if_not(read.rbegin(), read.rend(), opens).base();
+    // after one (Unicode's line breaking, LB14); and the line's one quotation mark there, which the paragraph's
+    // direction sets there where it opens the phrase (rule N1): no line ends after a quotation mark either (LB19), and
+    // one that closes a quotation there mostly closes one that the line opens too. An apostrophe between two letters
+    // is no quotation mark.
+    std::size_t quotes = 0;
+    for (std::size_t at = 0; at < read.size(); ++at) {
+        const bool apostrophe = at > 0 && at + 1 < read.size() && u_isalpha(static_cast<UChar32>(read[at - 1].code)) &&
+                                u_isalpha(static_cast<UChar32>(read[at + 1].code));
+        quotes += isQuote(read[at]) && !apostrophe ? 1 : 0;
+    }
+    const bool oneQuote = quotes == 1;
+    auto last = read.end();
+    while (last != read.begin()) {
+        const PdfCharacter& c = *(last - 1);
+        if (c.code != ' ' && u_charType(static_cast<UChar32>(c.code)) != U_START_PUNCTUATION &&
+            !(oneQuote && isQuote(c)))
+            break;
+        --last;
+    }
     std::vector<PdfCharacter> opening(last, read.end());
     std::erase_if(opening, [](const PdfCharacter& c) { return c.code == ' '; });
     read.erase(last, read.end());

@@ -1701,6 +1701,22 @@ TEST_F(PdfProducers, ReadEachRightToLeftParagraphSetFlushLeftOverItsEnglishLines
     expectParagraphsAsWritten("para-writer-hebrew-pointed-phrases", "para-hebrew-pointed-phrases.txt");
 }
 
+/// Right-to-left paragraphs that the office suite sets in a narrow column flush left, whatever their first strong
+/// letter, with English phrases broken over lines of their own: each is one text, with the grapheme clusters and the
+/// spaces of its source, none added. An initial's stop at the right end of a line of English ends no sentence, nor
+/// tells that the paragraph reads from the left; a line of English alone that begins at its right end with the bracket
+/// that opens its phrase, or with the quotation mark that opens an English title at its paragraph's start, reads from
+/// the right, the sign first; two ragged lines that end alike at both sides, the first of Persian alone, over a short
+/// line of English, are no justified paragraph from the left; Urdu's full stop ends a sentence as Latin's does; and
+/// the space that the suite draws at the right end of a line of English alone, before its first word, takes room that
+/// the next line's first word would have needed.
+TEST_F(PdfProducers, ReadEachRightToLeftParagraphOfANarrowColumnSetFlushLeftAsOneText) {
+    expectWrittenWithItsSpaces("para-writer-hebrew-phrases-quoted-5cm", "para-hebrew-phrases-quoted.txt");
+    expectWrittenWithItsSpaces("para-writer-hebrew-phrases-narrow-5cm", "para-hebrew-phrases.txt");
+    expectWrittenWithItsSpaces("para-writer-persian-phrases-5cm", "para-persian-phrases.txt");
+    expectWrittenWithItsSpaces("para-writer-urdu-phrases-5cm", "para-urdu-phrases.txt");
+}
+
 /// Pointed Hebrew paragraphs with English phrases, whose last letter's point the office suite draws as a glyph of its
 /// own, first on its line, just after the English line above: the point is its Hebrew letter's, not the English
 /// word's.
