@@ -34,13 +34,18 @@ PdfRect extentOf(const PdfLine& line) {
     return extent;
 }
 
+/// Whether the character is one of these of ASCII: each word of a page is asked, most of them letters.
+bool isAmongAscii(char32_t code, std::string_view signs) {
+    return code < 0x80 && signs.find(static_cast<char>(code)) != std::string_view::npos;
+}
+
 /// Whether a producer without a text map for TeX's font of big symbols gives the sign for the displayed form of a big
 /// operator: "X" for the sum, "Y" the product, "Z" the integral, "I" the contour integral, "a" the coproduct, "[" and
 /// "\\" the union and the intersection, "]" the multiset union, "^" and "_" the logical and and or, "K", "M" and "O"
 /// the circled dot, plus and times. A letter is taken for one only where limits stand both over and under it, or where
 /// it is drawn in the displayed size of that font.
 bool isGivenForOperator(char32_t code) {
-    return std::u32string_view(U"XYZIaKMO[\\]^_").find(code) != std::u32string_view::npos;
+    return isAmongAscii(code, "XYZIaKMO[\\]^_");
 }
 
 /// Whether a producer without a text map for TeX's font of big symbols gives the sign for the form of a big operator
@@ -49,8 +54,7 @@ bool isGivenForOperator(char32_t code) {
 /// "J", "L" and "N" the circled dot, plus and times. It has a box shorter than its size, as that font's measures are,
 /// and is taken for one only where its scripts stand beside it, over and under its middle.
 bool isGivenForTextOperator(const PdfCharacter& glyph, double fontSize) {
-    return std::u32string_view(U"PQRH`STUVWJLN").find(glyph.code) != std::u32string_view::npos &&
-           glyph.box.height() <= displayedSymbolHeight * fontSize;
+    return isAmongAscii(glyph.code, "PQRH`STUVWJLN") && glyph.box.height() <= displayedSymbolHeight * fontSize;
 }
 
 /// Whether the sign is an integral's, whose bounds may stand beside it, at its lower and upper right: of Unicode, or

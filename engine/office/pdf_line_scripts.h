@@ -16,6 +16,8 @@ public:
     /// Chinese, Japanese and Korean, which mix their scripts in one sentence, count as one script.
     void add(std::string_view text);
     void add(const ScriptCounts& other);
+    /// Forgets what it counted, keeping its room for the next count.
+    void clear() { counts_.clear(); }
     /// The script of most of the letters, or USCRIPT_INVALID_CODE where there are none.
     UScriptCode main() const;
 

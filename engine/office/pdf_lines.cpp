@@ -60,6 +60,12 @@ constexpr std::size_t mostWordsKept = 1024;
 /// of size, as before and after an index of its own.
 constexpr std::size_t mostWordsOfScript = 8;
 
+/// The rooms of lines' words given back, for the lines of the next page.
+std::vector<std::vector<PdfLineWord>>& wordRooms() {
+    thread_local std::vector<std::vector<PdfLineWord>> rooms;
+    return rooms;
+}
+
 /// A word as the file draws it: one of Poppler's, with those drawn right after it that continue its last letter.
 struct DrawnWord {
     PdfWord* word;
@@ -693,6 +699,10 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     along.oneBaseline = onOneBaseline(line);
     const std::optional<double> foot = line.band && !along.oneBaseline ? line.restingFoot() : std::nullopt;
     std::vector<PdfLineWord>& words = along.words;
+    if (std::vector<std::vector<PdfLineWord>>& rooms = wordRooms(); !rooms.empty()) {
+        words = std::move(rooms.back());
+        rooms.pop_back();
+    }
     words.reserve(line.words.size());
     // The space drawn in the gap before the word, and how far its middle stands from the gap's.
     const PdfRect* spaceBefore = nullptr;
@@ -761,6 +771,14 @@ PdfRect extentOf(const PdfLineWord& word) {
     for (const PdfCharacter& character : word.characters)
         rect = rect.enclosing(character.box);
     return rect;
+}
+
+void keepWordRoom(std::vector<PdfLineWord> room) {
+    std::vector<std::vector<PdfLineWord>>& rooms = wordRooms();
+    if (room.capacity() == 0 || room.capacity() > mostWordsKept || rooms.size() >= mostLinesKept)
+        return;
+    room.clear();
+    rooms.push_back(std::move(room));
 }
 
 /// The glyphs without text, each run of them that meet end to end on one band as one: a justified Arabic word is

@@ -86,4 +86,7 @@ struct PdfLine {
 std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, std::vector<platform::PdfRect> spaces,
                              std::vector<platform::PdfRect> textless, std::vector<platform::PdfRect> advances = {});
 
+/// Gives back the room that the words of a line read took, for the lines of the next page to take.
+void keepWordRoom(std::vector<PdfLineWord> room);
+
 } // namespace ust

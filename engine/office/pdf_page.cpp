@@ -516,6 +516,8 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
         linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless), std::move(text.advances));
     placeListMarkers(lines, text.dots);
     markBreaksOpenedOnPage(lines, run_);
+    // A box for each line at most.
+    page.boxes.reserve(lines.size());
     for (const PdfLine& line : lines) {
         bool rightToLeft = false;
         readingOrder(line, run_, &rightToLeft);
@@ -536,6 +538,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     for (PdfLine& line : lines) {
         for (PdfLineWord& word : line.words)
             platform::keepCharacterRoom(std::move(word.characters));
+        keepWordRoom(std::move(line.words));
     }
     return page;
 }

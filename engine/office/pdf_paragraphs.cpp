@@ -67,6 +67,9 @@ constexpr std::size_t longestQuotation = 4;
 constexpr double roundedEnd = 0.1;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
+/// How many lines, and words or cells of a line, the room kept from page to page holds at most.
+constexpr std::size_t mostLinesKept = 1024;
+constexpr std::size_t mostWordsKept = 1024;
 
 /// Boxes that stand side by side on one line of the page. Its places are taken in the frame of the line, turned as the
 /// line runs, so that it runs level and the next line of its paragraph stands below it, as the lines of vertical
@@ -211,10 +214,25 @@ bool tellsDirection(const PdfBox& box) {
     return false;
 }
 
-std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
-    std::vector<Line> lines;
-    // A line of most pages is one box.
-    lines.reserve(boxes.size());
+/// The lines of the boxes, made in `lines` over those read before: each line takes the room that the words and cells
+/// of the one before it in its place took, so that most lines take no memory of their own. What a page of many lines,
+/// or a line of many words, took is not kept for the next.
+const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line>& lines) {
+    if (lines.capacity() > mostLinesKept)
+        std::vector<Line>().swap(lines);
+    std::size_t count = 0;
+    const auto startLine = [&](Line line) {
+        if (count == lines.size())
+            lines.emplace_back();
+        Line& made = lines[count++];
+        if (made.words.capacity() <= mostWordsKept)
+            line.words = std::move(made.words);
+        if (made.cells.capacity() <= mostWordsKept)
+            line.cells = std::move(made.cells);
+        line.words.clear();
+        line.cells.clear();
+        made = std::move(line);
+    };
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const PdfRect shown = inLineFrame(boxes[i].rect, boxes[i].rotation);
         // The marks of the letters stand above and below them on the page.
@@ -222,10 +240,10 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
         const double lettersTop = shown.top + (upright ? boxes[i].marksAbove : 0);
         const double lettersBottom = shown.bottom - (upright ? boxes[i].marksBelow : 0);
         const double foot = shown.bottom - (upright ? boxes[i].commonFootAbove : 0);
-        if (!lines.empty() && boxes[i - 1].rotation == boxes[i].rotation &&
+        if (count > 0 && boxes[i - 1].rotation == boxes[i].rotation &&
             level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown) &&
             !standsOnLineBelow(boxes[i - 1], boxes[i])) {
-            Line& line = lines.back();
+            Line& line = lines[count - 1];
             line.endBox = i + 1;
             line.shown = enclosing(line.shown, shown);
             line.rect = alongLine(line.shown, line.rightToLeft);
@@ -239,24 +257,25 @@ std::vector<Line> linesOf(std::span<const PdfBox> boxes) {
             }
         } else {
             const bool rightToLeft =
-                tellsDirection(boxes[i]) || lines.empty() ? boxes[i].rightToLeft : lines.back().rightToLeft;
-            lines.push_back({i,
-                             i + 1,
-                             rightToLeft,
-                             shown,
-                             lettersTop,
-                             lettersBottom,
-                             foot,
-                             boxes[i].length,
-                             boxes[i].oneBaseline,
-                             alongLine(shown, rightToLeft),
-                             boxes[i].fontSize,
-                             {},
-                             {},
-                             boxes[i].rotation});
+                tellsDirection(boxes[i]) || count == 0 ? boxes[i].rightToLeft : lines[count - 1].rightToLeft;
+            startLine({i,
+                       i + 1,
+                       rightToLeft,
+                       shown,
+                       lettersTop,
+                       lettersBottom,
+                       foot,
+                       boxes[i].length,
+                       boxes[i].oneBaseline,
+                       alongLine(shown, rightToLeft),
+                       boxes[i].fontSize,
+                       {},
+                       {},
+                       boxes[i].rotation});
         }
-        addCells(lines.back(), boxes[i]);
+        addCells(lines[count - 1], boxes[i]);
     }
+    lines.resize(count);
     for (Line& line : lines)
         joinCellsOutOfOrder(line);
     return lines;
@@ -479,6 +498,9 @@ PlainLetters plainLettersOf(const std::vector<Line>& lines) {
     std::vector<double> above;
     std::vector<double> below;
     std::vector<double> heights;
+    above.reserve(lines.size());
+    below.reserve(lines.size());
+    heights.reserve(lines.size());
     for (const Line& line : lines) {
         const double size = line.fontSize > 0 ? line.fontSize : 1;
         above.push_back((line.foot - line.lettersTop) / size);
@@ -493,6 +515,8 @@ PlainLetters plainLettersOf(const std::vector<Line>& lines) {
     const double plainAbove = lowestQuarter(above);
     const double plainBelow = lowestQuarter(below);
     PlainLetters plain{lowestQuarter(heights), {}, {}};
+    plain.stretchedAbove.reserve(lines.size());
+    plain.stretchedBelow.reserve(lines.size());
     for (std::size_t at = 0; at < lines.size(); ++at) {
         plain.stretchedAbove.push_back(!lines[at].rightToLeft && above[at] - plainAbove > stretchedLetters);
         plain.stretchedBelow.push_back(!lines[at].rightToLeft && below[at] - plainBelow > stretchedLetters);
@@ -517,6 +541,7 @@ public:
         if (lines.empty())
             return;
         std::vector<double> sizes;
+        sizes.reserve(lines.size());
         for (const Line& line : lines)
             sizes.push_back(line.fontSize);
         std::ranges::nth_element(sizes, sizes.begin() + std::ssize(sizes) / 2);
@@ -534,6 +559,7 @@ public:
             }
         }
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
+        starts_.reserve(lines.size());
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
         raggedStarts_ = linesBeginRagged();
@@ -543,6 +569,7 @@ public:
         if (lines.size() >= fewestLinesToJudge) {
             // The middle of its letters, without their marks: a note's number set over a line lifts it little.
             const auto level = [&](const Line& line) { return inUnits((line.lettersTop + line.lettersBottom) / 2); };
+            distances_.reserve(lines.size() - 1);
             for (std::size_t i = 1; i < lines.size(); ++i) {
                 const PdfRect& a = lines[i - 1].rect;
                 const PdfRect& b = lines[i].rect;
@@ -562,9 +589,9 @@ public:
         // formula's big operators with their limits, tall brackets and fractions do, the typesetter sets the lines
         // around it as close to it as it may, and the boxes of a formula's symbols may reach far past their ink: the
         // gaps beside such lines tell nothing of those between plain lines of the text's size, which have their own.
-        const PlainLetters plain = plainLettersOf(lines);
-        stretchedAbove_ = plain.stretchedAbove;
-        stretchedBelow_ = plain.stretchedBelow;
+        PlainLetters plain = plainLettersOf(lines);
+        stretchedAbove_ = std::move(plain.stretchedAbove);
+        stretchedBelow_ = std::move(plain.stretchedBelow);
         plainUsual_ = usualSpacing(boxes, [&](std::size_t line) { return isPlainPair(line); });
         // Where most plain lines are paragraphs of their own, parted by space, most of their gaps are between
         // paragraphs: the gap is no wider than plain lines leave at the usual step between the feet of the text's
@@ -770,6 +797,9 @@ private:
         std::vector<double> gapsWithinSentences;
         std::vector<double> stepsWithinSentences;
         std::vector<double> footStepsWithinSentences;
+        for (std::vector<double>* values : {&lineGaps, &bottomSteps, &footSteps, &gapsWithinSentences,
+                                            &stepsWithinSentences, &footStepsWithinSentences})
+            values->reserve(lines_.size());
         for (std::size_t i = 1; i < lines_.size(); ++i) {
             if (!lineGap(i) || !counts(i))
                 continue;
@@ -1870,6 +1900,7 @@ bool joinedByStructure(std::span<const PdfBox> boxes, const Line& above, const L
 
 double textSizeOf(const std::vector<PdfBox>& boxes) {
     std::vector<double> sizes;
+    sizes.reserve(boxes.size());
     for (const PdfBox& box : boxes)
         sizes.push_back(box.fontSize);
     if (sizes.empty())
@@ -1920,9 +1951,11 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     // The few lines at the end of the one page's text and at the start of the other's tell.
     constexpr std::size_t boxesToJudge = 16;
     const std::size_t from = last - std::min(last, boxesToJudge);
-    const std::vector<Line> ending = linesOf(std::span(before).subspan(from, last + 1 - from));
+    thread_local std::vector<Line> endingRoom;
+    thread_local std::vector<Line> beginningRoom;
+    const std::vector<Line>& ending = linesOf(std::span(before).subspan(from, last + 1 - from), endingRoom);
     const auto starting = std::span(after).subspan(first, std::min(after.size() - first, boxesToJudge));
-    const std::vector<Line> beginning = linesOf(starting);
+    const std::vector<Line>& beginning = linesOf(starting, beginningRoom);
     const std::size_t end = ending.size() - 1;
     const std::size_t start = 0;
     const Line& a = ending[end];
@@ -1962,7 +1995,8 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces) {
     SentenceEnds sentenceEnds(boxes);
     std::vector<bool> starts(boxes.size(), false);
-    const std::vector<Line> lines = linesOf(boxes);
+    thread_local std::vector<Line> lineRoom;
+    const std::vector<Line>& lines = linesOf(boxes, lineRoom);
     sentenceEnds.setLines(lines);
     const Spacing spacing(boxes, lines);
     const double textSize = textSizeOf(boxes);
@@ -1983,8 +2017,13 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     }
     const std::vector<bool> apart = displayedApart(boxes, lines);
     // The scripts of the letters of each line, and of the lines of the paragraph so far.
-    std::vector<ScriptCounts> scripts(lines.size());
+    thread_local std::vector<ScriptCounts> scriptRoom;
+    std::vector<ScriptCounts>& scripts = scriptRoom;
+    if (scripts.capacity() > mostLinesKept)
+        std::vector<ScriptCounts>().swap(scripts);
+    scripts.resize(lines.size());
     for (std::size_t line = 0; line < lines.size(); ++line) {
+        scripts[line].clear();
         for (std::size_t box = lines[line].firstBox; box < lines[line].endBox; ++box)
             scripts[line].add(boxes[box].text);
     }
