@@ -229,7 +229,7 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGivesInItsKindOfN
     };
     const std::pair<const char*, std::string> books[] = {
         {"lists.html", "<html><head><title>Lists</title></head><body>" + lists("ol", "", "type") +
-                           "<ul><li>Dot</li></ul></body></html>"},
+                           "<ol reversed=''><li>Two</li><li>One</li></ol><ul><li>Dot</li></ul></body></html>"},
         {"lists.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta "
                       "name='dc:Title' content='Lists'/></head><book><bodymatter><level1>" +
                           lists("list", "type='ol'", "enum") +
@@ -265,7 +265,7 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGivesInItsKindOfN
     for (const auto& [name, bytes, expected, shown] :
          {std::tuple{books[0].first, books[0].second, "3,4|7,8,5,6|2,3|1,2",
                      "none 3. Three,none 4. Four|none 7. Seven,none 8. Eight,none 5. Five,none 6. Six|"
-                     "none b. Bee,none c. Sea|none I. One,none II. Two|none discDot"},
+                     "none b. Bee,none c. Sea|none I. One,none II. Two|none 2. Two,none 1. One|none discDot"},
           {books[1].first, books[1].second, "3,4|7,8,5,6|2,3|1,2",
            "none 3. Three,none 4. Four|none 7. Seven,none 8. Eight,none 5. Five,none 6. Six|"
            "none b. Bee,none c. Sea|none I. One,none II. Two|none discDot"},
