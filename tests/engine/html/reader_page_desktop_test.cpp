@@ -293,6 +293,31 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGivesInItsKindOfN
               "Three Four");
 }
 
+TEST_F(ReaderPage, EachItemsNumberIsDrawnWithinThePageAtEveryTextSizeOnTheSideWhereItsLineBegins) {
+    const std::string lists = "<ol start='8'><li>Eight</li><li>Nine</li><li>Ten</li></ol><ul><li>Dot</li></ul>";
+    const std::string rightToLeft = "<div dir='rtl'><ol start='8'><li>שמונה</li><li>תשע</li><li>עשר</li></ol><ul>"
+                                    "<li>נקודה</li></ul></div>";
+    show({.chapters = {lists + rightToLeft}});
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('.itemMarker').length === 8"));
+    // Where each drawn number or bullet lies, from its own box's edges, outside its item's line.
+    const std::string outside =
+        "[...document.querySelectorAll('.itemMarker')].filter((marker) => {"
+        "  const drawn = getComputedStyle(marker, '::before');"
+        "  const width = parseFloat(drawn.width) + parseFloat(drawn.paddingInlineEnd) + "
+        "parseFloat(drawn.marginInlineEnd);"
+        "  const box = marker.getBoundingClientRect();"
+        "  const item = marker.closest('li').getBoundingClientRect();"
+        "  const rightToLeft = getComputedStyle(marker).direction === 'rtl';"
+        "  const edge = rightToLeft ? box.right + width : box.left - width;"
+        "  const beforeLine = rightToLeft ? box.right >= item.right - 1 : box.left <= item.left + 1;"
+        "  return !beforeLine || edge < 0 || edge > document.documentElement.clientWidth;"
+        "}).map((marker) => marker.textContent || marker.dataset.bullet).join()";
+    for (const char* percent : {"100", "400", "1000"}) {
+        page.evaluate(std::string("ust_setTextSize_internal(") + percent + ")");
+        EXPECT_EQ(page.evaluate(outside), "") << percent;
+    }
+}
+
 TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
     // Each block of the book is a line of its own, though each begins with an inline element, as a link, a span with
     // an id or a passage in another language is; within a block, a link stays in the line of the words before it.
