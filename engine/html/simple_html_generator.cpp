@@ -274,13 +274,24 @@ private:
             openItem();
             const bool ordered = openLists_.size() < 16 && (text.orderedLists >> openLists_.size() & 1) != 0;
             const std::string_view list = ordered ? "ol" : "ul";
-            page_ << "<" << list << R"( inner=")" << list << R"(">)";
+            page_ << "<" << list;
+            if (ordered && openLists_.size() + 1 == text.listDepth)
+                writeHeldListNumbers(text);
+            page_ << R"( inner=")" << list << R"(">)";
             openLists_.push_back({list});
         }
         if (hint == RenderHint::ListItem)
             closeItem();
         else
             openItem();
+    }
+
+    /// The kind of number and the start of the innermost list around a text that opens it, as its loader tells them.
+    void writeHeldListNumbers(const Text& text) {
+        if (const std::string* kind = text.attributes.getAttribute("list-enum"))
+            page_.attribute("style", "list-style-type:" + std::string(numberStyleNamed(*kind)) + ";");
+        if (const std::string* start = text.attributes.getAttribute("list-from"))
+            page_.attribute("start", *start);
     }
 
     void openItem() {
@@ -305,7 +316,8 @@ private:
     /// Writes the start tag of a list's or an item's element. A text of one that has no words, as the element of one
     /// in markup has, names the element and holds no line of its own, which would be read as an empty item. The number
     /// that an ordered list starts at, and the one that an item takes, are the book's: HTML's "start" of a list and
-    /// "value" of an item, and DTBook's "start" of a list; an item's start number is kept where its text gives one.
+    /// "value" of an item, and DTBook's "start" of a list; an item's start number is kept where its text gives one. An
+    /// HTML list that counts down says so.
     void openListElement(std::string_view element, const Text& text, const std::string& style) {
         page_ << "<" << element;
         if (isBlank(text.content)) {
@@ -320,8 +332,11 @@ private:
                 page_.attribute("start", start);
             if (const std::string_view value = text.attributes.getAttributeOrDefault("value", start); !value.empty())
                 page_.attribute("value", value);
-        } else if (const std::string* start = element == "ol" ? text.attributes.getAttribute("start") : nullptr) {
-            page_.attribute("start", *start);
+        } else if (element == "ol") {
+            if (const std::string* start = text.attributes.getAttribute("start"))
+                page_.attribute("start", *start);
+            if (text.attributes.getAttribute("reversed"))
+                page_.attribute("reversed", "");
         }
         page_.attribute("inner", text.element) << ">";
     }
@@ -333,12 +348,14 @@ private:
 
     /// The kind of number that a numbered list is written with: DTBook's "enum" and HTML's "type", which name it alike.
     static std::string_view numberStyleOf(const Text& text) {
+        const std::string* kind = text.attributes.getAttribute(text.element == "list" ? "enum" : "type");
+        return numberStyleNamed(kind ? *kind : "");
+    }
+
+    static std::string_view numberStyleNamed(std::string_view kind) {
         constexpr std::pair<std::string_view, std::string_view> styles[] = {
             {"1", "decimal"}, {"a", "lower-alpha"}, {"A", "upper-alpha"}, {"i", "lower-roman"}, {"I", "upper-roman"}};
-        const std::string* kind = text.attributes.getAttribute(text.element == "list" ? "enum" : "type");
-        const auto found = kind ? std::ranges::find(styles, std::string_view(*kind),
-                                                    &std::pair<std::string_view, std::string_view>::first)
-                                : std::end(styles);
+        const auto found = std::ranges::find(styles, kind, &std::pair<std::string_view, std::string_view>::first);
         return found == std::end(styles) ? "decimal" : found->second;
     }
 

@@ -135,6 +135,8 @@ public:
                 openTexts_.back().childEnded = true;
         }
         separateWords(name, open_.top().attributes);
+        if (isListElement(open_.top().name))
+            listsTold_ = std::min(listsTold_, listsOpen() - 1);
         open_.pop();
     }
 
@@ -175,6 +177,22 @@ private:
         return kinds;
     }
 
+    /// The first text within a list, where the list has no text of its own to open it, as in a narrated book, opens it
+    /// on the page: it is given the list's kind of number and the number that it starts at.
+    void tellListNumbers(Text& text) {
+        const std::size_t lists = listsOpen();
+        if (lists <= listsTold_)
+            return;
+        listsTold_ = lists;
+        const auto list = std::ranges::find_if(open_.elements().rbegin(), open_.elements().rend(),
+                                               [](const auto& element) { return isListElement(element.name); });
+        if (list == open_.elements().rbegin() || !isOrderedList(list->name, list->attributes))
+            return;
+        for (const auto& [name, kept] : {std::pair{"enum", "list-enum"}, {"start", "list-from"}})
+            if (const std::string* value = list->attributes.getAttribute(name))
+                text.attributes.emplace_back(kept, *value);
+    }
+
     void giveToRereadings(const Text& text) const {
         const auto found = rereadings_.find(&text);
         if (found == rereadings_.end())
@@ -200,6 +218,7 @@ private:
         text.listDepth = ListPlaces::clamped(listsOpen());
         text.beginsItemAt = items_.take();
         text.orderedLists = orderedListsOpen();
+        tellListNumbers(text);
         const auto directed =
             std::find_if(elements.rbegin(), elements.rend(), [](const ElementStack::Element& element) {
                 return element.name != "dtbook" && element.attributes.getAttribute("dir");
@@ -295,6 +314,8 @@ private:
     /// How many formulas are open.
     std::size_t formulas_ = 0;
     ListPlaces items_;
+    /// How many of the open lists, outermost first, a text has begun within.
+    std::size_t listsTold_ = 0;
     ElementNotes missingIds_{missingIdNotes};
 };
 

@@ -2776,6 +2776,22 @@ protected:
                              [&](const std::string& utterance) { return utterance.find(words) != std::string::npos; });
     }
 
+    /// What is wrong with the lines as heard: each is to be heard once, after the one before it; empty where none is.
+    static std::string heardOnceInOrder(const std::string& heard, const std::vector<std::string>& expected) {
+        std::string faults;
+        std::size_t after = 0;
+        for (const std::string& line : expected) {
+            const std::size_t at = heard.find(line);
+            if (at == std::string::npos || at < after)
+                faults += "not in its place: " + line + "\n";
+            else if (heard.find(line, at + 1) != std::string::npos)
+                faults += "twice: " + line + "\n";
+            else
+                after = at;
+        }
+        return faults;
+    }
+
     /// Presses each key and hears, once, the words that say what it did.
     void eachKeySaysOnce(RunningApp& app, std::span<const std::pair<const char*, const char*>> keys) const {
         for (const auto& [key, words] : keys) {
@@ -2921,20 +2937,6 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachLineOfAPdfOnceInOrderWhereALin
     RunningApp app(book.string());
     ASSERT_TRUE(eventually([&] { return focused().name.starts_with(first); })) << focused().name;
     eventually([] { return false; }, 1s);
-    const auto heardOnceInOrder = [](const std::string& heard, const std::vector<std::string>& expected) {
-        std::string faults;
-        std::size_t after = 0;
-        for (const std::string& line : expected) {
-            const std::size_t at = heard.find(line);
-            if (at == std::string::npos || at < after)
-                faults += "not in its place: " + line + "\n";
-            else if (heard.find(line, at + 1) != std::string::npos)
-                faults += "twice: " + line + "\n";
-            else
-                after = at;
-        }
-        return faults;
-    };
     std::size_t from = orca.heard();
     ASSERT_TRUE(keyComesToSay(app, "Down", lines.back(), 20)) << orca.saidFrom(from);
     EXPECT_EQ(heardOnceInOrder(heardFrom(from), lines), "") << orca.saidFrom(from);
@@ -2944,6 +2946,57 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachLineOfAPdfOnceInOrderWhereALin
     std::vector<std::string> back(lines.rbegin() + 1, lines.rend());
     EXPECT_EQ(heardOnceInOrder(heardFrom(from), back), "") << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachLineOfARightToLeftPageOnceWithItsItemsNumbersAsTheBookCountsThem) {
+    // Lines with English and figures inside them, a list that starts at 3 and one that counts down.
+    struct Page {
+        const char* language;
+        std::string heading;
+        std::vector<std::string> lines;
+    };
+    const Page hebrew{"he",
+                      "פרק",
+                      {"שורה עם Hello World ועם 1234.", "3. פריט עם Apple.", "4. פריט עם 42.", "3. שלוש.", "2. שתיים.",
+                       "1. אחת.", "סוף The End."}};
+    const Page arabic{"ar",
+                      "الفصل",
+                      {"سطر مع Hello World والرقم 1234.", "3. بند مع Apple.", "4. بند مع 42.", "3. ثلاثة.", "2. اثنان.",
+                       "1. واحد.", "النهاية The End."}};
+    const auto bodyOf = [](const Page& page) {
+        std::string items;
+        for (std::size_t line = 1; line < 6; ++line) {
+            const std::string& words = page.lines[line];
+            items += (line == 3 ? "</ol><ol reversed=''><li>" : "<li>") + words.substr(words.find(' ') + 1) + "</li>";
+        }
+        return "<h1>" + page.heading + "</h1><p>" + page.lines[0] + "</p><ol start='3'>" + items + "</ol><p>" +
+               page.lines[6] + "</p>";
+    };
+    const auto htmlOf = [&](const Page& page) {
+        return std::string("<html xmlns='http://www.w3.org/1999/xhtml' lang='") + page.language +
+               "' dir='rtl'><head><meta charset='utf-8'/><title>" + page.heading + "</title></head><body>" +
+               bodyOf(page) + "</body></html>";
+    };
+    const auto epubOf = [&](const Page& page) {
+        test::BookFiles files = test::Epub{.title = page.heading, .chapters = {""}}.files();
+        files["OEBPS/ch1.xhtml"] = "<?xml version='1.0' encoding='UTF-8'?>\n" + htmlOf(page);
+        return files.zipped();
+    };
+    for (const auto& [name, page, book] : {std::tuple{"hebrew.html", hebrew, htmlOf(hebrew)},
+                                           {"hebrew.epub", hebrew, epubOf(hebrew)},
+                                           {"arabic.epub", arabic, epubOf(arabic)}}) {
+        RunningApp app(folder.write(name, book));
+        ASSERT_TRUE(eventually([&] { return focused().name == page.heading; })) << name << " " << focused().name;
+        eventually([] { return false; }, 1s);
+        std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", page.lines.back(), 12)) << name << orca.saidFrom(from);
+        EXPECT_EQ(heardOnceInOrder(heardFrom(from), page.lines), "") << name << orca.saidFrom(from);
+        from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Up", page.heading, 12)) << name << orca.saidFrom(from);
+        const std::vector<std::string> back(page.lines.rbegin() + 1, page.lines.rend());
+        EXPECT_EQ(heardOnceInOrder(heardFrom(from), back), "") << name << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
 }
 
 namespace {

@@ -139,9 +139,10 @@ TEST_F(Generators, SimpleLayoutHoldsEachListsItemsAndNoOther) {
                         "After</p></book></dtbook>";
     ASSERT_TRUE(load("book.zip", files.zipped()));
     EXPECT_EQ(shape(), "Head <ul> <li> One. More. </li> <li> Two </li> <li> Three </li> </ul> After");
-    // A list that no text stands for, as one without an id or any in a narrated book, keeps its kind.
-    const std::string kinds = "<list type='ol'><li><sent id='p2'>One.</sent><list type='ul'><li><sent id='p3'>Sub"
-                              "</sent></li></list></li><li><sent id='p4'>Two</sent></li></list>";
+    // A list that no text stands for, as one without an id or any in a narrated book, keeps its kind, its kind of
+    // number and the number that it starts at.
+    const std::string kinds = "<list type='ol' enum='a' start='3'><li><sent id='p2'>One.</sent><list type='ul'><li>"
+                              "<sent id='p3'>Sub</sent></li></list></li><li><sent id='p4'>Two</sent></li></list>";
     for (const double duration : {0.0, 1.0}) {
         auto book =
             TalkingBook{.chapters = {{{{"Head", duration}, {"One.", duration}, {"Sub", duration}, {"Two", duration}}}}}
@@ -149,6 +150,10 @@ TEST_F(Generators, SimpleLayoutHoldsEachListsItemsAndNoOther) {
         book["text.xml"] = "<dtbook><book><h1 id='p1'>Head</h1>" + kinds + "</book></dtbook>";
         ASSERT_TRUE(load("kinds.zip", book.zipped()));
         EXPECT_EQ(shape(), "Head <ol> <li> One. <ul> <li> Sub </li> </ul> </li> <li> Two </li> </ol>") << duration;
+        EXPECT_THAT(firstBody(layout_Simplified_NoWords),
+                    AllOf(HasSubstr(R"(<ol style="list-style-type:lower-alpha;" start="3" inner="ol">)"),
+                          HasSubstr(R"(<ul inner="ul">)")))
+            << duration;
     }
 }
 

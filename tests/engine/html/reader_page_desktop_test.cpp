@@ -229,7 +229,7 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGivesInItsKindOfN
     };
     const std::pair<const char*, std::string> books[] = {
         {"lists.html", "<html><head><title>Lists</title></head><body>" + lists("ol", "", "type") +
-                           "<ul><li>Dot</li></ul></body></html>"},
+                           "<ol reversed=''><li>Two</li><li>One</li></ol><ul><li>Dot</li></ul></body></html>"},
         {"lists.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta "
                       "name='dc:Title' content='Lists'/></head><book><bodymatter><level1>" +
                           lists("list", "type='ol'", "enum") +
@@ -265,7 +265,7 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGivesInItsKindOfN
     for (const auto& [name, bytes, expected, shown] :
          {std::tuple{books[0].first, books[0].second, "3,4|7,8,5,6|2,3|1,2",
                      "none 3. Three,none 4. Four|none 7. Seven,none 8. Eight,none 5. Five,none 6. Six|"
-                     "none b. Bee,none c. Sea|none I. One,none II. Two|none discDot"},
+                     "none b. Bee,none c. Sea|none I. One,none II. Two|none 2. Two,none 1. One|none discDot"},
           {books[1].first, books[1].second, "3,4|7,8,5,6|2,3|1,2",
            "none 3. Three,none 4. Four|none 7. Seven,none 8. Eight,none 5. Five,none 6. Six|"
            "none b. Bee,none c. Sea|none I. One,none II. Two|none discDot"},
@@ -291,6 +291,31 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGivesInItsKindOfN
     EXPECT_EQ(page.evaluate("getSelection().selectAllChildren(document.querySelector('ol'));"
                             "selectedText().replace(/\\s+/g, ' ').trim()"),
               "Three Four");
+}
+
+TEST_F(ReaderPage, EachItemsNumberIsDrawnWithinThePageAtEveryTextSizeOnTheSideWhereItsLineBegins) {
+    const std::string lists = "<ol start='8'><li>Eight</li><li>Nine</li><li>Ten</li></ol><ul><li>Dot</li></ul>";
+    const std::string rightToLeft = "<div dir='rtl'><ol start='8'><li>שמונה</li><li>תשע</li><li>עשר</li></ol><ul>"
+                                    "<li>נקודה</li></ul></div>";
+    show({.chapters = {lists + rightToLeft}});
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('.itemMarker').length === 8"));
+    // Where each drawn number or bullet lies, from its own box's edges, outside its item's line.
+    const std::string outside =
+        "[...document.querySelectorAll('.itemMarker')].filter((marker) => {"
+        "  const drawn = getComputedStyle(marker, '::before');"
+        "  const width = parseFloat(drawn.width) + parseFloat(drawn.paddingInlineEnd) + "
+        "parseFloat(drawn.marginInlineEnd);"
+        "  const box = marker.getBoundingClientRect();"
+        "  const item = marker.closest('li').getBoundingClientRect();"
+        "  const rightToLeft = getComputedStyle(marker).direction === 'rtl';"
+        "  const edge = rightToLeft ? box.right + width : box.left - width;"
+        "  const beforeLine = rightToLeft ? box.right >= item.right - 1 : box.left <= item.left + 1;"
+        "  return !beforeLine || edge < 0 || edge > document.documentElement.clientWidth;"
+        "}).map((marker) => marker.textContent || marker.dataset.bullet).join()";
+    for (const char* percent : {"100", "400", "1000"}) {
+        page.evaluate(std::string("ust_setTextSize_internal(") + percent + ")");
+        EXPECT_EQ(page.evaluate(outside), "") << percent;
+    }
 }
 
 TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
