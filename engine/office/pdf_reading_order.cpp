@@ -1292,23 +1292,13 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     // right-to-left letters are drawn in another font, one drawn next to the left-to-right letter or the digit that
     // it touches, in that one's font, is the phrase's.
     const auto endBracketsOf = [&] {
-        std::vector<std::size_t> byDrawing(units.size());
-        for (std::size_t i = 0; i < units.size(); ++i)
-            byDrawing[units[i].drawnAt] = i;
-        // Whether the file draws two units one right after the other in one font.
-        const auto drawnInOneFont = [&](std::size_t a, std::size_t b) {
-            const std::size_t later = std::max(units[a].drawnAt, units[b].drawnAt);
-            return later == std::min(units[a].drawnAt, units[b].drawnAt) + 1 &&
-                   !units[byDrawing[later]].characters.front().inAnotherFont;
-        };
         const auto strong = [&](std::size_t unit) { return strongDirectionOf(units[unit].base()); };
-        bool fontsOfBothDirections = false;
-        for (std::size_t at = 1; at < byDrawing.size() && !fontsOfBothDirections; ++at) {
-            const Strong before = strong(byDrawing[at - 1]);
-            const Strong after = strong(byDrawing[at]);
-            fontsOfBothDirections = before != Strong::None && after != Strong::None && before != after &&
-                                    units[byDrawing[at]].characters.front().inAnotherFont;
-        }
+        // Whether the file draws the two one right after the other in one font.
+        const auto drawnInOneFont = [&](std::size_t a, std::size_t b) {
+            const std::size_t later = units[a].drawnAt > units[b].drawnAt ? a : b;
+            return units[later].drawnAt == std::min(units[a].drawnAt, units[b].drawnAt) + 1 &&
+                   !units[later].characters.front().inAnotherFont;
+        };
         const auto ofPhrase = [&](std::size_t end, std::size_t next) {
             if (shown[end].space || shown[next].space)
                 return false;
@@ -1320,9 +1310,22 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
                     u_charDirection(static_cast<UChar32>(units[letter].base())) == U_EUROPEAN_NUMBER) &&
                    drawnInOneFont(bracket, letter);
         };
-        if (!fontsOfBothDirections || shown.size() < 2)
+        if (shown.size() < 2)
             return EndBrackets{};
-        return EndBrackets{.left = ofPhrase(0, 1), .right = ofPhrase(shown.size() - 1, shown.size() - 2)};
+        const EndBrackets ends{.left = ofPhrase(0, 1), .right = ofPhrase(shown.size() - 1, shown.size() - 2)};
+        if (!ends.left && !ends.right)
+            return ends;
+        std::vector<std::size_t> byDrawing(units.size());
+        for (std::size_t i = 0; i < units.size(); ++i)
+            byDrawing[units[i].drawnAt] = i;
+        for (std::size_t at = 1; at < byDrawing.size(); ++at) {
+            const Strong before = strong(byDrawing[at - 1]);
+            const Strong after = strong(byDrawing[at]);
+            if (before != Strong::None && after != Strong::None && before != after &&
+                units[byDrawing[at]].characters.front().inAnotherFont)
+                return ends;
+        }
+        return EndBrackets{};
     };
 
     // A line that the file draws from its right end reads from the right, where its paragraph tells nothing.
