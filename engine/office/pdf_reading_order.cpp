@@ -1120,7 +1120,9 @@ void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
     // after one (Unicode's line breaking, LB14); and the line's one quotation mark there, which the paragraph's
     // direction sets there where it opens the phrase (rule N1): no line ends after a quotation mark either (LB19), and
     // one that closes a quotation there mostly closes one that the line opens too. An apostrophe between two letters
-    // is no quotation mark.
+    // is no quotation mark. A closing bracket there that the file draws in another font than the letter before it,
+    // as it draws the brackets of the paragraph's own script, is an opening one of that script, which the
+    // paragraph's direction shows turned about, given as drawn.
     std::size_t quotes = 0;
     for (std::size_t at = 0; at < read.size(); ++at) {
         const bool apostrophe = at > 0 && at + 1 < read.size() && u_isalpha(static_cast<UChar32>(read[at - 1].code)) &&
@@ -1128,16 +1130,24 @@ void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
         quotes += isQuote(read[at]) && !apostrophe ? 1 : 0;
     }
     const bool oneQuote = quotes == 1;
+    const auto turned = [](const PdfCharacter& c) {
+        return c.inAnotherFont && u_charType(static_cast<UChar32>(c.code)) == U_END_PUNCTUATION &&
+               u_getIntPropertyValue(static_cast<UChar32>(c.code), UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_CLOSE;
+    };
     auto last = read.end();
     while (last != read.begin()) {
         const PdfCharacter& c = *(last - 1);
         if (c.code != ' ' && u_charType(static_cast<UChar32>(c.code)) != U_START_PUNCTUATION &&
-            !(oneQuote && isQuote(c)))
+            !(oneQuote && isQuote(c)) && !turned(c))
             break;
         --last;
     }
     std::vector<PdfCharacter> opening(last, read.end());
     std::erase_if(opening, [](const PdfCharacter& c) { return c.code == ' '; });
+    for (PdfCharacter& c : opening) {
+        if (turned(c))
+            c.code = static_cast<char32_t>(u_getBidiPairedBracket(static_cast<UChar32>(c.code)));
+    }
     read.erase(last, read.end());
     read.insert(read.begin(), opening.rbegin(), opening.rend());
     read.insert(read.end(), stops->begin(), stops->end());

@@ -1654,7 +1654,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // English phrases that XeLaTeX sets left to right inside Hebrew and Arabic lines: a year written before a
         // phrase in brackets that holds a year of its own, and a number written after such a phrase, each apart from
         // it; and a phrase whose brackets it holds, broken over two lines, its opening bracket at the far end of the
-        // first and its closing one at the near end of the next, each drawn in the phrase's font.
+        // first and its closing one at the near end of the next, each drawn in the phrase's font. In Arabic, the
+        // phrase in brackets of the Arabic text, which XeLaTeX draws in the Arabic font, turned about: a line of
+        // English alone holds its opening bracket at its right end.
         {"para-xelatex-english-in-hebrew", "para-xelatex-english-in-hebrew.txt"},
         {"para-xelatex-english-in-arabic", "para-xelatex-english-in-arabic.txt"},
     };
