@@ -1111,8 +1111,19 @@ std::optional<std::vector<PdfCharacter>> takeTheStopsBeforeTheFirstLetter(std::v
 /// A line of left-to-right letters alone in a paragraph that reads from the right, as the end of a phrase of the other
 /// script: the stops and closing brackets at its left end, before its first letter, are those that end it, which the
 /// paragraph's direction sets at the far end of the line (Unicode's rule N1), and are read after its letters. An
-/// opening bracket there begins the phrase, and so does a quote without a stop beside it.
+/// opening bracket there begins the phrase, and so does a quote without a stop beside it, unless the file draws it as
+/// one of the paragraph's own script.
 void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
+    // An opening bracket there that the file draws in another font than the letter after it, as it draws the brackets
+    // of the paragraph's own script, is a closing one of that script, which the paragraph's direction shows turned
+    // about, given as drawn.
+    const auto firstLetter =
+        std::ranges::find_if(read, [](const PdfCharacter& c) { return u_isalnum(static_cast<UChar32>(c.code)) != 0; });
+    if (firstLetter != read.begin() && firstLetter != read.end() && firstLetter->inAnotherFont) {
+        PdfCharacter& before = *std::prev(firstLetter);
+        if (u_getIntPropertyValue(static_cast<UChar32>(before.code), UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_OPEN)
+            before.code = static_cast<char32_t>(u_getBidiPairedBracket(static_cast<UChar32>(before.code)));
+    }
     const std::optional<std::vector<PdfCharacter>> stops = takeTheStopsBeforeTheFirstLetter(read, true);
     if (!stops)
         return;

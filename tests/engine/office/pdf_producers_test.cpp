@@ -1656,7 +1656,7 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // it; and a phrase whose brackets it holds, broken over two lines, its opening bracket at the far end of the
         // first and its closing one at the near end of the next, each drawn in the phrase's font. In Arabic, the
         // phrase in brackets of the Arabic text, which XeLaTeX draws in the Arabic font, turned about: a line of
-        // English alone holds its opening bracket at its right end.
+        // English alone holds its opening bracket at its right end, and another its closing one at its left end.
         {"para-xelatex-english-in-hebrew", "para-xelatex-english-in-hebrew.txt"},
         {"para-xelatex-english-in-arabic", "para-xelatex-english-in-arabic.txt"},
     };
