@@ -1310,8 +1310,8 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     }
 
     // The file draws a bracket in the font of the phrase that holds it: at an end of the line, where the line's
-    // right-to-left letters are drawn in another font, one drawn next to the left-to-right letter or the digit that
-    // it touches, in that one's font, is the phrase's.
+    // right-to-left letters are drawn in another font, one without its pair on the line, drawn next to the
+    // left-to-right letter or the digit that it touches, in that one's font, is the phrase's.
     const auto endBracketsOf = [&] {
         const auto strong = [&](std::size_t unit) { return strongDirectionOf(units[unit].base()); };
         // Whether the file draws the two one right after the other in one font.
@@ -1325,8 +1325,11 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
                 return false;
             const std::size_t bracket = shown[end].unit;
             const std::size_t letter = shown[next].unit;
+            // A bracket whose pair the line holds takes its level with that pair.
+            const auto pair = static_cast<char32_t>(u_charMirror(static_cast<UChar32>(units[bracket].base())));
             return u_getIntPropertyValue(static_cast<UChar32>(units[bracket].base()), UCHAR_BIDI_PAIRED_BRACKET_TYPE) !=
                        U_BPT_NONE &&
+                   std::ranges::none_of(units, [&](const Unit& unit) { return unit.base() == pair; }) &&
                    (strong(letter) == Strong::LeftToRight ||
                     u_charDirection(static_cast<UChar32>(units[letter].base())) == U_EUROPEAN_NUMBER) &&
                    drawnInOneFont(bracket, letter);
@@ -1339,12 +1342,19 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         std::vector<std::size_t> byDrawing(units.size());
         for (std::size_t i = 0; i < units.size(); ++i)
             byDrawing[units[i].drawnAt] = i;
-        for (std::size_t at = 1; at < byDrawing.size(); ++at) {
-            const Strong before = strong(byDrawing[at - 1]);
-            const Strong after = strong(byDrawing[at]);
-            if (before != Strong::None && after != Strong::None && before != after &&
-                units[byDrawing[at]].characters.front().inAnotherFont)
+        // Whether the font changes between two letters of each direction drawn one after the other, signs and
+        // digits between them drawn in either.
+        Strong letterBefore = Strong::None;
+        bool fontChanged = false;
+        for (const std::size_t unit : byDrawing) {
+            fontChanged = fontChanged || units[unit].characters.front().inAnotherFont;
+            const Strong direction = strong(unit);
+            if (direction == Strong::None)
+                continue;
+            if (letterBefore != Strong::None && direction != letterBefore && fontChanged)
                 return ends;
+            letterBefore = direction;
+            fontChanged = false;
         }
         return EndBrackets{};
     };

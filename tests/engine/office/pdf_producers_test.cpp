@@ -1659,6 +1659,9 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // English alone holds its opening bracket at its right end, and another its closing one at its left end.
         {"para-xelatex-english-in-hebrew", "para-xelatex-english-in-hebrew.txt"},
         {"para-xelatex-english-in-arabic", "para-xelatex-english-in-arabic.txt"},
+        // LuaLaTeX draws the line in the order in which it is read, the bracket between the Hebrew words and the
+        // phrase; a phrase whose brackets stand at a line's end and the next word's beginning keeps them paired.
+        {"para-lualatex-english-in-hebrew", "para-lualatex-english-in-hebrew.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;
