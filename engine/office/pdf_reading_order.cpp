@@ -843,12 +843,89 @@ bool keepBracketsWithTheirRun(const std::u16string& shown, const std::vector<std
     return changed;
 }
 
+/// Of the two ends of a line as it stands, whether the bracket there is one of the left-to-right phrase that it touches
+/// and not one of the right-to-left text around the phrase, as the file draws it in the phrase's own font. Beside the
+/// line's end the inverse algorithm gives such a bracket the paragraph's direction, and would read an opening bracket
+/// at the phrase's start, where the line breaks within the phrase, as a closing one turned about at the phrase's end.
+struct EndBrackets {
+    bool left = false;
+    bool right = false;
+};
+
+/// Gives a bracket at either end of a line that reads from the right the level of the left-to-right letter that it
+/// touches, where `ends` tells that it belongs to that letter's phrase. Whether any level changed.
+bool keepEndBracketsWithTheirPhrase(EndBrackets ends, std::vector<UBiDiLevel>& levels) {
+    bool changed = false;
+    const auto keep = [&](std::size_t bracket, std::size_t letter) {
+        if ((levels[letter] & 1) != 0 || levels[bracket] == levels[letter])
+            return;
+        levels[bracket] = levels[letter];
+        changed = true;
+    };
+    if (levels.size() >= 2 && ends.left)
+        keep(0, 1);
+    if (levels.size() >= 2 && ends.right)
+        keep(levels.size() - 1, levels.size() - 2);
+    return changed;
+}
+
+/// In a line that reads from the right, a number that stands between a bracket at the end of a run of left-to-right
+/// letters and right-to-left letters or the line's end is no part of the phrase in brackets: the direct algorithm sets
+/// a number written after right-to-left words and before a phrase in brackets, as "בשנת 1905 (The Gift)", between the
+/// two, and one written after the phrase at its far side, the other way round. The inverse algorithm, taking numbers
+/// for Latin letters, would read it within the phrase, at its far end: it is read as a run of its own. Whether any
+/// level changed.
+bool readNumbersBesideBracketsApart(const std::u16string& shown, UBiDiLevel paragraphLevel,
+                                    std::vector<UBiDiLevel>& levels) {
+    const auto direction = [&](std::ptrdiff_t at) { return u_charDirection(shown[static_cast<std::size_t>(at)]); };
+    const auto space = [&](std::ptrdiff_t at) { return direction(at) == U_WHITE_SPACE_NEUTRAL; };
+    const auto even = [&](std::ptrdiff_t at) { return (levels[static_cast<std::size_t>(at)] & 1) == 0; };
+    const auto bracket = [&](std::ptrdiff_t at) {
+        return even(at) &&
+               u_getIntPropertyValue(shown[static_cast<std::size_t>(at)], UCHAR_BIDI_PAIRED_BRACKET_TYPE) != U_BPT_NONE;
+    };
+    const auto size = std::ssize(shown);
+    // From `at` on in the direction of `step`, past the spaces: where they end.
+    const auto pastSpaces = [&](std::ptrdiff_t at, std::ptrdiff_t step) {
+        while (at >= 0 && at < size && space(at))
+            at += step;
+        return at;
+    };
+    bool changed = false;
+    for (std::ptrdiff_t first = 0; first < size;) {
+        if (direction(first) != U_EUROPEAN_NUMBER || !even(first)) {
+            ++first;
+            continue;
+        }
+        // The number, with the signs that part its digits.
+        std::ptrdiff_t end = first + 1;
+        while (end < size && even(end) &&
+               (direction(end) == U_EUROPEAN_NUMBER ||
+                ((direction(end) == U_COMMON_NUMBER_SEPARATOR || direction(end) == U_EUROPEAN_NUMBER_SEPARATOR) &&
+                 end + 1 < size && direction(end + 1) == U_EUROPEAN_NUMBER)))
+            ++end;
+        const std::ptrdiff_t left = pastSpaces(first - 1, -1);
+        const std::ptrdiff_t right = pastSpaces(end, 1);
+        const auto outside = [&](std::ptrdiff_t at) { return at < 0 || at >= size || !even(at); };
+        if ((left >= 0 && bracket(left) && outside(right)) || (right < size && bracket(right) && outside(left))) {
+            for (std::ptrdiff_t at = left + 1; at < first; ++at)
+                levels[static_cast<std::size_t>(at)] = paragraphLevel;
+            for (std::ptrdiff_t at = end; at < right; ++at)
+                levels[static_cast<std::size_t>(at)] = paragraphLevel;
+            changed = true;
+        }
+        first = end;
+    }
+    return changed;
+}
+
 /// For text in the order in which it stands, the order in which it is read, by the inverse of the bidirectional
 /// algorithm: the text that the algorithm would show as it stands. Empty when it cannot tell. `levels` are those of
 /// the units as they stand, odd where a unit is in a run that reads from the right; `drawnAt` where the file draws
 /// each.
 std::vector<int32_t> readingIndexes(const std::u16string& shown, const std::vector<std::size_t>& drawnAt,
-                                    UBiDiLevel paragraphLevel, std::vector<UBiDiLevel>& levels) {
+                                    EndBrackets endBrackets, UBiDiLevel paragraphLevel,
+                                    std::vector<UBiDiLevel>& levels) {
     thread_local std::unique_ptr<UBiDi, BidiCloser> bidi(ubidi_open());
     if (!bidi)
         return {};
@@ -866,7 +943,12 @@ std::vector<int32_t> readingIndexes(const std::u16string& shown, const std::vect
     if (U_FAILURE(status) || !given)
         return {};
     levels.assign(given, given + shown.size());
-    if (keepBracketsWithTheirRun(shown, drawnAt, paragraphLevel, levels))
+    bool changed = keepBracketsWithTheirRun(shown, drawnAt, paragraphLevel, levels);
+    if (paragraphLevel == 1) {
+        changed = keepEndBracketsWithTheirPhrase(endBrackets, levels) || changed;
+        changed = readNumbersBesideBracketsApart(shown, paragraphLevel, levels) || changed;
+    }
+    if (changed)
         ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), indexes.data());
     return indexes;
 }
@@ -885,7 +967,8 @@ bool holdsRightToLeft(const std::u16string& shown) {
 /// right. `readFromTheRight` tells which it chose, and `fromTheRight` which units, as they stand, are in a run that
 /// reads from the right. `drawnAt` tells where the file draws each unit.
 std::vector<std::size_t> readingOrderOf(const std::u16string& shown, const std::vector<std::size_t>& drawnAt,
-                                        LineDirection known, bool& readFromTheRight, std::vector<bool>& fromTheRight) {
+                                        EndBrackets endBrackets, LineDirection known, bool& readFromTheRight,
+                                        std::vector<bool>& fromTheRight) {
     readFromTheRight = false;
     fromTheRight.assign(shown.size(), false);
     std::vector<std::size_t> order(shown.size());
@@ -902,7 +985,7 @@ std::vector<std::size_t> readingOrderOf(const std::u16string& shown, const std::
     std::vector<UBiDiLevel> levels[2];
     bool fits[2] = {};
     for (const UBiDiLevel level : {0, 1}) {
-        candidates[level] = readingIndexes(shown, drawnAt, level, levels[level]);
+        candidates[level] = readingIndexes(shown, drawnAt, endBrackets, level, levels[level]);
         if (candidates[level].size() != shown.size())
             return order;
         std::u16string read;
@@ -1028,8 +1111,19 @@ std::optional<std::vector<PdfCharacter>> takeTheStopsBeforeTheFirstLetter(std::v
 /// A line of left-to-right letters alone in a paragraph that reads from the right, as the end of a phrase of the other
 /// script: the stops and closing brackets at its left end, before its first letter, are those that end it, which the
 /// paragraph's direction sets at the far end of the line (Unicode's rule N1), and are read after its letters. An
-/// opening bracket there begins the phrase, and so does a quote without a stop beside it.
+/// opening bracket there begins the phrase, and so does a quote without a stop beside it, unless the file draws it as
+/// one of the paragraph's own script.
 void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
+    // An opening bracket there that the file draws in another font than the letter after it, as it draws the brackets
+    // of the paragraph's own script, is a closing one of that script, which the paragraph's direction shows turned
+    // about, given as drawn.
+    const auto firstLetter =
+        std::ranges::find_if(read, [](const PdfCharacter& c) { return u_isalnum(static_cast<UChar32>(c.code)) != 0; });
+    if (firstLetter != read.begin() && firstLetter != read.end() && firstLetter->inAnotherFont) {
+        PdfCharacter& before = *std::prev(firstLetter);
+        if (u_getIntPropertyValue(static_cast<UChar32>(before.code), UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_OPEN)
+            before.code = static_cast<char32_t>(u_getBidiPairedBracket(static_cast<UChar32>(before.code)));
+    }
     const std::optional<std::vector<PdfCharacter>> stops = takeTheStopsBeforeTheFirstLetter(read, true);
     if (!stops)
         return;
@@ -1037,7 +1131,9 @@ void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
     // after one (Unicode's line breaking, LB14); and the line's one quotation mark there, which the paragraph's
     // direction sets there where it opens the phrase (rule N1): no line ends after a quotation mark either (LB19), and
     // one that closes a quotation there mostly closes one that the line opens too. An apostrophe between two letters
-    // is no quotation mark.
+    // is no quotation mark. A closing bracket there that the file draws in another font than the letter before it,
+    // as it draws the brackets of the paragraph's own script, is an opening one of that script, which the
+    // paragraph's direction shows turned about, given as drawn.
     std::size_t quotes = 0;
     for (std::size_t at = 0; at < read.size(); ++at) {
         const bool apostrophe = at > 0 && at + 1 < read.size() && u_isalpha(static_cast<UChar32>(read[at - 1].code)) &&
@@ -1045,16 +1141,24 @@ void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
         quotes += isQuote(read[at]) && !apostrophe ? 1 : 0;
     }
     const bool oneQuote = quotes == 1;
+    const auto turned = [](const PdfCharacter& c) {
+        return c.inAnotherFont && u_charType(static_cast<UChar32>(c.code)) == U_END_PUNCTUATION &&
+               u_getIntPropertyValue(static_cast<UChar32>(c.code), UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_CLOSE;
+    };
     auto last = read.end();
     while (last != read.begin()) {
         const PdfCharacter& c = *(last - 1);
         if (c.code != ' ' && u_charType(static_cast<UChar32>(c.code)) != U_START_PUNCTUATION &&
-            !(oneQuote && isQuote(c)))
+            !(oneQuote && isQuote(c)) && !turned(c))
             break;
         --last;
     }
     std::vector<PdfCharacter> opening(last, read.end());
     std::erase_if(opening, [](const PdfCharacter& c) { return c.code == ' '; });
+    for (PdfCharacter& c : opening) {
+        if (turned(c))
+            c.code = static_cast<char32_t>(u_getBidiPairedBracket(static_cast<UChar32>(c.code)));
+    }
     read.erase(last, read.end());
     read.insert(read.begin(), opening.rbegin(), opening.rend());
     read.insert(read.end(), stops->begin(), stops->end());
@@ -1205,13 +1309,63 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
         }
     }
 
+    // The file draws a bracket in the font of the phrase that holds it: at an end of the line, where the line's
+    // right-to-left letters are drawn in another font, one without its pair on the line, drawn next to the
+    // left-to-right letter or the digit that it touches, in that one's font, is the phrase's.
+    const auto endBracketsOf = [&] {
+        const auto strong = [&](std::size_t unit) { return strongDirectionOf(units[unit].base()); };
+        // Whether the file draws the two one right after the other in one font.
+        const auto drawnInOneFont = [&](std::size_t a, std::size_t b) {
+            const std::size_t later = units[a].drawnAt > units[b].drawnAt ? a : b;
+            return units[later].drawnAt == std::min(units[a].drawnAt, units[b].drawnAt) + 1 &&
+                   !units[later].characters.front().inAnotherFont;
+        };
+        const auto ofPhrase = [&](std::size_t end, std::size_t next) {
+            if (shown[end].space || shown[next].space)
+                return false;
+            const std::size_t bracket = shown[end].unit;
+            const std::size_t letter = shown[next].unit;
+            // A bracket whose pair the line holds takes its level with that pair.
+            const auto pair = static_cast<char32_t>(u_charMirror(static_cast<UChar32>(units[bracket].base())));
+            return u_getIntPropertyValue(static_cast<UChar32>(units[bracket].base()), UCHAR_BIDI_PAIRED_BRACKET_TYPE) !=
+                       U_BPT_NONE &&
+                   std::ranges::none_of(units, [&](const Unit& unit) { return unit.base() == pair; }) &&
+                   (strong(letter) == Strong::LeftToRight ||
+                    u_charDirection(static_cast<UChar32>(units[letter].base())) == U_EUROPEAN_NUMBER) &&
+                   drawnInOneFont(bracket, letter);
+        };
+        if (shown.size() < 2)
+            return EndBrackets{};
+        const EndBrackets ends{.left = ofPhrase(0, 1), .right = ofPhrase(shown.size() - 1, shown.size() - 2)};
+        if (!ends.left && !ends.right)
+            return ends;
+        std::vector<std::size_t> byDrawing(units.size());
+        for (std::size_t i = 0; i < units.size(); ++i)
+            byDrawing[units[i].drawnAt] = i;
+        // Whether the font changes between two letters of each direction drawn one after the other, signs and
+        // digits between them drawn in either.
+        Strong letterBefore = Strong::None;
+        bool fontChanged = false;
+        for (const std::size_t unit : byDrawing) {
+            fontChanged = fontChanged || units[unit].characters.front().inAnotherFont;
+            const Strong direction = strong(unit);
+            if (direction == Strong::None)
+                continue;
+            if (letterBefore != Strong::None && direction != letterBefore && fontChanged)
+                return ends;
+            letterBefore = direction;
+            fontChanged = false;
+        }
+        return EndBrackets{};
+    };
+
     // A line that the file draws from its right end reads from the right, where its paragraph tells nothing.
     LineDirection known = line.paragraph;
     if (known == LineDirection::Unknown && holdsRightToLeft(standIns) && drawnFromTheRight(line))
         known = LineDirection::FromTheRight;
     std::vector<bool> inRightToLeftRun;
     const std::vector<std::size_t> order =
-        readingOrderOf(standIns, drawnAt, known, *readFromTheRight, inRightToLeftRun);
+        readingOrderOf(standIns, drawnAt, endBracketsOf(), known, *readFromTheRight, inRightToLeftRun);
     const bool leftToRightAlone = !holdsRightToLeft(standIns);
     // Unicode's rule L4 shows a mirrored character of a run that reads from the right as its mirror image, which some
     // text maps give in its place: that is undone where the line's brackets show it.

@@ -1651,6 +1651,17 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // A pointed Hebrew paragraph whose last line ends with a stop beside the points of its last letter, over a line
         // of English alone that goes on inside a bracket opened at the end of the line above.
         {"para-writer-hebrew-pointed-phrases-wide", "para-hebrew-pointed-phrases.txt"},
+        // English phrases that XeLaTeX sets left to right inside Hebrew and Arabic lines: a year written before a
+        // phrase in brackets that holds a year of its own, and a number written after such a phrase, each apart from
+        // it; and a phrase whose brackets it holds, broken over two lines, its opening bracket at the far end of the
+        // first and its closing one at the near end of the next, each drawn in the phrase's font. In Arabic, the
+        // phrase in brackets of the Arabic text, which XeLaTeX draws in the Arabic font, turned about: a line of
+        // English alone holds its opening bracket at its right end, and another its closing one at its left end.
+        {"para-xelatex-english-in-hebrew", "para-xelatex-english-in-hebrew.txt"},
+        {"para-xelatex-english-in-arabic", "para-xelatex-english-in-arabic.txt"},
+        // LuaLaTeX draws the line in the order in which it is read, the bracket between the Hebrew words and the
+        // phrase; a phrase whose brackets stand at a line's end and the next word's beginning keeps them paired.
+        {"para-lualatex-english-in-hebrew", "para-lualatex-english-in-hebrew.txt"},
     };
     for (const auto& [name, sourceName] : files) {
         std::vector<std::string> source;

@@ -41,6 +41,58 @@ TEST(PdfReadingOrder, ReadsALineInTheDirectionOfItsParagraph) {
         EXPECT_EQ(test::read(drawnLine(words, drawn, gaps)), text);
 }
 
+/// A number between a phrase in brackets, run left to right inside a right-to-left line, and the line's words or its
+/// start, spaces apart, is no part of the phrase: it is read on its own side of it, where the text wrote it. Without
+/// the brackets, touching them, or between two phrases, it reads with the phrase as it stands.
+TEST(PdfReadingOrder, ReadsANumberBesideAPhraseInBracketsApartFromIt) {
+    const std::pair<std::vector<std::u32string>, std::string> cases[] = {
+        {{U"(The", U"Gift,", U"1905)", U"1905", U"תנשב"}, "בשנת 1905 (The Gift, 1905)"},
+        {{U"םימעפ", U"12", U"(The", U"Gift)", U"הגצהה"}, "ההצגה (The Gift) 12 פעמים"},
+        {{U"אוה", U"(The", U"Gift)", U"1905"}, "1905 (The Gift) הוא"},
+        {{U"The", U"Gift", U"1905", U"תנשב"}, "בשנת The Gift 1905"},
+        {{U"(The", U"Gift)1905", U"תנשב"}, "בשנת (The Gift)1905"},
+        {{U"(A)", U"12", U"(B)", U"רפס"}, "ספר (A) 12 (B)"},
+    };
+    for (const auto& [words, text] : cases) {
+        std::vector<std::size_t> drawn(words.size());
+        std::iota(drawn.begin(), drawn.end(), 0);
+        PdfLine line = drawnLine(words, drawn, {});
+        line.paragraph = LineDirection::FromTheRight;
+        EXPECT_EQ(test::read(line), text);
+    }
+}
+
+/// A bracket at an end of a right-to-left line, touching a Latin phrase that the line breaks inside, is the phrase's
+/// where the file draws it in the phrase's font and the line's right-to-left words in another: the phrase opens or
+/// closes there. Drawn in the font of those words, or where one font draws the whole line, it is theirs, turned about.
+TEST(PdfReadingOrder, ReadsABracketAtALinesEndDrawnInItsPhrasesFontWithThePhrase) {
+    enum class Font { OfThePhrase, OfTheWords, OneForAll };
+    const std::tuple<std::vector<std::u32string>, Font, std::string> cases[] = {
+        {{U"(The", U"Sea", U"by", U"שדחה"}, Font::OfThePhrase, "החדש (The Sea by"},
+        {{U"(The", U"Sea", U"by", U"שדחה"}, Font::OfTheWords, "החדש The Sea by)"},
+        {{U"(The", U"Sea", U"by", U"שדחה"}, Font::OneForAll, "החדש The Sea by)"},
+        {{U"עיגי", U"Ernest", U"1952)"}, Font::OfThePhrase, "Ernest 1952) יגיע"},
+        {{U"עיגי", U"Ernest", U"1952)"}, Font::OfTheWords, "(Ernest 1952 יגיע"},
+    };
+    for (const auto& [words, font, text] : cases) {
+        std::vector<std::size_t> drawn(words.size());
+        std::iota(drawn.begin(), drawn.end(), 0);
+        PdfLine line = drawnLine(words, drawn, {});
+        line.paragraph = LineDirection::FromTheRight;
+        for (PdfLineWord& word : line.words) {
+            for (std::size_t at = 0; at < word.characters.size() && font != Font::OneForAll; ++at) {
+                // The file changes fonts where a word of the other script begins, and around a bracket drawn in the
+                // font of the words.
+                const bool bracket = word.characters[at].code == U'(' || word.characters[at].code == U')';
+                const bool afterBracket = at > 0 && (word.characters[at - 1].code == U'(');
+                word.characters[at].inAnotherFont = (at == 0 && &word != &line.words.front()) ||
+                                                    (font == Font::OfTheWords && (bracket || afterBracket));
+            }
+        }
+        EXPECT_EQ(test::read(line), text) << text;
+    }
+}
+
 /// A line that ends inside a phrase of the other direction than its paragraph's, as an office suite draws it: the space
 /// at which it broke the line stands at the far end of the phrase, beside the bracket or quotation mark that opens it,
 /// and is read at the line's end, where the page leaves it out. A quotation mark that touches the word before it
