@@ -1632,6 +1632,10 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // Hebrew sentences whose stops a fallback font draws, with no space after them at a line's end, the first
         // drawn on the page the stop that ends the first line, within its paragraph.
         {"para-pango-hebrew-sentences", "para-hebrew-sentences.txt"},
+        // Justified, a paragraph that begins with an English title in quotation marks on a line of its own reads from
+        // the left as a whole, as its first strong letter sets it: Pango gives the space at which it broke that line at
+        // the line's right end, and sets the Hebrew lines under it from margin to margin, the last flush left.
+        {"para-pango-hebrew-quoted-justified", "para-hebrew-quoted-phrases.txt"},
         // Every paragraph set from the right and flush left: the last line of the English sentence, its stop at the
         // left end, in line with the line above at that end.
         {"lines-pango-wrapped-from-the-right", "lines-pango-wrapped-from-the-left.txt"},
