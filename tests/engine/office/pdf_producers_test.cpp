@@ -1628,6 +1628,10 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // last line of that paragraph, which is set from the left.
         {"para-pango-urdu-phrases-justified-narrow", "para-urdu-phrases.txt"},
         {"para-pango-persian-phrases", "para-persian-bracket-starts.txt"},
+        // Justified 8 cm wide in Naskh, a line that ends in a quotation of English and one Persian word after it, the
+        // word's letter and the quotation mark beside it the first two glyphs drawn: Naskh boxes its letter far lower
+        // than the Latin font boxes the mark on the same baseline, which tells no line at an angle.
+        {"para-pango-persian-quoted-227", "para-persian-phrases.txt"},
         {"para-pango-arabic-phrases-narrow", "para-arabic-phrases.txt"},
         // Hebrew sentences whose stops a fallback font draws, with no space after them at a line's end, the first
         // drawn on the page the stop that ends the first line, within its paragraph.
