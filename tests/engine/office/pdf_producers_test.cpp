@@ -1640,6 +1640,8 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // the left as a whole, as its first strong letter sets it: Pango gives the space at which it broke that line at
         // the line's right end, and sets the Hebrew lines under it from margin to margin, the last flush left.
         {"para-pango-hebrew-quoted-justified", "para-hebrew-quoted-phrases.txt"},
+        // Set ragged, that title's line ends with the paragraph's first Hebrew word, the break space at its right end.
+        {"para-pango-hebrew-quoted-ragged", "para-hebrew-quoted-phrases.txt"},
         // Every paragraph set from the right and flush left: the last line of the English sentence, its stop at the
         // left end, in line with the line above at that end.
         {"lines-pango-wrapped-from-the-right", "lines-pango-wrapped-from-the-left.txt"},
