@@ -194,6 +194,14 @@ bool continuesAtAngle(DrawnLine& line, const DrawnWord& previous, const DrawnWor
     const double fromAxis = std::abs(std::remainder(direction, quarter));
     if (fromAxis < leastSlant || (line.slant && turnBetween(direction, *line.slant) > widestTurn))
         return false;
+    // A glyph of Arabic script and one beside it whose pens stand on one baseline are level, though the fonts box them
+    // to different heights, as Naskh boxes its letters far below a quotation mark of a Latin font: the middles of
+    // their boxes tell no angle.
+    const std::optional<PdfRect>& penA = previous.word->baseline;
+    const std::optional<PdfRect>& penB = next.word->baseline;
+    if (!line.slant && (previous.arabic || next.arabic) && penA && penB &&
+        std::abs(std::remainder(directionBetween(*penA, *penB), quarter)) < leastSlant)
+        return false;
     if (!line.slant)
         line.slant = direction;
     return true;

@@ -370,12 +370,29 @@ bool givesSpaceAtEnd(std::span<const PdfRect> spaces, const PdfBox& box,
     return false;
 }
 
+/// Whether the line reads from the left, holds a left-to-right letter, and the layout gives the space at which it
+/// broke it, for no glyph, at its right end: a line's closing space takes its paragraph's direction (Unicode's rule
+/// L1), so the line stands in a paragraph that reads from the left as a whole, as Pango sets one whose first strong
+/// letter is Latin, though the lines under it hold right-to-left words alone. In a paragraph read from the right the
+/// space stands at the line's left end.
+bool breaksAtItsRightEnd(const PdfBox& box) {
+    if (box.rightToLeft || box.rotation != 0 || !box.spaceGivenAtEnd || box.spaceDrawnAtEnd)
+        return false;
+    for (std::int32_t at = 0; at < static_cast<std::int32_t>(box.text.size());) {
+        UChar32 code = 0;
+        U8_NEXT(box.text.data(), at, static_cast<std::int32_t>(box.text.size()), code);
+        if (code >= 0 && strongDirectionOf(static_cast<char32_t>(code)) == Strong::LeftToRight)
+            return true;
+    }
+    return false;
+}
+
 /// The lines under the first of a paragraph that reads from the left as a whole, each a run of right-to-left words
 /// read from the right, go on from the left, set from the left as that first line is, down to the paragraph's last
 /// line: the layout gives the space at which it broke each line above that within the paragraph, and none after it.
 void readOnFromTheLeft(std::vector<PdfBox>& boxes) {
     for (std::size_t at = 0; at < boxes.size(); ++at) {
-        if (!boxes[at].beginsFromTheLeft)
+        if (!boxes[at].beginsFromTheLeft && !breaksAtItsRightEnd(boxes[at]))
             continue;
         for (std::size_t under = at + 1; under < boxes.size(); ++under) {
             const PdfBox& above = boxes[under - 1];

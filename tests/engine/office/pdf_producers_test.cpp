@@ -1628,10 +1628,20 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // last line of that paragraph, which is set from the left.
         {"para-pango-urdu-phrases-justified-narrow", "para-urdu-phrases.txt"},
         {"para-pango-persian-phrases", "para-persian-bracket-starts.txt"},
+        // Justified 8 cm wide in Naskh, a line that ends in a quotation of English and one Persian word after it, the
+        // word's letter and the quotation mark beside it the first two glyphs drawn: Naskh boxes its letter far lower
+        // than the Latin font boxes the mark on the same baseline, which tells no line at an angle.
+        {"para-pango-persian-quoted-227", "para-persian-phrases.txt"},
         {"para-pango-arabic-phrases-narrow", "para-arabic-phrases.txt"},
         // Hebrew sentences whose stops a fallback font draws, with no space after them at a line's end, the first
         // drawn on the page the stop that ends the first line, within its paragraph.
         {"para-pango-hebrew-sentences", "para-hebrew-sentences.txt"},
+        // Justified, a paragraph that begins with an English title in quotation marks on a line of its own reads from
+        // the left as a whole, as its first strong letter sets it: Pango gives the space at which it broke that line at
+        // the line's right end, and sets the Hebrew lines under it from margin to margin, the last flush left.
+        {"para-pango-hebrew-quoted-justified", "para-hebrew-quoted-phrases.txt"},
+        // Set ragged, that title's line ends with the paragraph's first Hebrew word, the break space at its right end.
+        {"para-pango-hebrew-quoted-ragged", "para-hebrew-quoted-phrases.txt"},
         // Every paragraph set from the right and flush left: the last line of the English sentence, its stop at the
         // left end, in line with the line above at that end.
         {"lines-pango-wrapped-from-the-right", "lines-pango-wrapped-from-the-left.txt"},
