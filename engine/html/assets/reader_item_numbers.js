@@ -86,17 +86,24 @@ function writeItemNumbers() {
             const sentence = marker && firstSentenceOf(item);
             number += reversed ? -1 : 1;
             if (!sentence) continue;
+            // What is drawn stands out of the item's line, and would be an object of its own among those that the
+            // line holds, though none of its text: a screen reader that finds the line's link by its place among them
+            // would take the drawing for the link, and read neither. It is hidden, and the words stand beside it.
+            const written = document.createElement("span");
+            written.className = "itemMarker";
             const drawn = document.createElement("span");
-            drawn.className = "itemMarker";
+            drawn.className = "itemDrawing";
+            drawn.setAttribute("aria-hidden", "true");
             if (marker.bullet) drawn.dataset.bullet = marker.bullet;
             else drawn.dataset.drawn = marker.drawn;
+            written.append(drawn);
             if (marker.heard) {
                 const heard = document.createElement("span");
                 heard.className = "itemNumber";
                 heard.textContent = marker.heard;
-                drawn.append(heard);
+                written.append(heard);
             }
-            placeOfNumber(sentence, item).before(drawn);
+            placeOfNumber(sentence, item).before(written);
             item.classList.add("numberedItem");
         }
     }

@@ -2845,6 +2845,20 @@ TEST_F(WithScreenReaderSpeaking, EachListItemIsHeardWithItsNumberInItsLine) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, AListItemThatBeginsWithALinkIsHeardWithItsNumberAndTheLinkInItsLine) {
+    // The number drawn beside the item is no object of its line, among which the line's link is found by its place.
+    const test::Epub epub{.chapters = {"<h1>Steps</h1><ol><li><a href='https://example.org/one'>Linked words</a> after."
+                                       "</li><li>Plain item.</li></ol><p>The end.</p>"}};
+    RunningApp app(folder.write("steps.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Steps"; }));
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 6)) << orca.saidFrom(from);
+    EXPECT_THAT(heardFrom(from), testing::HasSubstr("1. link Linked words after. 2. Plain item. The end."))
+        << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsAndWhereItLeadsInTheListOfLinks) {
     const test::Epub epub{.chapters = {"<h1>Links</h1><p>Going far and wide, on and on.</p>"
                                        "<p>Go <a href='https://example.org/one'>north</a> on.</p>"

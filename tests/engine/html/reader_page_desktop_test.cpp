@@ -259,7 +259,8 @@ TEST_F(ReaderPage, AnOrderedListCountsFromTheNumbersThatTheBookGivesInItsKindOfN
         "  const number = item.querySelector('.itemNumber');"
         "  const marker = item.querySelector('.itemMarker');"
         "  const sentence = number?.closest('.sentence') ? 'in a sentence' : sentenceOfNumber(marker)?.textContent;"
-        "  return getComputedStyle(item).listStyleType + ' ' + (marker?.dataset.bullet ?? number?.textContent) +"
+        "  return getComputedStyle(item).listStyleType + ' ' + (marker?.querySelector('[data-bullet]')?.dataset.bullet "
+        "?? number?.textContent) +"
         "    sentence;"
         "}).join()).join('|')";
     for (const auto& [name, bytes, expected, shown] :
