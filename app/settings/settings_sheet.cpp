@@ -142,7 +142,10 @@ void SettingsSheet::keepARowInSight() {
         int sheet = 0;
         int natural = 0;
         get_preferred_height(sheet, natural);
-        const int room = area->height - usualFrame.height - (sheet - scroller_.get_min_content_height());
+        int most = area->height - usualFrame.height;
+        if (mostHeight_)
+            most = std::min(most, mostHeight_());
+        const int room = most - (sheet - scroller_.get_min_content_height());
         // The sheet is laid out again, and this is done anew, once the button has moved.
         if (closeHeight_ == 0 && room < least)
             return letCloseScrollWithForm(true);
@@ -153,6 +156,12 @@ void SettingsSheet::keepARowInSight() {
     least = std::max(0, std::min(least, scroller_.get_max_content_height()));
     if (least != scroller_.get_min_content_height())
         scroller_.set_min_content_height(least);
+    // A slider whose value below its track would be taller than the view draws the value smaller, so that the focused
+    // slider is seen whole with its value.
+    for (const Row& row : rows_) {
+        if (auto* slider = dynamic_cast<StepSlider*>(&row.control))
+            slider->fitWithinHeight(least - 2 * static_cast<int>(form_.get_border_width()));
+    }
 }
 
 void SettingsSheet::letCloseScrollWithForm(bool within) {

@@ -49,6 +49,10 @@ protected:
     /// For a screen that speaks samples: they end when the focus moves and when the screen closes.
     void stopSamplesOnLeaving();
 
+    /// For a sheet that leaves part of the window below in sight: the sheet, without its frame, is no higher than
+    /// `mostHeight` tells, and the form scrolls within it, in the largest text too.
+    void keepNoHigherThan(std::function<int()> mostHeight) { mostHeight_ = std::move(mostHeight); }
+
 private:
     struct Row {
         /// None for a wide row.
@@ -80,6 +84,7 @@ private:
     sigc::connection showingFocus_;
     std::vector<std::function<void()>> updates_;
     sigc::connection focusOnMap_;
+    std::function<int()> mostHeight_;
 };
 
 /// A label that its container will own, and that wraps rather than widen the screen.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lq {
 namespace {
@@ -124,9 +125,16 @@ void StepSlider::fitValueTo(int width) {
     whole->get_pixel_size(textWidth, textHeight);
     // In hundredths, so that the label, laid out again at the size that it is given, comes to rest.
     constexpr double steps = 100;
-    const double scale = get_orientation() == Gtk::ORIENTATION_VERTICAL && width > 0 && textWidth > width
-                             ? std::floor(steps * width / textWidth) / steps
-                             : 1;
+    const bool below = get_orientation() == Gtk::ORIENTATION_VERTICAL;
+    double scale = below && width > 0 && textWidth > width ? std::floor(steps * width / textWidth) / steps : 1;
+    if (below && mostHeight_ > 0 && textHeight > 0) {
+        int track = 0;
+        int natural = 0;
+        scale_.get_preferred_height(track, natural);
+        const int room = mostHeight_ - track - get_spacing();
+        if (textHeight > room)
+            scale = std::min(scale, std::max(1.0, std::floor(steps * room / textHeight)) / steps);
+    }
     if (scale == valueScale_)
         return;
     valueScale_ = scale;
@@ -136,6 +144,12 @@ void StepSlider::fitValueTo(int width) {
         attributes.insert(smaller);
     }
     valueLabel_.set_attributes(attributes);
+}
+
+void StepSlider::fitWithinHeight(int height) {
+    // Before the value is laid out, at its first allocation.
+    if (std::exchange(mostHeight_, std::max(0, height)) != mostHeight_ && valueLabel_.get_mapped())
+        fitValueTo(valueLabel_.get_allocated_width());
 }
 
 void StepSlider::setValue(int value) {

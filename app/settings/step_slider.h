@@ -43,6 +43,10 @@ public:
 
     void setValue(int value);
 
+    /// Below the track, the value is drawn no larger than leaves the slider, track and value, within `height`: in
+    /// very large text it would be taller than the view that the slider stands in. None, at 0.
+    void fitWithinHeight(int height);
+
 private:
     /// Below the track, as in very large text on a small screen, the value is drawn no larger than fits `width` on one
     /// line: a value wider than the sheet, wrapped, had its last letters below the sheet's view.
@@ -51,6 +55,7 @@ private:
     StepScale scale_;
     Gtk::Label valueLabel_;
     double valueScale_ = 1;
+    int mostHeight_ = 0;
     sigc::connection moved_;
 };
 

@@ -16,6 +16,7 @@ using Model = LQTextSettingsViewModel;
 LQTextSettingsVC::LQTextSettingsVC()
     : SettingsSheet(LocalizedString("textSettings-text_settings")),
       viewModel_(LQReaderModule::instance().settings, ust_reader_meta_getBookType()) {
+    keepNoHigherThan([this] { return besidePage_.mostHeight(); });
     for (const NumberSetting* setting : {&Model::textSize, &Model::margins, &Model::lineSpacing, &Model::letterSpacing})
         addNumberRow(*setting);
     if (viewModel_.offersAltText())

@@ -86,7 +86,7 @@ void BelowThePage::place() {
     // one wider than the screen, before the sheet was fitted to it.
     if (area)
         width = std::min(width, sizeWithin({width, height}, {area->width, area->height}, {frameWidth, 0}).width);
-    if (const int most = content->height / 2 - frameHeight; height > most) {
+    if (const int most = mostHeight(); height > most) {
         int least = 0;
         int natural = 0;
         sheet_.get_preferred_height(least, natural);
@@ -107,6 +107,20 @@ void BelowThePage::place() {
     sheet_.get_position(atX, atY);
     if (std::abs(atX - x) > 1 || std::abs(atY - y) > 1)
         sheet_.move(x, y);
+}
+
+int BelowThePage::mostHeight() {
+    Gtk::Window& main = LQRouter::instance().window();
+    const std::optional<GdkRectangle> content = contentOf(main);
+    const std::optional<GdkRectangle> framed = frameOf(sheet_);
+    int frameHeight = usualFrame.height;
+    if (framed) {
+        int width = 0;
+        int height = 0;
+        sheet_.get_size(width, height);
+        frameHeight = framed->height - height;
+    }
+    return std::max(1, (content ? content->height : main.get_height()) / 2 - frameHeight);
 }
 
 void BelowThePage::tellWhereItStands() {

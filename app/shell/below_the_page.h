@@ -17,6 +17,10 @@ public:
     BelowThePage(const BelowThePage&) = delete;
     BelowThePage& operator=(const BelowThePage&) = delete;
 
+    /// The height that the sheet, without its frame, may take: half the main window's, less the frame. What the sheet
+    /// holds is to fit it, scrolling within, however large its text: the page keeps the rest.
+    int mostHeight();
+
 private:
     /// Makes the sheet, frame and all, no taller than half the main window, and sets it on its bottom edge.
     void place();

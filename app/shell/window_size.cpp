@@ -276,14 +276,19 @@ void scrollContentOf(GtkWindow* window) {
     atk_object_set_name(gtk_widget_get_accessible(scrolled), words.c_str());
 }
 
+/// The row of a dialog's buttons; none for another window.
+GtkWidget* buttonsOf(GtkWindow* window) {
+    if (!GTK_IS_DIALOG(window))
+        return nullptr;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    return gtk_dialog_get_action_area(GTK_DIALOG(window));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 /// Sets a dialog's buttons one above another, where side by side they are wider than `room`: in large text a row of
 /// three is wider than the screen, and no view that scrolls may hold them, since they must stay in sight.
 void stackButtonsOf(GtkWindow* window, int room) {
-    if (!GTK_IS_DIALOG(window))
-        return;
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GtkWidget* const buttons = gtk_dialog_get_action_area(GTK_DIALOG(window));
-    G_GNUC_END_IGNORE_DEPRECATIONS
+    GtkWidget* const buttons = buttonsOf(window);
     if (!buttons || !GTK_IS_ORIENTABLE(buttons) ||
         gtk_orientable_get_orientation(GTK_ORIENTABLE(buttons)) != GTK_ORIENTATION_HORIZONTAL)
         return;
@@ -292,6 +297,17 @@ void stackButtonsOf(GtkWindow* window, int room) {
     gtk_widget_get_preferred_width(buttons, &least, &natural);
     if (least > room)
         gtk_orientable_set_orientation(GTK_ORIENTABLE(buttons), GTK_ORIENTATION_VERTICAL);
+}
+
+/// Draws a dialog's buttons no larger than the window's bars, where with them the dialog is higher than `room`: in the
+/// largest text the file chooser's two buttons, one above the other, were higher than a small screen, and the last
+/// stood below its foot with the chooser's list left a strip.
+void boundButtonsOf(GtkWindow* window, int room) {
+    GtkWidget* const buttons = buttonsOf(window);
+    GtkRequisition lowest{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(window), &lowest, nullptr);
+    if (buttons && lowest.height > room)
+        gtk_style_context_add_class(gtk_widget_get_style_context(buttons), "sheet-bar");
 }
 
 /// What a window may take of `area` within its frame.
@@ -314,23 +330,8 @@ WindowSize resizeWithin(GtkWindow* window, const GdkRectangle& area, WindowSize 
     return fitted;
 }
 
-/// Makes `window` no larger than its work area, and moves it, frame and all, within it.
-void fitWithinWorkArea(GtkWindow* window) {
-    const std::optional<GdkRectangle> area = workAreaOf(window);
-    if (!area)
-        return;
-    const WindowSize frame = frameOf(window);
-    const WindowSize room = roomIn(*area, frame);
-    stackButtonsOf(window, room.width);
-    narrowLabelsTo(window, room.width);
-    // The toolkit makes no window lower than its content's height at its least width, which may be more than the
-    // height at the width that it gets, as a wrapped count of places found is.
-    GtkRequisition lowest{};
-    gtk_widget_get_preferred_size(GTK_WIDGET(window), &lowest, nullptr);
-    if (const WindowSize least = leastSizeOf(window, room.width);
-        least.width > room.width || least.height > room.height || lowest.height > room.height)
-        scrollContentOf(window);
-    const WindowSize fitted = resizeWithin(window, *area, frame);
+/// Moves `window`, of `size` within `frame`, where it reaches beyond `area`.
+void moveWithin(GtkWindow* window, const GdkRectangle& area, WindowSize frame, WindowSize size) {
     if (!gtk_widget_get_mapped(GTK_WIDGET(window)))
         return;
     // The toolkit will not make a window smaller than its content needs; what is left over hangs off the far side.
@@ -340,10 +341,30 @@ void fitWithinWorkArea(GtkWindow* window) {
     const auto within = [](int at, int start, int room, int taken) {
         return std::max(start, std::min(at, start + room - taken));
     };
-    const int placedX = within(x, area->x, area->width, fitted.width + frame.width);
-    const int placedY = within(y, area->y, area->height, fitted.height + frame.height);
+    const int placedX = within(x, area.x, area.width, size.width + frame.width);
+    const int placedY = within(y, area.y, area.height, size.height + frame.height);
     if (placedX != x || placedY != y)
         gtk_window_move(window, placedX, placedY);
+}
+
+/// Makes `window` no larger than its work area, and moves it, frame and all, within it.
+void fitWithinWorkArea(GtkWindow* window) {
+    const std::optional<GdkRectangle> area = workAreaOf(window);
+    if (!area)
+        return;
+    const WindowSize frame = frameOf(window);
+    const WindowSize room = roomIn(*area, frame);
+    stackButtonsOf(window, room.width);
+    boundButtonsOf(window, room.height);
+    narrowLabelsTo(window, room.width);
+    // The toolkit makes no window lower than its content's height at its least width, which may be more than the
+    // height at the width that it gets, as a wrapped count of places found is.
+    GtkRequisition lowest{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(window), &lowest, nullptr);
+    if (const WindowSize least = leastSizeOf(window, room.width);
+        least.width > room.width || least.height > room.height || lowest.height > room.height)
+        scrollContentOf(window);
+    moveWithin(window, *area, frame, resizeWithin(window, *area, frame));
 }
 
 /// The least width of a window that was last found too wide.
@@ -363,6 +384,22 @@ gboolean narrowAgain(gpointer window) {
 /// The height of a window that was last found too high, and fitted again.
 constexpr const char* refitting = "lq-refitted-at";
 
+/// A window whose place is to be looked at once it has its new size.
+constexpr const char* placing = "lq-placing";
+
+/// Moves a window within its work area that a new size has left beyond it: a window manager that placed it at the size
+/// it first asked for, as the file chooser's remembered one, keeps it there as it is made smaller, off the screen's
+/// edge.
+gboolean placeAgain(gpointer window) {
+    g_object_set_data(G_OBJECT(window), placing, nullptr);
+    if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(window))) {
+        WindowSize size;
+        gtk_window_get_size(GTK_WINDOW(window), &size.width, &size.height);
+        moveWithin(GTK_WINDOW(window), *area, frameOf(GTK_WINDOW(window)), size);
+    }
+    return G_SOURCE_REMOVE;
+}
+
 gboolean fitAgainNow(gpointer window) {
     fitWithinWorkArea(GTK_WINDOW(window));
     return G_SOURCE_REMOVE;
@@ -373,6 +410,10 @@ void whenAllocated(GtkWidget* widget, GdkRectangle* allocation, gpointer) {
     if (!area)
         return;
     const WindowSize room = roomIn(*area, frameOf(GTK_WINDOW(widget)));
+    if (gtk_widget_get_mapped(widget) && !g_object_get_data(G_OBJECT(widget), placing)) {
+        g_object_set_data(G_OBJECT(widget), placing, GINT_TO_POINTER(1));
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, placeAgain, g_object_ref(widget), g_object_unref);
+    }
     // A window that fitted as it showed may grow past the screen with its content, as the search's sheet does once
     // its count of places found wraps in very large text: it is fitted again, once for each height that is too high,
     // and not while the toolkit lays it out.

@@ -21,6 +21,8 @@
 #include <ust/meta.h>
 #include <ust/navigation.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace lq {
@@ -417,10 +419,7 @@ std::string shownAt(int x, int y) {
     return "rgb(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ')';
 }
 
-/// A screen's size, and the scale that the desktop draws at.
-using Screen = std::tuple<int, int, int>;
-
-class TextSettingsBesideThePage : public OpenBook, public testing::WithParamInterface<Screen> {
+class TextSettingsBesideThePage : public OpenBook, public testing::WithParamInterface<test::ScreenWithText> {
 protected:
     /// Whether the sentence being read is on the screen, not under the sheet: all of it, or where it is taller than
     /// the page's view its first line, or the start of that line where the line is taller still. The box is measured
@@ -432,25 +431,38 @@ protected:
             return testing::AssertionFailure() << "the page " << page << " is under the sheet " << sheet;
         std::istringstream answer(
             evaluate("(() => { const sentence = sentenceHighlight.element; const line = sentence.getClientRects()[0];"
-                     " return [sentence.getBoundingClientRect(), line].flatMap((box) =>"
-                     " [box.left, box.top, box.right, box.bottom].map(Math.round)).join(' ')"
+                     " return innerWidth + ' ' + [sentence.getBoundingClientRect(), line].flatMap((box) =>"
+                     " [box.left, box.top, box.right, box.bottom]).join(' ')"
                      " + ' ' + getComputedStyle(sentence).backgroundColor + '|'"
                      " + getComputedStyle(wordHighlight.element ?? sentence).backgroundColor; })()"));
-        Box whole;
-        Box line;
+        // The page is laid out in its own pixels, which the view draws larger or smaller in large text.
+        double pageWidth = 0;
+        double whole[4] = {};
+        double line[4] = {};
         std::string colour;
         std::string wordColour;
-        answer >> whole.left >> whole.top >> whole.right >> whole.bottom >> line.left >> line.top >> line.right >>
-            line.bottom;
+        answer >> pageWidth;
+        for (double& side : whole)
+            answer >> side;
+        for (double& side : line)
+            answer >> side;
         std::getline(answer >> std::ws, colour, '|');
         std::getline(answer, wordColour);
         if (!answer && colour.empty())
             return testing::AssertionFailure() << "nothing is lit";
-        // The page keeps what it brings into view this far from the edge.
+        const double drawn = pageWidth > 0 ? (page.right - page.left) / pageWidth : 1;
+        const auto onScreen = [&](const double(&box)[4]) {
+            return Box{page.left + static_cast<int>(std::lround(box[0] * drawn)),
+                       page.top + static_cast<int>(std::lround(box[1] * drawn)),
+                       page.left + static_cast<int>(std::lround(box[2] * drawn)),
+                       page.top + static_cast<int>(std::lround(box[3] * drawn))};
+        };
+        // The page keeps what it brings into view this far from the edge, in its own pixels.
         constexpr int margin = 20;
-        const int room = page.bottom - page.top - 2 * margin;
-        Box lit = whole.bottom - whole.top <= room ? whole : line;
-        lit = {page.left + lit.left, page.top + lit.top, page.left + lit.right, page.top + lit.bottom};
+        const int room = page.bottom - page.top - static_cast<int>(2 * margin * drawn);
+        Box lit = onScreen(whole);
+        if (lit.bottom - lit.top > room)
+            lit = onScreen(line);
         const bool fits = lit.bottom - lit.top <= room;
         if (lit.top < page.top || lit.top >= page.bottom || (fits && lit.bottom > page.bottom) ||
             lit.left < page.left || lit.right > page.right)
@@ -465,10 +477,16 @@ protected:
 };
 
 // Text Settings share the screen with the page that they change, so that a reader who needs large text sees each
-// change on the sentence being read: the sheet takes the lower part of the window, and the page the rest.
+// change on the sentence being read: the sheet takes the lower part of the window, and the page the rest. In the
+// desktop's largest text the sheet took the height of its tallest slider with its value, up to the screen's, and hid
+// the page whole: it keeps to the lower half there too, scrolling within, its slider's value drawn smaller.
 TEST_P(TextSettingsBesideThePage, LeaveTheLitSentenceInSightAsTheTextChanges) {
-    const auto [screenWidth, screenHeight, scale] = GetParam();
-    if (!test::onScreen(screenWidth, screenHeight, scale))
+    const auto [screenWidth, screenHeight, scale, textScale] = GetParam();
+    // What the desktop on a screen of its own inherits.
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+    const bool here = test::onScreen(screenWidth, screenHeight, scale);
+    unsetenv("GDK_DPI_SCALE");
+    if (!here)
         return;
     std::string lines;
     for (int line = 1; line <= 60; ++line)
@@ -501,14 +519,13 @@ TEST_P(TextSettingsBesideThePage, LeaveTheLitSentenceInSightAsTheTextChanges) {
         << pageView().get_allocated_height() << " of " << pageHeight;
 }
 
+using Screen = test::ScreenWithText;
+
 INSTANTIATE_TEST_SUITE_P(Screens, TextSettingsBesideThePage,
-                         testing::Values(Screen{1280, 900, 1}, Screen{1024, 768, 1}, Screen{800, 600, 1},
-                                         Screen{1280, 900, 2}, Screen{1024, 768, 2}, Screen{800, 600, 2}),
-                         [](const auto& screen) {
-                             return std::to_string(std::get<0>(screen.param)) + 'x' +
-                                    std::to_string(std::get<1>(screen.param)) + "at" +
-                                    std::to_string(std::get<2>(screen.param));
-                         });
+                         testing::Values(Screen{1280, 900, 1, 1}, Screen{1024, 768, 1, 1}, Screen{800, 600, 1, 1},
+                                         Screen{1280, 900, 2, 1}, Screen{1024, 768, 2, 1}, Screen{800, 600, 2, 1},
+                                         Screen{1280, 900, 1, 10}, Screen{1280, 900, 2, 10}, Screen{800, 600, 2, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
 
 TEST(TextSettingsByKeyboard, SurviveARestart) {
     const test::TempFolder folder;

@@ -102,16 +102,20 @@ TEST(MainWindow, FirstFitsTheScreensWorkAreaAtEveryScaleOfTheDesktop) {
 /// Screens smaller than the one that the tests are commonly shown on.
 class OnScreen : public testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(OnScreen, TheImportDialogFitsTheWorkAreaAtEveryScaleOfTheDesktop) {
+// In the largest text the toolkit's chooser set its two buttons one above the other, each as high as a tenth of the
+// screen's text, and stood below the foot of a screen of 768 px at twice the scale, its Open button with it.
+TEST_P(OnScreen, TheImportDialogFitsTheWorkAreaWithItsButtonsAtEveryScaleOfTheDesktopAndInTheLargestText) {
     const auto [screenWidth, screenHeight] = GetParam();
     if (!test::onScreen(screenWidth, screenHeight))
         return;
-    for (const char* scale : {"1", "2"}) {
-        setenv("GDK_SCALE", scale, 1);
+    for (const auto& [scale, text] : {std::pair{1, 1}, {2, 1}, {1, 10}, {2, 10}}) {
+        setenv("GDK_SCALE", std::to_string(scale).c_str(), 1);
+        setenv("GDK_DPI_SCALE", std::to_string(text).c_str(), 1);
         RunningApp app;
         ASSERT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); }));
         app.press("ctrl+o");
         ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Open a Book"; })) << app.activeWindow();
+        const std::string where = "GDK_SCALE=" + std::to_string(scale) + " GDK_DPI_SCALE=" + std::to_string(text);
         std::optional<Placement> placed;
         // Within the work area, frame and all, the chooser's buttons can be reached.
         EXPECT_TRUE(eventually(
@@ -120,12 +124,22 @@ TEST_P(OnScreen, TheImportDialogFitsTheWorkAreaAtEveryScaleOfTheDesktop) {
                 return placed && placed->workArea.contains(placed->framed);
             },
             std::chrono::seconds(10)))
-            << "GDK_SCALE=" << scale << ": " << (placed ? placed->framed.x : 0) << ','
-            << (placed ? placed->framed.y : 0) << ' ' << (placed ? placed->framed.width : 0) << 'x'
-            << (placed ? placed->framed.height : 0) << " in " << (placed ? placed->workArea.width : 0) << 'x'
-            << (placed ? placed->workArea.height : 0);
+            << where << ": " << (placed ? placed->framed.x : 0) << ',' << (placed ? placed->framed.y : 0) << ' '
+            << (placed ? placed->framed.width : 0) << 'x' << (placed ? placed->framed.height : 0) << " in "
+            << (placed ? placed->workArea.width : 0) << 'x' << (placed ? placed->workArea.height : 0);
+        // The buttons are told in the program's pixels.
+        const RunningApp::Area screen{0, 0, screenWidth / scale, screenHeight / scale};
+        for (const char* name : {"Cancel", "Open"}) {
+            std::optional<RunningApp::Area> button;
+            EXPECT_TRUE(eventually([&] {
+                button = app.placeOfButton(name);
+                return button && button->height > 0 && screen.contains(*button);
+            })) << where
+                << ": " << name << " at " << (button ? button->y : 0) << '+' << (button ? button->height : 0);
+        }
         app.press("Escape");
         unsetenv("GDK_SCALE");
+        unsetenv("GDK_DPI_SCALE");
     }
 }
 
