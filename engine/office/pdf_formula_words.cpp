@@ -18,14 +18,27 @@ bool isMathematicalAlphanumeric(UChar32 code) {
     return code >= 0x1D400 && code <= 0x1D7FF;
 }
 
-/// Whether the letters are the name of a function that a formula sets upright in the letters of the text, as TeX sets
-/// "sin" and "lim", and so draws in the text's font.
+/// Whether the character is a letter of ASCII, as each letter of a function's name is.
+bool isAsciiLetter(UChar32 code) {
+    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+}
+
+/// The names of the functions that a formula sets upright in the letters of the text, as TeX sets "sin" and "lim", and
+/// so draws in the text's font: in the order of their bytes, as the first word of most lines is looked up among those
+/// that begin with its letter.
+constexpr std::array<std::string_view, 34> functionNames{
+    "Pr",  "arccos", "arcsin", "arctan",  "arg", "cos",    "cosh", "cot", "coth", "csc",    "deg",    "det",
+    "dim", "exp",    "gcd",    "hom",     "inf", "injlim", "ker",  "lg",  "lim",  "liminf", "limsup", "ln",
+    "log", "max",    "min",    "projlim", "sec", "sin",    "sinh", "sup", "tan",  "tanh"};
+static_assert(std::ranges::is_sorted(functionNames));
+
+/// Whether the letters are the name of such a function.
 bool namesFunction(std::string_view letters) {
-    static constexpr std::array<std::string_view, 34> names{
-        "arccos", "arcsin", "arctan", "arg",     "cos",    "cosh", "cot",  "coth", "csc",    "deg",    "det", "dim",
-        "exp",    "gcd",    "hom",    "inf",     "injlim", "ker",  "lg",   "lim",  "liminf", "limsup", "ln",  "log",
-        "max",    "min",    "Pr",     "projlim", "sec",    "sin",  "sinh", "sup",  "tan",    "tanh"};
-    return std::ranges::find(names, letters) != names.end();
+    if (letters.empty())
+        return false;
+    const auto begun = std::ranges::equal_range(functionNames, letters.front(), {},
+                                                [](std::string_view name) { return name.front(); });
+    return std::ranges::find(begun, letters) != begun.end();
 }
 
 /// Whether the word, up to its end or the next space, is of a formula alone, and whether it holds a sign that only a
@@ -56,7 +69,7 @@ FormulaWord readWord(std::string_view text, std::int32_t& at, bool drawnAsMathem
         if (drawnAsMathematics || mathematical || sign)
             continue;
         word.ofFormula = false;
-        if (code > 0x7F || !u_isalpha(code)) {
+        if (!isAsciiLetter(code)) {
             otherwiseEnded = true;
         } else if (lettersStart < 0) {
             lettersStart = start;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -83,6 +84,23 @@ bool mayBeOperator(const PdfLineWord& word) {
            isGivenForTextOperator(word.characters.front(), word.fontSize);
 }
 
+double largestSizeOf(const PdfLine& line) {
+    double largest = 0;
+    for (const PdfLineWord& word : line.words)
+        largest = std::max(largest, word.fontSize);
+    return largest;
+}
+
+/// The smallest size that a line of the page that holds a word is set in, as the largest of its words'.
+double smallestLineSize(const std::vector<PdfLine>& lines) {
+    double smallest = std::numeric_limits<double>::infinity();
+    for (const PdfLine& line : lines) {
+        if (!line.words.empty())
+            smallest = std::min(smallest, largestSizeOf(line));
+    }
+    return smallest;
+}
+
 /// What the search needs of each line, found once for a page.
 struct LineFacts {
     PdfRect extent;
@@ -99,8 +117,7 @@ std::vector<LineFacts> factsOf(const std::vector<PdfLine>& lines) {
         LineFacts& fact = facts[index];
         fact.extent = extentOf(line);
         fact.level = std::ranges::all_of(line.words, [](const PdfLineWord& word) { return word.rotation == 0; });
-        for (const PdfLineWord& word : line.words)
-            fact.largestSize = std::max(fact.largestSize, word.fontSize);
+        fact.largestSize = largestSizeOf(line);
     }
     return facts;
 }
@@ -399,16 +416,24 @@ bool areScriptsOfOperator(const platform::PdfWord& sign, const platform::PdfWord
 void keepLimitsWithTheirOperators(std::vector<PdfLine>& lines) {
     // Most pages hold no formula set in a smaller size beside a larger one.
     std::optional<std::vector<LineFacts>> facts;
+    // A limit, a bound or a script is set smaller than its operator: a page of prose, whose every "a" may be a sign
+    // given for the coproduct, has no line so small.
+    double smallest = smallestLineSize(lines);
     // From the last, so that the rest of a formula holds the operators after the first already with their limits.
     for (std::size_t index = lines.size(); index-- > 0;) {
         for (std::size_t at = lines[index].words.size(); at-- > 0;) {
-            if (!mayBeOperator(lines[index].words[at]))
+            const PdfLineWord& word = lines[index].words[at];
+            if (!mayBeOperator(word))
+                continue;
+            // The limit over a sign that runs down the page with it is a word of its own line.
+            if (word.rotation == 0 && smallest > largestLimitSize * word.fontSize)
                 continue;
             if (!facts)
                 facts = factsOf(lines);
             if (const std::optional<std::size_t> head = stackAt(lines, *facts, index, at)) {
                 // Its line up to it may hold another.
                 facts.reset();
+                smallest = smallestLineSize(lines);
                 index = *head;
             }
         }

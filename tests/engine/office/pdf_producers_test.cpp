@@ -1343,6 +1343,9 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           // limit is of two lines.
           {"display-latex-one-limit", std::vector<Display>{{"its sign:", "X0≤i<j≤naij=s", "where the"},
                                                            {"its sign:", "Z(x)=[A⊆Xx∈AA", "and the"}}},
+          // A sum whose only limit, one letter over it, is the page's only small print: the two glyphs stand one
+          // over the other as a line that runs down the page.
+          {"display-latex-upper-limit", std::vector<Display>{{"over its sign:", "Xnk", "and the sentence"}}},
           // Integrals whose bounds stand beside them, at their lower and upper right.
           {"display-latex-bounds", std::vector<Display>{{"upper right:", "Z01f(x)dx=F(1)−F(0)", "and the integral"},
                                                         {"interval is", "Z−12x2dx=3", "which ends"}}},
