@@ -600,7 +600,8 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
 /// On a justified page every line of a paragraph but its last ends at the margin, so a line that ends a sentence short
 /// of it is a paragraph's last, however long the next line's first word: set by Pango, which rounds its glyphs' places
 /// to whole points so that its justified lines end up to a point apart, by the office suite and by XeLaTeX and
-/// LuaLaTeX, neither indented nor parted by space, in German, English, Georgian and Tamil. A line of one word, which
+/// LuaLaTeX, neither indented nor parted by space, in German, English, Georgian and Tamil, and in Hebrew verses, each
+/// ended by a sof pasuq. A line of one word, which
 /// has no space to stretch, tells it only where the page spreads the letters of such lines within their sentences, as
 /// Pango does and the office suite does not. Set ragged, a line that ends a sentence short before a word too long for
 /// its room may go on with its paragraph; but Pango gives the space at which it broke each line within a paragraph,
@@ -617,6 +618,7 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         {"justified-writer-german-short", "justified-german.txt"},
         {"longword-writer-english", "longword-english.txt"},
         {"para-writer-tamil-justified", "para-pango-tamil.txt"},
+        {"para-writer-hebrew-verses", "para-hebrew-verses.txt"},
         {"longword-xelatex-english", "longword-english.txt"},
         {"longword-lualatex-english", "longword-english.txt"},
         {"longword-xelatex-german", "longword-german.txt"},
