@@ -843,6 +843,23 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
 }
 
+/// A glyph that the text map gives no text for, drawn at the end of a word, as XeLaTeX draws Devanagari's vowel sign
+/// ii, closes no gap as wide as a space that TeX leaves after it: every space of the source is read, however many of
+/// its letters the map leaves out.
+TEST_F(PdfProducers, KeepTheSpaceAfterAWordThatEndsInAGlyphWithoutText) {
+    ASSERT_TRUE(load("spaced-devanagari-xelatex.pdf", test::readFile(fixture("spaced-devanagari-xelatex.pdf"))));
+    std::string read;
+    for (const std::string& text : texts())
+        read += text + ' ';
+    std::string source = test::readFile(fixture("spaced-devanagari.txt"));
+    std::ranges::replace(source, '\n', ' ');
+    // The page's number, alone under the text, adds one.
+    EXPECT_EQ(std::ranges::count(read, ' '), std::ranges::count(source, ' ') + 1) << read;
+    // Words around such spaces, as the map gives them.
+    for (const char* words : {"भारत क राजधानी", "नद के", "बे शाम", "धान क रोपाई"})
+        EXPECT_NE(read.find(words), std::string::npos) << words;
+}
+
 /// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
 /// each letter with its marks as one text in the place of glyphs that it draws back over the letter, a mark first,
 /// raised within a final kaf; Pango draws each mark where its ink stands, after its letter, a short line's few marks
