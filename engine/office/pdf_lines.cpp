@@ -6,6 +6,7 @@
 #include "office/pdf_paragraph_direction.h"
 #include "office/pdf_pre_base_signs.h"
 #include "office/pdf_scripts.h"
+#include "office/pdf_words.h"
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -663,13 +664,14 @@ private:
 };
 
 /// Whether a glyph without text that stands in the gap between two words closes it, as the stretch of a justified
-/// Arabic word or a piece of a cluster's shape does: it goes on from the word before to within a table's gap between
-/// its cells of the next word. One that a gap as wide as a space parts from the word before, as the sign that a text
-/// map leaves out of a word that begins with it, leaves it open; so does a piece of a letter drawn on past its box at
-/// the end of a table's cell, as a Nastaliq keheh's, which stops far short of the cell beside it.
+/// Arabic word or a piece of a cluster's shape does: it goes on from the word before to within the narrowest space of
+/// the next word. One that a gap as wide as a space parts from the word before, as the sign that a text map leaves out
+/// of a word that begins with it, leaves it open, and so does one that a space parts from the word after, as the sign
+/// that a text map leaves out of a word that ends with it, or a piece of a letter drawn on past its box at the end of a
+/// table's cell, as a Nastaliq keheh's, which stops far short of the cell beside it.
 bool closesGap(const PdfRect* glyph, const PdfRect& before, const PdfRect& after, int rotation, double size) {
     return glyph && glyph->startAlong(rotation) - before.endAlong(rotation) <= widestGapInWord * size &&
-           glyph->endAlong(rotation) > after.startAlong(rotation) - cellGap * size;
+           glyph->endAlong(rotation) > after.startAlong(rotation) - narrowestWordSpace * size;
 }
 
 /// Whether the words of a line, but marks alone, which the file may set off the pen, stand on one baseline in one size.

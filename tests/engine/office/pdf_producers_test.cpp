@@ -600,7 +600,8 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
 /// On a justified page every line of a paragraph but its last ends at the margin, so a line that ends a sentence short
 /// of it is a paragraph's last, however long the next line's first word: set by Pango, which rounds its glyphs' places
 /// to whole points so that its justified lines end up to a point apart, by the office suite and by XeLaTeX and
-/// LuaLaTeX, neither indented nor parted by space, in German, English, Georgian and Tamil. A line of one word, which
+/// LuaLaTeX, neither indented nor parted by space, in German, English, Georgian and Tamil, and in Hebrew verses, each
+/// ended by a sof pasuq. A line of one word, which
 /// has no space to stretch, tells it only where the page spreads the letters of such lines within their sentences, as
 /// Pango does and the office suite does not. Set ragged, a line that ends a sentence short before a word too long for
 /// its room may go on with its paragraph; but Pango gives the space at which it broke each line within a paragraph,
@@ -617,6 +618,7 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         {"justified-writer-german-short", "justified-german.txt"},
         {"longword-writer-english", "longword-english.txt"},
         {"para-writer-tamil-justified", "para-pango-tamil.txt"},
+        {"para-writer-hebrew-verses", "para-hebrew-verses.txt"},
         {"longword-xelatex-english", "longword-english.txt"},
         {"longword-lualatex-english", "longword-english.txt"},
         {"longword-xelatex-german", "longword-german.txt"},
@@ -839,6 +841,23 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
     for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု", "အုတ်မြစ် ဖြစ်သော",
                              "လည်းကောင်း၊ မွေးဖွားလာသူများ ဖြစ်သည်။", "မှုှင့် ငိမ်းချမ်း"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
+}
+
+/// A glyph that the text map gives no text for, drawn at the end of a word, as XeLaTeX draws Devanagari's vowel sign
+/// ii, closes no gap as wide as a space that TeX leaves after it: every space of the source is read, however many of
+/// its letters the map leaves out.
+TEST_F(PdfProducers, KeepTheSpaceAfterAWordThatEndsInAGlyphWithoutText) {
+    ASSERT_TRUE(load("spaced-devanagari-xelatex.pdf", test::readFile(fixture("spaced-devanagari-xelatex.pdf"))));
+    std::string read;
+    for (const std::string& text : texts())
+        read += text + ' ';
+    std::string source = test::readFile(fixture("spaced-devanagari.txt"));
+    std::ranges::replace(source, '\n', ' ');
+    // The page's number, alone under the text, adds one.
+    EXPECT_EQ(std::ranges::count(read, ' '), std::ranges::count(source, ' ') + 1) << read;
+    // Words around such spaces, as the map gives them.
+    for (const char* words : {"भारत क राजधानी", "नद के", "बे शाम", "धान क रोपाई"})
+        EXPECT_NE(read.find(words), std::string::npos) << words;
 }
 
 /// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
