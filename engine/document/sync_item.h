@@ -574,10 +574,13 @@ struct Text : Event {
     /// list that holds no text of its own keeps its kind so. Sixteen lists deep, in the room that the flags before and
     /// after leave, as a book may have millions of texts.
     std::uint16_t orderedLists = 0;
+    /// How many tables, as HTML's and DTBook's table are, hold the text, or are its element, where the loader that read
+    /// the file tells; a text within a table stands in a cell of its innermost one.
+    std::uint8_t tableDepth = 0;
 
 private:
-    bool fragmentIsId_ = false;
-    bool srcIsSource_ = false;
+    bool fragmentIsId_ : 1 = false;
+    bool srcIsSource_ : 1 = false;
 
 public:
     CompactString srcFile;

@@ -86,7 +86,7 @@ HTMLGenerator::RenderHint HTMLGenerator::renderHint(const Text& text) const {
     constexpr std::pair<std::string_view, RenderHint> elementHints[] = {
         {"img", RenderHint::Image},   {"ul", RenderHint::List},      {"ol", RenderHint::List},
         {"list", RenderHint::List},   {"li", RenderHint::ListItem},  {"table", RenderHint::Table},
-        {"tr", RenderHint::TableRow}, {"td", RenderHint::TableCell},
+        {"tr", RenderHint::TableRow}, {"td", RenderHint::TableCell}, {"th", RenderHint::TableCell},
     };
     if (const auto found = landmarkHints_.find(&text); found != landmarkHints_.end())
         return found->second;

@@ -34,7 +34,7 @@ public:
         const bool inHeading = continuesHeading(text) && !openHeading_.empty();
         if (!inHeading) {
             closeHeading();
-            placeInLists(text);
+            placeInBlocks(text);
         }
         notRunningOnAtAnItemsStart(text);
         if (const xhtml::TextOnPage* onPage = onPageOf(text); onPage && !onPage->drawing.steps.empty())
@@ -56,12 +56,15 @@ public:
         case RenderHint::ListItem:
             return writeItem(text);
         default:
+            if (isTablePart(text, hint))
+                return writeTablePart(text, hint);
             return writeOther(text);
         }
     }
 
     void startPage() {
         openLists_.clear();
+        openTables_.clear();
         itemStarts_ = false;
         openHeading_.clear();
         previousFile_.reset();
@@ -70,6 +73,7 @@ public:
     /// Ends what the page's last text left open.
     void finishPage() {
         closeHeading();
+        closeTablesTo(0);
         closeListsTo(0);
     }
 
@@ -87,8 +91,10 @@ public:
         noteRunningOn(text);
         runsOn_ = runsOn_ && !from;
         closeHeading();
-        placeInLists(text);
+        placeInBlocks(text);
         notRunningOnAtAnItemsStart(text);
+        if (const RenderHint hint = generator_.renderHint(text); isTablePart(text, hint))
+            return writeTablePart(text, hint, from, to);
         writeBlock(harmlessElementName(text.attributes["override-container-type"], "div"), text, from, to);
     }
 
@@ -247,6 +253,122 @@ private:
         page_ << "</" << container << ">";
     }
 
+    /// Ends the tables, rows and cells that the text comes after, places it in its lists, and opens the tables, rows
+    /// and cells that hold it on this page.
+    void placeInBlocks(const Text& text) {
+        if (runsOn_ && text.tableDepth == 0 && text.listDepth == 0)
+            return;
+        const RenderHint hint = generator_.renderHint(text);
+        // A table's own text opens it, within the tables around it.
+        const std::size_t around =
+            hint == RenderHint::Table ? std::max<std::size_t>(text.tableDepth, 1) - 1 : text.tableDepth;
+        closeTablesTo(around);
+        if (!runsOn_ && !openTables_.empty() && openTables_.size() == around) {
+            if (hint == RenderHint::TableRow || text.element == "caption")
+                closeRow();
+            else if (hint == RenderHint::TableCell)
+                closeCell();
+        }
+        placeInLists(text);
+        while (openTables_.size() < around) {
+            openCell();
+            page_ << "<table>";
+            openTables_.push_back({openLists_.size()});
+        }
+        if (around > 0 && hint != RenderHint::TableRow && hint != RenderHint::TableCell && text.element != "caption")
+            openCell();
+        else if (hint == RenderHint::TableCell)
+            openRow();
+    }
+
+    /// Whether the text is a table's, a caption's, a row's or a cell's own, which opens its element.
+    bool isTablePart(const Text& text, RenderHint hint) const {
+        return text.tableDepth > 0 && (hint == RenderHint::Table || hint == RenderHint::TableRow ||
+                                       hint == RenderHint::TableCell || text.element == "caption");
+    }
+
+    /// A table's, a caption's, a row's or a cell's own text opens its element, with a header cell's kind and its spans
+    /// kept. Its words from `from` up to `to` stand in it; a table's words stand as its caption, and a row's in a cell.
+    void writeTablePart(const Text& text, RenderHint hint, const TextFragment* from = nullptr,
+                        const TextFragment* to = nullptr) {
+        const bool hasWords = !isBlank(text.content);
+        if (text.element == "caption") {
+            page_ << "<caption>";
+            writeBlock("div", text, from, to);
+            page_ << "</caption>";
+            return;
+        }
+        const std::string_view element = hint == RenderHint::Table      ? "table"
+                                         : hint == RenderHint::TableRow ? "tr"
+                                         : text.element == "th"         ? "th"
+                                                                        : "td";
+        page_ << "<" << element;
+        // A table or a row without words is no line of text: only a cell is.
+        if (!hasWords)
+            writeTextId(page_, ids_, text, generator_.isNarrated());
+        if (!hasWords && hint == RenderHint::TableCell)
+            page_.attribute("section", text.srcFile);
+        page_ << makeDirAttribute(text);
+        for (const char* span : {"colspan", "rowspan", "scope"})
+            if (const std::string* value = hint == RenderHint::TableCell ? text.attributes.getAttribute(span) : nullptr)
+                page_.attribute(span, *value);
+        page_.attribute("inner", text.element) << ">";
+        if (hint == RenderHint::Table) {
+            openTables_.push_back({openLists_.size()});
+            if (hasWords) {
+                page_ << "<caption>";
+                writeBlock("div", text, from, to);
+                page_ << "</caption>";
+            }
+            return;
+        }
+        OpenTable& table = openTables_.back();
+        table.rowIsOpen = true;
+        if (hint == RenderHint::TableCell)
+            table.openCell = element;
+        if (!hasWords)
+            return;
+        if (hint == RenderHint::TableRow)
+            openCell();
+        writeBlock("div", text, from, to);
+    }
+
+    /// Opens a row in the innermost table, unless one is open.
+    void openRow() {
+        if (!openTables_.empty() && !std::exchange(openTables_.back().rowIsOpen, true))
+            page_ << "<tr>";
+    }
+
+    /// Opens a cell in the innermost table, and a row for it, unless one is open.
+    void openCell() {
+        openRow();
+        if (!openTables_.empty() && openTables_.back().openCell.empty()) {
+            openTables_.back().openCell = "td";
+            page_ << "<td>";
+        }
+    }
+
+    void closeCell() {
+        if (openTables_.empty())
+            return;
+        closeListsTo(std::min(openLists_.size(), openTables_.back().listsAround));
+        if (const std::string_view cell = std::exchange(openTables_.back().openCell, {}); !cell.empty())
+            page_ << "</" << cell << ">";
+    }
+
+    void closeRow() {
+        closeCell();
+        if (!openTables_.empty() && std::exchange(openTables_.back().rowIsOpen, false))
+            page_ << "</tr>";
+    }
+
+    void closeTablesTo(std::size_t depth) {
+        for (; openTables_.size() > depth; openTables_.pop_back()) {
+            closeRow();
+            page_ << "</table>";
+        }
+    }
+
     /// How many lists hold the text, as its loader tells; a list's or an item's own text stands in one, though its
     /// loader may not tell.
     std::size_t listsAround(const Text& text, RenderHint hint) const {
@@ -388,12 +510,22 @@ private:
         bool itemIsOpen = false;
     };
 
+    struct OpenTable {
+        /// How many lists were open around it.
+        std::size_t listsAround = 0;
+        bool rowIsOpen = false;
+        /// The element of its open cell, or empty.
+        std::string_view openCell;
+    };
+
     const SimpleHTMLGenerator& generator_;
     Document& document_;
     Markup& page_;
     PageIdsInUse ids_;
     /// Outermost first.
     std::vector<OpenList> openLists_;
+    /// Outermost first.
+    std::vector<OpenTable> openTables_;
     /// The name of the heading that the page's latest text left open, or empty.
     std::string openHeading_;
     /// The file of the page's latest text, none before the first.

@@ -205,6 +205,7 @@ private:
             rereading->listDepth = text.listDepth;
             rereading->beginsItemAt = text.beginsItemAt;
             rereading->orderedLists = text.orderedLists;
+            rereading->tableDepth = text.tableDepth;
             rereading->content = text.content;
             document_.phraseWords.set(*rereading, document_.phraseWords.of(text));
         }
@@ -218,6 +219,8 @@ private:
         text.listDepth = ListPlaces::clamped(listsOpen());
         text.beginsItemAt = items_.take();
         text.orderedLists = orderedListsOpen();
+        text.tableDepth = ListPlaces::clamped(
+            std::ranges::count_if(open_.elements(), [](const auto& element) { return element.name == "table"; }));
         tellListNumbers(text);
         const auto directed =
             std::find_if(elements.rbegin(), elements.rend(), [](const ElementStack::Element& element) {
@@ -280,6 +283,7 @@ private:
         text.listDepth = before.listDepth;
         text.beginsItemAt = items_.take();
         text.orderedLists = before.orderedLists;
+        text.tableDepth = before.tableDepth;
         open = {&text, open.depth};
         if (text.parent())
             latest_ = &text;

@@ -48,6 +48,7 @@ public:
         const std::string& name = element.name;
         noteBlockEdge(name);
         lists_ += isListElement(name);
+        tables_ += name == "table";
         if (name == "li")
             items_.noteItem(lists_);
         // The root's language holds for the whole file, though nothing before the body is read.
@@ -147,10 +148,15 @@ public:
             heading_->label += characters;
         if (page_)
             page_->label += characters;
-        if (current_ && inPre_)
+        if (current_ && inPre_) {
             current_->content += characters;
-        else if (current_)
+        } else if (current_) {
+            // Words on both sides of a block's edge are two words, though they share a text.
+            if (edgeSinceWords_ && !isBlank(characters) && !current_->content.empty())
+                appendCollapsed(current_->content, " ");
             appendCollapsed(current_->content, characters);
+        }
+        edgeSinceWords_ = edgeSinceWords_ && isBlank(characters);
     }
 
     void onEnd(std::string_view writtenName) {
@@ -185,6 +191,7 @@ public:
         drawings_ -= drawings_ > 0 && element.name == "svg";
         openHeadings_ -= openHeadings_ > 0 && headingLevelOf(element.name) > 0;
         lists_ -= lists_ > 0 && isListElement(element.name);
+        tables_ -= tables_ > 0 && element.name == "table";
         label_ = label_ == open_.size() ? 0 : label_;
         currentIsOpen_ = currentIsOpen_ && element.text != current_;
         open_.pop_back();
@@ -222,7 +229,9 @@ private:
 
     /// A block's start or end, outside a formula and a drawing, whose elements stand in their line whole.
     void noteBlockEdge(const std::string& name) {
-        blockEdge_ = blockEdge_ || (!inMath_ && drawings_ == 0 && setsBlocksApart(name));
+        const bool edge = !inMath_ && drawings_ == 0 && setsBlocksApart(name);
+        blockEdge_ = blockEdge_ || edge;
+        edgeSinceWords_ = edgeSinceWords_ || edge;
     }
 
     /// Whether an element needs its text however empty it is: it shows something, lands a heading or a page, or has
@@ -237,8 +246,8 @@ private:
         if (options_.requireId && !attributes.getAttribute("id"))
             return false;
         if (headingLevelOf(name) > 0 ||
-            isOneOf(name, {"p", "span", "a", "b", "i", "em", "ul", "ol", "list", "li", "td", "tr", "sub", "sup", "img",
-                           "table", "strong", "object", "section"}))
+            isOneOf(name, {"p",  "span", "a",       "b",   "i",   "em",  "ul",    "ol",     "list",   "li",     "td",
+                           "th", "tr",   "caption", "sub", "sup", "img", "table", "strong", "object", "section"}))
             return true;
         return !inMath_ && (!attributes["id"].empty() || ownLanguage) && !isOneOf(name, {"svg", "style", "script"});
     }
@@ -275,6 +284,7 @@ private:
         currentIsOpen_ = true;
         current_->beginsBlock = std::exchange(blockEdge_, false);
         current_->listDepth = ListPlaces::clamped(lists_);
+        current_->tableDepth = ListPlaces::clamped(tables_);
         current_->beginsItemAt = items_.take();
         current_->language = document_.languageTag(languages_.current());
         seq_.addChild(*current_);
@@ -333,6 +343,10 @@ private:
     std::size_t openHeadings_ = 0;
     /// How many lists are open.
     std::size_t lists_ = 0;
+    /// How many tables are open.
+    std::size_t tables_ = 0;
+    /// Whether a block began or ended since the latest words.
+    bool edgeSinceWords_ = false;
     ListPlaces items_;
     /// The open drawing that is kept with its text, and that text.
     std::optional<ElementTreeReader> drawing_;

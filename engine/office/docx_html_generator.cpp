@@ -106,7 +106,10 @@ private:
             const bool isCellParagraph = hints->tag == "span";
             if (std::exchange(afterCellParagraph, isCellParagraph) && isCellParagraph)
                 page_ << "<br/>";
-            page_ << "<" << hints->tag << ">";
+            page_ << "<" << hints->tag;
+            if (!hints->columnSpan.empty())
+                page_.attribute("colspan", hints->columnSpan);
+            page_ << ">";
             if (Text* text = item->as<Text>())
                 writeParagraph(*text, *hints);
             else

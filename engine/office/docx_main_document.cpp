@@ -42,6 +42,11 @@ std::string_view tableTag(std::string_view name) {
     return name == "w:tbl" ? "table" : name == "w:tr" ? "tr" : name == "w:tc" ? "td" : "";
 }
 
+DocxRenderHints* hintsOf(SyncItem* item) {
+    auto* source = item ? item->as<SourceItem>() : nullptr;
+    return source ? source->getGenericData<DocxRenderHints>() : nullptr;
+}
+
 /// Tracked changes keep what the document said before.
 bool holdsEarlierVersion(std::string_view name) {
     return isOneOf(name, {"w:del", "w:moveFrom", "w:rPrChange", "w:pPrChange"});
@@ -113,6 +118,8 @@ private:
     void countLanguage(std::string_view text);
     void startLink(const AttributeList& attributes);
     void endTableElement(std::string_view name);
+    /// Notes a row that heads its table, or how many columns a cell spans.
+    void describeTablePart(std::string_view name, const AttributeList& attributes);
     void endParagraph();
     void keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list);
     void endPage();
@@ -210,16 +217,29 @@ void MainDocumentParser::startElement(std::string_view name, const AttributeList
         return;
     else if (!openParagraphs_.empty())
         startInParagraph(name, attributes);
+    else if (name == "w:tblHeader" || name == "w:gridSpan")
+        describeTablePart(name, attributes);
     else if (const std::string_view tag = tableTag(name); !tag.empty()) {
         openTables_ += name == "w:tbl";
         if (flattenedTableElements_ > 0 || openTables_ > deepestTable) {
             ++flattenedTableElements_;
             return;
         }
+        const auto* row = hintsOf(container_);
         auto& sequence = document_.items.makeChild<Seq>(*container_);
-        sequence.addGenericData<DocxRenderHints>().tag = tag;
+        sequence.addGenericData<DocxRenderHints>().tag = name == "w:tc" && row && row->isHeaderRow ? "th" : tag;
         container_ = &sequence;
     }
+}
+
+void MainDocumentParser::describeTablePart(std::string_view name, const AttributeList& attributes) {
+    DocxRenderHints* hints = flattenedTableElements_ > 0 ? nullptr : hintsOf(container_);
+    if (hints && name == "w:tblHeader" && hints->tag == "tr")
+        hints->isHeaderRow = isOn(attributes["w:val"]);
+    else if (const std::string& span = attributes["w:val"];
+             hints && name == "w:gridSpan" && hints->tag != "tr" && hints->tag != "table" && !span.empty() &&
+             std::ranges::all_of(span, [](char digit) { return digit >= '0' && digit <= '9'; }))
+        hints->columnSpan = span;
 }
 
 bool MainDocumentParser::formulaTakes(std::string_view name) const {

@@ -62,6 +62,10 @@ struct DocxLink {
 struct DocxRenderHints : SourceItem::GenericData {
     /// The HTML element.
     std::string tag;
+    /// How many of the grid's columns a cell spans, as the file gives it.
+    std::string columnSpan;
+    /// Whether a row repeats as the table's header, so that its cells are headers.
+    bool isHeaderRow = false;
     bool isHeading = false;
     std::optional<DocxListFacts> list;
     std::vector<DocxInline> inlines;

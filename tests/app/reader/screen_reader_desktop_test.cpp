@@ -1925,9 +1925,9 @@ TEST_F(WithScreenReader, ALineStepIntoATableEntersItAsATableAndItsCellOnceWhatev
         cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" + paragraph("After the table.") +
         "</w:body></w:document>";
     const std::string word = wordDocumentOf(document);
-    const test::Epub epub{.chapters = {"<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
-                                       "<tr><td>Bottom left</td><td>Bottom right</td></tr></table>"
-                                       "<p>After the table.</p>"}};
+    const std::string chapter = "<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
+                                "<tr><td>Bottom left</td><td>Bottom right</td></tr></table><p>After the table.</p>";
+    const test::Epub epub{.chapters = {chapter}};
     const auto isTable = [](AtspiAccessible* object) {
         if (describe(object).role != ATSPI_ROLE_TABLE)
             return false;
@@ -1940,7 +1940,9 @@ TEST_F(WithScreenReader, ALineStepIntoATableEntersItAsATableAndItsCellOnceWhatev
             node.reset(atspi_accessible_get_parent(node.get(), nullptr));
         return node != nullptr;
     };
-    for (const auto& [name, book] : {std::pair{"table.docx", word}, std::pair{"table.epub", epub.files().zipped()}}) {
+    for (const auto& [name, book] :
+         {std::pair{"table.docx", word}, std::pair{"table.epub", epub.files().zipped()},
+          std::pair{"table.html", test::xhtmlOf(chapter)}, std::pair{"table.xml", test::dtbookOf("Table", chapter)}}) {
         SCOPED_TRACE(name);
         RunningApp app(folder.write(name, book));
         ASSERT_TRUE(eventually([&] { return focused().name == "Before the table."; }));
@@ -2824,6 +2826,24 @@ TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     for (const char* words :
          {"Suppose A is a square matrix of size n", "Then the trace of A , t of A ,", "entries of A"})
         EXPECT_THAT(heard, testing::HasSubstr(words)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, AnHtmlFilesTableIsEnteredAsATableWithItsRowsColumnsAndHeaders) {
+    // A caption, a header row right to left, a cell of two paragraphs and one across both columns.
+    const std::string body = "<h1>Marks</h1><p>Before the table.</p><table dir='rtl'><caption>Marks of the class"
+                             "</caption><tr><th>שם</th><th>Score</th></tr><tr><td>Dana</td><td><p>Ten</p><p>Eleven"
+                             "</p></td></tr><tr><td colspan='2'>Both</td></tr></table><p>After the table.</p>";
+    RunningApp app(folder.write("marks.html", test::xhtmlOf(body)));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Marks"; }));
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "After the table.", 12)) << orca.saidFrom(from);
+    const std::string heard = heardFrom(from);
+    // Entered from its caption: the table with its size, then its first header as one.
+    EXPECT_THAT(heard, testing::HasSubstr("Marks of the class table with 3 rows 2 columns. column header. שם. Score"))
+        << orca.saidFrom(from);
+    EXPECT_THAT(heard, testing::Not(testing::HasSubstr("שםScore"))) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 

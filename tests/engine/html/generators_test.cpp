@@ -1135,3 +1135,49 @@ TEST_F(Generators, AnHtmlFileShowsItsDrawingsAsAnEpubDoesAndAHeadingHoldsWhatSta
         EXPECT_EQ(spoken(headings[2]), "A pictured heading") << layout;
     }
 }
+
+TEST_F(Generators, ATableOfEveryFormatIsShownAsATableWithItsHeadersAndEachCellsWordsApart) {
+    const std::string table = "<table dir='rtl'><caption>Marks</caption><tr><th>שם</th><th>Score</th></tr>"
+                              "<tr><td>Dana</td><td><p>Ten</p><p>Eleven</p></td></tr>"
+                              "<tr><td colspan='2'>Both</td></tr></table><p>After.</p>";
+    const std::pair<std::string, int> books[] = {{"a.html", layout_Simplified_NoWords},
+                                                 {"b.xml", layout_Simplified_NoWords},
+                                                 {"book.epub", layout_Epub3_NoWords}};
+    for (const auto& [name, layout] : books) {
+        if (name == "a.html")
+            ASSERT_TRUE(load(name, xhtmlOf(table)));
+        else if (name == "b.xml")
+            ASSERT_TRUE(load(name, dtbookOf("B", table)));
+        else
+            ASSERT_TRUE(load(Epub{.chapters = {table}}));
+        EXPECT_THAT(texts(), testing::IsSupersetOf({"Marks", "שם", "Score", "Dana", "Ten", "Eleven", "Both"})) << name;
+        const std::string body = firstBody(layout);
+        EXPECT_THAT(body, testing::ContainsRegex("<table[^>]*>(<tbody>)?<caption[^>]*>.*Marks.*</caption><tr[^>]*>"
+                                                 "<th[^>]*>.*שם.*</th><th[^>]*>.*Score.*</th></tr>"))
+            << name;
+        EXPECT_THAT(body, testing::ContainsRegex("<td[^>]*>.*Dana.*</td><td[^>]*>.*Ten.*Eleven.*</td></tr><tr[^>]*>"
+                                                 "<td[^>]*colspan=\"2\"[^>]*>.*Both.*</td></tr></table>.*After"))
+            << name;
+        EXPECT_EQ(countOf(body, "<t"), countOf(body, "</t")) << name;
+        EXPECT_EQ(pageWords(layout).front(), "Marks שם Score Dana Ten Eleven Both After.") << name;
+    }
+}
+
+TEST_F(Generators, ATablesCellsKeepTheirPlaceAcrossPagesAndWithinLists) {
+    const std::string words = " word word word word word word word word word word word word word word word word.";
+    std::string rows;
+    for (int row = 0; row < 3000; ++row)
+        rows += "<tr><th>Row " + std::to_string(row) + "</th><td>" + words + "</td></tr>";
+    ASSERT_TRUE(load("a.html", xhtmlOf("<ul><li>Item<table>" + rows + "</table></li><li>Next</li></ul><p>End.</p>")));
+    host.layOut(layout_Simplified_NoWords);
+    const Texts bodies = host.bodies();
+    ASSERT_THAT(bodies.size(), testing::Gt(1u));
+    for (const std::string& body : bodies) {
+        // Every page that a table goes on opens it again and closes what it opened.
+        EXPECT_EQ(countOf(body, "<table"), countOf(body, "</table>"));
+        EXPECT_EQ(countOf(body, "<tr"), countOf(body, "</tr>"));
+        EXPECT_EQ(countOf(body, "<th"), countOf(body, "</th>"));
+        EXPECT_EQ(countOf(body, "<li"), countOf(body, "</li>"));
+    }
+    EXPECT_THAT(bodies.back(), testing::ContainsRegex("</table></li><li[^>]*>.*Next.*</li></ul>.*End"));
+}

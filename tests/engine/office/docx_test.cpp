@@ -738,6 +738,21 @@ TEST_F(Docx, PlainParagraphsShowAsParagraphsAndInCellsAsSpans) {
                                                  "<i>italic</i></p><p>two</p>"));
 }
 
+TEST_F(Docx, AHeaderRowsCellsAreHeadersAndACellKeepsTheColumnsItSpans) {
+    const auto cell = [&](const std::string& text, const std::string& properties = "") {
+        return "<w:tc>" + properties + paragraph(run(text)) + "</w:tc>";
+    };
+    const std::string table = "<w:tbl><w:tr><w:trPr><w:tblHeader/></w:trPr>" + cell("Name") + cell("Score") +
+                              "</w:tr><w:tr><w:trPr><w:tblHeader w:val='0'/></w:trPr>" + cell("Dana") + cell("Ten") +
+                              "</w:tr><w:tr>" + cell("Both", "<w:tcPr><w:gridSpan w:val='2'/></w:tcPr>") +
+                              cell("Odd", "<w:tcPr><w:gridSpan w:val='2\" onclick=\"x'/></w:tcPr>") + "</w:tr></w:tbl>";
+    ASSERT_TRUE(load(package(table)));
+    EXPECT_THAT(structure(), testing::StartsWith("<table><tr><th><span>Name</span></th><th><span>Score</span></th></tr>"
+                                                 "<tr><td><span>Dana</span></td><td><span>Ten</span></td></tr><tr><td "
+                                                 "colspan=\"2\"><span>Both</span></td><td><span>Odd</span></td></tr>"
+                                                 "</table>"));
+}
+
 TEST_F(Docx, AParagraphLongerThanAPageShowsOnAsManyAsItFillsWithEachWordOnce) {
     // Some 400 KB in one paragraph, which its long stretches cut into fragments, with a tab, a bold word and a line
     // break inside.
