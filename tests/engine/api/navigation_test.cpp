@@ -399,3 +399,52 @@ TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
         EXPECT_EQ(ust_reader_search_getCount(), 0u) << query;
     }
 }
+
+/// A space between Chinese or Japanese and a Latin word or a number is typed by some and left out by others, and
+/// typesetters draw it or set a narrower gap alone: it neither makes nor breaks a match. Korean parts its words with
+/// spaces, and so do Latin words and numbers: there a space stays.
+TEST_F(Navigation, SearchTakesSpacesBetweenChineseOrJapaneseAndLatinAsNone) {
+    const std::string lines[] = {
+        "使用 Python 3.12 和 SQLite 保存",
+        "使用Python 3.12和SQLite保存",
+        "このアプリは Python で書かれ、第 ５ 版では",
+        "파이썬 3.12 버전",
+        "读完了。 Python",
+        "コーヒー Java",
+    };
+    std::string book;
+    for (const std::string& line : lines)
+        book += line + '\n';
+    ASSERT_TRUE(load("a.txt", book));
+    const struct {
+        const char* query;
+        std::vector<std::string_view> found;
+    } cases[] = {
+        {"使用 Python 3.12", {"使用 Python 3.12", "使用Python 3.12"}},
+        {"使用Python 3.12和SQLite", {"使用 Python 3.12 和 SQLite", "使用Python 3.12和SQLite"}},
+        {"3.12 和", {"3.12 和", "3.12和"}},
+        {"sqlite保存", {"SQLite 保存", "SQLite保存"}},
+        {"アプリはPython で", {"アプリは Python で"}},
+        {"ｐｙｔｈｏｎで", {"Python で"}},
+        {"第 5 版", {"第 ５ 版"}},
+        {"第５版", {"第 ５ 版"}},
+        {"파이썬 3.12", {"파이썬 3.12"}},
+        {"コーヒーjava", {"コーヒー Java"}},
+        // Spaces that part words stay, and so does one after a sign that Korean shares with Chinese and Japanese.
+        {"Python3.12", {}},
+        {"使 用", {}},
+        {"파이썬3.12", {}},
+        {"。Python", {}},
+    };
+    for (const auto& [query, found] : cases) {
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase(query)) << query;
+        ASSERT_EQ(ust_reader_search_getCount(), found.size()) << query;
+        for (std::size_t hit = 0; hit < found.size(); ++hit) {
+            const std::string text = ust_reader_search_getText(static_cast<unsigned>(hit));
+            const unsigned start = ust_reader_search_getMatchStartByte(static_cast<unsigned>(hit));
+            const unsigned end = ust_reader_search_getMatchEndByte(static_cast<unsigned>(hit));
+            ASSERT_LE(start, end) << query;
+            EXPECT_EQ(text.substr(start, end - start), found[hit]) << query;
+        }
+    }
+}
