@@ -7,6 +7,8 @@
 #include <ust/position.h>
 #include <ust/search.h>
 
+#include <span>
+
 using namespace testing;
 
 namespace {
@@ -27,6 +29,14 @@ protected:
 
     static std::vector<std::string> words(int mode, bool forward) {
         return steps(mode, forward, ust_reader_currenttext_getWord);
+    }
+
+    /// Opens a text book of these lines.
+    bool loadLines(std::span<const std::string> lines) {
+        std::string book;
+        for (const std::string& line : lines)
+            book += line + '\n';
+        return load("a.txt", book);
     }
 };
 
@@ -352,10 +362,7 @@ TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
         "Πού πας; Τι θέλεις\u037E",
         "\u0645\u06CC\u0622\u06CC\u0646\u062F \u06A9\u062A\u0627\u0628\u200C\u0647\u0627",
     };
-    std::string book;
-    for (const std::string& line : lines)
-        book += line + '\n';
-    ASSERT_TRUE(load("a.txt", book));
+    ASSERT_TRUE(loadLines(lines));
     const struct {
         const char* query;
         std::size_t line;
@@ -412,10 +419,7 @@ TEST_F(Navigation, SearchTakesSpacesBetweenChineseOrJapaneseAndLatinAsNone) {
         "读完了。 Python",
         "コーヒー Java",
     };
-    std::string book;
-    for (const std::string& line : lines)
-        book += line + '\n';
-    ASSERT_TRUE(load("a.txt", book));
+    ASSERT_TRUE(loadLines(lines));
     const struct {
         const char* query;
         std::vector<std::string_view> found;
