@@ -3,7 +3,9 @@
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 
+#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
+#include <unicode/uscript.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -42,6 +44,35 @@ char32_t plainFormOf(char32_t character) {
     return character;
 }
 
+/// Whether the character is of Chinese or Japanese writing, which parts no words with spaces: an ideograph, a kana or a
+/// sign of both kana, as the prolonged sound mark. Hangul is not, nor a sign that Korean shares with them, as "。":
+/// Korean parts its words with spaces.
+bool isWrittenWithoutSpaces(UChar32 character) {
+    if (character < 0x2E80)
+        return false;
+    const auto has = [&](UScriptCode script) { return uscript_hasScript(character, script) != 0; };
+    return !has(USCRIPT_HANGUL) &&
+           (has(USCRIPT_HAN) || has(USCRIPT_HIRAGANA) || has(USCRIPT_KATAKANA) || has(USCRIPT_BOPOMOFO));
+}
+
+/// Whether the character is a Latin letter or a digit, of the keyboard or full width.
+bool isLatinOrDigit(UChar32 character) {
+    if (character < 0x80)
+        return (character >= '0' && character <= '9') || ((character | 0x20) >= 'a' && (character | 0x20) <= 'z');
+    if (character >= 0xFF10 && character <= 0xFF19)
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    return u_isalpha(character) && uscript_getScript(character, &status) == USCRIPT_LATIN && U_SUCCESS(status);
+}
+
+/// Whether white space between these two characters is dropped: between Chinese or Japanese and a Latin word or a
+/// number, which a typesetter may set apart by a space or by a narrower gap alone, and a writer may type with a space
+/// or without.
+bool spaceBetweenTellsNothing(UChar32 before, UChar32 after) {
+    return (isWrittenWithoutSpaces(before) && isLatinOrDigit(after)) ||
+           (isLatinOrDigit(before) && isWrittenWithoutSpaces(after));
+}
+
 const UNormalizer2* compatibilityCaseFolding() {
     static const UNormalizer2* const folding = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -68,10 +99,37 @@ void SearchFolding::fold(std::string_view text) {
     ends_.reserve(text.size());
     piece_.clear();
     std::size_t pieceStart = 0;
+    // The character before, white space aside; -1 where there is none or it begins no character.
+    UChar32 previous = -1;
+    std::int32_t keptUntil = 0;
     for (std::int32_t at = 0, size = static_cast<std::int32_t>(text.size()); at < size;) {
         const std::int32_t start = at;
         UChar32 character = 0;
         U8_NEXT(text.data(), at, size, character);
+        // White space between Chinese or Japanese and a Latin word or a number folds to nothing. A run that stays is
+        // looked past once.
+        if (character >= 0 && previous >= 0 && start >= keptUntil && u_isUWhiteSpace(character)) {
+            std::int32_t past = at;
+            UChar32 following = -1;
+            while (past < size) {
+                std::int32_t after = past;
+                U8_NEXT(text.data(), after, size, following);
+                if (following < 0 || !u_isUWhiteSpace(following))
+                    break;
+                past = after;
+            }
+            if (following >= 0 && !u_isUWhiteSpace(following) && spaceBetweenTellsNothing(previous, following)) {
+                if (!piece_.empty())
+                    foldPiece(piece_, pieceStart, static_cast<std::size_t>(start));
+                piece_.clear();
+                pieceStart = static_cast<std::size_t>(past);
+                at = past;
+                continue;
+            }
+            keptUntil = past;
+        }
+        if (character < 0 || !u_isUWhiteSpace(character))
+            previous = character;
         // A byte that begins no character stands for itself, as the end of a text cut within a character does.
         if (character < 0) {
             if (!piece_.empty())

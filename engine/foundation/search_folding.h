@@ -1,8 +1,9 @@
 /// Text as a search compares it, so that what a reader types or pastes finds what a book holds however either spells
 /// it: the compatibility forms of Unicode and its canonical orders as one (a compatibility ideograph as its
 /// ideograph, a letter with its marks in any order), letter case ignored in every script, and each curly quote,
-/// apostrophe or dash as its plain form, as a PDF page and a keyboard give them. Any thread; a folding is owned by its
-/// caller.
+/// apostrophe or dash as its plain form, as a PDF page and a keyboard give them, and white space between Chinese or
+/// Japanese and a Latin letter or a digit as nothing, as writers type it or leave it out and typesetters draw it or set
+/// a narrower gap alone. Any thread; a folding is owned by its caller.
 #pragma once
 
 #include <cstdint>

@@ -474,9 +474,16 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             continue;
         }
         // On such a line, only a space that the file draws, or a gap as wide as one of its letters, parts one of
-        // them from a letter of another script.
+        // them from a letter of another script; but where the file draws no spaces and one font draws the letters on
+        // both sides, as a typesetter that sets a Latin word in the font of its Chinese or Japanese leaves its own
+        // word space there, a gap as wide as a word space is one, as between two Latin words. A gap that a typesetter
+        // puts between the letters of two fonts, wherever it sets them side by side, is none.
         if (spaceless > 0 && joinsAnotherScript(before.letter, after.letter)) {
-            ends[i] = (next && first.spaceDrawn) || gaps[i] >= fullWidth * std::min(first.fontSize, second.fontSize);
+            const double size = std::min(first.fontSize, second.fontSize);
+            const platform::PdfCharacter* drawnAfter = after.characters ? &after.characters->front() : after.character;
+            const bool oneFont = drawnAfter && !drawnAfter->inAnotherFont;
+            ends[i] = (next && first.spaceDrawn) || gaps[i] >= fullWidth * size ||
+                      (oneFont && !line.spacesDrawnOnPage && gaps[i] >= narrowestWordSpace * size);
             continue;
         }
         // A letter drawn without a width stands at a point, where Poppler's spaces tell nothing of the side they

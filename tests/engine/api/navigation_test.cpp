@@ -7,6 +7,8 @@
 #include <ust/position.h>
 #include <ust/search.h>
 
+#include <span>
+
 using namespace testing;
 
 namespace {
@@ -27,6 +29,14 @@ protected:
 
     static std::vector<std::string> words(int mode, bool forward) {
         return steps(mode, forward, ust_reader_currenttext_getWord);
+    }
+
+    /// Opens a text book of these lines.
+    bool loadLines(std::span<const std::string> lines) {
+        std::string book;
+        for (const std::string& line : lines)
+            book += line + '\n';
+        return load("a.txt", book);
     }
 };
 
@@ -352,10 +362,7 @@ TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
         "Πού πας; Τι θέλεις\u037E",
         "\u0645\u06CC\u0622\u06CC\u0646\u062F \u06A9\u062A\u0627\u0628\u200C\u0647\u0627",
     };
-    std::string book;
-    for (const std::string& line : lines)
-        book += line + '\n';
-    ASSERT_TRUE(load("a.txt", book));
+    ASSERT_TRUE(loadLines(lines));
     const struct {
         const char* query;
         std::size_t line;
@@ -397,5 +404,51 @@ TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
     for (const char* query : {"cafe", "eclair", "\u05E9\u05C2", "doesnt"}) {
         ASSERT_TRUE(ust_reader_search_exactIgnoreCase(query));
         EXPECT_EQ(ust_reader_search_getCount(), 0u) << query;
+    }
+}
+
+/// A space between Chinese or Japanese and a Latin word or a number is typed by some and left out by others, and
+/// typesetters draw it or set a narrower gap alone: it neither makes nor breaks a match. Korean parts its words with
+/// spaces, and so do Latin words and numbers: there a space stays.
+TEST_F(Navigation, SearchTakesSpacesBetweenChineseOrJapaneseAndLatinAsNone) {
+    const std::string lines[] = {
+        "使用 Python 3.12 和 SQLite 保存",
+        "使用Python 3.12和SQLite保存",
+        "このアプリは Python で書かれ、第 ５ 版では",
+        "파이썬 3.12 버전",
+        "读完了。 Python",
+        "コーヒー Java",
+    };
+    ASSERT_TRUE(loadLines(lines));
+    const struct {
+        const char* query;
+        std::vector<std::string_view> found;
+    } cases[] = {
+        {"使用 Python 3.12", {"使用 Python 3.12", "使用Python 3.12"}},
+        {"使用Python 3.12和SQLite", {"使用 Python 3.12 和 SQLite", "使用Python 3.12和SQLite"}},
+        {"3.12 和", {"3.12 和", "3.12和"}},
+        {"sqlite保存", {"SQLite 保存", "SQLite保存"}},
+        {"アプリはPython で", {"アプリは Python で"}},
+        {"ｐｙｔｈｏｎで", {"Python で"}},
+        {"第 5 版", {"第 ５ 版"}},
+        {"第５版", {"第 ５ 版"}},
+        {"파이썬 3.12", {"파이썬 3.12"}},
+        {"コーヒーjava", {"コーヒー Java"}},
+        // Spaces that part words stay, and so does one after a sign that Korean shares with Chinese and Japanese.
+        {"Python3.12", {}},
+        {"使 用", {}},
+        {"파이썬3.12", {}},
+        {"。Python", {}},
+    };
+    for (const auto& [query, found] : cases) {
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase(query)) << query;
+        ASSERT_EQ(ust_reader_search_getCount(), found.size()) << query;
+        for (std::size_t hit = 0; hit < found.size(); ++hit) {
+            const std::string text = ust_reader_search_getText(static_cast<unsigned>(hit));
+            const unsigned start = ust_reader_search_getMatchStartByte(static_cast<unsigned>(hit));
+            const unsigned end = ust_reader_search_getMatchEndByte(static_cast<unsigned>(hit));
+            ASSERT_LE(start, end) << query;
+            EXPECT_EQ(text.substr(start, end - start), found[hit]) << query;
+        }
     }
 }

@@ -482,17 +482,17 @@ TEST_F(PdfProducers, ReadAChineseParagraphOnOverAPagesEnd) {
 }
 
 /// Latin words and numbers among Chinese and Japanese, which an office suite sets a fifth of a letter apart from the
-/// letters beside them without drawing a space, also where a line breaks between them, and XeLaTeX a quarter of a
-/// letter, as it sets them whether its source has a space there or not: only the spaces that the office suite draws,
-/// and the gaps between two Latin words, are read, so that "第3章", "70%的" and "Open Library的" are found as they are
-/// written, also on a line of more Latin letters than Chinese ones. On a justified English line, the letters of a
-/// Chinese word are spread apart as its words are, and go on without a space; the Chinese words stand apart from the
-/// English ones.
+/// letters beside them without drawing a space, also where a line breaks between them and where one font draws both,
+/// and XeLaTeX a quarter of a letter, as it sets them whether its source has a space there or not: only the spaces
+/// that the office suite draws, and the gaps between two Latin words, are read, so that "第3章", "70%的" and
+/// "Open Library的" are found as they are written, also on a line of more Latin letters than Chinese ones. On a
+/// justified English line, the letters of a Chinese word are spread apart as its words are, and go on without a space;
+/// the Chinese words stand apart from the English ones.
 TEST_F(PdfProducers, ReadLatinWordsAndNumbersAmongChineseAndJapaneseWithoutAddingSpacesAroundThem) {
     std::string source = test::readFile(fixture("spaceless-mixed.txt"));
     while (source.ends_with('\n'))
         source.pop_back();
-    for (const char* producer : {"writer", "xelatex"}) {
+    for (const char* producer : {"writer", "writer-one-font", "xelatex"}) {
         const std::string name = "spaceless-mixed-" + std::string(producer) + ".pdf";
         ASSERT_TRUE(load(name, test::readFile(fixture(name))));
         std::string read;
@@ -508,6 +508,29 @@ TEST_F(PdfProducers, ReadLatinWordsAndNumbersAmongChineseAndJapaneseWithoutAddin
                                   "3秒", "meet 漢字 everywhere"})
             EXPECT_EQ(countOf(read, words), countOf(source, words)) << name << ": " << words;
     }
+}
+
+/// Latin words and numbers among Chinese and Japanese that LuaLaTeX sets in the font of the letters around them,
+/// parted from them by its word space where the source has a space: a gap as wide as a word space in one font is a
+/// space, as between two Latin words, so that a phrase pasted from the source is found as it is written. The font's
+/// text map gives its digits as full-width ones.
+TEST_F(PdfProducers, ReadTheSpacesBetweenChineseOrJapaneseAndLatinThatOneFontSets) {
+    std::string source = test::readFile(fixture("spaced-mixed.txt"));
+    while (source.ends_with('\n'))
+        source.pop_back();
+    ASSERT_TRUE(load("spaced-mixed-lualatex.pdf", test::readFile(fixture("spaced-mixed-lualatex.pdf"))));
+    std::string read;
+    for (const std::string& text : texts())
+        read += (read.empty() ? "" : "\n") + text;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const std::string fullWidth = {'\xEF', '\xBC', static_cast<char>(0x90 + digit - '0')};
+        for (std::size_t at; (at = read.find(fullWidth)) != std::string::npos;)
+            read.replace(at, fullWidth.size(), 1, digit);
+    }
+    EXPECT_THAT(spacesRead(source, read).added, testing::IsEmpty());
+    for (const char* words : {"使用 Python 3.12 和 SQLite 保存", "了 EPUB 文件", "在 2024 年", "有 70 本书",
+                              "Open Library 的", "は Python 3.12 と SQLite で", "では DAISY 図書"})
+        EXPECT_EQ(countOf(read, words), 1) << words;
 }
 
 /// Scripts whose clusters Pango draws as glyphs that stand for several letters, some marks a glyph of their own that
