@@ -999,6 +999,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-writer-korean-ragged", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 3},
+        // A line that leaves room for a syllable but not for the stop after it, which may not begin a line: the last
+        // line holds both, and a producer that breaks inside words broke there too.
+        {"lines-chromium-korean-stop", "lines-korean-stop.txt", 2},
         {"lines-pango-korean-titled-indented", "lines-korean-titled.txt", 0},
         {"lines-pango-korean-justified-indented", "lines-korean.txt", 0},
         // Narrow lines, full to the margin, which Pango broke at spaces it gives for no glyph and inside words or
