@@ -1217,6 +1217,14 @@ TEST_F(PdfProducers, TellEachLineOfNastaliqSetCloseFromTheNext) {
     }
 }
 
+/// Urdu in Nastaliq set by Pango, of paragraphs that begin with a word ending in a yeh barree, one of them within a
+/// line too: Pango draws the yeh barree's last pieces without an advance at the pen where the word begins, right of
+/// its first letter, which it draws without a width. Those pieces tell nothing of where the yeh barree stands: the
+/// word's letters read in the order they stand, its first letter first.
+TEST_F(PdfProducers, ReadAWordEndingInAYehBarreeFromItsFirstLetter) {
+    expectWrittenWithItsSpaces("para-pango-urdu-yeh-barree", "para-urdu-yeh-barree.txt");
+}
+
 /// Urdu in Nastaliq set by Pango with numbers, an English word and quotation marks in it, which Pango draws as runs of
 /// their own, the runs of a line from the left: the glyph that the file draws after a run of another script, raised
 /// on its word's slope, goes on with the line whose band it shares, and the gap before the English word, into which
