@@ -277,10 +277,11 @@ bool leavesRoomForSyllable(std::span<PdfBox> lines) {
         const auto [gaps, count] = gapsOf(line);
         const double widened =
             std::isfinite(plainGap) ? std::max(0.0, gaps - plainGap * static_cast<double>(count)) : 0;
+        // What a producer that breaks inside words could have set at the line's end: the first syllable, with the
+        // stop or comma after it that may not begin a line, as a paragraph's last line of one syllable holds.
         const PdfBox::Word& word = next.words.front();
-        const double syllable = std::isfinite(hangulSyllable)
-                                    ? hangulSyllable
-                                    : (word.right - word.left) * shareOfFirstRunBeforeBreak(next.text);
+        const double firstRun = (word.right - word.left) * shareOfFirstRunBeforeBreak(next.text);
+        const double syllable = std::isfinite(hangulSyllable) ? std::max(hangulSyllable, firstRun) : firstRun;
         const double space = std::isfinite(plainGap) ? plainGap : narrowestWordSpace * next.fontSize;
         const double room = margin - line.rect.right;
         line.endsAtSpace = room >= syllable - line.fontSize * roundingOfPositions;

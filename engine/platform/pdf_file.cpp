@@ -473,6 +473,7 @@ public:
         severalLetters_ = false;
         movedBack_.clear();
         replaced_.clear();
+        advanced_.clear();
         previous_ = {};
         found_ = 0;
         markedBlocks_.clear();
@@ -514,6 +515,8 @@ public:
             const auto length = [](const PdfRect& stretch) { return stretch.width() + stretch.height(); };
             if (first || length(advance) > length(replacement_->letterBaseline))
                 replacement_->letterBaseline = advance;
+            if (dx != 0 || dy != 0)
+                replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
         glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
@@ -546,6 +549,8 @@ public:
                     replaced_.push_back(
                         {glyphs_.size() - 1,
                          {*replacement_->extent, replacement_->firstBaseline, replacement_->letterBaseline}});
+                else if (replacement_->advanced && replacement_->length == 1)
+                    advanced_.push_back({glyphs_.size() - 1, *replacement_->advanced});
             }
             std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
             replacement_.reset();
@@ -655,7 +660,7 @@ public:
     /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
     /// box reaches as far as the letter's own advance.
     void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) {
-        if (movedBack_.empty() && replaced_.empty())
+        if (movedBack_.empty() && replaced_.empty() && advanced_.empty())
             return;
         const auto first = firstGlyphOf(word);
         const int end = word.getCharPos() + word.getCharLen();
@@ -672,6 +677,9 @@ public:
             const auto replaced = std::ranges::lower_bound(replaced_, index, {}, &std::pair<std::size_t, Drawn>::first);
             if (replaced != replaced_.end() && replaced->first == index && next > at)
                 spread(characters, at, next, replaced->second, rotation);
+            const auto letter = std::ranges::lower_bound(advanced_, index, {}, &std::pair<std::size_t, PdfRect>::first);
+            if (letter != advanced_.end() && letter->first == index && glyph->length == 1)
+                keepToAdvances(characters[at].box, letter->second, rotation);
             const auto advance =
                 std::ranges::lower_bound(movedBack_, index, {}, &std::pair<std::size_t, PdfRect>::first);
             const bool moved = advance != movedBack_.end() && advance->first == index;
@@ -782,6 +790,30 @@ private:
         }
     }
 
+    /// Poppler reaches a letter given in the place of several glyphs from the first one's origin to where the pen
+    /// stands after the last. A piece drawn without an advance tells nothing of where the letter stands, as Nastaliq
+    /// draws a yeh barree's last pieces at the pen where its word begins: the box keeps to the stretch that the
+    /// advances of the others take, where it reaches past it.
+    static void keepToAdvances(PdfRect& box, const PdfRect& advances, int rotation) {
+        const double start = std::max(box.startAlong(rotation), advances.startAlong(rotation));
+        const double end = std::min(box.endAlong(rotation), advances.endAlong(rotation));
+        if (!(start < end))
+            return;
+        if (rotation == 1) {
+            box.top = start;
+            box.bottom = end;
+        } else if (rotation == 2) {
+            box.left = -end;
+            box.right = -start;
+        } else if (rotation == 3) {
+            box.top = -end;
+            box.bottom = -start;
+        } else {
+            box.left = start;
+            box.right = end;
+        }
+    }
+
     /// Where a glyph is drawn, in the text's space, and its advance.
     struct Pen {
         double x = 0;
@@ -800,6 +832,8 @@ private:
         std::optional<PdfRect> extent = std::nullopt;
         PdfRect firstBaseline = {};
         PdfRect letterBaseline = {};
+        /// The stretch that the advances of its glyphs drawn with one take.
+        std::optional<PdfRect> advanced = std::nullopt;
         /// Whether its text is a space alone.
         bool space = false;
         std::int32_t block = -1;
@@ -873,6 +907,9 @@ private:
     /// The glyphs that stand in for a text of several characters that the file gives in their place, with the stretch
     /// of the baseline that the advances of the glyphs drawn in their place take.
     std::vector<std::pair<std::size_t, Drawn>> replaced_;
+    /// The glyphs that stand in for a letter that the file gives in their place, with the stretch of the baseline
+    /// that the advances of those drawn with one take.
+    std::vector<std::pair<std::size_t, PdfRect>> advanced_;
     Pen previous_;
     /// Where the glyph found last for a word stands among them.
     std::size_t found_ = 0;

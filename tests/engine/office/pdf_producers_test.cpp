@@ -1022,6 +1022,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-writer-korean", "lines-korean.txt", 0},
         {"lines-writer-korean-ragged", "lines-korean.txt", 0},
         {"lines-chromium-korean-titled", "lines-korean-titled.txt", 3},
+        // A line that leaves room for a syllable but not for the stop after it, which may not begin a line: the last
+        // line holds both, and a producer that breaks inside words broke there too.
+        {"lines-chromium-korean-stop", "lines-korean-stop.txt", 2},
         {"lines-pango-korean-titled-indented", "lines-korean-titled.txt", 0},
         {"lines-pango-korean-justified-indented", "lines-korean.txt", 0},
         // Narrow lines, full to the margin, which Pango broke at spaces it gives for no glyph and inside words or
@@ -1235,6 +1238,14 @@ TEST_F(PdfProducers, TellEachLineOfNastaliqSetCloseFromTheNext) {
         expectParagraphsAsWritten(name, "lines-urdu-five.txt");
         EXPECT_EQ(read(name), sourceWords("lines-urdu-five.txt")) << name;
     }
+}
+
+/// Urdu in Nastaliq set by Pango, of paragraphs that begin with a word ending in a yeh barree, one of them within a
+/// line too: Pango draws the yeh barree's last pieces without an advance at the pen where the word begins, right of
+/// its first letter, which it draws without a width. Those pieces tell nothing of where the yeh barree stands: the
+/// word's letters read in the order they stand, its first letter first.
+TEST_F(PdfProducers, ReadAWordEndingInAYehBarreeFromItsFirstLetter) {
+    expectWrittenWithItsSpaces("para-pango-urdu-yeh-barree", "para-urdu-yeh-barree.txt");
 }
 
 /// Urdu in Nastaliq set by Pango with numbers, an English word and quotation marks in it, which Pango draws as runs of
