@@ -641,7 +641,10 @@ TEST_F(WithScreenReader, EveryKeyOfTheBookDoesWhatItSaysInASheetOrSaysWhyNot) {
         app.press("ctrl+space");
         EXPECT_TRUE(eventually([&] { return announcement(app) == state; }, 5s)) << state;
     }
-    // Another closes it and does what it says: a settings sheet takes the place of another, and a bookmark is added.
+    // Another closes it and does what it says: a settings sheet takes the place of another, and a bookmark is added,
+    // also from the words of an empty list, which have the focus.
+    app.press("alt+b");
+    ASSERT_TRUE(eventually([&] { return focused().name == "No bookmarks."; }, 5s)) << focused().name;
     app.press("ctrl+b");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Bookmark added"; }, 5s)) << announcement(app);
     EXPECT_EQ(app.activeWindow(), book);
