@@ -127,8 +127,10 @@ void LQMyBooksVC::viewWillAppear() {
 }
 
 void LQMyBooksVC::viewDidAppear() {
-    // Whether there are still no books is known only after the fetch.
-    if (!model_.dataSource().empty())
+    // The focus comes to the list once it has been fetched anew: the list that the screen held while a book was open
+    // may lack the book or have it in another place, and rows replaced under the focus are told again, with the screen
+    // around them. Whether there are still no books is known only after the fetch as well.
+    if (!focusWhenUpdated_ && !model_.dataSource().empty())
         focusContent();
     askForRatingIfDue();
 }

@@ -18,6 +18,7 @@ public:
 
     void viewWillAppear() override;
     void viewDidAppear() override;
+    bool placesFocusLater() const override { return focusWhenUpdated_; }
     void viewWillDisappear() override;
 
 private:

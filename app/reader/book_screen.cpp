@@ -73,6 +73,10 @@ LQBookVC::LQBookVC(ReadingSource source)
 }
 
 LQBookVC::~LQBookVC() {
+    viewDidLeave();
+}
+
+void LQBookVC::viewDidLeave() {
     if (owner_ != this)
         return;
     owner_ = nullptr;

@@ -26,6 +26,7 @@ public:
     void viewWillAppear() override;
     void viewDidAppear() override;
     void viewWillDisappear() override;
+    void viewDidLeave() override;
 
 private:
     // Opening and leaving, in book_screen.cpp.

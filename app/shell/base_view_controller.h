@@ -16,6 +16,10 @@ public:
     virtual void viewWillAppear() {}
     virtual void viewDidAppear() {}
     virtual void viewWillDisappear() {}
+    /// Whether the screen, once it has appeared, gives the focus itself as soon as what it shows is ready.
+    virtual bool placesFocusLater() const { return false; }
+    /// Once the screen has left the window for good, before it is destroyed: it lets go of what it holds.
+    virtual void viewDidLeave() {}
 
     void setNavigationTittle(const std::string& title);
     std::string navigationTittle() const { return title_.get_text(); }

@@ -179,39 +179,46 @@ void LQRouter::closeAll() {
     if (!screens_.empty())
         screens_.back()->viewWillDisappear();
     screens_.clear();
+    left_.clear();
     keptCount_ = 0;
 }
 
 void LQRouter::change(std::size_t kept, Screen screen) {
-    // A screen reader takes for the active window the one that holds its focus, and a focus in a page is in the page's
-    // own tree, of another process: it would say nothing of the title of the screen that the window comes back to.
-    Gtk::Widget* const focus = window_.get_focus();
-    const bool titleUnheard = !screen && focus && ATK_IS_SOCKET(focus->get_accessible()->gobj());
+    // The screens that left at the change before go now; the change may have been asked for by one of their handlers.
+    for (Screen& left : left_) {
+        stack_.remove(*left);
+        postToMainThread([left = left.release()] { delete left; });
+    }
+    left_.clear();
     if (!screens_.empty())
         screens_.back()->viewWillDisappear();
-    std::vector<Screen> gone;
     for (; screens_.size() > kept; screens_.pop_back())
-        gone.push_back(std::move(screens_.back()));
+        left_.push_back(std::move(screens_.back()));
     if (screen) {
         screen->titleChanged.connect([this] { updateTitle(); });
         screen->show_all();
         stack_.add(*screen);
         screens_.push_back(std::move(screen));
     }
+    // The title changes before the focus moves, and what had the focus stays, hidden in the stack, until the next
+    // change. A screen reader then hears the new title once: as its window's new name where the focus was on a control,
+    // and with the new focus where it was in a page, whose tree is of another process and lies outside the window. Had
+    // what had the focus gone, or left the window, it would say the title a second time with the new focus, or never.
+    updateTitle();
     LQBaseViewController& front = *screens_.back();
     front.viewWillAppear();
+    // The stack would hand a focus that it hides to the new screen's first control, which a screen reader says before
+    // the control that the screen chooses, as the button of an empty list that My Books shows until its books come.
+    Gtk::Widget* const focus = window_.get_focus();
+    const bool focusLeft = focus && focus->is_ancestor(stack_) && !focus->is_ancestor(front);
+    if (focusLeft)
+        window_.unset_focus();
     stack_.set_visible_child(front);
-    updateTitle();
-    if (titleUnheard)
-        hud_.announce(window_.get_title());
     front.viewDidAppear();
-    // The screens go once the focus has come to the one in front: a screen reader that finds the control that had it
-    // gone tells the new one with every window and pane around it, and so the window's title a second time.
-    for (Screen& left : gone) {
-        stack_.remove(*left);
-        // The change may have been asked for by one of the screen's own handlers.
-        postToMainThread([left = left.release()] { delete left; });
-    }
+    if (focusLeft && !window_.get_focus() && !front.placesFocusLater())
+        front.child_focus(Gtk::DIR_TAB_FORWARD);
+    for (Screen& left : left_)
+        left->viewDidLeave();
 }
 
 void LQRouter::updateTitle() {

@@ -80,6 +80,8 @@ private:
     Hud hud_;
     Gtk::Stack stack_;
     std::vector<Screen> screens_;
+    /// The screens that left at the last change, hidden in the stack until the next one.
+    std::vector<Screen> left_;
     /// How many screens lie under the present first-level one.
     std::size_t keptCount_ = 0;
 };

@@ -358,12 +358,14 @@ function isTabKey(event) {
     return (event.key === "Tab" || event.code === "Tab") && !event.altKey && !event.metaKey;
 }
 
-// The program's own keys all hold Control, Alt or Meta, or are function keys, or step through the links: such a key
-// opens an alert, a dialog or a menu, or moves the reading position or the focus itself, and never moves the caret
-// within the element.
+// The program's own keys all hold Control, Alt or Meta, or are function keys, or step through the links, or are Escape,
+// which closes the book: such a key opens an alert, a dialog or a menu, moves the reading position or the focus itself,
+// or leaves the page, and never moves the caret within the element. The element that the screen reader's focus is on
+// stays as it was until the focus has left it: one gone first would have the screen reader say nothing of the window
+// that the focus comes to.
 function isProgramKey(event) {
     const held = event.ctrlKey || event.altKey || event.metaKey;
-    return isModifierKey(event.key) || held || /^F\d+$/.test(event.key) || isTabKey(event);
+    return isModifierKey(event.key) || held || /^F\d+$/.test(event.key) || event.key === "Escape" || isTabKey(event);
 }
 
 // The page tells the screen reader of a new focus as it next draws itself, not as the focus moves: an object that is

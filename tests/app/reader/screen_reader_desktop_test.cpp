@@ -3215,4 +3215,46 @@ TEST_F(WithScreenReaderSpeaking, ABookFromTheCommandLineTheLastHeadingWhilePlayi
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, EachScreensTitleIsHeardOnceWhereverTheFocusWasAsItCame) {
+    const test::Epub epub{.title = "Night Train",
+                          .chapters = {"<h1>Departure</h1><p>The train left at midnight. Nobody saw it go.</p>"}};
+    RunningApp app(folder.write("night.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Departure"; })) << focused().name;
+    ASSERT_TRUE(orca.comesToSay("Departure.", 0)) << orca.saidFrom(0);
+    const auto pressAndWait = [&](const char* key) {
+        const std::size_t before = orca.heard();
+        app.press(key);
+        eventually([&] { return orca.heard() > before; }, 2s);
+        eventually([] { return false; }, 1s);
+    };
+    // Where the focus is as the book closes: in the text, on a control, or back in the text from a control.
+    const struct {
+        const char* where;
+        std::vector<const char*> keys;
+        const char* closing;
+    } paths[] = {
+        {"the text", {}, "ctrl+w"},
+        {"a control", {"Tab"}, "ctrl+w"},
+        {"the text again from a control", {"Tab", "F6"}, "ctrl+w"},
+        {"the text after F6", {"F6"}, "ctrl+w"},
+        {"the text, closed with Escape", {}, "Escape"},
+    };
+    for (const auto& path : paths) {
+        for (const char* key : path.keys)
+            pressAndWait(key);
+        std::size_t from = orca.heard();
+        app.press(path.closing);
+        EXPECT_TRUE(orca.comesToSay("My Books – Lumenquill", from, 5s)) << path.where << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 1) << path.where << "\n" << orca.saidFrom(from);
+        // The list, which has the book, and never the button of the empty list that it showed before.
+        EXPECT_EQ(timesSaid("Add a Book", from), 0) << path.where << "\n" << orca.saidFrom(from);
+        // The book opened again from My Books says its own title once.
+        from = orca.heard();
+        app.press("Return");
+        ASSERT_TRUE(orca.comesToSay("Departure.", from, 10s)) << path.where << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid("Night Train – Lumenquill", from), 1) << path.where << "\n" << orca.saidFrom(from);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 } // namespace
