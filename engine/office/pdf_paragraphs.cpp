@@ -401,6 +401,22 @@ bool mayEndParagraph(const PdfBox& box) {
     return known ? *known : closesSentence(box);
 }
 
+/// Whether the box ends a sentence, or ends a word with a sign that its font lacks, which the file gives as the
+/// replacement character: a font of one script may lack the stops and commas that the text sets in it, and the sign may
+/// have been either. Where the room after the line tells, such a line may end its paragraph as a sentence's does.
+bool mayEndWithLackingSign(const PdfBox& box) {
+    if (mayEndParagraph(box))
+        return true;
+    const std::string_view text = box.text;
+    std::int32_t at = std::ssize(text);
+    UChar32 code = 0;
+    U8_PREV(text.data(), 0, at, code);
+    if (code != U'\uFFFD' || at == 0)
+        return false;
+    U8_PREV(text.data(), 0, at, code);
+    return u_isalpha(code) || u_charType(code) == U_NON_SPACING_MARK;
+}
+
 /// Whether the box ends in a letter of a script that marks the end of no sentence, as Thai, which parts its sentences
 /// by spaces alone and ends its paragraphs in a letter.
 bool endsInScriptWithoutStops(const PdfBox& box) {
@@ -1379,7 +1395,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // only after a sentence's end. Where the two end at one margin, as the lines of a paragraph set flush with the side
     // where they end do, the room stands at its start.
     const double tolerance = sameMargin(next, shown);
-    const bool afterSentence = mayEndParagraph(boxes[shown.endBox - 1]);
+    const bool afterSentence = mayEndWithLackingSign(boxes[shown.endBox - 1]);
     const RoomForFirstWord word =
         roomForFirstWord(boxes[shown.endBox - 1], boxes[next.firstBox], next, shown, phrasesBrokenAtSpaces);
     // Where a dictionary breaks the lines, and only the whole of the next line's first phrase tells the room, the line
@@ -2185,7 +2201,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // Where the page has lines enough to tell its margin, a line that ends short ends its paragraph however close
         // the lines stand, as in a script of long words; on a page of any size, where the line under it shows its
         // room, as it does under a page's first lines, which no line above shows the margin of. So a line that begins
-        // a paragraph ends it too, as one of a line does, but not where only the margin tells: a display's first line.
+        // a paragraph ends it too, as one of a line does, but not where only the margin tells, as of a display's first
+        // line: but for a line that ends its sentence on a page of lines enough to tell the margin, as a paragraph of
+        // one line does, under which the next line does not go on with that sentence in lower case, as it does after
+        // a quotation set on a line of its own.
         const std::optional<RoomForNextWord> room =
             leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces, spacing.startsRagged());
         const std::optional<bool> roomForNextWord =
@@ -2198,7 +2217,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // fall short of that with which the layout measured the line.
         const bool endsByRoom =
             !givesBreakSpace(line) &&
-            (begins ? room && room->shownBelow
+            (begins ? room && (room->shownBelow || (lines.size() >= fewestLinesToJudge && room->left &&
+                                                    mayEndWithLackingSign(boxes[lines[line].endBox - 1]) &&
+                                                    !beginsInLowerCase(boxes[lines[line + 1].firstBox])))
                     : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort));
         const bool endsItsOwn =
             endsUnbroken(line, room) ||

@@ -438,6 +438,30 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
     return begun;
 }
 
+/// A paragraph of one line, under the short last line of the one before, ends where it ends its sentence and the next
+/// line's first word would have fitted in its room, on a page whose lines show their margin: also where the sign after
+/// its last word is one that the font lacks, given as the replacement character, which may have been a stop. A line
+/// that ends with a word, or with such a sign standing alone, as a symbol of its own, goes on with its paragraph.
+TEST(PdfParagraphStarts, EndAParagraphOfOneLineThatEndsItsSentenceShortOfTheNextWord) {
+    const struct {
+        const char* end;
+        bool ends;
+    } cases[] = {{"here.", true}, {"here\xEF\xBF\xBD", true}, {"here", false}, {"here \xEF\xBF\xBD", false}};
+    for (const auto& [end, ends] : cases) {
+        const std::string oneLine = std::string("A line of its own ends ") + end;
+        const std::vector<std::string> begun = paragraphsBegunBy({
+            {{90.0, 100.0, 539.0, 111.0}, 0, "The reading room opens early in the morning and closes late at night"},
+            {{90.0, 113.5, 539.0, 124.5}, 0, "for those who come to read the papers and the books that it keeps"},
+            {{90.0, 127.0, 260.0, 138.0}, 0, "on its shelves for them."},
+            {{90.0, 140.5, 90.0 + 5.2 * static_cast<double>(oneLine.size()), 151.5}, 0, oneLine},
+            {{90.0, 154.0, 539.0, 165.0}, 0, "Next to it stands the hall where the town meets on the first day of"},
+            {{90.0, 167.5, 539.0, 178.5}, 0, "every month to hear what its council has done and what it will do"},
+            {{90.0, 181.0, 300.0, 192.0}, 0, "in the month to come."},
+        });
+        EXPECT_EQ(begun.size(), ends ? 3 : 2) << end << ": " << testing::PrintToString(begun);
+    }
+}
+
 /// Where the file ties its lines to the blocks of its structure, a line that shares no block with the line above
 /// begins a paragraph, though the line above is full and the gap the usual one; a line that holds the end of one block
 /// and the start of the next parts neither from the lines around it, nor does a line tied to none.

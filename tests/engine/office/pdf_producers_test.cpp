@@ -653,6 +653,23 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         expectParagraphsAsWritten(name, source);
 }
 
+/// A paragraph of one line that ends its sentence where the next line's first word would have fitted ends there, though
+/// the paragraph's first line is all the line above tells: Hebrew paragraphs of one and two lines set ragged by
+/// XeLaTeX, flush where they begin. In a font that lacks the stop and the comma, which the file gives as the
+/// replacement character, the sign after a line's last word may have been a stop: the room after it parts the
+/// paragraphs alike.
+TEST_F(PdfProducers, EndAParagraphOfOneLineWhereTheNextWordWouldHaveFitted) {
+    expectParagraphsAsWritten("para-xelatex-hebrew-ragged", "para-hebrew-short.txt");
+    EXPECT_TRUE(
+        load("para-xelatex-hebrew-ragged-serif.pdf", test::readFile(fixture("para-xelatex-hebrew-ragged-serif.pdf"))));
+    std::vector<std::string> read = texts();
+    for (std::string& text : read)
+        std::erase(text, ' ');
+    for (const char* begun : {"כולםחוננו", "כלאדםזכאילזכויות", "לאיהיהאדם", "כלאדםזכאילהיות"})
+        EXPECT_THAT(read, testing::Contains(testing::StartsWith(begun))) << begun;
+    EXPECT_THAT(read, testing::Contains(testing::EndsWith("לעינויים\xEF\xBF\xBD")));
+}
+
 /// A browser, an office suite and TeX tie the text of a tagged page to the paragraphs of its structure. On a page set
 /// ragged with nothing between its paragraphs, a line that ends a sentence before a word too long for its room shows
 /// no end, nor does a justified paragraph's last line that happens to reach the margin: the structure tells them. Nor
