@@ -1,5 +1,6 @@
 #include "office/pdf_paragraphs.h"
 
+#include "foundation/room_pool.h"
 #include "foundation/utf8.h"
 #include "office/pdf_formula_words.h"
 #include "office/pdf_line_scripts.h"
@@ -214,24 +215,29 @@ bool tellsDirection(const PdfBox& box) {
     return false;
 }
 
+/// The room that the words and cells of lines took, given back for the lines of the next page: as many lines as a page
+/// holds, each of as many words as a line holds.
+using CellRooms = RoomPool<Line::Cell, 2 * mostLinesKept, mostWordsKept>;
+
 /// The lines of the boxes, made in `lines` over those read before: each line takes the room that the words and cells
 /// of the one before it in its place took, so that most lines take no memory of their own. What a page of many lines,
 /// or a line of many words, took is not kept for the next.
 const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line>& lines) {
+    CellRooms& rooms = CellRooms::ofThread();
+    // Given back from the last line on, so that each line in its place takes back the room it gave.
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        rooms.give(std::move(line->cells));
+        rooms.give(std::move(line->words));
+    }
+    lines.clear();
     if (lines.capacity() > mostLinesKept)
         std::vector<Line>().swap(lines);
     std::size_t count = 0;
     const auto startLine = [&](Line line) {
-        if (count == lines.size())
-            lines.emplace_back();
-        Line& made = lines[count++];
-        if (made.words.capacity() <= mostWordsKept)
-            line.words = std::move(made.words);
-        if (made.cells.capacity() <= mostWordsKept)
-            line.cells = std::move(made.cells);
-        line.words.clear();
-        line.cells.clear();
-        made = std::move(line);
+        line.words = rooms.take();
+        line.cells = rooms.take();
+        lines.push_back(std::move(line));
+        ++count;
     };
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const PdfRect shown = inLineFrame(boxes[i].rect, boxes[i].rotation);
@@ -275,7 +281,6 @@ const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line
         }
         addCells(lines[count - 1], boxes[i]);
     }
-    lines.resize(count);
     for (Line& line : lines)
         joinCellsOutOfOrder(line);
     return lines;
