@@ -113,8 +113,8 @@ bool breaksAfter(UChar32 code) {
 
 } // namespace
 
-std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box) {
-    const std::size_t words = wordsOfFormulaAtStart(box);
+std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWords) {
+    const std::size_t words = formulaWords;
     const std::string_view text = box.text;
     std::size_t word = 0;
     bool begun = false;

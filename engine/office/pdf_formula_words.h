@@ -17,10 +17,11 @@ std::size_t wordsOfFormulaAtStart(std::string_view text);
 /// The same of a box's text, where a font of mathematics that draws a word tells it for a formula's, whatever letters
 /// the file's text map gives for it, as TeX's give plain letters for its italic ones and "R" for an integral.
 std::size_t wordsOfFormulaAtStart(const PdfBox& box);
-/// How many of the first words of the formula that the box's text begins with run up to the first place where a
-/// typesetter may break it across lines: after a relation or a binary operator, as TeX breaks a formula in a line,
-/// but not after a sign that the formula begins with, which belongs to what follows it. All of the formula's words
-/// where it holds no such place; none where the text begins with no formula.
-std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box);
+/// How many of the first words of the formula that the box's text begins with, `formulaWords` of them as the above
+/// gives, run up to the first place where a typesetter may break it across lines: after a relation or a binary
+/// operator, as TeX breaks a formula in a line, but not after a sign that the formula begins with, which belongs to
+/// what follows it. All of the formula's words where it holds no such place; none where the text begins with no
+/// formula.
+std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWords);
 
 } // namespace ust

@@ -54,18 +54,11 @@ constexpr double widestTurn = 0.3;
 constexpr double dropCapitalReach = 1.5;
 /// How much larger than the text beside it a first letter is that stands over several lines.
 constexpr double dropCapitalSize = 1.5;
-/// How many lines, and words of a line, the room kept from page to page holds at most.
+/// How many lines the room kept from page to page holds at most.
 constexpr std::size_t mostLinesKept = 1024;
-constexpr std::size_t mostWordsKept = 1024;
 /// How many words a script of a big operator in a line of text is drawn in at most: Poppler parts one at each change
 /// of size, as before and after an index of its own.
 constexpr std::size_t mostWordsOfScript = 8;
-
-/// The rooms of lines' words given back, for the lines of the next page.
-std::vector<std::vector<PdfLineWord>>& wordRooms() {
-    thread_local std::vector<std::vector<PdfLineWord>> rooms;
-    return rooms;
-}
 
 /// A word as the file draws it: one of Poppler's, with those drawn right after it that continue its last letter.
 struct DrawnWord {
@@ -79,6 +72,10 @@ struct DrawnWord {
     /// left end.
     bool arabic = false;
 };
+
+/// The room that the words of a page's drawn lines took, given back for those of the next page: as many lines as a
+/// page holds, each of as many words as a line holds.
+using DrawnWordRooms = RoomPool<DrawnWord, mostLinesKept, 1024>;
 
 /// Where the baseline of a word's first glyph stands across its line, where the reading tells it. A formula's fonts
 /// set its signs on the axis of the line, its scripts raised and lowered from it: its pieces are placed by their boxes.
@@ -709,10 +706,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     along.oneBaseline = onOneBaseline(line);
     const std::optional<double> foot = line.band && !along.oneBaseline ? line.restingFoot() : std::nullopt;
     std::vector<PdfLineWord>& words = along.words;
-    if (std::vector<std::vector<PdfLineWord>>& rooms = wordRooms(); !rooms.empty()) {
-        words = std::move(rooms.back());
-        rooms.pop_back();
-    }
+    words = LineWordRooms::ofThread().take();
     words.reserve(line.words.size());
     // The space drawn in the gap before the word, and how far its middle stands from the gap's.
     const PdfRect* spaceBefore = nullptr;
@@ -783,14 +777,6 @@ PdfRect extentOf(const PdfLineWord& word) {
     return rect;
 }
 
-void keepWordRoom(std::vector<PdfLineWord> room) {
-    std::vector<std::vector<PdfLineWord>>& rooms = wordRooms();
-    if (room.capacity() == 0 || room.capacity() > mostWordsKept || rooms.size() >= mostLinesKept)
-        return;
-    room.clear();
-    rooms.push_back(std::move(room));
-}
-
 /// The glyphs without text, each run of them that meet end to end on one band as one: a justified Arabic word is
 /// stretched by several kashidas in a row, which together span the gap between two of its letters, where each alone
 /// spans a piece of it. Along the page's rows and along its columns, as a turned page sets its lines.
@@ -822,18 +808,17 @@ std::vector<PdfRect> stretchesOf(std::vector<PdfRect> glyphs) {
 
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
                              std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances) {
-    // Kept from page to page with the room that their words took, so that a line takes no memory of its own.
+    // Kept from page to page, each line with the room that the words of a line of the page before took, so that a
+    // line takes no memory of its own.
     thread_local std::vector<DrawnLine> room;
+    DrawnWordRooms& wordRooms = DrawnWordRooms::ofThread();
+    room.clear();
+    if (room.capacity() > mostLinesKept)
+        std::vector<DrawnLine>().swap(room);
     std::size_t count = 0;
     const auto startLine = [&] {
-        if (count == room.size())
-            room.emplace_back();
-        DrawnLine& line = room[count++];
-        line.words.clear();
-        line.downward = false;
-        line.slant.reset();
-        line.band.reset();
-        line.feet = {};
+        room.push_back({.words = wordRooms.take()});
+        ++count;
     };
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
@@ -883,13 +868,9 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         lines.back().spacesDrawnOnPage = spacesDrawn;
         capital = nullptr;
     }
-    // What a page of many lines, or a line of many words, took is not kept for the next.
-    for (DrawnLine& line : found) {
-        if (line.words.capacity() > mostWordsKept)
-            std::vector<DrawnWord>().swap(line.words);
-    }
-    if (room.size() > mostLinesKept)
-        room.resize(mostLinesKept);
+    // Given back from the last line on, so that each line of the next page in its place takes back the room it gave.
+    for (auto line = found.rbegin(); line != found.rend(); ++line)
+        wordRooms.give(std::move(line->words));
     keepLimitsWithTheirOperators(lines);
     keepFractionsInTheirLines(lines);
     readUpperScriptsFirst(lines);

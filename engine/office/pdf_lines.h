@@ -2,6 +2,7 @@
 /// stand along it. Made once for each page, on the thread that reads the file.
 #pragma once
 
+#include "foundation/room_pool.h"
 #include "platform/pdf_file.h"
 
 namespace ust {
@@ -86,7 +87,8 @@ struct PdfLine {
 std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, std::vector<platform::PdfRect> spaces,
                              std::vector<platform::PdfRect> textless, std::vector<platform::PdfRect> advances = {});
 
-/// Gives back the room that the words of a line read took, for the lines of the next page to take.
-void keepWordRoom(std::vector<PdfLineWord> room);
+/// The room that the words of the lines read took, given back for the lines of the next page to take: as many lines
+/// as a page holds, each of as many words as a line holds.
+using LineWordRooms = RoomPool<PdfLineWord, 1024, 1024>;
 
 } // namespace ust

@@ -552,10 +552,12 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
             page.paragraphs.push_back({paragraphCount_++, box, box});
         page.paragraphs.back().endBox = box + 1;
     }
+    platform::CharacterRooms& characterRooms = platform::CharacterRooms::ofThread();
+    LineWordRooms& wordRooms = LineWordRooms::ofThread();
     for (PdfLine& line : lines) {
         for (PdfLineWord& word : line.words)
-            platform::keepCharacterRoom(std::move(word.characters));
-        keepWordRoom(std::move(line.words));
+            characterRooms.give(std::move(word.characters));
+        wordRooms.give(std::move(line.words));
     }
     return page;
 }

@@ -1,5 +1,6 @@
 #include "office/pdf_paragraphs.h"
 
+#include "foundation/room_pool.h"
 #include "foundation/utf8.h"
 #include "office/pdf_formula_words.h"
 #include "office/pdf_line_scripts.h"
@@ -214,24 +215,29 @@ bool tellsDirection(const PdfBox& box) {
     return false;
 }
 
+/// The room that the words and cells of lines took, given back for the lines of the next page: as many lines as a page
+/// holds, each of as many words as a line holds.
+using CellRooms = RoomPool<Line::Cell, 2 * mostLinesKept, mostWordsKept>;
+
 /// The lines of the boxes, made in `lines` over those read before: each line takes the room that the words and cells
 /// of the one before it in its place took, so that most lines take no memory of their own. What a page of many lines,
 /// or a line of many words, took is not kept for the next.
 const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line>& lines) {
+    CellRooms& rooms = CellRooms::ofThread();
+    // Given back from the last line on, so that each line in its place takes back the room it gave.
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        rooms.give(std::move(line->cells));
+        rooms.give(std::move(line->words));
+    }
+    lines.clear();
     if (lines.capacity() > mostLinesKept)
         std::vector<Line>().swap(lines);
     std::size_t count = 0;
     const auto startLine = [&](Line line) {
-        if (count == lines.size())
-            lines.emplace_back();
-        Line& made = lines[count++];
-        if (made.words.capacity() <= mostWordsKept)
-            line.words = std::move(made.words);
-        if (made.cells.capacity() <= mostWordsKept)
-            line.cells = std::move(made.cells);
-        line.words.clear();
-        line.cells.clear();
-        made = std::move(line);
+        line.words = rooms.take();
+        line.cells = rooms.take();
+        lines.push_back(std::move(line));
+        ++count;
     };
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const PdfRect shown = inLineFrame(boxes[i].rect, boxes[i].rotation);
@@ -275,7 +281,6 @@ const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line
         }
         addCells(lines[count - 1], boxes[i]);
     }
-    lines.resize(count);
     for (Line& line : lines)
         joinCellsOutOfOrder(line);
     return lines;
@@ -326,45 +331,65 @@ bool closesSentence(const PdfBox& box) {
     return false;
 }
 
-/// Whether each box of the page whose paragraphs are being parted ends a sentence, found where a rule first asks it:
-/// the rules ask it of the lines around each line again and again. It lasts as long as the parting of the page, whose
-/// boxes stay as they are meanwhile, on the thread that parts them.
-class SentenceEnds {
+/// What the rules ask of each box of the page whose paragraphs are being parted, found where a rule first asks it: the
+/// rules ask it of the lines around each line again and again. Whether the box ends a sentence, and how many of its
+/// first words are of a formula, all of them and up to the first place where it may break. It lasts as long as the
+/// parting of the page, whose boxes stay as they are meanwhile, on the thread that parts them.
+class BoxAnswers {
 public:
-    explicit SentenceEnds(std::span<const PdfBox> boxes) : boxes_(boxes), outer_(current()) {
-        answers_.assign(boxes.size(), unknown);
+    explicit BoxAnswers(std::span<const PdfBox> boxes) : boxes_(boxes), outer_(current()) {
+        answers_.assign(boxes.size(), {});
         current() = this;
     }
-    ~SentenceEnds() { current() = outer_; }
-    SentenceEnds(const SentenceEnds&) = delete;
-    SentenceEnds& operator=(const SentenceEnds&) = delete;
+    ~BoxAnswers() { current() = outer_; }
+    BoxAnswers(const BoxAnswers&) = delete;
+    BoxAnswers& operator=(const BoxAnswers&) = delete;
 
-    /// Nothing for a box of another page.
-    static std::optional<bool> of(const PdfBox& box) {
-        SentenceEnds* ends = current();
-        const std::less<const PdfBox*> before;
-        if (!ends || before(&box, ends->boxes_.data()) || !before(&box, ends->boxes_.data() + ends->boxes_.size()))
-            return std::nullopt;
-        std::int8_t& answer = ends->answers_[static_cast<std::size_t>(&box - ends->boxes_.data())];
-        if (answer == unknown)
-            answer = closesSentence(box) ? 1 : 0;
-        return answer == 1;
+    /// Whether the box ends a sentence.
+    static bool endsSentence(const PdfBox& box) {
+        Answers* answers = of(box);
+        if (!answers)
+            return closesSentence(box);
+        if (answers->sentence == unknown)
+            answers->sentence = closesSentence(box) ? 1 : 0;
+        return answers->sentence == 1;
+    }
+
+    /// How many of the box's first words are of a formula.
+    static std::size_t formulaWordsAtStart(const PdfBox& box) {
+        Answers* answers = of(box);
+        if (!answers)
+            return wordsOfFormulaAtStart(box);
+        if (answers->formulaWords == unknown)
+            answers->formulaWords = static_cast<std::int32_t>(wordsOfFormulaAtStart(box));
+        return static_cast<std::size_t>(answers->formulaWords);
+    }
+
+    /// How many of them run up to the first place where the formula may break.
+    static std::size_t formulaWordsBeforeBreak(const PdfBox& box) {
+        Answers* answers = of(box);
+        if (!answers)
+            return wordsOfFormulaBeforeBreak(box, wordsOfFormulaAtStart(box));
+        if (answers->formulaWordsBeforeBreak == unknown)
+            answers->formulaWordsBeforeBreak =
+                static_cast<std::int32_t>(wordsOfFormulaBeforeBreak(box, formulaWordsAtStart(box)));
+        return static_cast<std::size_t>(answers->formulaWordsBeforeBreak);
     }
 
     /// Whether the box of the page ends its line with a sentence's stop within a bracket opened on the line and left
     /// open, as in "(see p." over "4) and string": a number at the next line's start closes the bracket and begins no
     /// item of a list. Asked only before a line that begins as an item does.
     static bool endsInOpenBracket(const PdfBox& box) {
-        SentenceEnds* ends = current();
-        if (!ends || !of(box).value_or(false))
+        BoxAnswers* page = current();
+        if (!page || !of(box) || !endsSentence(box))
             return false;
-        const auto index = static_cast<std::size_t>(&box - ends->boxes_.data());
-        const auto line = std::ranges::lower_bound(ends->lines_, index + 1, {}, &Line::endBox);
-        if (line == ends->lines_.end() || line->endBox != index + 1)
+        const auto index = static_cast<std::size_t>(&box - page->boxes_.data());
+        const auto line = std::ranges::lower_bound(page->lines_, index + 1, {}, &Line::endBox);
+        if (line == page->lines_.end() || line->endBox != index + 1)
             return false;
         int depth = 0;
         for (std::size_t at = line->firstBox; at < line->endBox; ++at) {
-            const std::string& text = ends->boxes_[at].text;
+            const std::string& text = page->boxes_[at].text;
             for (std::int32_t offset = 0; offset < std::ssize(text);) {
                 UChar32 code = 0;
                 U8_NEXT(text.data(), offset, std::ssize(text), code);
@@ -383,22 +408,36 @@ public:
     void setLines(std::span<const Line> lines) { lines_ = lines; }
 
 private:
-    static constexpr std::int8_t unknown = -1;
+    static constexpr std::int32_t unknown = -1;
 
-    static SentenceEnds*& current() {
-        thread_local SentenceEnds* parting = nullptr;
+    struct Answers {
+        std::int32_t sentence = unknown;
+        std::int32_t formulaWords = unknown;
+        std::int32_t formulaWordsBeforeBreak = unknown;
+    };
+
+    static BoxAnswers*& current() {
+        thread_local BoxAnswers* parting = nullptr;
         return parting;
+    }
+
+    /// Nothing for a box of another page.
+    static Answers* of(const PdfBox& box) {
+        BoxAnswers* page = current();
+        const std::less<const PdfBox*> before;
+        if (!page || before(&box, page->boxes_.data()) || !before(&box, page->boxes_.data() + page->boxes_.size()))
+            return nullptr;
+        return &page->answers_[static_cast<std::size_t>(&box - page->boxes_.data())];
     }
 
     std::span<const PdfBox> boxes_;
     std::span<const Line> lines_;
-    std::vector<std::int8_t> answers_;
-    SentenceEnds* outer_;
+    std::vector<Answers> answers_;
+    BoxAnswers* outer_;
 };
 
 bool mayEndParagraph(const PdfBox& box) {
-    const std::optional<bool> known = SentenceEnds::of(box);
-    return known ? *known : closesSentence(box);
+    return BoxAnswers::endsSentence(box);
 }
 
 /// Whether the box ends a sentence, or ends a word with a sign that its font lacks, which the file gives as the
@@ -1012,7 +1051,7 @@ std::string_view firstWordOf(const PdfBox& box) {
 
 bool endsSentence(const PdfBox& box) {
     return !box.text.empty() && std::string_view(".:;!?").find(box.text.back()) != std::string_view::npos &&
-           !SentenceEnds::endsInOpenBracket(box);
+           !BoxAnswers::endsInOpenBracket(box);
 }
 
 /// Whether two cells begin or end in one column, in lines of that size.
@@ -1280,8 +1319,8 @@ RoomForFirstWord roomForFirstWord(const PdfBox& before, const PdfBox& after, con
     // a line that ends its sentence, only as much of it as runs to the first place where the typesetter might have
     // broken it must have fitted for the line to have ended short for want of room.
     const std::size_t formulaWords = next.rightToLeft          ? 0
-                                     : mayEndParagraph(before) ? wordsOfFormulaBeforeBreak(after)
-                                                               : wordsOfFormulaAtStart(after);
+                                     : mayEndParagraph(before) ? BoxAnswers::formulaWordsBeforeBreak(after)
+                                                               : BoxAnswers::formulaWordsAtStart(after);
     const double width = formulaWords > 1 && formulaWords <= after.words.size() && formulaWords <= next.words.size()
                              ? next.words[formulaWords - 1].right - word.left
                              : word.right - word.left - (next.words.size() == 1 ? word.spread : 0);
@@ -1702,7 +1741,7 @@ bool holdsFormulaAlone(std::span<const PdfBox> boxes, const Line& line) {
     bool formula = false;
     for (std::size_t at = line.firstBox; at < line.endBox; ++at) {
         const PdfBox& box = boxes[at];
-        const bool ofFormula = wordsOfFormulaAtStart(box) == box.words.size();
+        const bool ofFormula = BoxAnswers::formulaWordsAtStart(box) == box.words.size();
         for (std::int32_t offset = 0; offset < std::ssize(box.text);) {
             UChar32 code = 0;
             U8_NEXT(box.text.data(), offset, std::ssize(box.text), code);
@@ -1777,7 +1816,7 @@ bool setBold(std::span<const PdfBox> boxes, const Line& line) {
 /// Whether the line begins with a capital letter of the text, not a formula's, as a sentence does.
 bool beginsWithCapitalWord(const PdfBox& box) {
     const auto code = static_cast<UChar32>(utf8_firstCharacter(box.text));
-    return code > 0 && (u_isupper(code) || u_istitle(code)) && wordsOfFormulaAtStart(box) == 0;
+    return code > 0 && (u_isupper(code) || u_istitle(code)) && BoxAnswers::formulaWordsAtStart(box) == 0;
 }
 
 /// Whether the line is back at the margin of the lines above the block set in under them, as a proof's head is under
@@ -1837,7 +1876,7 @@ bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& 
     const PdfBox& last = boxes[above.endBox - 1];
     const PdfBox& first = boxes[shown.firstBox];
     const auto formulaDidNotFit = [&] {
-        if (wordsOfFormulaAtStart(first) == 0)
+        if (BoxAnswers::formulaWordsAtStart(first) == 0)
             return false;
         const std::optional<RoomForNextWord> room =
             leavesRoomForNextWord(boxes, lines, line - 1, phrasesBrokenAtSpaces);
@@ -2009,11 +2048,11 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
 }
 
 std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces) {
-    SentenceEnds sentenceEnds(boxes);
+    BoxAnswers answers(boxes);
     std::vector<bool> starts(boxes.size(), false);
     thread_local std::vector<Line> lineRoom;
     const std::vector<Line>& lines = linesOf(boxes, lineRoom);
-    sentenceEnds.setLines(lines);
+    answers.setLines(lines);
     const Spacing spacing(boxes, lines);
     const double textSize = textSizeOf(boxes);
     std::vector<bool> rowless = looseLines(boxes, lines);

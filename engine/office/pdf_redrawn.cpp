@@ -70,26 +70,25 @@ public:
         std::uint64_t salt = 0;
     };
 
-    /// The cells that a copy of a glyph may stand in, in one grid.
+    /// The cells that a copy of a glyph may stand in, in one grid: the keys of the columns, with the salt of the
+    /// grid and the letter's code, and of the rows, one of each where the reach of a copy stays within one.
     struct Cells {
-        std::uint64_t salt;
-        std::int64_t lowX;
-        std::int64_t highX;
-        std::int64_t lowY;
-        std::int64_t highY;
+        std::array<std::uint64_t, 2> columns;
+        std::array<std::uint64_t, 2> rows;
+        bool twoColumns;
+        bool twoRows;
     };
 
     /// The cell of a glyph's start in the grid of its size, and those that a copy of it may stand in.
     struct Place {
         bool valid;
         char32_t code;
-        std::uint64_t salt;
-        std::int64_t x;
-        std::int64_t y;
+        /// Of the glyph's cell, as it is noted, and of its cell without the letter, as a letter without a width is.
+        std::uint64_t key;
+        std::uint64_t cellKey;
         /// In the grid of the smallest sizes that a copy may have, and in the next where they reach it.
-        Cells near;
-        Cells nextNear;
-        bool two;
+        std::array<Cells, 2> near;
+        std::size_t grids;
         /// Whether the glyph is a letter without a width.
         bool withoutWidth;
     };
@@ -102,8 +101,9 @@ public:
         /// How far from the page's corner a glyph stands at most for its cells to be counted in each grid, in points:
         /// none where the size is none.
         double farthest = -1;
-        Grid own;
         std::array<Grid, 2> near{};
+        /// Which of them is the grid of its size.
+        std::size_t own = 0;
         std::size_t grids = 0;
     };
 
@@ -128,7 +128,7 @@ public:
 
     static Scale scaleOf(const PdfWord& word) {
         const double size = word.fontSize;
-        Scale scale{size, nearestOffset * size, -1, {}, {}, 0};
+        Scale scale{size, nearestOffset * size, -1, {}, 0, 0};
         if (!(size > 0) || !std::isfinite(size))
             return scale;
         // The copy test takes sizes that differ by at most its share of the later glyph's, which lie in the glyph's
@@ -139,7 +139,7 @@ public:
         for (int octave = smallest; octave <= largest && scale.grids < scale.near.size(); ++octave) {
             scale.near[scale.grids] = gridOf(octave);
             if (octave == own)
-                scale.own = scale.near[scale.grids];
+                scale.own = scale.grids;
             ++scale.grids;
         }
         // The grid of the smallest sizes has the most cells.
@@ -162,20 +162,36 @@ public:
             const auto whole = static_cast<std::int64_t>(at * grid.perCell);
             return static_cast<double>(whole) > at * grid.perCell ? whole - 1 : whole;
         };
+        // A copy reaches at most half a cell from the glyph, so that its cell is the glyph's or the one beside it
+        // each way: the floor of a place that far off is the glyph's own, or one less or more.
         const double reach = scale.reach;
-        place.valid = true;
-        place.code = character.code;
-        place.salt = scale.own.salt;
-        place.x = cell(x, scale.own);
-        place.y = cell(y, scale.own);
-        const auto cellsIn = [&](const Grid& grid) {
-            return Cells{grid.salt, cell(x - reach, grid), cell(x + reach, grid), cell(y - reach, grid),
-                         cell(y + reach, grid)};
+        const auto lowCell = [](double at, std::int64_t own, const Grid& grid) {
+            return at * grid.perCell < static_cast<double>(own) ? own - 1 : own;
         };
-        place.near = cellsIn(scale.near[0]);
-        place.two = scale.grids > 1;
-        if (place.two)
-            place.nextNear = cellsIn(scale.near[1]);
+        const auto highCell = [](double at, std::int64_t own, const Grid& grid) {
+            return at * grid.perCell >= static_cast<double>(own + 1) ? own + 1 : own;
+        };
+        const std::uint64_t code = codeKey(character.code);
+        place.code = character.code;
+        place.grids = scale.grids;
+        for (std::size_t at = 0; at < scale.grids; ++at) {
+            const Grid& grid = scale.near[at];
+            const std::int64_t column = cell(x, grid);
+            const std::int64_t row = cell(y, grid);
+            if (at == scale.own) {
+                place.cellKey = keyOf(grid.salt, column, row);
+                place.key = code ^ place.cellKey;
+            }
+            const std::int64_t lowColumn = lowCell(x - reach, column, grid);
+            const std::int64_t highColumn = highCell(x + reach, column, grid);
+            const std::int64_t lowRow = lowCell(y - reach, row, grid);
+            const std::int64_t highRow = highCell(y + reach, row, grid);
+            Cells& cells = place.near[at];
+            cells.columns = {code ^ grid.salt ^ xKey(lowColumn), code ^ grid.salt ^ xKey(highColumn)};
+            cells.rows = {yKey(lowRow), yKey(highRow)};
+            cells.twoColumns = lowColumn != highColumn;
+            cells.twoRows = lowRow != highRow;
+        }
         place.withoutWidth = withoutWidth(glyph);
         return place;
     }
@@ -197,12 +213,18 @@ public:
         // that puts a word's whole advance on its first letter draws the others: such a letter drawn again is a
         // letter of its own.
         if (place.withoutWidth) {
-            const auto last = lastWithoutWidth_.find(keyOf(0, place.salt, place.x, place.y));
+            const auto last = lastWithoutWidth_.find(place.cellKey);
             if (last != lastWithoutWidth_.end() && last->second != place.code)
                 return false;
         }
-        return holdsCopyIn(glyph, place.code, place.near) ||
-               (place.two && holdsCopyIn(glyph, place.code, place.nextNear));
+        // Each cell that a copy may stand in is looked in once.
+        const auto holdsCopyIn = [&](const Cells& cells) {
+            return holdsCopy(glyph, cells.columns[0] ^ cells.rows[0]) ||
+                   (cells.twoRows && holdsCopy(glyph, cells.columns[0] ^ cells.rows[1])) ||
+                   (cells.twoColumns && (holdsCopy(glyph, cells.columns[1] ^ cells.rows[0]) ||
+                                         (cells.twoRows && holdsCopy(glyph, cells.columns[1] ^ cells.rows[1]))));
+        };
+        return holdsCopyIn(place.near[0]) || (place.grids > 1 && holdsCopyIn(place.near[1]));
     }
 
     /// The glyph last looked at, where it stays.
@@ -210,11 +232,10 @@ public:
         if (!place.valid)
             return;
         if (place.withoutWidth)
-            lastWithoutWidth_[keyOf(0, place.salt, place.x, place.y)] = place.code;
-        const std::uint64_t key = keyOf(place.code, place.salt, place.x, place.y);
-        std::uint32_t& head = heads_[headOf(key)];
-        noted_.push_back(
-            {key, glyph.word, static_cast<std::uint32_t>(glyph.first), static_cast<std::uint32_t>(glyph.end), head});
+            lastWithoutWidth_[place.cellKey] = place.code;
+        std::uint32_t& head = heads_[headOf(place.key)];
+        noted_.push_back({place.key, glyph.word, static_cast<std::uint32_t>(glyph.first),
+                          static_cast<std::uint32_t>(glyph.end), head});
         head = static_cast<std::uint32_t>(noted_.size() - 1);
     }
 
@@ -240,27 +261,10 @@ private:
     static std::uint64_t codeKey(char32_t code) { return static_cast<std::uint64_t>(code) * 0x9E3779B97F4A7C15ull; }
     static std::uint64_t xKey(std::int64_t x) { return static_cast<std::uint64_t>(x) * 0xC2B2AE3D27D4EB4Full; }
     static std::uint64_t yKey(std::int64_t y) { return static_cast<std::uint64_t>(y) * 0x165667B19E3779F9ull; }
-    static std::uint64_t keyOf(char32_t code, std::uint64_t salt, std::int64_t x, std::int64_t y) {
-        return codeKey(code) ^ salt ^ xKey(x) ^ yKey(y);
-    }
+    /// Of a cell, without the letter's code.
+    static std::uint64_t keyOf(std::uint64_t salt, std::int64_t x, std::int64_t y) { return salt ^ xKey(x) ^ yKey(y); }
 
     std::size_t headOf(std::uint64_t key) const { return static_cast<std::size_t>(key >> shift_); }
-
-    /// Whether a copy of the glyph is noted in one of the cells.
-    bool holdsCopyIn(const Glyph& glyph, char32_t letter, const Cells& cells) const {
-        const std::uint64_t code = codeKey(letter) ^ cells.salt;
-        const std::uint64_t columns[] = {code ^ xKey(cells.lowX), code ^ xKey(cells.highX)};
-        const std::uint64_t rows[] = {yKey(cells.lowY), yKey(cells.highY)};
-        const std::size_t columnCount = cells.lowX == cells.highX ? 1 : 2;
-        const std::size_t rowCount = cells.lowY == cells.highY ? 1 : 2;
-        for (std::size_t column = 0; column < columnCount; ++column) {
-            for (std::size_t row = 0; row < rowCount; ++row) {
-                if (holdsCopy(glyph, columns[column] ^ rows[row]))
-                    return true;
-            }
-        }
-        return false;
-    }
 
     /// Whether a copy of the glyph is among the last few noted under the key.
     bool holdsCopy(const Glyph& glyph, std::uint64_t key) const {

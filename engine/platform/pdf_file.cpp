@@ -925,16 +925,6 @@ private:
     int forms_ = 0;
 };
 
-/// How many rooms given back are kept, and how many characters one holds at most: a page of prose holds some hundreds
-/// of words, and a room larger than a long word's goes, so that what is kept stays within a few megabytes.
-constexpr std::size_t mostCharacterRooms = 4096;
-constexpr std::size_t largestCharacterRoom = 32;
-
-std::vector<std::vector<PdfCharacter>>& characterRooms() {
-    thread_local std::vector<std::vector<PdfCharacter>> rooms;
-    return rooms;
-}
-
 /// The name of the font's face, past the tag of the subset that the file embeds: a producer may embed several subsets
 /// of one face, as one for the letters of a script and one for the signs of a simpler encoding.
 std::string_view faceName(const GooString* name) {
@@ -998,6 +988,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
     };
     std::array<FontFacts, 8> known{};
     std::size_t nextKnown = 0;
+    CharacterRooms& rooms = CharacterRooms::ofThread();
     const auto factsOf = [&](const TextFontInfo* font) {
         for (const FontFacts& facts : known) {
             if (facts.font == font)
@@ -1012,7 +1003,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
         if (word.getLength() <= 0)
             continue;
         const std::int32_t block = reader.blockOf(word);
-        PdfWord& read = words.emplace_back(PdfWord{.characters = takeCharacterRoom(),
+        PdfWord& read = words.emplace_back(PdfWord{.characters = rooms.take(),
                                                    .fontSize = word.getFontSize(),
                                                    .rotation = word.getRotation(),
                                                    .slope = reader.slopeOf(word)});
@@ -1130,23 +1121,6 @@ std::variant<PdfFile, PdfFile::Failure> PdfFile::openContents(std::string conten
 
 int PdfFile::pageCount() const {
     return opened_->document->getNumPages();
-}
-
-std::vector<PdfCharacter> takeCharacterRoom() {
-    std::vector<std::vector<PdfCharacter>>& rooms = characterRooms();
-    if (rooms.empty())
-        return {};
-    std::vector<PdfCharacter> room = std::move(rooms.back());
-    rooms.pop_back();
-    return room;
-}
-
-void keepCharacterRoom(std::vector<PdfCharacter> room) {
-    std::vector<std::vector<PdfCharacter>>& rooms = characterRooms();
-    if (room.capacity() == 0 || room.capacity() > largestCharacterRoom || rooms.size() >= mostCharacterRooms)
-        return;
-    room.clear();
-    rooms.push_back(std::move(room));
 }
 
 std::optional<PdfPageText> PdfFile::readPage(int index) const {

@@ -3,6 +3,8 @@
 /// Lengths are in points from the top left corner of the page as it is shown: cropped, and turned as it asks.
 #pragma once
 
+#include "foundation/room_pool.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -96,9 +98,9 @@ struct PdfWord {
 
 /// Room for the characters of a word, kept on the calling thread from page to page so that a page's words take no
 /// memory of their own: a reading of a page takes each word's room from here, and a pass done with a page's words may
-/// give their rooms back.
-std::vector<PdfCharacter> takeCharacterRoom();
-void keepCharacterRoom(std::vector<PdfCharacter> room);
+/// give their rooms back. A page of prose holds some hundreds of words, and a room larger than a long word's goes, so
+/// that what is kept stays within a few megabytes.
+using CharacterRooms = RoomPool<PdfCharacter, 4096, 32>;
 
 /// What the file draws on a page, as Poppler reads it.
 struct PdfPageText {

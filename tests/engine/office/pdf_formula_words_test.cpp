@@ -54,7 +54,7 @@ TEST(FormulaWords, RunUpToTheFormulasFirstBreak) {
          }) {
         PdfBox box;
         box.text = text;
-        EXPECT_EQ(wordsOfFormulaBeforeBreak(box), static_cast<std::size_t>(words)) << text;
+        EXPECT_EQ(wordsOfFormulaBeforeBreak(box, wordsOfFormulaAtStart(box)), static_cast<std::size_t>(words)) << text;
     }
 }
 
