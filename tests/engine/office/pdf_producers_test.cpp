@@ -1099,6 +1099,21 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
     }
+    // XeLaTeX draws the space glyph for each non-joiner of Persian words, where the font has none for it, and takes its
+    // advance back before the next letter: no space. Its text map gives no text for the non-joiners.
+    {
+        std::string source = test::readFile(fixture("spaced-persian-nonjoiners.txt"));
+        source.erase(source.find_last_not_of('\n') + 1);
+        for (std::size_t at; (at = source.find("\u200C")) != std::string::npos;)
+            source.erase(at, std::string_view("\u200C").size());
+        ASSERT_TRUE(load("persian.pdf", test::readFile(fixture("spaced-persian-xelatex.pdf"))));
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : "\n") + text;
+        const SpacesRead spaces = spacesRead(source, read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty());
+        EXPECT_EQ(spaces.missing, 0);
+    }
     // Titles that end short of the margin on a page that gives its break spaces, where no space follows them: they end
     // their own lines rather than inside a word, whether or not they read as texts of their own. The wider page gives
     // a single such space, which tells as well as many that the lines without one broke inside a word.
