@@ -268,16 +268,42 @@ Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at)
     return Misgiven::Nothing;
 }
 
+constexpr char32_t khmerCoeng = U'\u17D2';
+
+/// Where the characters at `at` are a Khmer subscript, a coeng and its consonant, or a consonant shifter, that the
+/// glyphs give after a vowel sign drawn after its consonant, as they are drawn back over it: where that run of vowel
+/// signs begins, before which Unicode writes them; otherwise `at`.
+std::size_t khmerVowelsBefore(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    const char32_t code = characters[at].code;
+    const bool subscript = code == khmerCoeng && at + 1 < characters.size() && isConsonant(characters[at + 1].code);
+    if ((!subscript && code != U'\u17C9' && code != U'\u17CA') || at == 0)
+        return at;
+    // Drawn back under or over the glyph before, without an advance of its own, not before the consonant after it,
+    // as a subscript ro is.
+    const platform::PdfRect& before = characters[at - 1].box;
+    const platform::PdfRect& sign = characters[at].box;
+    const double size = std::max(before.height(), sign.height());
+    if (startOf(sign, rotation) > endOf(before, rotation) + touching * size ||
+        endOf(sign, rotation) - startOf(sign, rotation) > touching * size)
+        return at;
+    std::size_t vowels = at;
+    while (vowels > 0 && characters[vowels - 1].code >= 0x1780 && characters[vowels - 1].code <= 0x17FF &&
+           syllabicCategoryOf(characters[vowels - 1].code) == U_INSC_VOWEL_DEPENDENT &&
+           !isPreBase(characters[vowels - 1].code))
+        --vowels;
+    return vowels < at && vowels > 0 && isConsonant(characters[vowels - 1].code) ? vowels : at;
+}
+
 } // namespace
 
-bool holdsGlyphTextsToMend(const std::vector<PdfCharacter>& characters) {
+bool holdsGlyphTextsToMend(const std::vector<PdfCharacter>& characters, int rotation) {
     for (std::size_t at = 0; at < characters.size(); ++at)
-        if (misgivenAt(characters, at) != Misgiven::Nothing)
+        if (misgivenAt(characters, at) != Misgiven::Nothing || khmerVowelsBefore(characters, at, rotation) != at)
             return true;
     return false;
 }
 
-void mendGlyphTexts(std::vector<PdfCharacter>& characters) {
+void mendGlyphTexts(std::vector<PdfCharacter>& characters, int rotation) {
     std::size_t kept = 0;
     for (std::size_t at = 0; at < characters.size(); ++at) {
         switch (misgivenAt(characters, at)) {
@@ -302,6 +328,20 @@ void mendGlyphTexts(std::vector<PdfCharacter>& characters) {
         }
     }
     characters.resize(kept);
+    for (std::size_t at = 1; at < characters.size(); ++at) {
+        const std::size_t vowels = khmerVowelsBefore(characters, at, rotation);
+        if (vowels == at)
+            continue;
+        const std::size_t length = characters[at].code == khmerCoeng ? 2 : 1;
+        // The glyph that drew the vowel signs, as a consonant's with its vowel sign aa, goes on with the subscript.
+        const bool continued = characters[vowels].continuesGlyph;
+        characters[vowels].continuesGlyph = characters[at].continuesGlyph;
+        characters[at].continuesGlyph = continued;
+        std::rotate(characters.begin() + static_cast<std::ptrdiff_t>(vowels),
+                    characters.begin() + static_cast<std::ptrdiff_t>(at),
+                    characters.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length - 1;
+    }
 }
 
 void composeVowelParts(std::vector<PdfCharacter>& characters) {

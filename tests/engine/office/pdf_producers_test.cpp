@@ -851,8 +851,9 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
     // before a word that begins with such a sign, which the gap alone draws.
     for (const char* word : {"পরিবারের", "বিচারের ভিত্ত", "ដោយការទទួល", "ពីកំណើត", "ពិភពលោក", "នៃគ្រួសារ", "ស្មើ", "எல்லோருடைய",
                              "ஏற்றுக்கொள்வதே", "මනුෂ්‍යයෝ", "ගෞරවයෙ", "ඇත. ගෞරවයෙ", "සමාන වෙති",
-                             // Conjuncts whose letters the map gives out of order: ya-phala, al-lakuna.
-                             "সদস্যের সমান", "এবং ন্যা", "නිදහස්ව", "අයිතිවාසිකම්වලින්"})
+                             // Conjuncts whose letters the map gives out of order: ya-phala, al-lakuna, Khmer's
+                             // subscripts drawn under a consonant's glyph with its vowel sign aa.
+                             "সদস্যের সমান", "এবং ন্যা", "නිදහස්ව", "අයිතිවාසිකම්වලින්", "ស្គាល់", "ស្មើគ្នា", "ជាមូលដ្ឋាន"})
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) {
             return text.find(word) != std::string::npos;
         })) << word;

@@ -275,7 +275,8 @@ TEST(PdfReadingOrder, ReadsAVowelSignDrawnBeforeItsConsonantAfterIt) {
 
 /// A glyph whose text map gives letters out of Unicode's order, or a letter that the glyph does not draw, as a text map
 /// that follows the drawing gives conjuncts, is read with the letters it draws in their order, whether or not a sign
-/// drawn before its consonant moves; what Unicode writes so is read as given. Each glyph is 6 wide, from the left.
+/// drawn before its consonant moves; what Unicode writes so is read as given. Each glyph is 6 wide, from the left, but
+/// where it says.
 TEST(PdfReadingOrder, ReadsTheLettersOfAGlyphInTheOrderOfTheText) {
     const struct {
         std::vector<std::u32string> glyphs;
@@ -299,15 +300,30 @@ TEST(PdfReadingOrder, ReadsTheLettersOfAGlyphInTheOrderOfTheText) {
         {{U"\u0DB1\u200D\u0DCA"}, U"\u0DB1\u0DCA"},
         {{U"\u0DD9", U"\u0DC0\u200D\u0DCA"}, U"\u0DC0\u0DDA"},
         {{U"\u0DC1\u0DCA\u200D\u0DBB", U"\u0DD3"}, U"\u0DC1\u0DCA\u200D\u0DBB\u0DD3"},
+        // Khmer "ល្ងា" and "រ៉ា", whose subscript and consonant shifter are drawn under and over the glyph of the
+        // consonant and its vowel sign aa, given first; a subscript ro drawn after such a glyph, before the
+        // consonant that it goes on, and after a word's last letter: "ជាប្រ", "កគ្រោ".
+        {{U"\u179B\u17B6", U"\u17D2\u1784|"}, U"\u179B\u17D2\u1784\u17B6"},
+        {{U"\u179A\u17B6", U"\u17C9|"}, U"\u179A\u17C9\u17B6"},
+        {{U"\u1787\u17B6", U"\u17D2\u179A", U"\u1794"}, U"\u1787\u17B6\u1794\u17D2\u179A"},
+        {{U"\u1787\u17B6", U"\u17D2\u179A>", U"\u1794"}, U"\u1787\u17B6\u1794\u17D2\u179A"},
+        {{U"\u1780", U"\u17C1", U"\u17D2\u179A", U"\u1782", U"\u17B6"}, U"\u1780\u1782\u17D2\u179A\u17C4"},
     };
     for (const auto& [glyphs, read] : cases) {
         PdfLine line;
         PdfLineWord& word = line.words.emplace_back(PdfLineWord{.fontSize = 10});
         double left = 72;
-        for (const std::u32string& glyph : glyphs) {
-            for (std::size_t at = 0; at < glyph.size(); ++at)
-                word.characters.push_back({glyph[at], {left, 90, left + 6, 100}, at > 0});
-            left += 6;
+        for (std::u32string glyph : glyphs) {
+            // A glyph that ends in '|' is drawn back over the one before; one that ends in '>', a little after it,
+            // before the next: neither has a width.
+            const bool drawnBack = glyph.ends_with(U'|');
+            const bool drawnAhead = glyph.ends_with(U'>');
+            if (drawnBack || drawnAhead)
+                glyph.pop_back();
+            const double at = drawnBack ? left - 3 : drawnAhead ? left + 1 : left;
+            for (std::size_t c = 0; c < glyph.size(); ++c)
+                word.characters.push_back({glyph[c], {at, 90, at + (drawnBack || drawnAhead ? 0 : 6), 100}, c > 0});
+            left += drawnBack ? 0 : drawnAhead ? 2 : 6;
         }
         std::string expected;
         for (const char32_t code : read)
