@@ -25,10 +25,14 @@ std::int32_t syllabicCategoryOf(char32_t code) {
     return u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_INDIC_SYLLABIC_CATEGORY);
 }
 
+std::int32_t positionOf(char32_t code) {
+    return u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_INDIC_POSITIONAL_CATEGORY);
+}
+
 } // namespace
 
 bool isPreBase(char32_t code) {
-    const std::int32_t position = u_getIntPropertyValue(static_cast<UChar32>(code), UCHAR_INDIC_POSITIONAL_CATEGORY);
+    const std::int32_t position = positionOf(code);
     const std::int32_t category = syllabicCategoryOf(code);
     // Burmese's medial ra stands left of its consonant and reaches under it.
     const bool left =
@@ -73,8 +77,15 @@ std::size_t signAt(const std::vector<PdfCharacter>& characters, std::size_t at) 
     if (characters[at].continuesGlyph)
         return 0;
     const auto glyphEnds = [&](std::size_t end) { return end >= characters.size() || !characters[end].continuesGlyph; };
-    if (isPreBase(characters[at].code) && glyphEnds(at + 1))
-        return 1;
+    if (isPreBase(characters[at].code)) {
+        // A glyph may draw the sign and a mark that goes on the same consonant, as Burmese's medial ra with the vowel
+        // sign u under it.
+        std::size_t end = at + 1;
+        while (!glyphEnds(end) && !isConsonant(characters[end].code))
+            ++end;
+        if (glyphEnds(end))
+            return end - at;
+    }
     const bool subscriptRo = characters[at].code == U'\u17D2' && at + 1 < characters.size() &&
                              characters[at + 1].code == U'\u179A' && glyphEnds(at + 2);
     return subscriptRo ? 2 : 0;
@@ -177,15 +188,26 @@ void putPreBaseSignsAfterTheirClusters(std::vector<PdfCharacter>& characters, in
             continue;
         }
         at = end;
+        // The first letter of the sign drawn nearest the cluster, with which the part of a vowel drawn after it makes
+        // the vowel.
+        std::size_t nearest = end - 1;
+        while (nearest > signs && characters[nearest].continuesGlyph)
+            --nearest;
         // The cluster: its consonant and the glyph that it is part of, each consonant that a virama joins to it, and
         // what goes on it before its vowels.
         moved.push_back(characters[at++]);
         while (at < characters.size()) {
             const char32_t code = characters[at].code;
             // A glyph of the consonant and the part of its vowel drawn after it, as a font may join them, holds that
-            // part after the sign.
-            const bool vowel = syllabicCategoryOf(code) == U_INSC_VOWEL_DEPENDENT;
-            if ((characters[at].continuesGlyph && !vowel) || continuesCluster(code)) {
+            // part after the sign: a vowel sign, or a mark that makes the vowel with the sign, as Sinhala's al-lakuna
+            // with the sign e, which a glyph of the consonant may draw.
+            const bool glyphEnds = at + 1 == characters.size() || !characters[at + 1].continuesGlyph;
+            const bool vowel =
+                syllabicCategoryOf(code) == U_INSC_VOWEL_DEPENDENT ||
+                (characters[at].continuesGlyph && glyphEnds && composed(characters[nearest].code, code) != 0);
+            if (vowel && characters[at].continuesGlyph)
+                break;
+            if (characters[at].continuesGlyph || continuesCluster(code)) {
                 moved.push_back(characters[at++]);
             } else if (joinsConsonants(code) && at + 1 < characters.size() && isConsonant(characters[at + 1].code) &&
                        signAt(characters, at) == 0) {
@@ -197,17 +219,129 @@ void putPreBaseSignsAfterTheirClusters(std::vector<PdfCharacter>& characters, in
                 break;
             }
         }
-        // The sign drawn nearest the cluster is read first, each with the characters of its glyph.
+        // The sign drawn nearest the cluster is read first, each with the characters of its glyph; a mark below that a
+        // sign's glyph draws too is read after the vowel signs above that follow, as Unicode orders them.
+        thread_local std::vector<PdfCharacter> below;
+        below.clear();
         std::size_t glyphEnd = end;
         for (std::size_t sign = end; sign-- > signs;) {
             if (!characters[sign].continuesGlyph) {
-                moved.insert(moved.end(), characters.begin() + static_cast<std::ptrdiff_t>(sign),
-                             characters.begin() + static_cast<std::ptrdiff_t>(glyphEnd));
+                moved.push_back(characters[sign]);
+                for (std::size_t mark = sign + 1; mark < glyphEnd; ++mark)
+                    (positionOf(characters[mark].code) == U_INPC_BOTTOM ? below : moved).push_back(characters[mark]);
                 glyphEnd = sign;
             }
         }
+        while (!below.empty() && at < characters.size() && !characters[at].continuesGlyph &&
+               syllabicCategoryOf(characters[at].code) == U_INSC_VOWEL_DEPENDENT &&
+               positionOf(characters[at].code) == U_INPC_TOP)
+            moved.push_back(characters[at++]);
+        moved.insert(moved.end(), below.begin(), below.end());
     }
     characters.swap(moved);
+}
+
+namespace {
+
+/// Bengali's ya, whose conjunct form stands after the consonant that it follows.
+constexpr char32_t bengaliYa = U'\u09AF';
+constexpr char32_t bengaliVirama = U'\u09CD';
+
+/// What the glyph that holds the character at `at` gives wrongly there, if anything.
+enum class Misgiven { Nothing, YaPhala, Stacker, Joiner };
+
+Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    const PdfCharacter& character = characters[at];
+    const bool nextInGlyph = at + 1 < characters.size() && characters[at + 1].continuesGlyph;
+    if (!nextInGlyph || character.code < 0x900)
+        return Misgiven::Nothing;
+    const char32_t next = characters[at + 1].code;
+    const std::int32_t category = syllabicCategoryOf(character.code);
+    if (character.code == bengaliYa && !character.continuesGlyph && next == bengaliVirama &&
+        (at + 2 == characters.size() || !characters[at + 2].continuesGlyph) && at > 0 &&
+        (isConsonant(characters[at - 1].code) || syllabicCategoryOf(characters[at - 1].code) == U_INSC_NUKTA))
+        return Misgiven::YaPhala;
+    if (category == U_INSC_INVISIBLE_STACKER && !isConsonant(next))
+        return Misgiven::Stacker;
+    if (category == U_INSC_JOINER && character.continuesGlyph && syllabicCategoryOf(next) == U_INSC_VIRAMA)
+        return Misgiven::Joiner;
+    return Misgiven::Nothing;
+}
+
+constexpr char32_t khmerCoeng = U'\u17D2';
+
+/// Where the characters at `at` are a Khmer subscript, a coeng and its consonant, or a consonant shifter, that the
+/// glyphs give after a vowel sign drawn after its consonant, as they are drawn back over it: where that run of vowel
+/// signs begins, before which Unicode writes them; otherwise `at`.
+std::size_t khmerVowelsBefore(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    const char32_t code = characters[at].code;
+    const bool subscript = code == khmerCoeng && at + 1 < characters.size() && isConsonant(characters[at + 1].code);
+    if ((!subscript && code != U'\u17C9' && code != U'\u17CA') || at == 0)
+        return at;
+    // Drawn back under or over the glyph before, without an advance of its own, not before the consonant after it,
+    // as a subscript ro is.
+    const platform::PdfRect& before = characters[at - 1].box;
+    const platform::PdfRect& sign = characters[at].box;
+    const double size = std::max(before.height(), sign.height());
+    if (startOf(sign, rotation) > endOf(before, rotation) + touching * size ||
+        endOf(sign, rotation) - startOf(sign, rotation) > touching * size)
+        return at;
+    std::size_t vowels = at;
+    while (vowels > 0 && characters[vowels - 1].code >= 0x1780 && characters[vowels - 1].code <= 0x17FF &&
+           syllabicCategoryOf(characters[vowels - 1].code) == U_INSC_VOWEL_DEPENDENT &&
+           !isPreBase(characters[vowels - 1].code))
+        --vowels;
+    return vowels < at && vowels > 0 && isConsonant(characters[vowels - 1].code) ? vowels : at;
+}
+
+} // namespace
+
+bool holdsGlyphTextsToMend(const std::vector<PdfCharacter>& characters, int rotation) {
+    for (std::size_t at = 0; at < characters.size(); ++at)
+        if (misgivenAt(characters, at) != Misgiven::Nothing || khmerVowelsBefore(characters, at, rotation) != at)
+            return true;
+    return false;
+}
+
+void mendGlyphTexts(std::vector<PdfCharacter>& characters, int rotation) {
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < characters.size(); ++at) {
+        switch (misgivenAt(characters, at)) {
+        case Misgiven::YaPhala: {
+            PdfCharacter ya = characters[at];
+            PdfCharacter virama = characters[at + 1];
+            std::swap(ya.continuesGlyph, virama.continuesGlyph);
+            characters[kept++] = virama;
+            characters[kept++] = ya;
+            ++at;
+            break;
+        }
+        case Misgiven::Stacker:
+            // The glyph begins with the letter after it.
+            characters[at + 1].continuesGlyph = characters[at].continuesGlyph;
+            break;
+        case Misgiven::Joiner:
+            break;
+        case Misgiven::Nothing:
+            characters[kept++] = characters[at];
+            break;
+        }
+    }
+    characters.resize(kept);
+    for (std::size_t at = 1; at < characters.size(); ++at) {
+        const std::size_t vowels = khmerVowelsBefore(characters, at, rotation);
+        if (vowels == at)
+            continue;
+        const std::size_t length = characters[at].code == khmerCoeng ? 2 : 1;
+        // The glyph that drew the vowel signs, as a consonant's with its vowel sign aa, goes on with the subscript.
+        const bool continued = characters[vowels].continuesGlyph;
+        characters[vowels].continuesGlyph = characters[at].continuesGlyph;
+        characters[at].continuesGlyph = continued;
+        std::rotate(characters.begin() + static_cast<std::ptrdiff_t>(vowels),
+                    characters.begin() + static_cast<std::ptrdiff_t>(at),
+                    characters.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length - 1;
+    }
 }
 
 void composeVowelParts(std::vector<PdfCharacter>& characters) {

@@ -23,6 +23,17 @@ std::size_t preBaseSignsAtTheEnd(const std::vector<platform::PdfCharacter>& char
 /// the consonant, its nukta, each further consonant that a virama joins to it and its medials.
 void putPreBaseSignsAfterTheirClusters(std::vector<platform::PdfCharacter>& characters, int rotation);
 
+/// Whether a glyph of the word gives its letters in an order, or with a letter, that no text of its script holds, as
+/// XeLaTeX's text map gives some conjuncts: see `mendGlyphTexts`.
+bool holdsGlyphTextsToMend(const std::vector<platform::PdfCharacter>& characters, int rotation);
+
+/// Gives such glyphs the letters that they draw, in Unicode's order: Bengali's ya-phala, given as ya and a virama
+/// after the consonant that it goes on, as the virama and ya; a stacker that a glyph gives before a vowel sign, where
+/// it stacks no consonant, and a joiner that it gives before a virama, where it joins nothing, are no part of the text;
+/// a Khmer subscript or consonant shifter drawn under or over the glyph of its consonant and vowel sign, and given
+/// after it, goes before the vowel sign.
+void mendGlyphTexts(std::vector<platform::PdfCharacter>& characters, int rotation);
+
 /// The two parts of a vowel that stands on both sides of its cluster, each a sign of its own after the consonant,
 /// become the vowel, as a reader searches and hears it.
 void composeVowelParts(std::vector<platform::PdfCharacter>& characters);

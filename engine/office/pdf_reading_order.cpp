@@ -125,10 +125,12 @@ std::vector<Unit> unitsOf(const PdfLine& line) {
             w + 1 < line.words.size() && line.words[w + 1].drawn == word.drawn + 1
                 ? preBaseSignsAtTheEnd(word.characters, line.words[w + 1].characters, word.rotation)
                 : 0;
-        if (!carried.empty() || signs > 0 || holdsPreBaseSignsFirst(*given, word.rotation)) {
+        if (!carried.empty() || signs > 0 || holdsPreBaseSignsFirst(*given, word.rotation) ||
+            holdsGlyphTextsToMend(*given, word.rotation)) {
             reordered.assign(carried.begin(), carried.end());
             reordered.insert(reordered.end(), given->begin(), given->end() - static_cast<std::ptrdiff_t>(signs));
             carried.assign(given->end() - static_cast<std::ptrdiff_t>(signs), given->end());
+            mendGlyphTexts(reordered, word.rotation);
             putPreBaseSignsAfterTheirClusters(reordered, word.rotation);
             given = &reordered;
         }

@@ -65,6 +65,10 @@ namespace {
 // A damaged outline may lead to the same entries again and again.
 constexpr std::size_t longestOutline = 100'000;
 
+/// As a part of a space glyph's advance: how far from its start, along it and off its baseline, the next glyph may be
+/// drawn, at most, where the pen went back by the whole space, as rounding leaves it.
+constexpr double takenBack = 0.01;
+
 /// Poppler's settings, which other users of Poppler in the process, such as its GLib interface, share: the first
 /// to come makes them under Poppler's own lock, and the last to go destroys them. The engine holds them until the
 /// process ends, so that they are never replaced or destroyed under a file it reads.
@@ -464,6 +468,7 @@ public:
     void startPage(int pageNum, GfxState* state, XRef* xref) override {
         position_ = 0;
         spaces_.clear();
+        spaceBefore_ = false;
         unseenSpaces_.clear();
         textless_.clear();
         advances_.clear();
@@ -492,16 +497,24 @@ public:
             text = named_.data();
             length = static_cast<int>(named_.size());
         }
-        if (length == 1 && text[0] == ' ')
+        // Within the advance of the glyph before: the pen moved back.
+        const double along = previous_.dx * previous_.dx + previous_.dy * previous_.dy;
+        const double reached =
+            along > 0 ? ((x - previous_.x) * previous_.dx + (y - previous_.y) * previous_.dy) / along : 1;
+        // A space glyph whose advance the pen goes back by before the next glyph parts no words: a shaper draws it so
+        // for a character that shows nothing and that the font has no glyph for, as a zero-width non-joiner inside a
+        // Persian word.
+        const double off =
+            along > 0 ? std::abs((x - previous_.x) * previous_.dy - (y - previous_.y) * previous_.dx) / along : 1;
+        if (spaceBefore_ && std::abs(reached) < takenBack && off < takenBack)
+            spaces_.pop_back();
+        spaceBefore_ = length == 1 && text[0] == ' ';
+        if (spaceBefore_)
             spaces_.push_back(baseline(state, x, y, dx, dy));
         else if (length == 0)
             textless_.push_back(baseline(state, x, y, dx, dy));
         else if (dx != 0 || dy != 0)
             advances_.push_back(baseline(state, x, y, dx, dy));
-        // Within the advance of the glyph before: the pen moved back.
-        const double along = previous_.dx * previous_.dx + previous_.dy * previous_.dy;
-        const double reached =
-            along > 0 ? ((x - previous_.x) * previous_.dx + (y - previous_.y) * previous_.dy) / along : 1;
         if (!glyphs_.empty() && reached >= 0 && reached < 1)
             movedBack_.push_back(
                 {glyphs_.size() - 1, baseline(state, previous_.x, previous_.y, previous_.dx, previous_.dy)});
@@ -893,6 +906,8 @@ private:
     XRef* xref_ = nullptr;
     Rooms& rooms_;
     std::vector<PdfRect> spaces_;
+    /// Whether the glyph drawn last is a space, the last of `spaces_`.
+    bool spaceBefore_ = false;
     std::vector<PdfRect> textless_;
     std::vector<PdfRect> advances_;
     std::vector<PdfDot> dots_;

@@ -867,7 +867,10 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
     // Words of the text whose letters the text map keeps; the vowels of two parts of Khmer, Tamil and Sinhala; a space
     // before a word that begins with such a sign, which the gap alone draws.
     for (const char* word : {"পরিবারের", "বিচারের ভিত্ত", "ដោយការទទួល", "ពីកំណើត", "ពិភពលោក", "នៃគ្រួសារ", "ស្មើ", "எல்லோருடைய",
-                             "ஏற்றுக்கொள்வதே", "මනුෂ්‍යයෝ", "ගෞරවයෙ", "ඇත. ගෞරවයෙ", "සමාන වෙති"})
+                             "ஏற்றுக்கொள்வதே", "මනුෂ්‍යයෝ", "ගෞරවයෙ", "ඇත. ගෞරවයෙ", "සමාන වෙති",
+                             // Conjuncts whose letters the map gives out of order: ya-phala, al-lakuna, Khmer's
+                             // subscripts drawn under a consonant's glyph with its vowel sign aa.
+                             "সদস্যের সমান", "এবং ন্যা", "නිදහස්ව", "අයිතිවාසිකම්වලින්", "ស្គាល់", "ស្មើគ្នា", "ជាមូលដ្ឋាន"})
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) {
             return text.find(word) != std::string::npos;
         })) << word;
@@ -881,6 +884,41 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
     for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု", "အုတ်မြစ် ဖြစ်သော",
                              "လည်းကောင်း၊ မွေးဖွားလာသူများ ဖြစ်သည်။", "မှုှင့် ငိမ်းချမ်း"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
+}
+
+/// Conjuncts of XeLaTeX's text map, which follows the drawing, read with their letters in the order of the text:
+/// Bengali's ya-phala, which it gives as ya and virama, with a vowel sign drawn before the conjunct; Sinhala's
+/// al-lakuna, given after a joiner, and the right part of the vowel e that a glyph of its consonant draws; Burmese's
+/// vowel sign u after the sign i, given with a stacker, and one glyph of the medial ra and the sign u drawn before
+/// its consonant. The shares of the text's grapheme clusters read in order; the map gives some letters of conjuncts
+/// not at all (Bengali's "প্র", Sinhala's rakaransaya) or wrongly (Sinhala's "ගුරු" as "ගුරැ"). Every space is read.
+TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
+    const struct {
+        const char* name;
+        double share;
+        std::vector<const char*> words;
+    } files[] = {
+        {"bengali", 0.81, {"জন্য", "অন্য কোনো", "সৌভাগ্য", "ত্যেকেরই", "ত্যেক মানুষের"}},
+        {"sinhala", 0.9, {"ආසියාවේ", "රටේ", "ලැබීමේ", "දරැවන්ට", "උගන්වති", "ගෞරවයෙන්"}},
+        {"burmese", 1, {"မြန်မာနိုင်ငံသည်", "တစ်ခု", "သူတို့ကို", "နိုင်ငံတော်၏ မြို့တော်"}},
+    };
+    for (const auto& [script, share, words] : files) {
+        const std::string name = std::string("order-conjuncts-") + script;
+        ASSERT_TRUE(load(name + ".pdf", test::readFile(fixture(name + "-xelatex.pdf")))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : "\n") + text;
+        std::string source = test::readFile(fixture(name + ".txt"));
+        source.erase(source.find_last_not_of('\n') + 1);
+        EXPECT_GE(shareInOrder(clustersOf(source), clustersOf(read)), share) << name << ": " << read;
+        for (const char* word : words)
+            EXPECT_NE(read.find(word), std::string::npos) << name << ": " << word;
+        if (share == 1) {
+            const SpacesRead spaces = spacesRead(source, read);
+            EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+            EXPECT_EQ(spaces.missing, 0) << name;
+        }
+    }
 }
 
 /// A glyph that the text map gives no text for, drawn at the end of a word, as XeLaTeX draws Devanagari's vowel sign
@@ -1078,6 +1116,21 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         const SpacesRead spaces = spacesRead(source.substr(0, source.find_last_not_of('\n') + 1), read);
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
+    }
+    // XeLaTeX draws the space glyph for each non-joiner of Persian words, where the font has none for it, and takes its
+    // advance back before the next letter: no space. Its text map gives no text for the non-joiners.
+    {
+        std::string source = test::readFile(fixture("spaced-persian-nonjoiners.txt"));
+        source.erase(source.find_last_not_of('\n') + 1);
+        for (std::size_t at; (at = source.find("\u200C")) != std::string::npos;)
+            source.erase(at, std::string_view("\u200C").size());
+        ASSERT_TRUE(load("persian.pdf", test::readFile(fixture("spaced-persian-xelatex.pdf"))));
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : "\n") + text;
+        const SpacesRead spaces = spacesRead(source, read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty());
+        EXPECT_EQ(spaces.missing, 0);
     }
     // Titles that end short of the margin on a page that gives its break spaces, where no space follows them: they end
     // their own lines rather than inside a word, whether or not they read as texts of their own. The wider page gives

@@ -1,4 +1,5 @@
 #include "engine/support/pdf_line_of.h"
+#include "foundation/utf8.h"
 #include "office/pdf_paragraph_direction.h"
 
 #include <gmock/gmock.h>
@@ -269,6 +270,65 @@ TEST(PdfReadingOrder, ReadsAVowelSignDrawnBeforeItsConsonantAfterIt) {
         for (std::size_t at = 1; at < given.size(); ++at)
             word.characters[at].continuesGlyph = given[at] == U'\u179A' && given[at - 1] == U'\u17D2';
         EXPECT_EQ(test::read(line), read) << read;
+    }
+}
+
+/// A glyph whose text map gives letters out of Unicode's order, or a letter that the glyph does not draw, as a text map
+/// that follows the drawing gives conjuncts, is read with the letters it draws in their order, whether or not a sign
+/// drawn before its consonant moves; what Unicode writes so is read as given. Each glyph is 6 wide, from the left, but
+/// where it says.
+TEST(PdfReadingOrder, ReadsTheLettersOfAGlyphInTheOrderOfTheText) {
+    const struct {
+        std::vector<std::u32string> glyphs;
+        std::u32string read;
+    } cases[] = {
+        // Bengali's ya-phala, given as ya and virama after its consonant: "জন্য", and "ত্যে" with a vowel sign drawn
+        // before the conjunct.
+        {{U"\u099C", U"\u09A8", U"\u09AF\u09CD"}, U"\u099C\u09A8\u09CD\u09AF"},
+        {{U"\u09C7", U"\u09A4", U"\u09AF\u09CD"}, U"\u09A4\u09CD\u09AF\u09C7"},
+        // Ya and a virama after a vowel sign, where no ya-phala stands, as given.
+        {{U"\u0995", U"\u09BE", U"\u09AF\u09CD"}, U"\u0995\u09BE\u09AF\u09CD"},
+        // Burmese "နို", whose glyph of the vowel sign u after the sign i is given with a stacker, which stacks no
+        // consonant there; a stacker before the consonant that it stacks, "ကမ္ဘာ", is kept.
+        {{U"\u1014", U"\u102D", U"\u1039\u102F"}, U"\u1014\u102D\u102F"},
+        {{U"\u1000", U"\u1019", U"\u1039\u1018", U"\u102C"}, U"\u1000\u1019\u1039\u1018\u102C"},
+        // Burmese "မြို့": one glyph of the medial ra and the vowel sign u drawn before the consonant, the u read after
+        // the vowel sign i above.
+        {{U"\u103C\u102F", U"\u1019", U"\u102D", U"\u1037"}, U"\u1019\u103C\u102D\u102F\u1037"},
+        // Sinhala's al-lakuna, given after a joiner: "න්", and "වේ", whose vowel's right part a glyph of the consonant
+        // draws. A joiner after the al-lakuna, as "ශ්‍ර" writes it, is kept.
+        {{U"\u0DB1\u200D\u0DCA"}, U"\u0DB1\u0DCA"},
+        {{U"\u0DD9", U"\u0DC0\u200D\u0DCA"}, U"\u0DC0\u0DDA"},
+        {{U"\u0DC1\u0DCA\u200D\u0DBB", U"\u0DD3"}, U"\u0DC1\u0DCA\u200D\u0DBB\u0DD3"},
+        // Khmer "ល្ងា" and "រ៉ា", whose subscript and consonant shifter are drawn under and over the glyph of the
+        // consonant and its vowel sign aa, given first; a subscript ro drawn after such a glyph, before the
+        // consonant that it goes on, and after a word's last letter: "ជាប្រ", "កគ្រោ".
+        {{U"\u179B\u17B6", U"\u17D2\u1784|"}, U"\u179B\u17D2\u1784\u17B6"},
+        {{U"\u179A\u17B6", U"\u17C9|"}, U"\u179A\u17C9\u17B6"},
+        {{U"\u1787\u17B6", U"\u17D2\u179A", U"\u1794"}, U"\u1787\u17B6\u1794\u17D2\u179A"},
+        {{U"\u1787\u17B6", U"\u17D2\u179A>", U"\u1794"}, U"\u1787\u17B6\u1794\u17D2\u179A"},
+        {{U"\u1780", U"\u17C1", U"\u17D2\u179A", U"\u1782", U"\u17B6"}, U"\u1780\u1782\u17D2\u179A\u17C4"},
+    };
+    for (const auto& [glyphs, read] : cases) {
+        PdfLine line;
+        PdfLineWord& word = line.words.emplace_back(PdfLineWord{.fontSize = 10});
+        double left = 72;
+        for (std::u32string glyph : glyphs) {
+            // A glyph that ends in '|' is drawn back over the one before; one that ends in '>', a little after it,
+            // before the next: neither has a width.
+            const bool drawnBack = glyph.ends_with(U'|');
+            const bool drawnAhead = glyph.ends_with(U'>');
+            if (drawnBack || drawnAhead)
+                glyph.pop_back();
+            const double at = drawnBack ? left - 3 : drawnAhead ? left + 1 : left;
+            for (std::size_t c = 0; c < glyph.size(); ++c)
+                word.characters.push_back({glyph[c], {at, 90, at + (drawnBack || drawnAhead ? 0 : 6), 100}, c > 0});
+            left += drawnBack ? 0 : drawnAhead ? 2 : 6;
+        }
+        std::string expected;
+        for (const char32_t code : read)
+            appendUtf8(expected, code);
+        EXPECT_EQ(test::read(line), expected) << expected;
     }
 }
 
