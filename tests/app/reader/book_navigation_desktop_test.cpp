@@ -203,6 +203,57 @@ TEST_P(SearchOnScreen, TheSearchKeepsWithinTheScreenInTheLargestText) {
     EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
 }
 
+/// A screen's size, the scale that the desktop draws at, and how many times its usual size the text is.
+class GoToPageOnScreen : public BookNavigation, public testing::WithParamInterface<ScreenWithText> {};
+
+// Go to Page's field and the line that tells the current page were drawn in the reader's size: in text ten times its
+// size on a small screen the field alone was higher than the sheet's page, and the list of pages had no room for a
+// row, or a strip in which its row was cut short to nothing. They are drawn no larger than the window's bars, and the
+// field, a whole row of the list with its page's number in sight, and the Close button are within the screen.
+TEST_P(GoToPageOnScreen, TheFieldAWholeRowOfThePagesAndCloseAreInSight) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!onScreen(width, height, scale))
+        return;
+    std::string chapter;
+    std::string pages;
+    for (int page = 1; page <= 30; ++page) {
+        const std::string number = std::to_string(page);
+        chapter += "<p id='p" + number + "'>Words of the book on page " + number + ".</p>";
+        pages += "<li><a href='ch1.xhtml#p" + number + "'>" + number + "</a></li>";
+    }
+    const auto book = folder.write("pages.epub", Epub{.chapters = {chapter}, .pages = pages}.files().zipped());
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    outputOf({buildFolder() / "bin/lumenquill", book});
+    seeContent("Words of the book");
+    press("ctrl+g");
+    see("Close");
+    const RunningApp::Area screen{0, 0, width / scale, height / scale};
+    const RunningApp::FocusInView field = settledFocusWithin(screen);
+    EXPECT_EQ(field.name, "Go to Page");
+    EXPECT_TRUE(field.view.contains(field.focus)) << field.name << " at " << field.focus.y << '+' << field.focus.height
+                                                  << " in a view at " << field.view.y << '+' << field.view.height;
+    press("Tab");
+    const RunningApp::FocusInView row = settledFocusWithin(screen);
+    EXPECT_THAT(row.name, testing::StartsWith("1")) << "the first page's row";
+    EXPECT_TRUE(row.focus.height > 0 && row.focus.y >= row.view.y &&
+                row.focus.y + row.focus.height <= row.view.y + row.view.height)
+        << row.name << ' ' << row.focus.height << " px high at " << row.focus.y << " in a list at " << row.view.y << '+'
+        << row.view.height;
+    // Its words are drawn in it: where the row was cut short to nothing, only the ellipsis was.
+    const RunningApp::Area drawn = row.focus.within(screen);
+    EXPECT_GT(test::inkOf(drawn) * 20, drawn.width * drawn.height) << "the row of " << row.name << " is drawn empty";
+    const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "Tab"}, screen);
+    EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GoToPageOnScreen,
+                         testing::Values(ScreenWithText{1280, 900, 1, 1}, ScreenWithText{1280, 900, 1, 10},
+                                         ScreenWithText{1024, 768, 2, 10}, ScreenWithText{800, 600, 1, 10},
+                                         ScreenWithText{800, 600, 2, 1}, ScreenWithText{800, 600, 2, 10}),
+                         [](const testing::TestParamInfo<ScreenWithText>& screen) { return nameOf(screen.param); });
+
 /// A screen's name in a test's, such as "800x600at2".
 std::string nameOfScreen(const testing::TestParamInfo<std::tuple<int, int, int>>& screen) {
     const auto [width, height, scale] = screen.param;
