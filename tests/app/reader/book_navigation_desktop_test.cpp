@@ -204,13 +204,13 @@ TEST_P(SearchOnScreen, TheSearchKeepsWithinTheScreenInTheLargestText) {
 }
 
 /// A screen's size, the scale that the desktop draws at, and how many times its usual size the text is.
-class GoToPageOnScreen : public BookNavigation, public testing::WithParamInterface<ScreenWithText> {};
+class NavigationOnScreen : public BookNavigation, public testing::WithParamInterface<ScreenWithText> {};
 
 // Go to Page's field and the line that tells the current page were drawn in the reader's size: in text ten times its
 // size on a small screen the field alone was higher than the sheet's page, and the list of pages had no room for a
 // row, or a strip in which its row was cut short to nothing. They are drawn no larger than the window's bars, and the
 // field, a whole row of the list with its page's number in sight, and the Close button are within the screen.
-TEST_P(GoToPageOnScreen, TheFieldAWholeRowOfThePagesAndCloseAreInSight) {
+TEST_P(NavigationOnScreen, TheFieldAWholeRowOfThePagesAndCloseAreInSight) {
     const auto [width, height, scale, textScale] = GetParam();
     if (!onScreen(width, height, scale))
         return;
@@ -248,7 +248,53 @@ TEST_P(GoToPageOnScreen, TheFieldAWholeRowOfThePagesAndCloseAreInSight) {
     EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, GoToPageOnScreen,
+// In text ten times its size at twice the scale, the current heading's row was too high for the list with its level
+// and place, and was cut short to nothing but an ellipsis beside them; the words of the empty bookmarks' list, in the
+// reader's size, ran off the list's foot. A row keeps its own words before its details, at least its first word, and
+// the empty list's words are drawn as small as is needed to be whole in the list.
+TEST_P(NavigationOnScreen, AHeadingsRowShowsItsWordsAndAnEmptyListAllOfItsOwn) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!onScreen(width, height, scale))
+        return;
+    const auto book =
+        folder.write("long.epub", Epub{.chapters = {"<h1>Remembrances of the country</h1><p>Words of the book.</p>",
+                                                    "<h1>Later</h1><p>More words.</p>"},
+                                       .contents = "<li><a href='ch1.xhtml'>Remembrances of the country</a></li>"
+                                                   "<li><a href='ch2.xhtml'>Later</a></li>"}
+                                      .files()
+                                      .zipped());
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    outputOf({buildFolder() / "bin/lumenquill", book});
+    seeContent("Words of the book");
+    press("alt+h");
+    seeFocusOn("Remembrances of the country");
+    // Round the sheet and back, so that the tab, which the focus passes as the sheet opens, is left behind.
+    press("Tab");
+    press("shift+Tab");
+    seeFocusOn("Remembrances of the country");
+    const RunningApp::Area screen{0, 0, width / scale, height / scale};
+    const RunningApp::FocusInView row = settledFocusWithin(screen);
+    EXPECT_THAT(row.name, testing::StartsWith("Remembrances of the country"));
+    // The row's first line holds its first word, where an ellipsis alone left it nearly empty.
+    RunningApp::Area firstLine = row.focus.within(screen);
+    firstLine.height /= 3;
+    EXPECT_GT(test::inkOf(firstLine) * 20, firstLine.width * firstLine.height)
+        << "the row of " << row.name << " begins with nothing: " << test::inkOf(firstLine) << " of "
+        << firstLine.width * firstLine.height;
+    press("alt+b");
+    seeFocusOn("No bookmarks.");
+    const RunningApp::FocusInView empty = settledFocusWithin(screen);
+    EXPECT_EQ(empty.name, "No bookmarks.");
+    const std::optional<RunningApp::Area> last = placeOfFocusedLetter(static_cast<int>(empty.name.size()) - 1);
+    ASSERT_TRUE(last) << empty.name;
+    EXPECT_TRUE(last->y >= empty.view.y && last->y + last->height <= empty.view.y + empty.view.height)
+        << "its last letter " << last->height << " px high at " << last->y << " in a list at " << empty.view.y << '+'
+        << empty.view.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, NavigationOnScreen,
                          testing::Values(ScreenWithText{1280, 900, 1, 1}, ScreenWithText{1280, 900, 1, 10},
                                          ScreenWithText{1024, 768, 2, 10}, ScreenWithText{800, 600, 1, 10},
                                          ScreenWithText{800, 600, 2, 1}, ScreenWithText{800, 600, 2, 10}),
