@@ -155,7 +155,6 @@ private:
         Seq* cell = nullptr;
         int cellColumn = 0;
         int cellColumns = 1;
-        bool cellMerges = false;
         /// By the grid's column where each starts.
         std::unordered_map<int, MergedCell> merges;
     };
@@ -267,7 +266,6 @@ void MainDocumentParser::startTableElement(std::string_view name) {
         grid.cell = &sequence;
         grid.cellColumn = grid.column;
         grid.cellColumns = 1;
-        grid.cellMerges = false;
     }
 }
 
@@ -308,7 +306,6 @@ void MainDocumentParser::describeTablePart(std::string_view name, const Attribut
 /// cell's own. One that merges with no cell above, as where the cell above has other columns, stays a cell.
 void MainDocumentParser::mergeCell(const std::string& merge) {
     OpenTable& grid = tableGrids_.back();
-    grid.cellMerges = true;
     if (merge == "restart") {
         grid.merges[grid.cellColumn] = {grid.cell, grid.rowIndex, grid.cellColumns};
         return;
@@ -481,11 +478,6 @@ void MainDocumentParser::endTableElement(std::string_view name) {
     if (name == "w:tbl") {
         tableGrids_.pop_back();
     } else if (OpenTable& grid = tableGrids_.back(); name == "w:tc") {
-        // A cell that merges with none ends the merges of the columns that it takes.
-        if (!grid.cellMerges) {
-            for (int column = grid.cellColumn; column < grid.cellColumn + grid.cellColumns; ++column)
-                grid.merges.erase(column);
-        }
         // The paragraphs of a cell merged with the one above were that cell's.
         container_ = grid.row;
         grid.column += grid.cellColumns;

@@ -821,6 +821,8 @@ TEST_F(Docx, ACellGoesOnWithTheMergeAboveOnlyWhereOneEndsInTheRowAboveOverTheSam
         // With no merge begun above, or after a cell that ended it, a cell that says it goes on is a cell.
         {table({cell("A") + cell("B"), cell("X", goesOn) + cell("C")}), {"A | B", "X | C"}},
         {table({cell("A", restart), cell("B"), cell("C", value("w:vMerge", "continue"))}), {"A", "B", "C"}},
+        // A row that has no cell in the column ends the merge there too.
+        {table({cell("X") + cell("A", restart), cell("Y"), cell("Z") + cell("C", goesOn)}), {"X | A", "Y", "Z | C"}},
         // Nor over other columns: the grid's column that a row leaves out, or a cell that spans more of them.
         {table({cell("A", restart) + cell("B"),
                 "<w:trPr>" + value("w:gridBefore", "1") + "</w:trPr>" + cell("C", goesOn)}),
