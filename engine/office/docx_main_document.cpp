@@ -306,6 +306,10 @@ void MainDocumentParser::describeTablePart(std::string_view name, const Attribut
 /// cell's own. One that merges with no cell above, as where the cell above has other columns, stays a cell.
 void MainDocumentParser::mergeCell(const std::string& merge) {
     OpenTable& grid = tableGrids_.back();
+    // A cell says so once: one that said it again would take the merge over, and the cells below would go on with one
+    // that is drawn nowhere.
+    if (grid.cell->getGenericData<DocxRenderHints>()->continuesCellAbove)
+        return;
     if (merge == "restart") {
         grid.merges[grid.cellColumn] = {grid.cell, grid.rowIndex, grid.cellColumns};
         return;

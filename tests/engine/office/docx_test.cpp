@@ -823,6 +823,8 @@ TEST_F(Docx, ACellGoesOnWithTheMergeAboveOnlyWhereOneEndsInTheRowAboveOverTheSam
         {table({cell("A", restart), cell("B"), cell("C", value("w:vMerge", "continue"))}), {"A", "B", "C"}},
         // A row that has no cell in the column ends the merge there too.
         {table({cell("X") + cell("A", restart), cell("Y"), cell("Z") + cell("C", goesOn)}), {"X | A", "Y", "Z | C"}},
+        // A cell that says it goes on twice goes on once, and the one below still goes on with the cell drawn.
+        {table({cell("A", restart), cell("B", goesOn + goesOn), cell("C", goesOn)}), {"A+B+C^3", "", ""}},
         // Nor over other columns: the grid's column that a row leaves out, or a cell that spans more of them.
         {table({cell("A", restart) + cell("B"),
                 "<w:trPr>" + value("w:gridBefore", "1") + "</w:trPr>" + cell("C", goesOn)}),
