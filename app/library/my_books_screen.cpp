@@ -88,7 +88,7 @@ void LQMyBooksVC::setUpSearch() {
     searchBar_.set_placeholder_text(LocalizedString("myBooks-search"));
     setAccessibleName(searchBar_, LocalizedString("myBooks-search"));
     searchBar_.property_margin() = controlSpacing;
-    searchBar_.get_style_context()->add_class("search-field");
+    drawAsSearchField(searchBar_);
     searchBar_.signal_search_changed().connect([this] {
         showBooks();
         if (searchBar_.get_text_length() > 0)

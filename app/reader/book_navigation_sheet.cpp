@@ -135,6 +135,7 @@ void LQBookNavigationVC::addPages() {
     pages_.chosen.connect([this](std::size_t row) { goTo(ust_reader_pages_navigateTo, shownPages_.at(row)); });
 
     searchBar_.set_placeholder_text(LocalizedString("menu-tools-gotopage"));
+    drawAsSearchField(searchBar_);
     setAccessibleName(searchBar_, LocalizedString("menu-tools-gotopage"));
     searchBar_.get_accessible()->set_description(status);
     searchBar_.signal_activate().connect([this] { searchPages(); });
@@ -148,7 +149,7 @@ void LQBookNavigationVC::addPages() {
     Gtk::Box& page = pageOf(pages_);
     page.pack_start(searchBar_, Gtk::PACK_SHRINK);
     auto& place = *Gtk::make_managed<Gtk::Label>(status, Gtk::ALIGN_START);
-    wrapLines(place);
+    drawAsListStatus(place);
     page.pack_start(place, Gtk::PACK_SHRINK);
     segmentControl_.append_page(scrollingPage(page), LocalizedString("reader-pages"));
 }

@@ -69,7 +69,15 @@ EntryList::EntryList(const std::string& name, const std::string& empty)
     view_.signal_row_activated().connect([this](const Gtk::TreePath& path, auto*) { chosen(path[0]); });
     setAccessibleName(view_, name);
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    signal_size_allocate().connect([this](const Gtk::Allocation&) { fitRowsToTheView(); });
+    signal_size_allocate().connect([this](const Gtk::Allocation&) {
+        fitRowsToTheView();
+        // Measured once the list has been allocated, as the words' size changes what they ask for.
+        if (get_child() == &emptyView_ && !fittingEmptyWords_.connected())
+            fittingEmptyWords_ = Glib::signal_idle().connect([this] {
+                fitEmptyWordsToTheView();
+                return false;
+            });
+    });
     set_shadow_type(Gtk::SHADOW_IN);
     add(view_);
     view_.show();
@@ -97,6 +105,43 @@ void EntryList::fitRowsToTheView() {
             column_.queue_resize();
             return false;
         });
+}
+
+void EntryList::fitEmptyWordsToTheView() {
+    if (get_child() != &emptyView_)
+        return;
+    const int room = emptyView_.get_allocated_height();
+    const int width = emptyView_.get_allocated_width();
+    const Glib::RefPtr<Pango::Layout> words = empty_.create_pango_layout(empty_.get_text());
+    words->set_width(width * PANGO_SCALE);
+    words->set_wrap(Pango::WRAP_WORD_CHAR);
+    const auto scaled = [](double scale) {
+        Pango::AttrList attributes;
+        Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
+        attributes.insert(smaller);
+        return attributes;
+    };
+    const auto heightAt = [&](double scale) {
+        Pango::AttrList attributes = scaled(scale);
+        words->set_attributes(attributes);
+        int drawnWidth = 0;
+        int height = 0;
+        words->get_pixel_size(drawnWidth, height);
+        return height;
+    };
+    double scale = 1;
+    if (room > 1 && width > 1) {
+        // A text drawn smaller takes fewer lines as well as lower ones: a few tries find the size that fits.
+        constexpr int tries = 6;
+        constexpr double leastScale = 0.2;
+        for (int tried = 0; tried < tries && scale > leastScale && heightAt(scale) > room; ++tried)
+            scale = std::max(leastScale, scale * std::min(0.95, std::sqrt(1.0 * room / heightAt(scale))));
+    }
+    if (scale != emptyScale_) {
+        emptyScale_ = scale;
+        Pango::AttrList attributes = scaled(scale);
+        empty_.set_attributes(attributes);
+    }
 }
 
 void EntryList::grabFocus() {
@@ -178,7 +223,7 @@ void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
 }
 
 void EntryList::showText(const Entry& entry, double scale) {
-    const std::string text = entry.text + "\u2029" + entry.details;
+    const std::string text = entry.details.empty() ? entry.text : entry.text + "\u2029" + entry.details;
     Pango::AttrList attributes;
     // Each part in a size of its own: the cell's scale would be taken in place of the details', not with it.
     apply(attributes, Pango::Attribute::create_attr_scale(scale), 0, entry.text.size());
@@ -224,17 +269,29 @@ void EntryList::fitRowToTheView(Entry& entry) {
     }
     if (rowHeight() <= room)
         return;
-    // Cut short between words after the place found, as many words kept as leave the row whole in the view. A screen
-    // reader reads the whole of it.
+    // The row's own words come before its details, which are left undrawn where both would not fit: a heading was
+    // cut short to nothing beside its level and place. A screen reader reads the whole of it.
+    const std::string details = std::exchange(entry.details, {});
+    showText(entry, scale);
+    if (rowHeight() <= room) {
+        renderer_.keepDrawn();
+        entry.details = details;
+        showText(entry, scale);
+        return;
+    }
+    // Cut short between words after the place found, as many words kept as leave the row whole in the view.
     const std::string text = entry.text;
-    const std::size_t found = std::min(text.size(), entry.highlightEnd);
+    // At least its first word, where nothing is found in it: a row cut short to nothing but the ellipsis said nothing
+    // to the eye, and its first word says most.
+    const std::size_t firstWord = std::min(text.size(), text.find(' ', 1));
+    const std::size_t found = std::min(text.size(), std::max(entry.highlightEnd, firstWord));
     std::vector<std::size_t> ends{found};
     for (std::size_t at = found; at < text.size(); ++at) {
         if (text[at] == ' ' && at > ends.back())
             ends.push_back(at);
     }
     const auto showTo = [&](std::size_t end) {
-        entry.text = text.substr(0, end) + "…";
+        entry.text = end < text.size() ? text.substr(0, end) + "…" : text;
         showText(entry, scale);
     };
     std::size_t fits = 0;
@@ -251,6 +308,7 @@ void EntryList::fitRowToTheView(Entry& entry) {
     showTo(ends[fits]);
     renderer_.keepDrawn();
     entry.text = text;
+    entry.details = details;
     showText(entry, scale);
 }
 

@@ -76,7 +76,10 @@ public:
 
     sigc::signal<void(std::size_t)> chosen;
 
-    ~EntryList() override { remeasuring_.disconnect(); }
+    ~EntryList() override {
+        remeasuring_.disconnect();
+        fittingEmptyWords_.disconnect();
+    }
 
 private:
     void showRow(const Gtk::TreeModel::const_iterator& row);
@@ -88,6 +91,9 @@ private:
     /// view, which the keys do not: its text is drawn smaller, no smaller than half the size of the other rows, so that
     /// it is whole in the view, and where even that is too large, cut short after the place found.
     void fitRowToTheView(Entry& entry);
+    /// The words of an empty list, in the reader's size, could be taller than a list on a low screen, which cut them
+    /// off: they are drawn smaller, so that they are whole in the list's view.
+    void fitEmptyWordsToTheView();
     /// Draws the entry's text `scale` times the view's size, its details smaller.
     void showText(const Entry& entry, double scale);
     /// The height of the row as the renderer draws it now.
@@ -105,8 +111,11 @@ private:
     /// screen leaves in place.
     Gtk::Viewport emptyView_{Gtk::Adjustment::create(0, 0, 0), Gtk::Adjustment::create(0, 0, 0)};
     sigc::connection remeasuring_;
+    sigc::connection fittingEmptyWords_;
     /// The scale that fits a line of the rows' text to the view.
     double rowScale_ = 1;
+    /// The scale that fits the words of an empty list to the view.
+    double emptyScale_ = 1;
     /// The height of the view that the rows were last fitted to.
     int rowRoom_ = 0;
 };

@@ -60,9 +60,7 @@ LQSearchInBookTableViewController::LQSearchInBookTableViewController()
     : Sheet(LocalizedString("reader-search")), status_("", Gtk::ALIGN_START),
       hits_(LocalizedString("reader-search_results")) {
     setAccessibleName(searchBar_, LocalizedString("reader-search"));
-    // Drawn as a screen's search field is, no larger than the window's bars: in the largest text the field was higher
-    // than the room that a small screen leaves it beside the list.
-    searchBar_.get_style_context()->add_class("search-field");
+    drawAsSearchField(searchBar_);
     searchBar_.set_text(LQUserStorage::instance().valueForKey(searchTextKey).value_or(""));
     searchBar_.signal_stop_search().connect([this] { dismiss(); });
     searchBar_.signal_activate().connect([this] {
@@ -78,10 +76,7 @@ LQSearchInBookTableViewController::LQSearchInBookTableViewController()
         notifications().setAutoPlay();
     });
     get_content_area()->pack_start(searchBar_, Gtk::PACK_SHRINK);
-    // In very large text the count of places found is drawn no larger than the window's bars, and takes more lines
-    // rather than widening the sheet.
-    status_.get_style_context()->add_class("sheet-status");
-    wrapLines(status_);
+    drawAsListStatus(status_);
     get_content_area()->pack_start(status_, Gtk::PACK_SHRINK);
     get_content_area()->pack_start(hits_);
     add_button(LocalizedString("general-close"), Gtk::RESPONSE_CLOSE);

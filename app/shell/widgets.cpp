@@ -37,6 +37,15 @@ void wrapLines(Gtk::Label& label) {
     setWrapMode(label, Pango::WRAP_WORD_CHAR);
 }
 
+void drawAsSearchField(Gtk::Widget& field) {
+    field.get_style_context()->add_class("search-field");
+}
+
+void drawAsListStatus(Gtk::Label& status) {
+    status.get_style_context()->add_class("sheet-status");
+    wrapLines(status);
+}
+
 void setWrapMode(Gtk::Label& label, Pango::WrapMode mode) {
     if (label.get_line_wrap() && label.get_line_wrap_mode() == mode)
         return;

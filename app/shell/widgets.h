@@ -31,6 +31,12 @@ Gtk::Button& textButton(const std::string& title, std::function<void()> action);
 /// large text, within it: the label then never asks for more than a letter's width.
 void wrapLines(Gtk::Label& label);
 
+/// A list's search field, and the line that tells what the list holds, drawn no larger than the window's bars: in the
+/// largest text, at the reader's size, either took all the room that a small screen leaves the list, which then showed
+/// no row. The line takes more lines rather than widening its window.
+void drawAsSearchField(Gtk::Widget& field);
+void drawAsListStatus(Gtk::Label& status);
+
 /// Lets the label's text take more lines, broken as `mode` says, and measures it anew: the toolkit keeps a label's
 /// laid-out text when only the mode changes, and the label would go on asking for the width of its longest word.
 void setWrapMode(Gtk::Label& label, Pango::WrapMode mode);

@@ -99,7 +99,7 @@ private:
         bool afterCellParagraph = false;
         for (SyncItem* item = first; item != end; item = item->nextSibling()) {
             const HintsOf hints(*item);
-            if (!hints)
+            if (!hints || hints->continuesCellAbove)
                 continue;
             arrangeLists(lists, listOf(*hints));
             // The paragraphs of a cell are spans, and would run into each other.
@@ -109,6 +109,8 @@ private:
             page_ << "<" << hints->tag;
             if (!hints->columnSpan.empty())
                 page_.attribute("colspan", hints->columnSpan);
+            if (hints->rowSpan > 1)
+                page_.attribute("rowspan", std::to_string(hints->rowSpan));
             page_ << ">";
             if (Text* text = item->as<Text>())
                 writeParagraph(*text, *hints);

@@ -117,9 +117,12 @@ private:
     bool runIsHidden() const;
     void countLanguage(std::string_view text);
     void startLink(const AttributeList& attributes);
+    void startTableElement(std::string_view name);
     void endTableElement(std::string_view name);
-    /// Notes a row that heads its table, or how many columns a cell spans.
+    /// Notes a row that heads its table, the grid's columns that a row leaves out before its first cell, how many
+    /// columns a cell spans, and a cell merged with those above or below it.
     void describeTablePart(std::string_view name, const AttributeList& attributes);
+    void mergeCell(const std::string& merge);
     void endParagraph();
     void keepParagraph(const DocxStyle& style, std::optional<DocxListFacts> list);
     void endPage();
@@ -136,6 +139,26 @@ private:
     /// The section's root, or the open table, row or cell.
     SyncItem* container_;
     int openTables_ = 0;
+    /// A cell that merges with those below it, from the row where the merge starts.
+    struct MergedCell {
+        Seq* cell = nullptr;
+        /// The last row merged into it, and the grid's columns that it spans.
+        int lastRow = 0;
+        int columns = 1;
+    };
+    /// What each kept table that is open has read of its grid so far.
+    struct OpenTable {
+        Seq* row = nullptr;
+        int rowIndex = -1;
+        /// The first column of the grid that the next cell takes.
+        int column = 0;
+        Seq* cell = nullptr;
+        int cellColumn = 0;
+        int cellColumns = 1;
+        /// By the grid's column where each starts.
+        std::unordered_map<int, MergedCell> merges;
+    };
+    std::vector<OpenTable> tableGrids_;
     /// The open elements of tables nested too deep, which are the innermost open elements of tables.
     int flattenedTableElements_ = 0;
     DocxParagraph paragraph_;
@@ -217,29 +240,90 @@ void MainDocumentParser::startElement(std::string_view name, const AttributeList
         return;
     else if (!openParagraphs_.empty())
         startInParagraph(name, attributes);
-    else if (name == "w:tblHeader" || name == "w:gridSpan")
+    else if (isOneOf(name, {"w:tblHeader", "w:gridBefore", "w:gridSpan", "w:vMerge"}))
         describeTablePart(name, attributes);
-    else if (const std::string_view tag = tableTag(name); !tag.empty()) {
-        openTables_ += name == "w:tbl";
-        if (flattenedTableElements_ > 0 || openTables_ > deepestTable) {
-            ++flattenedTableElements_;
-            return;
-        }
-        const auto* row = hintsOf(container_);
-        auto& sequence = document_.items.makeChild<Seq>(*container_);
-        sequence.addGenericData<DocxRenderHints>().tag = name == "w:tc" && row && row->isHeaderRow ? "th" : tag;
-        container_ = &sequence;
+    else if (!tableTag(name).empty())
+        startTableElement(name);
+}
+
+void MainDocumentParser::startTableElement(std::string_view name) {
+    openTables_ += name == "w:tbl";
+    if (flattenedTableElements_ > 0 || openTables_ > deepestTable) {
+        ++flattenedTableElements_;
+        return;
+    }
+    const auto* row = hintsOf(container_);
+    auto& sequence = document_.items.makeChild<Seq>(*container_);
+    sequence.addGenericData<DocxRenderHints>().tag = name == "w:tc" && row && row->isHeaderRow ? "th" : tableTag(name);
+    container_ = &sequence;
+    if (name == "w:tbl") {
+        tableGrids_.emplace_back();
+    } else if (OpenTable& grid = tableGrids_.back(); name == "w:tr") {
+        grid.row = &sequence;
+        ++grid.rowIndex;
+        grid.column = 0;
+    } else {
+        grid.cell = &sequence;
+        grid.cellColumn = grid.column;
+        grid.cellColumns = 1;
     }
 }
 
+namespace {
+
+/// A count of the grid's columns as the file writes it; none where it is no such number.
+std::optional<int> columnCount(const std::string& text) {
+    constexpr int mostColumns = 1 << 16;
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < 0 || count > mostColumns)
+        return std::nullopt;
+    return count;
+}
+
+} // namespace
+
 void MainDocumentParser::describeTablePart(std::string_view name, const AttributeList& attributes) {
     DocxRenderHints* hints = flattenedTableElements_ > 0 ? nullptr : hintsOf(container_);
-    if (hints && name == "w:tblHeader" && hints->tag == "tr")
-        hints->isHeaderRow = isOn(attributes["w:val"]);
-    else if (const std::string& span = attributes["w:val"];
-             hints && name == "w:gridSpan" && hints->tag != "tr" && hints->tag != "table" && !span.empty() &&
-             std::ranges::all_of(span, [](char digit) { return digit >= '0' && digit <= '9'; }))
-        hints->columnSpan = span;
+    if (!hints)
+        return;
+    const std::string& value = attributes["w:val"];
+    const bool inRow = hints->tag == "tr";
+    const bool inCell = !inRow && hints->tag != "table" && !tableGrids_.empty() && tableGrids_.back().cell;
+    if (name == "w:tblHeader" && inRow) {
+        hints->isHeaderRow = isOn(value);
+    } else if (name == "w:gridBefore" && inRow) {
+        tableGrids_.back().column += columnCount(value).value_or(0);
+    } else if (name == "w:gridSpan" && inCell && !value.empty() && columnCount(value)) {
+        hints->columnSpan = value;
+        tableGrids_.back().cellColumns = std::max(1, *columnCount(value));
+    } else if (name == "w:vMerge" && inCell) {
+        mergeCell(value);
+    }
+}
+
+/// A cell that goes on the merge of the cell above it is part of that cell: its paragraphs, if it has any, follow that
+/// cell's own. One that merges with no cell above, as where the cell above has other columns, stays a cell.
+void MainDocumentParser::mergeCell(const std::string& merge) {
+    OpenTable& grid = tableGrids_.back();
+    // A cell says so once: one that said it again would take the merge over, and the cells below would go on with one
+    // that is drawn nowhere.
+    if (grid.cell->getGenericData<DocxRenderHints>()->continuesCellAbove)
+        return;
+    if (merge == "restart") {
+        grid.merges[grid.cellColumn] = {grid.cell, grid.rowIndex, grid.cellColumns};
+        return;
+    }
+    const auto above = grid.merges.find(grid.cellColumn);
+    if (above == grid.merges.end() || above->second.lastRow != grid.rowIndex - 1 ||
+        above->second.columns != grid.cellColumns) {
+        grid.merges[grid.cellColumn] = {grid.cell, grid.rowIndex, grid.cellColumns};
+        return;
+    }
+    above->second.lastRow = grid.rowIndex;
+    ++above->second.cell->getGenericData<DocxRenderHints>()->rowSpan;
+    grid.cell->getGenericData<DocxRenderHints>()->continuesCellAbove = true;
+    container_ = above->second.cell;
 }
 
 bool MainDocumentParser::formulaTakes(std::string_view name) const {
@@ -390,10 +474,19 @@ void MainDocumentParser::endElement(std::string_view name) {
 
 void MainDocumentParser::endTableElement(std::string_view name) {
     openTables_ -= name == "w:tbl";
-    if (flattenedTableElements_ > 0)
+    if (flattenedTableElements_ > 0) {
         --flattenedTableElements_;
-    else
-        container_ = container_->parent();
+        return;
+    }
+    container_ = container_->parent();
+    if (name == "w:tbl") {
+        tableGrids_.pop_back();
+    } else if (OpenTable& grid = tableGrids_.back(); name == "w:tc") {
+        // The paragraphs of a cell merged with the one above were that cell's.
+        container_ = grid.row;
+        grid.column += grid.cellColumns;
+        grid.cell = nullptr;
+    }
 }
 
 void MainDocumentParser::endParagraph() {

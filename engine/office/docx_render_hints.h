@@ -64,6 +64,11 @@ struct DocxRenderHints : SourceItem::GenericData {
     std::string tag;
     /// How many of the grid's columns a cell spans, as the file gives it.
     std::string columnSpan;
+    /// How many rows a cell spans, its own and those below that it merges with.
+    std::uint32_t rowSpan = 1;
+    /// A cell merged with the one above it: it is part of that cell, which holds its paragraphs, and is no cell of its
+    /// own.
+    bool continuesCellAbove = false;
     /// Whether a row repeats as the table's header, so that its cells are headers.
     bool isHeaderRow = false;
     bool isHeading = false;

@@ -74,6 +74,15 @@ std::vector<std::string> seeds() {
         "<w:p><w:pPr><w:pStyle w:val='Heading1'/><w:numPr><w:ilvl w:val='0'/><w:numId w:val='1'/></w:numPr></w:pPr>"
         "<w:r><w:rPr><w:b/></w:rPr><w:t>One</w:t><w:br w:type='page'/></w:r></w:p>"
         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl></w:body></w:document>";
+    // Cells merged down rows and across columns, beside a row that leaves a column out.
+    const std::string mergedWord =
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body><w:tbl>"
+        "<w:tr><w:tc><w:tcPr><w:vMerge w:val='restart'/></w:tcPr><w:p><w:r><w:t>A</w:t></w:r></w:p></w:tc>"
+        "<w:tc><w:tcPr><w:gridSpan w:val='2'/><w:vMerge w:val='restart'/></w:tcPr><w:p/></w:tc></w:tr>"
+        "<w:tr><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p><w:r><w:t>B</w:t></w:r></w:p></w:tc>"
+        "<w:tc><w:tcPr><w:gridSpan w:val='2'/><w:vMerge/></w:tcPr><w:p/></w:tc></w:tr>"
+        "<w:tr><w:trPr><w:gridBefore w:val='1'/></w:trPr><w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc></w:tr>"
+        "</w:tbl></w:body></w:document>";
     // Narrated in part: the narration hands over to speech and back.
     test::TalkingBook inPart = talking;
     inPart.chapters.push_back({.phrases = {{"Unheard"}, {"Words."}}, .narrated = false});
@@ -123,6 +132,7 @@ std::vector<std::string> seeds() {
         joined(Daisy3, talking.daisy3()),
         joined(Docx, {{"word/document.xml", word}}),
         joined(Docx, {{"word/document.xml", deepWord}}),
+        joined(Docx, {{"word/document.xml", mergedWord}}),
         joined(Epub, test::Epub{.chapters = {deepBody}}.files()),
         joined(Kdd, {{"001.txt", "One\nA text."}, {"002.txt", "Two"}}),
         joined(Uici, {{"001-news-000.txt", "A title\n"}, {"news-001.txt", "A title\nA text."}}),

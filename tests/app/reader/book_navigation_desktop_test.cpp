@@ -203,6 +203,103 @@ TEST_P(SearchOnScreen, TheSearchKeepsWithinTheScreenInTheLargestText) {
     EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
 }
 
+/// A screen's size, the scale that the desktop draws at, and how many times its usual size the text is.
+class NavigationOnScreen : public BookNavigation, public testing::WithParamInterface<ScreenWithText> {};
+
+// Go to Page's field and the line that tells the current page were drawn in the reader's size: in text ten times its
+// size on a small screen the field alone was higher than the sheet's page, and the list of pages had no room for a
+// row, or a strip in which its row was cut short to nothing. They are drawn no larger than the window's bars, and the
+// field, a whole row of the list with its page's number in sight, and the Close button are within the screen.
+TEST_P(NavigationOnScreen, TheFieldAWholeRowOfThePagesAndCloseAreInSight) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!onScreen(width, height, scale))
+        return;
+    std::string chapter;
+    std::string pages;
+    for (int page = 1; page <= 30; ++page) {
+        const std::string number = std::to_string(page);
+        chapter += "<p id='p" + number + "'>Words of the book on page " + number + ".</p>";
+        pages += "<li><a href='ch1.xhtml#p" + number + "'>" + number + "</a></li>";
+    }
+    const auto book = folder.write("pages.epub", Epub{.chapters = {chapter}, .pages = pages}.files().zipped());
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    outputOf({buildFolder() / "bin/lumenquill", book});
+    seeContent("Words of the book");
+    press("ctrl+g");
+    see("Close");
+    const RunningApp::Area screen{0, 0, width / scale, height / scale};
+    const RunningApp::FocusInView field = settledFocusWithin(screen);
+    EXPECT_EQ(field.name, "Go to Page");
+    EXPECT_TRUE(field.view.contains(field.focus)) << field.name << " at " << field.focus.y << '+' << field.focus.height
+                                                  << " in a view at " << field.view.y << '+' << field.view.height;
+    press("Tab");
+    const RunningApp::FocusInView row = settledFocusWithin(screen);
+    EXPECT_THAT(row.name, testing::StartsWith("1")) << "the first page's row";
+    EXPECT_TRUE(row.focus.height > 0 && row.focus.y >= row.view.y &&
+                row.focus.y + row.focus.height <= row.view.y + row.view.height)
+        << row.name << ' ' << row.focus.height << " px high at " << row.focus.y << " in a list at " << row.view.y << '+'
+        << row.view.height;
+    // Its words are drawn in it: where the row was cut short to nothing, only the ellipsis was.
+    const RunningApp::Area drawn = row.focus.within(screen);
+    EXPECT_GT(test::inkOf(drawn) * 20, drawn.width * drawn.height) << "the row of " << row.name << " is drawn empty";
+    const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "Tab"}, screen);
+    EXPECT_TRUE(std::ranges::count(met, "Close") > 0) << "Close was never reached";
+}
+
+// In text ten times its size at twice the scale, the current heading's row was too high for the list with its level
+// and place, and was cut short to nothing but an ellipsis beside them; the words of the empty bookmarks' list, in the
+// reader's size, ran off the list's foot. A row keeps its own words before its details, at least its first word, and
+// the empty list's words are drawn as small as is needed to be whole in the list.
+TEST_P(NavigationOnScreen, AHeadingsRowShowsItsWordsAndAnEmptyListAllOfItsOwn) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!onScreen(width, height, scale))
+        return;
+    const auto book =
+        folder.write("long.epub", Epub{.chapters = {"<h1>Remembrances of the country</h1><p>Words of the book.</p>",
+                                                    "<h1>Later</h1><p>More words.</p>"},
+                                       .contents = "<li><a href='ch1.xhtml'>Remembrances of the country</a></li>"
+                                                   "<li><a href='ch2.xhtml'>Later</a></li>"}
+                                      .files()
+                                      .zipped());
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    outputOf({buildFolder() / "bin/lumenquill", book});
+    seeContent("Words of the book");
+    press("alt+h");
+    seeFocusOn("Remembrances of the country");
+    // Round the sheet and back, so that the tab, which the focus passes as the sheet opens, is left behind.
+    press("Tab");
+    press("shift+Tab");
+    seeFocusOn("Remembrances of the country");
+    const RunningApp::Area screen{0, 0, width / scale, height / scale};
+    const RunningApp::FocusInView row = settledFocusWithin(screen);
+    EXPECT_THAT(row.name, testing::StartsWith("Remembrances of the country"));
+    // The row's first line holds its first word, where an ellipsis alone left it nearly empty.
+    RunningApp::Area firstLine = row.focus.within(screen);
+    firstLine.height /= 3;
+    EXPECT_GT(test::inkOf(firstLine) * 20, firstLine.width * firstLine.height)
+        << "the row of " << row.name << " begins with nothing: " << test::inkOf(firstLine) << " of "
+        << firstLine.width * firstLine.height;
+    press("alt+b");
+    seeFocusOn("No bookmarks.");
+    const RunningApp::FocusInView empty = settledFocusWithin(screen);
+    EXPECT_EQ(empty.name, "No bookmarks.");
+    const std::optional<RunningApp::Area> last = placeOfFocusedLetter(static_cast<int>(empty.name.size()) - 1);
+    ASSERT_TRUE(last) << empty.name;
+    EXPECT_TRUE(last->y >= empty.view.y && last->y + last->height <= empty.view.y + empty.view.height)
+        << "its last letter " << last->height << " px high at " << last->y << " in a list at " << empty.view.y << '+'
+        << empty.view.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, NavigationOnScreen,
+                         testing::Values(ScreenWithText{1280, 900, 1, 1}, ScreenWithText{1280, 900, 1, 10},
+                                         ScreenWithText{1024, 768, 2, 10}, ScreenWithText{800, 600, 1, 10},
+                                         ScreenWithText{800, 600, 2, 1}, ScreenWithText{800, 600, 2, 10}),
+                         [](const testing::TestParamInfo<ScreenWithText>& screen) { return nameOf(screen.param); });
+
 /// A screen's name in a test's, such as "800x600at2".
 std::string nameOfScreen(const testing::TestParamInfo<std::tuple<int, int, int>>& screen) {
     const auto [width, height, scale] = screen.param;

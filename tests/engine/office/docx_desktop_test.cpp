@@ -56,4 +56,24 @@ TEST(DocxLinks, OneThatHoldsNothingIsNamedByWhereItLeadsAndHeardInItsLine) {
               "The top |Where the river runs south and the hills\u2026 ");
 }
 
+/// A table of the office suite's whose cells span rows.
+TEST(DocxTables, ACellMergedDownRowsIsOneCellDrawnOverThem) {
+    test::WebPage page;
+    page.load(test::sourceFolder() / "tests/engine/office/tables/merged-rows.docx");
+    page.show();
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('tr').length === 5"));
+    EXPECT_EQ(
+        page.evaluate("[...document.querySelectorAll('tr')].map((row) => [...row.cells].map((cell) => "
+                      "cell.innerText.trim() + (cell.rowSpan > 1 ? '^' + cell.rowSpan : '')).join(' ')).join('|')"),
+        "Day Time Room|Monday^3 Nine Hall|Ten Library^2|Eleven|Tuesday All day");
+    // Each merged cell is drawn down to the foot of its last row, beside the cells of each.
+    const auto footOf = [&](const std::string& cell) {
+        return "[...document.querySelectorAll('td')].find((td) => td.innerText.trim() === '" + cell +
+               "').getBoundingClientRect().bottom";
+    };
+    EXPECT_EQ(page.evaluate(footOf("Monday") + " === " + footOf("Eleven")), "true");
+    EXPECT_EQ(page.evaluate(footOf("Library") + " === " + footOf("Eleven")), "true");
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll('td')].filter((td) => !td.innerText.trim()).length"), "0");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "foundation/stream_handles.h"
 #include "foundation/utf8.h"
 #include "office/docx_html_generator.h"
+#include "office/docx_render_hints.h"
 
 #include <ust/bookmarks.h>
 #include <ust/contents.h>
@@ -751,6 +752,96 @@ TEST_F(Docx, AHeaderRowsCellsAreHeadersAndACellKeepsTheColumnsItSpans) {
                                                  "<tr><td><span>Dana</span></td><td><span>Ten</span></td></tr><tr><td "
                                                  "colspan=\"2\"><span>Both</span></td><td><span>Odd</span></td></tr>"
                                                  "</table>"));
+}
+
+/// The rows of the document's tables as the engine holds them, a row a line: each cell's words, and "^" and the number
+/// of rows that it spans where it spans more than one.
+std::vector<std::string> tableShape() {
+    std::vector<std::string> rows;
+    Conductor::instance().document()->traverseAllSyncs<Seq>([&](Seq& row) {
+        const auto* hints = row.getGenericData<DocxRenderHints>();
+        if (!hints || hints->tag != "tr")
+            return true;
+        std::string shown;
+        row.forEachChild<Seq>([&](Seq& cell) {
+            const auto* cellHints = cell.getGenericData<DocxRenderHints>();
+            if (cellHints->continuesCellAbove)
+                return true;
+            std::string words;
+            cell.traverse<Text>([&](const Text& text) {
+                words += (words.empty() ? "" : "+") + std::string(text.content);
+                return true;
+            });
+            shown += (shown.empty() ? "" : " | ") + words;
+            if (cellHints->rowSpan > 1)
+                shown += '^' + std::to_string(cellHints->rowSpan);
+            return true;
+        });
+        rows.push_back(shown);
+        return true;
+    });
+    return rows;
+}
+
+// The office suite writes a cell that spans rows as a cell that starts a merge and, in each row below, an empty cell
+// that goes on with it. They were read as cells of their own, and a screen reader heard an empty cell in each.
+TEST_F(Docx, ACellMergedDownRowsIsOneCellThatSpansThemAsTheOfficeSuiteWritesIt) {
+    ASSERT_TRUE(load(test::readFile(test::sourceFolder() / "tests/engine/office/tables/merged-rows.docx")));
+    EXPECT_THAT(tableShape(), ElementsAre("Day | Time | Room", "Monday^3 | Nine | Hall", "Ten | Library^2", "Eleven",
+                                          "Tuesday | All day"));
+    const std::string page = structure();
+    EXPECT_THAT(page, HasSubstr("<td rowspan=\"3\"><span>Monday</span></td>"));
+    EXPECT_THAT(page, HasSubstr("<tr><td><span>Ten</span></td><td rowspan=\"2\"><span>Library</span></td></tr>"));
+    EXPECT_THAT(page, HasSubstr("<tr><td><span>Eleven</span></td></tr>"));
+    // Three cells fewer than the rows' cells in the file.
+    EXPECT_EQ(countOf(page, "<td"), 11u) << page;
+}
+
+TEST_F(Docx, ACellGoesOnWithTheMergeAboveOnlyWhereOneEndsInTheRowAboveOverTheSameColumns) {
+    const auto cell = [&](const std::string& text, const std::string& properties = "") {
+        return "<w:tc><w:tcPr>" + properties + "</w:tcPr>" + (text.empty() ? "<w:p/>" : paragraph(run(text))) +
+               "</w:tc>";
+    };
+    const std::string restart = value("w:vMerge", "restart");
+    // Word writes a cell that goes on with the merge as a bare element.
+    const std::string goesOn = "<w:vMerge/>";
+    const auto table = [](std::initializer_list<std::string> rows) {
+        std::string all = "<w:tbl>";
+        for (const std::string& row : rows)
+            all += "<w:tr>" + row + "</w:tr>";
+        return all + "</w:tbl>";
+    };
+    const struct {
+        std::string body;
+        std::vector<std::string> shape;
+    } cases[] = {
+        // The words of a cell that goes on follow those of the cell that it is part of.
+        {table({cell("A", restart) + cell("B"), cell("more", goesOn) + cell("C"), cell("", goesOn) + cell("D")}),
+         {"A+more^3 | B", "C", "D"}},
+        // With no merge begun above, or after a cell that ended it, a cell that says it goes on is a cell.
+        {table({cell("A") + cell("B"), cell("X", goesOn) + cell("C")}), {"A | B", "X | C"}},
+        {table({cell("A", restart), cell("B"), cell("C", value("w:vMerge", "continue"))}), {"A", "B", "C"}},
+        // A row that has no cell in the column ends the merge there too.
+        {table({cell("X") + cell("A", restart), cell("Y"), cell("Z") + cell("C", goesOn)}), {"X | A", "Y", "Z | C"}},
+        // A cell that says it goes on twice goes on once, and the one below still goes on with the cell drawn.
+        {table({cell("A", restart), cell("B", goesOn + goesOn), cell("C", goesOn)}), {"A+B+C^3", "", ""}},
+        // Nor over other columns: the grid's column that a row leaves out, or a cell that spans more of them.
+        {table({cell("A", restart) + cell("B"),
+                "<w:trPr>" + value("w:gridBefore", "1") + "</w:trPr>" + cell("C", goesOn)}),
+         {"A | B", "C"}},
+        {table({cell("A", value("w:gridSpan", "2") + restart), cell("B", goesOn) + cell("C")}), {"A", "B | C"}},
+        {table({cell("A", value("w:gridSpan", "2") + restart), cell("B", value("w:gridSpan", "2") + goesOn)}),
+         {"A+B^2", ""}},
+        // A table within the merged cell keeps its own.
+        {table({cell("A", restart) + cell("B"), "<w:tc><w:tcPr>" + goesOn + "</w:tcPr>" +
+                                                    table({cell("in", restart), cell("", goesOn)}) + "<w:p/></w:tc>" +
+                                                    cell("C")}),
+         {"A+in^2 | B", "in^2", "", "C"}},
+    };
+    for (const auto& [body, shape] : cases) {
+        ASSERT_TRUE(load(package(body + paragraph(run("After"))))) << body;
+        EXPECT_EQ(tableShape(), shape) << body;
+    }
 }
 
 TEST_F(Docx, AParagraphLongerThanAPageShowsOnAsManyAsItFillsWithEachWordOnce) {
