@@ -429,6 +429,70 @@ function runInlineTextsOn() {
     }
 }
 
+/// Asked for the line at a place in a block laid out from the right, the web view answers with that line and the next
+/// one, which a screen reader then reads twice; laid out from the left, it answers with the line alone. Each such block
+/// of lines alone is laid out from the left with its words in one span of its own direction, which draws every line as
+/// the block did, its alignment kept on the side where its lines begin. A block whose sides, first line's indent or
+/// justified lines would change with its direction is left as it is, and so is one that holds words of a left-to-right
+/// script: laid out from the left, its lines break in other places.
+function layRightToLeftLinesFromTheLeft() {
+    // The page is right to left only where the body or an element of the book has a direction.
+    if (getComputedStyle(document.body).direction !== "rtl" && !document.querySelector('[dir]:not([dir="ltr" i])'))
+        return;
+    const blocks = new Set();
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, (text) =>
+        /\S/.test(text.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
+    );
+    while (walker.nextNode()) {
+        let block = walker.currentNode.parentElement;
+        while (block && block !== document.body && isInline(block)) block = block.parentElement;
+        if (block && block !== document.body) blocks.add(block);
+    }
+    const flowsInLines = (child) =>
+        !(child instanceof Element) || child.localName === "br" || /^inline/.test(getComputedStyle(child).display);
+    const leftToRightLetter =
+        /(?![\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}])\p{L}/u;
+    const sides = (style) =>
+        ["marginLeft", "marginRight", "paddingLeft", "paddingRight", "borderLeftWidth", "borderRightWidth"]
+            .map((side) => style[side])
+            .join(" ");
+    // All are looked at before any changes, and changed together after, so that the page's style is worked out once.
+    const changed = [];
+    for (const block of blocks) {
+        const style = getComputedStyle(block);
+        const isLines = style.display === "block" && [...block.childNodes].every(flowsInLines);
+        if (style.direction !== "rtl" || !isLines || parseFloat(style.textIndent) !== 0) continue;
+        // A justified line that cannot be stretched, as one of a single word, goes to the side where lines begin.
+        if (style.textAlign === "justify" || leftToRightLetter.test(block.textContent)) continue;
+        const { textAlign } = style;
+        changed.push({ block, sides: sides(style), textAlign, styleAttribute: block.getAttribute("style") });
+    }
+    for (const { block } of changed) block.style.direction = "ltr";
+    const kept = new Set(
+        changed
+            .filter(({ block, ...before }) => {
+                const now = getComputedStyle(block);
+                return now.direction === "ltr" && sides(now) === before.sides;
+            })
+            .map(({ block }) => block),
+    );
+    const fromStart = { start: "right", end: "left" };
+    for (const { block, ...before } of changed) {
+        if (!kept.has(block)) {
+            if (before.styleAttribute === null) block.removeAttribute("style");
+            else block.setAttribute("style", before.styleAttribute);
+            continue;
+        }
+        block.style.textAlign = fromStart[before.textAlign] ?? before.textAlign;
+        // Of a class and not of an attribute: the body takes its direction from the first words outside any element
+        // that has one.
+        const words = document.createElement("span");
+        words.className = "rightToLeftWords";
+        words.append(...block.childNodes);
+        block.append(words);
+    }
+}
+
 $(() => {
     markFocus();
     runInlineTextsOn();
@@ -455,6 +519,8 @@ $(() => {
     setTimeout(() => {
         addLinkIcons();
         document.body.dir = "auto";
+        // Only a screen reader asks for the lines.
+        if ($.reader.screenReaderRunning) layRightToLeftLinesFromTheLeft();
         sendCommand("ust_documentReady");
         sendCommand("updateHighlight");
         sendCommand("ust_documentLoadComplete");

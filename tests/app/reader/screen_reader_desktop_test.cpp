@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <span>
 #include <sstream>
 #include <tuple>
@@ -3032,6 +3033,75 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachLineOfARightToLeftPageOnceWith
         ASSERT_TRUE(keyComesToSay(app, "Up", page.heading, 12)) << name << orca.saidFrom(from);
         const std::vector<std::string> back(page.lines.rbegin() + 1, page.lines.rend());
         EXPECT_EQ(heardOnceInOrder(heardFrom(from), back), "") << name << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+}
+
+TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParagraphOnce) {
+    // Long enough to wrap into several lines at any font: the lines are as the page draws them.
+    struct Book {
+        const char* name;
+        std::string heading;
+        std::string paragraph;
+        std::string bytes;
+    };
+    const std::string hebrew = "בראשית ברא אלוהים את השמים ואת הארץ. והארץ הייתה תוהו ובוהו וחושך על פני תהום ורוח "
+                               "אלוהים מרחפת על פני המים. ויאמר אלוהים יהי אור ויהי אור. וירא אלוהים את האור כי טוב "
+                               "ויבדל אלוהים בין האור ובין החושך. ויקרא אלוהים לאור יום ולחושך קרא לילה.";
+    const std::string arabic = "في البدء خلق الله السماوات والأرض. وكانت الأرض خربة وخالية وعلى وجه الغمر ظلمة وروح "
+                               "الله يرف على وجه المياه. وقال الله ليكن نور فكان نور. ورأى الله النور أنه حسن وفصل "
+                               "الله بين النور والظلمة. ودعا الله النور نهارا والظلمة دعاها ليلا.";
+    const auto htmlOf = [](const char* language, const std::string& heading, const std::string& paragraph) {
+        return std::string("<html xmlns='http://www.w3.org/1999/xhtml' lang='") + language +
+               "' dir='rtl'><head><meta charset='utf-8'/><title>" + heading + "</title></head><body><h1>" + heading +
+               "</h1><p>" + paragraph + "</p><p>The end.</p></body></html>";
+    };
+    test::BookFiles files = test::Epub{.title = "الفصل", .chapters = {""}}.files();
+    files["OEBPS/ch1.xhtml"] = "<?xml version='1.0' encoding='UTF-8'?>\n" + htmlOf("ar", "الفصل", arabic);
+    for (const Book& book : {Book{"hebrew.html", "פרק", hebrew, htmlOf("he", "פרק", hebrew)},
+                             Book{"arabic.epub", "الفصل", arabic, files.zipped()}}) {
+        RunningApp app(folder.write(book.name, book.bytes));
+        ASSERT_TRUE(eventually([&] { return focused().name == book.heading; })) << book.name << " " << focused().name;
+        eventually([] { return false; }, 1s);
+        // The paragraph's lines as drawn, by where its letters stand.
+        const Owned<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
+        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+        ASSERT_TRUE(text) << book.name;
+        std::vector<std::string> lines;
+        int lineTop = 0;
+        int lineStart = 0;
+        const int count = atspi_text_get_character_count(text.get(), nullptr);
+        for (int offset = 0; offset <= count; ++offset) {
+            const std::unique_ptr<AtspiRect, decltype(&g_free)> letter(
+                offset < count ? atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                               : nullptr,
+                g_free);
+            if (letter && letter->height == 0)
+                continue;
+            if (offset == count || (offset > 0 && std::abs(letter->y - lineTop) > letter->height / 2)) {
+                std::string line = take(atspi_text_get_text(text.get(), lineStart, offset, nullptr));
+                line.erase(0, line.find_first_not_of(' '));
+                line.erase(line.find_last_not_of(' ') + 1);
+                lines.push_back(line);
+                lineStart = offset;
+            }
+            if (letter && offset == lineStart)
+                lineTop = letter->y;
+        }
+        ASSERT_GE(lines.size(), 3) << book.name;
+        ASSERT_EQ(std::accumulate(lines.begin(), lines.end(), std::string(),
+                                  [](const std::string& all, const std::string& line) {
+                                      return all.empty() ? line : all + " " + line;
+                                  }),
+                  book.paragraph)
+            << book.name;
+        std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", lines.back(), 12)) << book.name << orca.saidFrom(from);
+        EXPECT_EQ(heardOnceInOrder(heardFrom(from), lines), "") << book.name << orca.saidFrom(from);
+        from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Up", book.heading, 12)) << book.name << orca.saidFrom(from);
+        const std::vector<std::string> back(lines.rbegin() + 1, lines.rend());
+        EXPECT_EQ(heardOnceInOrder(heardFrom(from), back), "") << book.name << orca.saidFrom(from);
         EXPECT_TRUE(app.quit());
     }
 }

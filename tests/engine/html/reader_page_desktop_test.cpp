@@ -319,6 +319,87 @@ TEST_F(ReaderPage, EachItemsNumberIsDrawnWithinThePageAtEveryTextSizeOnTheSideWh
     }
 }
 
+TEST_F(ReaderPage, ARightToLeftBlockOfLinesIsLaidOutFromTheLeftAndDrawnAsBeforeAtEveryTextSize) {
+    // The page takes its direction from its first words outside an element that has a direction of its own.
+    show({.chapters = {"<p>פרק ראשון.</p><p>The End סוף.</p>"}});
+    ASSERT_TRUE(page.becomes("document.body.dir === 'auto'"));
+    // Each block's style, whether English words stand among its Hebrew ones, and whether it is laid out from the left:
+    // not where its sides, its first line, its justified lines or its direction would change, nor where its lines
+    // would break elsewhere.
+    const std::tuple<const char*, bool, bool> blocks[] = {
+        {"", false, true},
+        {"text-align: center; padding-right: 3em", false, true},
+        {"text-align: left", false, true},
+        {"text-align: end", false, true},
+        {"text-align: justify", false, false},
+        {"text-indent: 2em", false, false},
+        {"margin-inline-start: 3em", false, false},
+        {"border-inline-end: 5px solid", false, false},
+        {"direction: ltr", false, false},
+        {"display: list-item; list-style-position: inside", false, false},
+        {"", true, false},
+    };
+    std::string made;
+    for (const auto& [style, mixed, laidOut] : blocks)
+        made += std::string("blockOf('") + style + "', " + (mixed ? "mixed" : "words") + "),";
+    // Hebrew with figures, punctuation and brackets. The last block holds a block of its own after its words.
+    page.evaluate(
+        "const words = '<span class=\"sentence\">בראשית ברא (אלוהים) את השמים ואת הארץ בשנת 1948, ל-3 "
+        "חברים.</span> <span class=\"sentence\">והארץ הייתה [תוהו] ובוהו, 12.5% מהזמן, וחושך על פני תהום "
+        "ורוח אלוהים מרחפת על פני המים.</span>';"
+        "const mixed = words.replace('ואת', 'The Little Prince (ואת');"
+        "const blockOf = (style, inner) => {"
+        "  const block = document.createElement('p');"
+        "  block.setAttribute('style', style);"
+        "  block.innerHTML = inner;"
+        "  return block;"
+        "};"
+        "window.blocks = [" +
+        made +
+        "];"
+        "const holder = document.createElement('div');"
+        "holder.innerHTML = words + '<p>' + words + '</p>';"
+        "blocks.push(holder);"
+        "document.body.append(...blocks);"
+        // Where each text's pieces are drawn, from the top of its block.
+        "window.drawn = (block) => {"
+        "  const top = block.getBoundingClientRect().top;"
+        "  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);"
+        "  const boxes = [];"
+        "  while (walker.nextNode()) {"
+        "    const range = document.createRange();"
+        "    range.selectNodeContents(walker.currentNode);"
+        "    for (const box of range.getClientRects()) boxes.push(`${box.left},${box.top - top},${box.width}`);"
+        "  }"
+        "  return boxes.join(' ');"
+        "};"
+        "window.sizes = [100, 104, 106, 130, 190, 300, 450, 1000];"
+        "window.before = sizes.map((size) => {"
+        "  ust_setTextSize_internal(size);"
+        "  return blocks.map(drawn);"
+        "});"
+        "ust_setTextSize_internal(100);");
+    page.evaluate("layRightToLeftLinesFromTheLeft()");
+    for (const char* size : {"0", "1", "2", "3", "4", "5", "6", "7"}) {
+        page.evaluate(std::string("ust_setTextSize_internal(sizes[") + size + "])");
+        for (std::size_t index = 0; index <= std::size(blocks); ++index) {
+            const std::string block = std::to_string(index);
+            EXPECT_EQ(page.evaluate("drawn(blocks[" + block + "])"),
+                      page.evaluate(std::string("before[") + size + "][" + block + "]"))
+                << (index < std::size(blocks) ? std::get<0>(blocks[index]) : "a block that holds one") << " at "
+                << page.evaluate(std::string("sizes[") + size + "]");
+        }
+    }
+    for (std::size_t index = 0; index < std::size(blocks); ++index)
+        EXPECT_EQ(
+            page.evaluate("String(blocks[" + std::to_string(index) + "].querySelector('.rightToLeftWords') !== null)"),
+            std::get<2>(blocks[index]) ? "true" : "false")
+            << std::get<0>(blocks[index]);
+    // Only the inner block is a block of lines alone.
+    EXPECT_EQ(page.evaluate("blocks.at(-1).style.direction + '|' + blocks.at(-1).querySelector('p').style.direction"),
+              "|ltr");
+}
+
 TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
     // Each block of the book is a line of its own, though each begins with an inline element, as a link, a span with
     // an id or a passage in another language is; within a block, a link stays in the line of the words before it.
