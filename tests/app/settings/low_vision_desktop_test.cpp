@@ -91,12 +91,36 @@ const std::string fitsTheWindow =
     "document.querySelector('.nextDocument_inner').getBoundingClientRect().height > 100 &&"
     " document.documentElement.scrollWidth <= document.documentElement.clientWidth";
 const std::string laidOutLarge = "document.querySelector('.nextDocument_inner')?.getBoundingClientRect().height > 100";
+/// The words of the page's headings and table cells that are broken across lines though they would fit whole in the
+/// width of their block: only a word wider than its line is to be broken.
+const std::string wordsBrokenThatFit = R"(
+    [...document.querySelectorAll('h1, h2, h3, h4, h5, h6, td, th')].flatMap((block) => {
+        const style = getComputedStyle(block);
+        const width = block.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+        const broken = [];
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (const word of node.data.matchAll(/\S+/g)) {
+                const range = document.createRange();
+                range.setStart(node, word.index);
+                range.setEnd(node, word.index + word[0].length);
+                const lines = [...range.getClientRects()].filter((line) => line.width > 0);
+                if (lines.length > 1 && lines.reduce((sum, line) => sum + line.width, 0) <= width)
+                    broken.push(word[0]);
+            }
+        }
+        return broken;
+    }).join(' '))";
 
 TEST_F(LowVision, NothingOfAPageIsWiderThanTheWindowInTheLargestText) {
     LQRouter::instance().window().resize(640, 700);
     const test::TempFolder folder;
-    const std::string chapter = "<h1>1847.</h1><p>There was no possibility of taking a walk that day.</p>"
-                                "<pre>Reader, I married him.    (Chapter 38)</pre>";
+    // A heading of words too wide for a line and of words that fit, and a table whose words each fit a column.
+    const std::string chapter =
+        "<h1>1847.</h1><p>There was no possibility of taking a walk that day.</p>"
+        "<pre>Reader, I married him.    (Chapter 38)</pre><h2>Possibility of taking a walk that day</h2>"
+        "<table><tr><td>Top left</td><td>Top right</td></tr>"
+        "<tr><td>Bottom left</td><td>Bottom right</td></tr></table>";
     const test::Epub epub{.chapters = {chapter, "<p>The second chapter.</p>"}};
     open({.fileType = FileType::Book,
           .id = "wide",
@@ -107,6 +131,7 @@ TEST_F(LowVision, NothingOfAPageIsWiderThanTheWindowInTheLargestText) {
     ASSERT_TRUE(pageGives("getComputedStyle(document.documentElement).fontSize", "160px"));
     ASSERT_TRUE(pageGives(laidOutLarge, "true"));
     EXPECT_EQ(evaluate(fitsTheWindow), "true");
+    EXPECT_EQ(evaluate(wordsBrokenThatFit), "");
 
     // The text of a PDF, read on: a page that scrolls sideways follows the reading there, and the lines lose their
     // start, "adipiscing elit." showing as "g elit.".
