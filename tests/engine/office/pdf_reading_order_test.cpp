@@ -24,6 +24,32 @@ PdfLine drawnLine(const std::vector<std::u32string>& words, const std::vector<st
     return line;
 }
 
+/// A word of glyphs, each 6 wide from the left of the one before, but where it says: one that ends in '|' is drawn back
+/// over the one before, and one that ends in '>' a little after it, before the next; neither has a width.
+PdfLine lineOfGlyphs(const std::vector<std::u32string>& glyphs) {
+    PdfLine line;
+    PdfLineWord& word = line.words.emplace_back(PdfLineWord{.fontSize = 10});
+    double left = 72;
+    for (std::u32string glyph : glyphs) {
+        const bool drawnBack = glyph.ends_with(U'|');
+        const bool drawnAhead = glyph.ends_with(U'>');
+        if (drawnBack || drawnAhead)
+            glyph.pop_back();
+        const double at = drawnBack ? left - 3 : drawnAhead ? left + 1 : left;
+        for (std::size_t c = 0; c < glyph.size(); ++c)
+            word.characters.push_back({glyph[c], {at, 90, at + (drawnBack || drawnAhead ? 0 : 6), 100}, c > 0});
+        left += drawnBack ? 0 : drawnAhead ? 2 : 6;
+    }
+    return line;
+}
+
+std::string utf8Of(const std::u32string& text) {
+    std::string utf8;
+    for (const char32_t code : text)
+        appendUtf8(utf8, code);
+    return utf8;
+}
+
 /// The words of each line as they stand from the left, right-to-left ones in the order in which they are shown.
 TEST(PdfReadingOrder, ReadsALineInTheDirectionOfItsParagraph) {
     const std::tuple<std::vector<std::u32string>, std::vector<std::size_t>, std::string, std::vector<double>> cases[] =
@@ -309,33 +335,13 @@ TEST(PdfReadingOrder, ReadsTheLettersOfAGlyphInTheOrderOfTheText) {
         {{U"\u1787\u17B6", U"\u17D2\u179A>", U"\u1794"}, U"\u1787\u17B6\u1794\u17D2\u179A"},
         {{U"\u1780", U"\u17C1", U"\u17D2\u179A", U"\u1782", U"\u17B6"}, U"\u1780\u1782\u17D2\u179A\u17C4"},
     };
-    for (const auto& [glyphs, read] : cases) {
-        PdfLine line;
-        PdfLineWord& word = line.words.emplace_back(PdfLineWord{.fontSize = 10});
-        double left = 72;
-        for (std::u32string glyph : glyphs) {
-            // A glyph that ends in '|' is drawn back over the one before; one that ends in '>', a little after it,
-            // before the next: neither has a width.
-            const bool drawnBack = glyph.ends_with(U'|');
-            const bool drawnAhead = glyph.ends_with(U'>');
-            if (drawnBack || drawnAhead)
-                glyph.pop_back();
-            const double at = drawnBack ? left - 3 : drawnAhead ? left + 1 : left;
-            for (std::size_t c = 0; c < glyph.size(); ++c)
-                word.characters.push_back({glyph[c], {at, 90, at + (drawnBack || drawnAhead ? 0 : 6), 100}, c > 0});
-            left += drawnBack ? 0 : drawnAhead ? 2 : 6;
-        }
-        std::string expected;
-        for (const char32_t code : read)
-            appendUtf8(expected, code);
-        EXPECT_EQ(test::read(line), expected) << expected;
-    }
+    for (const auto& [glyphs, read] : cases)
+        EXPECT_EQ(test::read(lineOfGlyphs(glyphs)), utf8Of(read)) << utf8Of(read);
 }
 
 /// A reph, the form of ra and virama drawn on the end of the consonant cluster that they begin, which a text map that
 /// follows the drawing gives after the cluster, is read before it; a ra and virama drawn where they stand is read as
-/// given. Each glyph is 6 wide, from the left; one that ends in '|' has no width and is drawn at the end of the one
-/// before, one that ends in '>' at the end of the one after.
+/// given. Each glyph is drawn as `lineOfGlyphs` says.
 TEST(PdfReadingOrder, ReadsARephBeforeTheClusterThatItIsDrawnOn) {
     const struct {
         std::vector<std::u32string> glyphs;
@@ -361,25 +367,8 @@ TEST(PdfReadingOrder, ReadsARephBeforeTheClusterThatItIsDrawnOn) {
         {{U"\u0924", U"\u0930\u094D\u200D|", U"\u0939"}, U"\u0924\u0930\u094D\u200D\u0939"},
         {{U"\u0986", U"\u09B0\u09CD|"}, U"\u0986\u09B0\u09CD"},
     };
-    for (const auto& [glyphs, read] : cases) {
-        PdfLine line;
-        PdfLineWord& word = line.words.emplace_back(PdfLineWord{.fontSize = 10});
-        double left = 72;
-        for (std::u32string glyph : glyphs) {
-            const bool back = glyph.ends_with(U'|');
-            const bool ahead = glyph.ends_with(U'>');
-            if (back || ahead)
-                glyph.pop_back();
-            const double at = ahead ? left + 6 : left;
-            for (std::size_t c = 0; c < glyph.size(); ++c)
-                word.characters.push_back({glyph[c], {at, 90, at + (back || ahead ? 0 : 6), 100}, c > 0});
-            left += back || ahead ? 0 : 6;
-        }
-        std::string expected;
-        for (const char32_t code : read)
-            appendUtf8(expected, code);
-        EXPECT_EQ(test::read(line), expected) << expected;
-    }
+    for (const auto& [glyphs, read] : cases)
+        EXPECT_EQ(test::read(lineOfGlyphs(glyphs)), utf8Of(read)) << utf8Of(read);
     // A reph that Poppler takes for a word of its own, drawn after the word that it ends, which may stand after the
     // word drawn next as it has no width: Assamese "সর্বসা".
     for (const std::size_t rephStands : {1, 2}) {
