@@ -362,4 +362,123 @@ void composeVowelParts(std::vector<PdfCharacter>& characters) {
     characters.resize(kept);
 }
 
+namespace {
+
+/// The most characters of a cluster that a reph is looked for on, past which a run of letters joined by viramas is no
+/// cluster of a written word.
+constexpr std::size_t longestCluster = 16;
+
+/// How many characters the glyph at `at` gives where it is a reph, otherwise 0: ra and the virama of its script, or
+/// Malayalam's dot reph, alone in a glyph with no advance.
+std::size_t rephAt(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    const PdfCharacter& first = characters[at];
+    if (first.continuesGlyph || first.code < 0x900)
+        return 0;
+    const auto glyphEnds = [&](std::size_t end) { return end >= characters.size() || !characters[end].continuesGlyph; };
+    std::size_t length = 0;
+    if (syllabicCategoryOf(first.code) == U_INSC_CONSONANT_PRECEDING_REPHA && glyphEnds(at + 1)) {
+        length = 1;
+    } else {
+        static constexpr char32_t ras[] = {U'\u0930', U'\u09B0', U'\u09F0', U'\u0AB0', U'\u0B30', U'\u0CB0', U'\u0D30'};
+        const bool ra = std::ranges::find(ras, first.code) != std::end(ras);
+        length = ra && at + 1 < characters.size() && characters[at + 1].continuesGlyph &&
+                         syllabicCategoryOf(characters[at + 1].code) == U_INSC_VIRAMA &&
+                         (characters[at + 1].code & ~0x7Fu) == (first.code & ~0x7Fu) && glyphEnds(at + 2)
+                     ? 2
+                     : 0;
+    }
+    const double size = first.box.height();
+    return length > 0 && first.box.width() <= touching * size ? length : 0;
+}
+
+/// Where the consonant cluster that ends at `end` begins, in the script of `script`: its consonant, each one that a
+/// virama joins to it, and the nukta, medials and signs that follow; `end` where it ends in no consonant.
+std::size_t clusterStart(const std::vector<PdfCharacter>& characters, std::size_t end, char32_t script) {
+    const auto inScript = [&](std::size_t at) { return (characters[at].code & ~0x7Fu) == (script & ~0x7Fu); };
+    const std::size_t limit = end > longestCluster ? end - longestCluster : 0;
+    std::size_t at = end;
+    while (at > limit && inScript(at - 1) && !isConsonant(characters[at - 1].code)) {
+        const std::int32_t category = syllabicCategoryOf(characters[at - 1].code);
+        if (category == U_INSC_VIRAMA || category == U_INSC_INVISIBLE_STACKER || category == U_INSC_OTHER)
+            return end;
+        --at;
+    }
+    if (at == limit || !inScript(at - 1))
+        return end;
+    --at;
+    // Back over each consonant, and its nukta, that a virama joins to the one after it.
+    for (;;) {
+        std::size_t before = at;
+        if (before > limit && inScript(before - 1) && joinsConsonants(characters[before - 1].code))
+            --before;
+        else
+            break;
+        while (before > limit && inScript(before - 1) &&
+               syllabicCategoryOf(characters[before - 1].code) == U_INSC_NUKTA)
+            --before;
+        if (before == limit || !inScript(before - 1) || !isConsonant(characters[before - 1].code))
+            break;
+        at = before - 1;
+    }
+    return characters[at].continuesGlyph ? end : at;
+}
+
+/// Whether the reph at `at`, given after `characters[start, at)`, is drawn on them: where it starts lies within them.
+bool drawnOn(const std::vector<PdfCharacter>& characters, std::size_t start, std::size_t at, const PdfCharacter& reph,
+             int rotation) {
+    if (start >= at)
+        return false;
+    double from = startOf(characters[start].box, rotation);
+    double to = endOf(characters[start].box, rotation);
+    for (std::size_t letter = start + 1; letter < at; ++letter) {
+        from = std::min(from, startOf(characters[letter].box, rotation));
+        to = std::max(to, endOf(characters[letter].box, rotation));
+    }
+    const double where = startOf(reph.box, rotation);
+    const double size = reph.box.height();
+    return where >= from - touching * size && where <= to + touching * size;
+}
+
+/// Where the cluster that the reph at `at` is drawn on begins, or `at` where it is drawn on none given before it.
+std::size_t rephedCluster(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    if (at == 0 || rephAt(characters, at) == 0)
+        return at;
+    const std::size_t start = clusterStart(characters, at, characters[at].code);
+    return start < at && drawnOn(characters, start, at, characters[at], rotation) ? start : at;
+}
+
+} // namespace
+
+std::size_t rephAtTheStart(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next,
+                           int rotation) {
+    if (characters.empty() || next.empty() || characters.back().code < 0x900)
+        return 0;
+    const std::size_t length = rephAt(next, 0);
+    if (length == 0)
+        return 0;
+    const std::size_t start = clusterStart(characters, characters.size(), next.front().code);
+    return start < characters.size() && drawnOn(characters, start, characters.size(), next.front(), rotation) ? length
+                                                                                                              : 0;
+}
+
+bool holdsRephsAfterTheirClusters(const std::vector<PdfCharacter>& characters, int rotation) {
+    for (std::size_t at = 1; at < characters.size(); ++at)
+        if (rephedCluster(characters, at, rotation) != at)
+            return true;
+    return false;
+}
+
+void putRephsBeforeTheirClusters(std::vector<PdfCharacter>& characters, int rotation) {
+    for (std::size_t at = 1; at < characters.size(); ++at) {
+        const std::size_t start = rephedCluster(characters, at, rotation);
+        if (start == at)
+            continue;
+        const std::size_t length = rephAt(characters, at);
+        std::rotate(characters.begin() + static_cast<std::ptrdiff_t>(start),
+                    characters.begin() + static_cast<std::ptrdiff_t>(at),
+                    characters.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length - 1;
+    }
+}
+
 } // namespace ust

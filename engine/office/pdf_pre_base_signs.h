@@ -38,4 +38,18 @@ void mendGlyphTexts(std::vector<platform::PdfCharacter>& characters, int rotatio
 /// become the vowel, as a reader searches and hears it.
 void composeVowelParts(std::vector<platform::PdfCharacter>& characters);
 
+/// How many characters begin `next` that are a reph drawn on the consonant cluster that ends `characters`, which
+/// Poppler may take for a word of its own, otherwise 0: see `putRephsBeforeTheirClusters`.
+std::size_t rephAtTheStart(const std::vector<platform::PdfCharacter>& characters,
+                           const std::vector<platform::PdfCharacter>& next, int rotation);
+
+/// Whether the word holds a reph that a text map which follows the drawing gives after the cluster it is drawn on.
+bool holdsRephsAfterTheirClusters(const std::vector<platform::PdfCharacter>& characters, int rotation);
+
+/// Moves each reph, the form of ra and virama that stands on the end of the consonant cluster that they begin, before
+/// that cluster, as Unicode writes it: a glyph that gives ra and virama, or Malayalam's dot reph, with no advance of
+/// its own, drawn within the cluster given before it. A ra and virama drawn where they stand, as a half form, an
+/// eyelash ra or one given before its cluster, is read as it is given. Linear in the word.
+void putRephsBeforeTheirClusters(std::vector<platform::PdfCharacter>& characters, int rotation);
+
 } // namespace ust

@@ -117,23 +117,43 @@ std::vector<Unit> unitsOf(const PdfLine& line) {
     // word of its own.
     thread_local std::vector<PdfCharacter> carried;
     carried.clear();
+    // The characters that begin a word that are a reph drawn on the end of the word drawn before it, which reads them:
+    // a reph with no advance of its own, taken for a word of its own, may stand after the word that follows.
+    std::size_t rephWord = line.words.size();
+    std::size_t taken = 0;
     for (std::size_t w = 0; w < line.words.size(); ++w) {
         const PdfLineWord& word = line.words[w];
         const std::vector<PdfCharacter>* given = &word.characters;
         thread_local std::vector<PdfCharacter> reordered;
+        const bool nextDrawn = w + 1 < line.words.size() && line.words[w + 1].drawn == word.drawn + 1;
         const std::size_t signs =
-            w + 1 < line.words.size() && line.words[w + 1].drawn == word.drawn + 1
-                ? preBaseSignsAtTheEnd(word.characters, line.words[w + 1].characters, word.rotation)
-                : 0;
-        if (!carried.empty() || signs > 0 || holdsPreBaseSignsFirst(*given, word.rotation) ||
-            holdsGlyphTextsToMend(*given, word.rotation)) {
+            nextDrawn ? preBaseSignsAtTheEnd(word.characters, line.words[w + 1].characters, word.rotation) : 0;
+        const std::size_t skipped = w == rephWord ? taken : 0;
+        // One reph at a time is taken from a word ahead.
+        const bool pending = rephWord > w && rephWord < line.words.size();
+        std::size_t reph = 0;
+        for (std::size_t next = w + 1;
+             !pending && signs == 0 && skipped == 0 && reph == 0 && next <= w + 2 && next < line.words.size(); ++next)
+            if (line.words[next].drawn == word.drawn + 1) {
+                reph = rephAtTheStart(word.characters, line.words[next].characters, word.rotation);
+                rephWord = reph > 0 ? next : rephWord;
+            }
+        if (!carried.empty() || signs > 0 || skipped > 0 || reph > 0 || holdsPreBaseSignsFirst(*given, word.rotation) ||
+            holdsGlyphTextsToMend(*given, word.rotation) || holdsRephsAfterTheirClusters(*given, word.rotation)) {
             reordered.assign(carried.begin(), carried.end());
-            reordered.insert(reordered.end(), given->begin(), given->end() - static_cast<std::ptrdiff_t>(signs));
+            reordered.insert(reordered.end(), given->begin() + static_cast<std::ptrdiff_t>(skipped),
+                             given->end() - static_cast<std::ptrdiff_t>(signs));
+            if (reph > 0)
+                reordered.insert(reordered.end(), line.words[rephWord].characters.begin(),
+                                 line.words[rephWord].characters.begin() + static_cast<std::ptrdiff_t>(reph));
             carried.assign(given->end() - static_cast<std::ptrdiff_t>(signs), given->end());
             mendGlyphTexts(reordered, word.rotation);
             putPreBaseSignsAfterTheirClusters(reordered, word.rotation);
+            putRephsBeforeTheirClusters(reordered, word.rotation);
             given = &reordered;
         }
+        if (reph > 0)
+            taken = reph;
         const std::vector<PdfCharacter>& characters = *given;
         if (characters.empty())
             continue;

@@ -921,6 +921,47 @@ TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
     }
 }
 
+/// XeLaTeX's text map, which follows the drawing, gives each reph after the cluster that it is drawn on, where Unicode
+/// writes it before: "বর্ণ" read as "বণর্". Each paragraph's share of the grapheme clusters of its text read in order;
+/// the map gives no text for some conjuncts, as Bengali's "প্র" and Odia's "ର୍ଣ୍ଣ", and names Assamese's ra in a reph by
+/// Bengali's. A ra and virama drawn where they stand are read so: "पुनर्", and a reph on a cluster without text.
+TEST_F(PdfProducers, ReadEachRephBeforeTheClusterThatItIsDrawnOn) {
+    ASSERT_TRUE(load("order-reph-xelatex.pdf", test::readFile(fixture("order-reph-xelatex.pdf"))));
+    std::string read;
+    for (const std::string& text : texts())
+        read += (read.empty() ? "" : "\n") + text;
+    const struct {
+        const char* script;
+        double share;
+        std::vector<const char*> words;
+    } scripts[] = {
+        {"bengali", 0.85, {"জাতি, বর্ণ, ধর্ম ও মর্যাদা", "কর্তব্য", "সর্বজনীন", "কার্তিক"}},
+        {"assamese", 0.85, {"সর্বসাধাৰণ মানুহৰ", "কর্তব্য আৰু ধর্ম", "সম্পর্কে"}},
+        {"devanagari", 0.95, {"धर्म, कार्य और सर्वाधिकार", "पूर्ण", "वर्ष", "कर्तव्य", "पुनर् और अन्तर्"}},
+        {"gujarati", 0.8, {"ધર્મ, કાર્ય અને સર્વ", "વર્ષ"}},
+        {"oriya", 0.8, {"ଧର୍ମ, କାର୍ଯ୍ୟ ଓ ସର୍ବ", "ବର୍ଷ ପୂର୍ ହେଲେ"}},
+        {"malayalam", 1, {"ധർമ്മം, കാര്യം, സൎവ്വ", "കൊണ്ടുപോയി, പോലെ"}},
+    };
+    // Each paragraph is read from where the first of its words above is, to where the next one's is.
+    std::vector<std::string> sources;
+    std::vector<std::size_t> starts;
+    for (const auto& each : scripts) {
+        std::string& source =
+            sources.emplace_back(test::readFile(fixture(std::string("order-reph-") + each.script + ".txt")));
+        source.erase(source.find_last_not_of('\n') + 1);
+        starts.push_back(read.find(each.words.front(), starts.empty() ? 0 : starts.back()));
+        ASSERT_NE(starts.back(), std::string::npos) << each.script;
+    }
+    starts.push_back(read.size());
+    for (std::size_t at = 0; at < sources.size(); ++at) {
+        const auto& [script, share, words] = scripts[at];
+        const std::string paragraph = read.substr(starts[at], starts[at + 1] - starts[at]);
+        EXPECT_GE(shareInOrder(clustersOf(sources[at]), clustersOf(paragraph)), share) << script << ": " << paragraph;
+        for (const char* word : words)
+            EXPECT_NE(paragraph.find(word), std::string::npos) << script << ": " << word;
+    }
+}
+
 /// A glyph that the text map gives no text for, drawn at the end of a word, as XeLaTeX draws Devanagari's vowel sign
 /// ii, closes no gap as wide as a space that TeX leaves after it: every space of the source is read, however many of
 /// its letters the map leaves out.

@@ -24,6 +24,32 @@ PdfLine drawnLine(const std::vector<std::u32string>& words, const std::vector<st
     return line;
 }
 
+/// A word of glyphs, each 6 wide from the left of the one before, but where it says: one that ends in '|' is drawn back
+/// over the one before, and one that ends in '>' a little after it, before the next; neither has a width.
+PdfLine lineOfGlyphs(const std::vector<std::u32string>& glyphs) {
+    PdfLine line;
+    PdfLineWord& word = line.words.emplace_back(PdfLineWord{.fontSize = 10});
+    double left = 72;
+    for (std::u32string glyph : glyphs) {
+        const bool drawnBack = glyph.ends_with(U'|');
+        const bool drawnAhead = glyph.ends_with(U'>');
+        if (drawnBack || drawnAhead)
+            glyph.pop_back();
+        const double at = drawnBack ? left - 3 : drawnAhead ? left + 1 : left;
+        for (std::size_t c = 0; c < glyph.size(); ++c)
+            word.characters.push_back({glyph[c], {at, 90, at + (drawnBack || drawnAhead ? 0 : 6), 100}, c > 0});
+        left += drawnBack ? 0 : drawnAhead ? 2 : 6;
+    }
+    return line;
+}
+
+std::string utf8Of(const std::u32string& text) {
+    std::string utf8;
+    for (const char32_t code : text)
+        appendUtf8(utf8, code);
+    return utf8;
+}
+
 /// The words of each line as they stand from the left, right-to-left ones in the order in which they are shown.
 TEST(PdfReadingOrder, ReadsALineInTheDirectionOfItsParagraph) {
     const std::tuple<std::vector<std::u32string>, std::vector<std::size_t>, std::string, std::vector<double>> cases[] =
@@ -309,26 +335,56 @@ TEST(PdfReadingOrder, ReadsTheLettersOfAGlyphInTheOrderOfTheText) {
         {{U"\u1787\u17B6", U"\u17D2\u179A>", U"\u1794"}, U"\u1787\u17B6\u1794\u17D2\u179A"},
         {{U"\u1780", U"\u17C1", U"\u17D2\u179A", U"\u1782", U"\u17B6"}, U"\u1780\u1782\u17D2\u179A\u17C4"},
     };
-    for (const auto& [glyphs, read] : cases) {
+    for (const auto& [glyphs, read] : cases)
+        EXPECT_EQ(test::read(lineOfGlyphs(glyphs)), utf8Of(read)) << utf8Of(read);
+}
+
+/// A reph, the form of ra and virama drawn on the end of the consonant cluster that they begin, which a text map that
+/// follows the drawing gives after the cluster, is read before it; a ra and virama drawn where they stand is read as
+/// given. Each glyph is drawn as `lineOfGlyphs` says.
+TEST(PdfReadingOrder, ReadsARephBeforeTheClusterThatItIsDrawnOn) {
+    const struct {
+        std::vector<std::u32string> glyphs;
+        std::u32string read;
+    } cases[] = {
+        // Bengali "ধর্ম", Devanagari "सर्वा" with the vowel sign that the reph is drawn over too, and "ঊর্ধ্ব", whose
+        // cluster is a conjunct.
+        {{U"\u09A7", U"\u09AE", U"\u09B0\u09CD|"}, U"\u09A7\u09B0\u09CD\u09AE"},
+        {{U"\u0938", U"\u0935", U"\u093E", U"\u0930\u094D|"}, U"\u0938\u0930\u094D\u0935\u093E"},
+        {{U"\u098A", U"\u09A7\u09CD\u09AC", U"\u09B0\u09CD|"}, U"\u098A\u09B0\u09CD\u09A7\u09CD\u09AC"},
+        // "কার্তিক": a vowel sign drawn before the cluster as well.
+        {{U"\u0995", U"\u09BE", U"\u09BF", U"\u09A4", U"\u09B0\u09CD|", U"\u0995"},
+         U"\u0995\u09BE\u09B0\u09CD\u09A4\u09BF\u0995"},
+        // Malayalam's dot reph: "സൎവ്വ".
+        {{U"\u0D38", U"\u0D35\u0D4D\u0D35", U"\u0D4E|"}, U"\u0D38\u0D4E\u0D35\u0D4D\u0D35"},
+        // As given: a ra and virama with an advance of their own, "कर्"; a reph given before the cluster that it is
+        // drawn on, "धर्म"; an eyelash ra, written with a joiner, "तर्‍ह"; a reph after a letter that
+        // begins
+        // no
+        // cluster.
+        {{U"\u0915", U"\u0930\u094D"}, U"\u0915\u0930\u094D"},
+        {{U"\u0927", U"\u0930\u094D>", U"\u092E"}, U"\u0927\u0930\u094D\u092E"},
+        {{U"\u0924", U"\u0930\u094D\u200D|", U"\u0939"}, U"\u0924\u0930\u094D\u200D\u0939"},
+        {{U"\u0986", U"\u09B0\u09CD|"}, U"\u0986\u09B0\u09CD"},
+    };
+    for (const auto& [glyphs, read] : cases)
+        EXPECT_EQ(test::read(lineOfGlyphs(glyphs)), utf8Of(read)) << utf8Of(read);
+    // A reph that Poppler takes for a word of its own, drawn after the word that it ends, which may stand after the
+    // word drawn next as it has no width: Assamese "সর্বসা".
+    for (const std::size_t rephStands : {1, 2}) {
         PdfLine line;
-        PdfLineWord& word = line.words.emplace_back(PdfLineWord{.fontSize = 10});
-        double left = 72;
-        for (std::u32string glyph : glyphs) {
-            // A glyph that ends in '|' is drawn back over the one before; one that ends in '>', a little after it,
-            // before the next: neither has a width.
-            const bool drawnBack = glyph.ends_with(U'|');
-            const bool drawnAhead = glyph.ends_with(U'>');
-            if (drawnBack || drawnAhead)
-                glyph.pop_back();
-            const double at = drawnBack ? left - 3 : drawnAhead ? left + 1 : left;
-            for (std::size_t c = 0; c < glyph.size(); ++c)
-                word.characters.push_back({glyph[c], {at, 90, at + (drawnBack || drawnAhead ? 0 : 6), 100}, c > 0});
-            left += drawnBack ? 0 : drawnAhead ? 2 : 6;
-        }
-        std::string expected;
-        for (const char32_t code : read)
-            appendUtf8(expected, code);
-        EXPECT_EQ(test::read(line), expected) << expected;
+        const platform::PdfCharacter sa{U'\u09B8', {84, 90, 90, 100}};
+        const platform::PdfCharacter ra{U'\u09B0', {84.05, 90, 84.05, 100}};
+        const platform::PdfCharacter virama{U'\u09CD', {84.05, 90, 84.05, 100}, true};
+        line.words.push_back({.characters = {{U'\u09B8', {72, 90, 78, 100}}, {U'\u09AC', {78, 90, 84, 100}}},
+                              .fontSize = 10,
+                              .drawn = 0});
+        if (rephStands == 1)
+            line.words.push_back({.characters = {ra, virama}, .fontSize = 10, .drawn = 1});
+        line.words.push_back({.characters = {sa, {U'\u09BE', {90, 90, 96, 100}}}, .fontSize = 10, .drawn = 2});
+        if (rephStands == 2)
+            line.words.push_back({.characters = {ra, virama}, .fontSize = 10, .drawn = 1});
+        EXPECT_EQ(test::read(line), "\u09B8\u09B0\u09CD\u09AC\u09B8\u09BE") << rephStands;
     }
 }
 
