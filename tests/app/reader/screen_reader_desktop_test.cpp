@@ -2883,6 +2883,23 @@ TEST_F(WithScreenReaderSpeaking, AListItemThatBeginsWithALinkIsHeardWithItsNumbe
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkIsHeardWithTheLinkAsALink) {
+    // A bullet has no number before its link, and a paragraph may be a link from its start.
+    const test::Epub epub{.chapters = {"<h1>Links</h1><ul><li><a href='https://example.org/one'>Linked words</a> "
+                                       "after.</li><li>Plain item.</li></ul><p><a href='https://example.org/two'>All "
+                                       "of it linked.</a></p><p>Go <a href='https://example.org/three'>north</a> on."
+                                       "</p><p>The end.</p>"}};
+    RunningApp app(folder.write("links.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 8)) << orca.saidFrom(from);
+    EXPECT_THAT(heardFrom(from), testing::HasSubstr("link Linked words after. Plain item. link All of it linked. Go "
+                                                    "link north on. The end."))
+        << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsAndWhereItLeadsInTheListOfLinks) {
     const test::Epub epub{.chapters = {"<h1>Links</h1><p>Going far and wide, on and on.</p>"
                                        "<p>Go <a href='https://example.org/one'>north</a> on.</p>"
