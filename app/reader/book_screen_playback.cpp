@@ -15,8 +15,6 @@
 #include <ust/playback.h>
 #include <ust/position.h>
 
-#include <memory>
-
 namespace lq {
 
 using namespace std::chrono_literals;
@@ -26,31 +24,6 @@ namespace {
 constexpr auto playStateSettles = 300ms;
 constexpr auto pageLearnsOfPlaying = 1s;
 constexpr auto sleepNoticeTime = 2s;
-
-/// Whether the key being handled is one that a screen reader takes for a move of the caret, whatever it holds with
-/// it: an arrow, a paging key, Home or End. It reads a caret that moves just after such a key as that key's move, as a
-/// letter or a line of its own; Up and Down with Control alone it leaves to the program.
-bool keyIsTakenForACaretMove() {
-    const std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> event(gtk_get_current_event(), gdk_event_free);
-    if (!event || event->type != GDK_KEY_PRESS)
-        return false;
-    const GdkEventKey& key = event->key;
-    const bool control = (key.state & GDK_CONTROL_MASK) != 0;
-    switch (key.keyval) {
-    case GDK_KEY_Up:
-    case GDK_KEY_Down:
-        return !control;
-    case GDK_KEY_Left:
-    case GDK_KEY_Right:
-    case GDK_KEY_Home:
-    case GDK_KEY_End:
-    case GDK_KEY_Page_Up:
-    case GDK_KEY_Page_Down:
-        return true;
-    default:
-        return false;
-    }
-}
 
 std::vector<LQNavigationModel> supportedModes() {
     return LQDataService::instance().navigationModeProvider.getSupportedNavigationModes(
@@ -126,8 +99,9 @@ void LQBookVC::stepBy(int mode, bool forward) {
     if (!(forward ? ust_reader_navigation_nextOfMode(mode) : ust_reader_navigation_prevOfMode(mode)))
         return tellNoFurtherStep(mode, forward);
     updateTitleReadProgress();
-    // A page step's key pages the screen reader's own view too, which would read the line at the caret after the step.
-    if (mode == nav_Page || keyIsTakenForACaretMove())
+    // A page step's key pages the screen reader's own view too, which would read the line at the caret after the step,
+    // and an arrow's moves its caret, which would read the letter or the line there.
+    if (stepKeyIsTakenForACaretMove(mode))
         reader_.pages.holdCaretAfterStep();
     reader_.pages.onAfterNavigation();
     announceStep(narratedBefore, mode == nav_Page);
@@ -143,8 +117,8 @@ void LQBookVC::goToRelativePosition(double position) {
     const bool narratedBefore = ust_reader_playback_usesNarration();
     ust_reader_relativeposition_navigateTo(position);
     updateTitleReadProgress();
-    if (keyIsTakenForACaretMove())
-        reader_.pages.holdCaretAfterStep();
+    // Its keys are Alt with Up and Down.
+    reader_.pages.holdCaretAfterStep();
     reader_.pages.onAfterNavigation();
     announceStep(narratedBefore);
 }
