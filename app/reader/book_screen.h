@@ -69,6 +69,8 @@ private:
     void doUpdatePlayPauseState();
     void step(bool forward);
     void stepBy(int mode, bool forward);
+    /// Whether the key of a step by the mode is one that a screen reader takes for a move of the caret.
+    static bool stepKeyIsTakenForACaretMove(int mode);
     void tellNoFurtherStep(int mode, bool forward);
     void goToRelativePosition(double position);
     void doAutoPlay();

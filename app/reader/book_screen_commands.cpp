@@ -18,6 +18,7 @@
 #include <ust/contents.h>
 #include <ust/navigation.h>
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <memory>
@@ -45,6 +46,29 @@ constexpr StepRow stepRows[] = {
     {"menu-navigation-15Seconds", nav_Time15Seconds, "<Control>comma", "<Control>period"},
     {"menu-navigation-history", nav_History, nullptr, nullptr},
 };
+
+/// Whether a screen reader takes the key for one that moves the caret, whatever it holds with it: an arrow, a paging
+/// key, Home or End. It reads a caret that moves just after such a key as that key's move, as a letter or a line of
+/// its own; Up and Down with Control it leaves to the program.
+bool isTakenForACaretMove(const char* key) {
+    guint keyval = 0;
+    GdkModifierType modifiers{};
+    gtk_accelerator_parse(key, &keyval, &modifiers);
+    switch (keyval) {
+    case GDK_KEY_Up:
+    case GDK_KEY_Down:
+        return (modifiers & GDK_CONTROL_MASK) == 0;
+    case GDK_KEY_Left:
+    case GDK_KEY_Right:
+    case GDK_KEY_Home:
+    case GDK_KEY_End:
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_Page_Down:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void tellReader(const char* key) {
     LQRouter::instance().hud().tell(LocalizedString(key), 1200ms);
@@ -87,6 +111,11 @@ MenuEntries LQBookVC::viewMenu() {
          command([] { LQRouter::instance().returnToKeptScreens(); }),
          {"<Control>w"}},
     };
+}
+
+bool LQBookVC::stepKeyIsTakenForACaretMove(int mode) {
+    const auto row = std::ranges::find(stepRows, mode, &StepRow::mode);
+    return row != std::end(stepRows) && row->nextKey && isTakenForACaretMove(row->nextKey);
 }
 
 MenuEntries LQBookVC::stepMenu(bool forward) {

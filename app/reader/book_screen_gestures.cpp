@@ -129,7 +129,7 @@ bool LQBookVC::onPagingKey(GdkEventKey* event) {
     if (!pages || !isLoaded() || !turnsPages)
         return false;
     stepBy(nav_Page, event->keyval == GDK_KEY_Page_Down);
-    reader_.pages.holdCaretAfterPagingKey();
+    reader_.pages.holdCaretAfterStep();
     return true;
 }
 

@@ -86,7 +86,7 @@ void LQBookVC::step(bool forward) {
         LQRouter::instance().hud().showHint(LQDataService::instance().getNavigationModel().name, 1200ms);
     else
         tellNoFurtherStep(ust_reader_navigation_getMode(), forward);
-    reader_.pages.holdCaretAfterPagingKey();
+    reader_.pages.holdCaretAfterStep();
     doAutoPlay();
     if (moved)
         announceStep(narratedBefore, ust_reader_navigation_getMode() == nav_Page);
@@ -99,9 +99,10 @@ void LQBookVC::stepBy(int mode, bool forward) {
     if (!(forward ? ust_reader_navigation_nextOfMode(mode) : ust_reader_navigation_prevOfMode(mode)))
         return tellNoFurtherStep(mode, forward);
     updateTitleReadProgress();
-    // A page step's key pages the screen reader's own view too, which would read the line at the caret after the step.
-    if (mode == nav_Page)
-        reader_.pages.holdCaretAfterPagingKey();
+    // A page step's key pages the screen reader's own view too, which would read the line at the caret after the step,
+    // and an arrow's moves its caret, which would read the letter or the line there.
+    if (stepKeyIsTakenForACaretMove(mode))
+        reader_.pages.holdCaretAfterStep();
     reader_.pages.onAfterNavigation();
     announceStep(narratedBefore, mode == nav_Page);
 }
@@ -116,6 +117,8 @@ void LQBookVC::goToRelativePosition(double position) {
     const bool narratedBefore = ust_reader_playback_usesNarration();
     ust_reader_relativeposition_navigateTo(position);
     updateTitleReadProgress();
+    // Its keys are Alt with Up and Down.
+    reader_.pages.holdCaretAfterStep();
     reader_.pages.onAfterNavigation();
     announceStep(narratedBefore);
 }

@@ -247,10 +247,10 @@ void PageBridge::onFocusEntering() {
     ust_reader_renderer_focusScreenReader(true);
 }
 
-void PageBridge::holdCaretAfterPagingKey() {
+void PageBridge::holdCaretAfterStep() {
     // Behind the request for a page that the step has asked for, so that the page it reaches is the one told.
     if (ScreenReader::instance().isRunning())
-        postToMainThread([this] { sendScript("holdCaretAfterPagingKey();"); });
+        postToMainThread([this] { sendScript("holdCaretAfterStep();"); });
 }
 
 std::string pageCall(std::span<const char* const> texts) {

@@ -38,9 +38,10 @@ public:
     void onAfterNavigation();
     /// The same for the focus that comes into the page from a control beside it: from the top of the page.
     void onFocusEntering();
-    /// After a step taken by a paging key: a screen reader takes a caret that moves then for a scroll, and would read
-    /// its line over the step's text. Tells the page that the step may bring too.
-    void holdCaretAfterPagingKey();
+    /// After a step taken by a key: a screen reader takes a caret that moves then for a move of its own by that key,
+    /// and would read a letter or the line at the caret after the step's text. Tells the page that the step may
+    /// bring too.
+    void holdCaretAfterStep();
 
     /// A page to show.
     sigc::signal<void(const std::string&)> bookBufferSignal;

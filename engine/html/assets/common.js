@@ -69,12 +69,16 @@ let ownCaret = { node: null, offset: 0 };
 let caretIsOld = false;
 
 // A screen reader goes on reading from the caret, not from the focus. A leading space may belong to the line above.
-function moveCaretTo(element) {
+function caretStartOf(element) {
     const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT, (node) =>
         /\S/.test(node.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
     );
     const text = walker.nextNode();
-    ownCaret = { node: text ?? element, offset: Math.max(text?.data.search(/\S/) ?? 0, 0) };
+    return { node: text ?? element, offset: Math.max(text?.data.search(/\S/) ?? 0, 0) };
+}
+
+function moveCaretTo(element) {
+    ownCaret = caretStartOf(element);
     caretIsOld = false;
     getSelection().collapse(ownCaret.node, ownCaret.offset);
 }
@@ -130,12 +134,14 @@ function enterTableAt(element) {
 // The text that a step of the caret by a line reaches, where that is in a table other than the caret's, or null. Within
 // a table, a line step goes from cell to cell in the order in which they are written, into a table from its first or
 // to its last.
-function tableBeyondCaret(forward) {
+function tableBeyondCaret(forward, waiting) {
     const mostTexts = 64;
     const selection = getSelection();
-    if (!selection.rangeCount || !selection.isCollapsed) return null;
-    const caret = selection.getRangeAt(0).getClientRects()[0];
-    const start = selection.focusNode;
+    if (!waiting && (!selection.rangeCount || !selection.isCollapsed)) return null;
+    const { node: start, offset: startOffset } = waiting ?? { node: selection.focusNode, offset: selection.focusOffset };
+    const at = document.createRange();
+    if (waiting) at.setStart(start, startOffset);
+    const caret = (waiting ? at : selection.getRangeAt(0)).getClientRects()[0];
     if (!caret || !(start instanceof Text)) return null;
     const middle = caret.top + caret.height / 2;
     const isBeyond = (rect) => rect.height > 0 && (forward ? rect.top > middle : rect.bottom < middle);
@@ -146,7 +152,7 @@ function tableBeyondCaret(forward) {
     const range = document.createRange();
     for (let node = start, count = 0; node && count < mostTexts; ++count) {
         range.selectNodeContents(node);
-        if (node === start) range[forward ? "setStart" : "setEnd"](node, selection.focusOffset);
+        if (node === start) range[forward ? "setStart" : "setEnd"](node, startOffset);
         if ([...range.getClientRects()].some(isBeyond)) {
             const table = tableOf(node.parentElement);
             return table && table !== tableOf(start.parentElement) ? { table, element: node.parentElement } : null;
@@ -177,6 +183,7 @@ function followCaret(reach) {
         reach(element);
     };
     if (!$.reader.screenReaderRunning) return;
+    linesAreFollowed = true;
     let lastFocus = 0;
     window.addEventListener("focus", () => {
         caretIsOld = true;
@@ -196,19 +203,28 @@ function followCaret(reach) {
             reach(end);
             return;
         }
-        if ($.reader.isPlaying) return;
+        if ($.reader.isPlaying) {
+            if (isLineStep(event)) bringWaitingCaret();
+            return;
+        }
         if (end) {
             event.preventDefault();
             beginOwnPlacement();
-            holdCaretAfterPagingKey();
+            holdCaretAfterStep();
             focusForScreenReader(end);
             reach(end);
             return;
         }
+        if (!isLineStep(event)) return;
+        // The caret that waits comes only where the step is the screen reader's: one that the page takes is heard
+        // from the focus alone, which a caret moved first would have the screen reader read as a line of its own.
         const forward = event.key === "ArrowDown";
-        if (hasModifier(event) || (!forward && event.key !== "ArrowUp")) return;
-        const button = nextPartButtonWithCaret();
+        const waiting = waitingCaret();
+        const button = nextPartButtonWithCaret(waiting);
         const before = button && !forward ? placeBefore(button) : null;
+        const entry = (button && forward) || before ? null : tableBeyondCaret(forward, waiting);
+        if (!(button && forward) && !before && !entry) return bringWaitingCaret();
+        caretWaiting = null;
         if (button && forward) {
             event.preventDefault();
             button.click();
@@ -221,8 +237,6 @@ function followCaret(reach) {
             reach(before);
             return;
         }
-        const entry = tableBeyondCaret(forward);
-        if (!entry) return;
         event.preventDefault();
         beginOwnPlacement();
         tellTable(entry.table, entry.element);
@@ -263,8 +277,8 @@ function firstPieceOf(place) {
 // text, where nothing is read. With the caret on it, or the focus on it and the caret in none of the book's text, Down
 // goes on as the button does, and Up goes to the place before it. A step to the button that had the focus already
 // may leave the caret there and the focus nowhere. Null elsewhere.
-function nextPartButtonWithCaret() {
-    const { focusNode } = getSelection();
+function nextPartButtonWithCaret(waiting) {
+    const focusNode = waiting?.node ?? getSelection().focusNode;
     const caret = focusNode instanceof Element ? focusNode : focusNode?.parentElement;
     const button = caret?.closest(".nextDocument_inner") ?? document.activeElement?.closest(".nextDocument_inner");
     return button && (!caret || button.contains(caret) || !caret.closest("[section]")) ? button : null;
@@ -462,53 +476,45 @@ function caretIsAtStartOf(element) {
     return true;
 }
 
-// A screen reader takes a caret that moves just after a paging key for a scroll, and reads its line over the text that
-// the focus brings. After such a step the caret stays until the next key in the page, unless the screen reader has
-// moved it meanwhile: it goes on from the focus by itself.
+// A screen reader takes a caret that moves just after a key for a move of the caret by that key: after a paging key it
+// reads the caret's line over the text that the focus brings, and after an arrow with Alt the letter at the caret, as
+// for a step by a letter. The caret is reported in the object that holds the sentence, as a list item's paragraph
+// that begins with its number, and not in the sentence that has the focus. After a step by a key the caret stays
+// until the next key in the page, unless the screen reader has moved it meanwhile: it goes on from the focus by itself.
 let caretWaitsUntil = 0;
+// The caret that waits for the next key, where it waits and the element that it goes to then; null for none.
+let caretWaiting = null;
 
-function holdCaretAfterPagingKey() {
+function holdCaretAfterStep() {
     const stepArrivesMs = 2000;
     caretWaitsUntil = performance.now() + stepArrivesMs;
 }
 
 // A caret at the element or within it, which goes to the screen reader with the element's focus, at times just
 // before it: the screen reader then takes the caret for the focus, and passes over the focus in silence. Such a caret
-// leaves until the focus has been told; null where there is none.
+// leaves until the focus has been told.
 function takeCaretFrom(element) {
     const selection = getSelection();
     const whole = document.createRange();
     whole.selectNode(element);
-    if (!selection.rangeCount || !whole.isPointInRange(selection.focusNode, selection.focusOffset)) return null;
-    const caret = { node: selection.focusNode, offset: selection.focusOffset };
-    selection.removeAllRanges();
-    return caret;
+    if (selection.rangeCount && whole.isPointInRange(selection.focusNode, selection.focusOffset))
+        selection.removeAllRanges();
 }
 
-// Once the focus has been told. After a paging key, a caret that the focus found at the element comes back. A picture
-// holds no caret: one put at it stands in the object of its line, which a screen reader reads after the picture that
-// it has just said, with the joiner that holds the caret there as a word of its own. The caret comes on the next key.
-function placeCaretAt(element, found) {
-    $(document).off(".caretWaits");
+// Once the focus has been told. After a step by a key the caret comes on the next key, at the element, and not
+// back where the focus found it: a caret put back then is a move that the screen reader reads as one of that key's. A
+// picture holds no caret: one put at it stands in the object of its line, which a screen reader reads after the
+// picture that it has just said, with the joiner that holds the caret there as a word of its own.
+function placeCaretAt(element) {
+    caretWaiting = null;
     const isPicture = element.matches("img, [role=img]");
     if (performance.now() >= caretWaitsUntil && !isPicture) {
         caretIsAtStartOf(element) || moveCaretTo(element);
         return;
     }
     caretWaitsUntil = 0;
-    // Where it was, unless it has moved meanwhile.
-    if (found?.node.isConnected && !getSelection().rangeCount) {
-        ownCaret = found;
-        getSelection().collapse(found.node, found.offset);
-    }
     const { focusNode: node, focusOffset: offset } = getSelection();
-    $(document).on("keydown.caretWaits", (event) => {
-        // Only a key that moves the caret from where it is.
-        if (event.ctrlKey || event.altKey || event.metaKey || isModifierKey(event.key)) return;
-        $(document).off(".caretWaits");
-        const selection = getSelection();
-        if (selection.focusNode === node && selection.focusOffset === offset && element.isConnected) moveCaretTo(element);
-    });
+    caretWaiting = { element, node, offset };
 }
 
 // The host holds the reader's keys while the page puts the focus and the caret at a new place, where a key that came
@@ -558,6 +564,39 @@ window.addEventListener(
     true,
 );
 
+// Where the waiting caret would come: at the start of its element, unless the caret has moved since; null for none.
+function waitingCaret() {
+    if (!caretWaiting) return null;
+    const { element, node, offset } = caretWaiting;
+    const selection = getSelection();
+    const isWhereItWaits = selection.focusNode === node && selection.focusOffset === offset;
+    return isWhereItWaits && element.isConnected ? caretStartOf(element) : null;
+}
+
+function bringWaitingCaret() {
+    const element = waitingCaret() ? caretWaiting.element : null;
+    caretWaiting = null;
+    if (element) moveCaretTo(element);
+}
+
+// Whether followCaret hears the line steps, Up or Down alone, which the page may take for itself.
+let linesAreFollowed = false;
+
+function isLineStep(event) {
+    return !hasModifier(event) && (event.key === "ArrowDown" || event.key === "ArrowUp");
+}
+
+// The waiting caret comes to its element on a key that moves the caret from where it is, and that the page lets
+// through, before anything of the page looks at the caret for that key: the key moves it on from the element.
+window.addEventListener(
+    "keydown",
+    (event) => {
+        const moves = !(event.ctrlKey || event.altKey || event.metaKey || isModifierKey(event.key));
+        if (moves && !(linesAreFollowed && isLineStep(event))) bringWaitingCaret();
+    },
+    true,
+);
+
 // The caret follows the focus, and the screen reader goes on from there. It passes over a focus that lands where it
 // has already seen the caret. Ends the placement that the caller began.
 function focusForScreenReader(element) {
@@ -587,10 +626,10 @@ function focusForScreenReader(element) {
     const lendAndFocus = () => {
         lendRole(element);
         setTimeout(() => {
-            const found = takeCaretFrom(element);
+            takeCaretFrom(element);
             element.focus({ preventScroll: true });
             setTimeout(() => {
-                placeCaretAt(element, found);
+                placeCaretAt(element);
                 endPlacement();
             }, caretFollowsMs);
         }, roleSettlesMs);

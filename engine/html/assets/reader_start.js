@@ -89,6 +89,16 @@ function giveLinksRoomForTheirLine(links) {
     // may be, would draw millions. Up to this much a block's links have their room, and none after it.
     const mostRoom = 100000;
     for (const [block, inBlock] of blocks) {
+        // The web view's line at a link that begins its block begins after the link, which the screen reader then
+        // leaves out of the line, and says its words without saying that they are a link's: a word joiner, not heard,
+        // stands first in the line instead.
+        const first = inBlock[0];
+        const ahead = document.createRange();
+        ahead.setStart(block, 0);
+        ahead.setEndBefore(first);
+        const objectsAhead = ahead.cloneContents().querySelector(OBJECTS_IN_TEXT);
+        const beginsBlock = !/\S/.test(ahead.toString()) && !objectsAhead;
+        if (beginsBlock) first.before("\u2060");
         const wanted = new Set(inBlock);
         // Each object before the link stands as one character of the block's text, each text as no more than its own.
         let before = 0;

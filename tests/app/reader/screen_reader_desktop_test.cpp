@@ -10,6 +10,7 @@
 #include "support/synthesiser_log.h"
 
 #include <atspi/atspi.h>
+#include <glibmm/ustring.h>
 #include <glibmm/utility.h>
 #include <gmock/gmock.h>
 
@@ -2883,6 +2884,23 @@ TEST_F(WithScreenReaderSpeaking, AListItemThatBeginsWithALinkIsHeardWithItsNumbe
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkIsHeardWithTheLinkAsALink) {
+    // A bullet has no number before its link, and a paragraph may be a link from its start.
+    const test::Epub epub{.chapters = {"<h1>Links</h1><ul><li><a href='https://example.org/one'>Linked words</a> "
+                                       "after.</li><li>Plain item.</li></ul><p><a href='https://example.org/two'>All "
+                                       "of it linked.</a></p><p>Go <a href='https://example.org/three'>north</a> on."
+                                       "</p><p>The end.</p>"}};
+    RunningApp app(folder.write("links.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 8)) << orca.saidFrom(from);
+    EXPECT_THAT(heardFrom(from), testing::HasSubstr("link Linked words after. Plain item. link All of it linked. Go "
+                                                    "link north on. The end."))
+        << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsAndWhereItLeadsInTheListOfLinks) {
     const test::Epub epub{.chapters = {"<h1>Links</h1><p>Going far and wide, on and on.</p>"
                                        "<p>Go <a href='https://example.org/one'>north</a> on.</p>"
@@ -3323,6 +3341,53 @@ TEST_F(WithScreenReaderSpeaking, EachScreensTitleIsHeardOnceWhereverTheFocusWasA
         app.press("Return");
         ASSERT_TRUE(orca.comesToSay("Departure.", from, 10s)) << path.where << "\n" << orca.saidFrom(from);
         EXPECT_EQ(timesSaid("Night Train – Lumenquill", from), 1) << path.where << "\n" << orca.saidFrom(from);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterOfItsLineAndALineStepGoesOnFromIt) {
+    // A numbered item's line begins with its number, which the caret at its sentence follows.
+    const test::Epub epub{.chapters = {"<h1>Steps</h1><ol><li>First item.</li><li>Second item.</li></ol><p>A plain "
+                                       "paragraph.</p><table><tr><td>Left cell.</td><td>Right cell.</td></tr></table>",
+                                       "<h1>Later</h1><p>The end.</p>"}};
+    RunningApp app(folder.write("steps.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Steps"; }));
+    eventually([] { return false; }, 1s);
+    const struct {
+        const char* key;
+        const char* heard;
+        // The place that the key came from, which a line step from the place reached says nothing of.
+        const char* notHeard;
+    } keys[] = {
+        {"alt+Right", "First item.", "Steps"},
+        {"alt+Right", "Second item.", "First item."},
+        {"Down", "A plain paragraph.", "Second item."},
+        {"alt+Left", "Second item.", "A plain paragraph."},
+        {"alt+Right", "A plain paragraph.", "Second item."},
+        {"Down", "Left cell.", "A plain paragraph."},
+        {"alt+Right", "Right cell.", "Left cell."},
+        {"ctrl+Down", "Later.", "Right cell."},
+        {"alt+Up", "Steps.", "Later"},
+        {"Down", "First item.", "Steps"},
+        {"alt+Down", "The end.", "First item."},
+        {"Up", "Later", "The end."},
+    };
+    for (const auto& [key, heard, notHeard] : keys) {
+        const std::size_t from = orca.heard();
+        app.press(key);
+        EXPECT_TRUE(orca.comesToSay(heard, from, 5s)) << key << " " << heard << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid(heard, from), 1) << key << " " << heard << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid(notHeard, from), 0) << key << " " << heard << "\n" << orca.saidFrom(from);
+        // Nothing that Orca says is a letter alone, as it says the letter at a caret moved by Left or Right.
+        const std::vector<std::string> said = orca.said();
+        for (std::size_t index = from; index < said.size(); ++index) {
+            const std::string& utterance = said[index];
+            const std::size_t first = utterance.find_first_not_of(' ');
+            const std::size_t last = utterance.find_last_not_of(' ');
+            const bool isOneLetter =
+                first != std::string::npos && Glib::ustring(utterance.substr(first, last + 1 - first)).size() == 1;
+            EXPECT_FALSE(isOneLetter) << key << " " << heard << "\n" << orca.saidFrom(from);
+        }
     }
     EXPECT_TRUE(app.quit());
 }

@@ -423,7 +423,7 @@ TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
         // A list's element, which holds its items, is no line.
         EXPECT_EQ(page.evaluate("[...document.querySelectorAll('[section]:not(ul, ol)')]"
                                 ".filter((block) => !block.parentElement.closest('[section]:not(ul, ol)'))"
-                                ".map((block) => block.textContent.replace(/[\\s\\u200B]+/g, ' ').trim())"
+                                ".map((block) => block.textContent.replace(/[\\s\\u200B\\u2060]+/g, ' ').trim())"
                                 ".filter((line) => line).join('|')"),
                   "One.|Two.|Title|Link goes on.|First.|Bonjour dit-il.|Item one|Item two|Cell one|Cell two|"
                   "See the note.|End.")
