@@ -55,6 +55,8 @@ private:
     bool tileIsTallerThanTheList();
     void showTopOfTallTile();
     void refreshRows();
+    void changeRowsAround(Books books, std::size_t place, std::size_t target);
+    void appendRows();
     bool onKey(GdkEventKey* event);
     bool onClick(GdkEventButton* event);
     void showContextMenu(const GdkEvent* click);
@@ -65,6 +67,8 @@ private:
     /// Until the reader scrolls, the row that the program put the cursor on stays in view as the view is laid out.
     bool followsCursor_ = false;
 
+    /// A row holds nothing of its own: it shows the book in its place in `books_`, so that rows may come and go
+    /// around the one with the cursor.
     Gtk::TreeModelColumn<std::size_t> indexColumn_;
     Glib::RefPtr<Gtk::ListStore> rows_;
     BookRenderer rowRenderer_{BookRenderer::Shape::Row};

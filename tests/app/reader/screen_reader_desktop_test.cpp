@@ -3257,4 +3257,31 @@ TEST_F(WithScreenReaderSpeaking, EachScreensTitleIsHeardOnceWhereverTheFocusWasA
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, BooksThatComeToMyBooksUnderTheFocusAreToldAndTheFocusKeepsItsPlace) {
+    RunningApp app;
+    const auto handOver = [&](std::initializer_list<std::string> titles) {
+        std::vector<std::string> command{test::buildFolder() / "bin/lumenquill"};
+        for (const std::string& title : titles) {
+            const test::Epub epub{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
+            command.push_back(folder.write(title + ".epub", epub.files().zipped()));
+        }
+        test::outputOf(command);
+    };
+    handOver({"Anna", "Bleak House", "Candide", "Dracula"});
+    ASSERT_TRUE(orca.comesToSay("4 books added to My Books.", 0)) << orca.saidFrom(0);
+    // The last one added comes first.
+    ASSERT_TRUE(keyComesToSay(app, "Down", "Bleak House,", 3)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    // As a sync or an import that finishes brings books while the reader is down the list.
+    std::size_t from = orca.heard();
+    handOver({"Emma", "Fanny Hill"});
+    ASSERT_TRUE(orca.comesToSay("2 books added to My Books.", from)) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 0) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("Bleak House,", from), 0) << orca.saidFrom(from);
+    from = orca.heard();
+    app.press("Down");
+    EXPECT_TRUE(orca.comesToSay("Anna,", from, 5s)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 } // namespace
