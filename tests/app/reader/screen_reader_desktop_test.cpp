@@ -3284,4 +3284,40 @@ TEST_F(WithScreenReaderSpeaking, BooksThatComeToMyBooksUnderTheFocusAreToldAndTh
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, ABookHandedOverWhileAnotherIsOpenIsHeardWithItsTitleOnceWhereverTheWindowWas) {
+    const auto epub = [&](const std::string& title) {
+        const test::Epub book{.title = title, .chapters = {"<h1>Of " + title + "</h1><p>A sentence.</p>"}};
+        return folder.write(title + ".epub", book.files().zipped());
+    };
+    RunningApp app(epub("Aurora"));
+    ASSERT_TRUE(orca.comesToSay("Of Aurora.", 0)) << orca.saidFrom(0);
+    // Brought to the front again, a window in front was told again with the book's title, as often as the desktop
+    // did so before or after the book came.
+    const struct {
+        const char* where;
+        bool behind;
+        const char* title;
+    } paths[] = {{"in front", false, "Borealis"}, {"behind another", true, "Cassiopeia"}};
+    for (const auto& path : paths) {
+        eventually([] { return false; }, 1s);
+        if (path.behind) {
+            test::outputOf({"xdotool", "getactivewindow", "windowminimize"});
+            ASSERT_TRUE(eventually([&] { return !app.activeWindow().ends_with("Lumenquill"); })) << path.where;
+            eventually([] { return false; }, 1s);
+        }
+        const std::size_t from = orca.heard();
+        test::outputOf({test::buildFolder() / "bin/lumenquill", epub(path.title)});
+        ASSERT_TRUE(orca.comesToSay("Of " + std::string(path.title) + ".", from)) << path.where << orca.saidFrom(from);
+        // As the window's name or as the book's own: once, and the heading after it.
+        EXPECT_EQ(timesSaid("Aurora", from), 0) << path.where << orca.saidFrom(from);
+        const std::vector<std::string> said = orca.said();
+        EXPECT_EQ(std::count_if(said.begin() + static_cast<long>(from), said.end(),
+                                [&](const std::string& utterance) { return utterance.starts_with(path.title); }),
+                  1)
+            << path.where << orca.saidFrom(from);
+        EXPECT_EQ(app.activeWindow(), path.title + std::string(" – Lumenquill")) << path.where;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 } // namespace
