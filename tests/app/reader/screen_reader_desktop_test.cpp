@@ -2701,6 +2701,54 @@ private:
     std::vector<std::string> heard_;
 };
 
+TEST_F(WithScreenReader, BooksThatComeToMyBooksLeaveTheRowWithTheFocusInPlace) {
+    RunningApp app;
+    const auto handOver = [&](std::initializer_list<std::string> titles) {
+        std::vector<std::string> command{test::buildFolder() / "bin/lumenquill"};
+        for (const std::string& title : titles) {
+            const test::Epub epub{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
+            command.push_back(folder.write(title + ".epub", epub.files().zipped()));
+        }
+        test::outputOf(command);
+    };
+    // The row that the list's focus is on, as a screen reader finds it: the row itself once it has had the focus.
+    const auto focusedRow = [&] {
+        AtspiAccessible* const focus = focusedObject();
+        if (focus && atspi_accessible_get_role(focus, nullptr) == ATSPI_ROLE_TABLE_CELL)
+            return Owned<AtspiAccessible>(g_object_ref(focus));
+        const Owned<AtspiSelection> selection(focus ? atspi_accessible_get_selection_iface(focus) : nullptr);
+        return Owned<AtspiAccessible>(selection ? atspi_selection_get_selected_child(selection.get(), 0, nullptr)
+                                                : nullptr);
+    };
+    const auto focusIsOn = [&](const std::string& title) {
+        return eventually([&] {
+            const Owned<AtspiAccessible> row = focusedRow();
+            return row && describe(row.get()).name.starts_with(title + ",");
+        });
+    };
+    handOver({"Anna", "Bleak House", "Candide", "Dracula"});
+    ASSERT_TRUE(app.comesToShow("4 books added to My Books."));
+    // The last one added comes first.
+    ASSERT_TRUE(focusIsOn("Dracula"));
+    app.press("Down");
+    app.press("Down");
+    ASSERT_TRUE(focusIsOn("Bleak House"));
+    eventually([] { return false; }, 1s);
+    const Owned<AtspiAccessible> before = focusedRow();
+    history_.clear();
+    handOver({"Emma", "Fanny Hill"});
+    ASSERT_TRUE(app.comesToShow("2 books added to My Books."));
+    ASSERT_TRUE(app.comesToShow("Fanny Hill, "));
+    eventually([] { return false; }, 1s);
+    // The same object, which a screen reader is on, and nothing else has taken the focus meanwhile.
+    EXPECT_EQ(focusedRow().get(), before.get()) << focused().name;
+    EXPECT_TRUE(history_.empty()) << describe(history_.front().get()).name;
+    EXPECT_TRUE(focusIsOn("Bleak House"));
+    app.press("Down");
+    EXPECT_TRUE(focusIsOn("Anna"));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, EachKeyOfAChordInTheTextIsHeardOnce) {
     const test::Epub epub{.chapters = {"<h1>Keys</h1><p>One sentence here.</p>"
                                        "<p>Go <a href='https://example.org/one'>one</a> on.</p>"
