@@ -20,7 +20,8 @@ public:
     /// `name` is what a screen reader calls the list.
     explicit BookList(const std::string& name, bool withSizes = false);
 
-    /// The cursor stays on its book or, if that has gone, in its place.
+    /// The cursor stays on its book (`cursorAfterChange`). While the list has the focus, the row under the cursor
+    /// stays as well, and what a screen reader is on with it.
     void setBooks(Books books);
     /// Moves the cursor to the book, if it is listed: to this copy, and not to another book of the same id.
     bool goToBook(const Book& book);

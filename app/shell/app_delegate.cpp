@@ -31,8 +31,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char quitKey[] = "<Control>q";
-/// How long the window waits for a book handed over to be added and laid out, after which it shows what
-/// there is, the progress of the book included.
+/// How long the window waits for a book handed over to be added and laid out, after which it shows what there is,
+/// the progress of the book included.
 constexpr auto windowWaitsForBook = 10s;
 
 void saveStores() {
