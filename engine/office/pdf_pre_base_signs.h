@@ -31,7 +31,9 @@ bool holdsGlyphTextsToMend(const std::vector<platform::PdfCharacter>& characters
 /// after the consonant that it goes on, as the virama and ya; a stacker that a glyph gives before a vowel sign, where
 /// it stacks no consonant, and a joiner that it gives before a virama, where it joins nothing, are no part of the text;
 /// a Khmer subscript or consonant shifter drawn under or over the glyph of its consonant and vowel sign, and given
-/// after it, goes before the vowel sign.
+/// after it, goes before the vowel sign; a Telugu or Kannada consonant and virama, a glyph of the form of a conjunct's
+/// second consonant drawn under or after the first, are read as the virama and consonant after the first, before its
+/// vowel signs.
 void mendGlyphTexts(std::vector<platform::PdfCharacter>& characters, int rotation);
 
 /// The two parts of a vowel that stands on both sides of its cluster, each a sign of its own after the consonant,
@@ -48,7 +50,8 @@ bool holdsRephsAfterTheirClusters(const std::vector<platform::PdfCharacter>& cha
 
 /// Moves each reph, the form of ra and virama that stands on the end of the consonant cluster that they begin, before
 /// that cluster, as Unicode writes it: a glyph that gives ra and virama, or Malayalam's dot reph, with no advance of
-/// its own, drawn within the cluster given before it. A ra and virama drawn where they stand, as a half form, an
+/// its own, or Kannada's ra and virama with the advance of its reph, drawn within the cluster given before it or at
+/// its end. A ra and virama drawn where they stand, as a half form, an
 /// eyelash ra or one given before its cluster, is read as it is given. Linear in the word.
 void putRephsBeforeTheirClusters(std::vector<platform::PdfCharacter>& characters, int rotation);
 

@@ -901,6 +901,8 @@ TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
         {"bengali", 0.81, {"জন্য", "অন্য কোনো", "সৌভাগ্য", "ত্যেকেরই", "ত্যেক মানুষের"}},
         {"sinhala", 0.9, {"ආසියාවේ", "රටේ", "ලැබීමේ", "දරැවන්ට", "උගන්වති", "ගෞරවයෙන්"}},
         {"burmese", 1, {"မြန်မာနိုင်ငံသည်", "တစ်ခု", "သူတို့ကို", "နိုင်ငံတော်၏ မြို့တော်"}},
+        {"telugu", 0.9, {"ధర్మం మరియు సత్యం మన కార్యం.", "జన్మించారు", "పిల్లలు విద్యను", "అక్కడ", "ఒక్కరికీ"}},
+        {"kannada", 0.63, {"ಧರ್ಮ ಮತ್ತು ಸತ್ಯ ನಮ್ಮ", "ಸ್ವತಂತ್ರ", "ಮಕ್ಕಳ", "ಯ್ಯನ್ನು", "ಹಕ್ಕು ಇ"}},
     };
     for (const auto& [script, share, words] : files) {
         const std::string name = std::string("order-conjuncts-") + script;
