@@ -268,33 +268,42 @@ bool isKannadaReph(const std::vector<PdfCharacter>& characters, std::size_t at) 
 /// The most vowel signs that a glyph of a consonant's form under it may be given after, as Telugu's sign u.
 constexpr std::size_t mostSignsBefore = 3;
 
-/// Where the consonant and virama at `at`, a glyph of their own, are the form of that consonant drawn under or after
-/// the consonant before it, as Telugu and Kannada draw the second of a conjunct: where its cluster's letters before
-/// it end, after the consonant and before its vowel signs, as Unicode writes the virama and consonant; otherwise the
-/// word's length.
-/// A virama drawn visibly is given with a joiner after it.
-std::size_t belowBaseAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
-    const std::size_t none = characters.size();
+/// Whether the consonant and virama at `at` are a glyph of their own that may be the form of that consonant drawn under
+/// or after the consonant before it, as Telugu and Kannada draw the second of a conjunct. A virama drawn visibly is
+/// given with a joiner after it.
+bool isBelowBaseGlyph(const std::vector<PdfCharacter>& characters, std::size_t at) {
     const PdfCharacter& consonant = characters[at];
-    if (at == 0 || consonant.continuesGlyph || !inTeluguOrKannada(consonant.code) || !isConsonant(consonant.code) ||
-        at + 1 >= characters.size() || !characters[at + 1].continuesGlyph ||
-        syllabicCategoryOf(characters[at + 1].code) != U_INSC_VIRAMA ||
-        (characters[at + 1].code & ~0x7Fu) != (consonant.code & ~0x7Fu) ||
-        (at + 2 < characters.size() && characters[at + 2].continuesGlyph) || isKannadaReph(characters, at))
+    return !consonant.continuesGlyph && inTeluguOrKannada(consonant.code) && isConsonant(consonant.code) &&
+           at + 1 < characters.size() && characters[at + 1].continuesGlyph &&
+           syllabicCategoryOf(characters[at + 1].code) == U_INSC_VIRAMA &&
+           (characters[at + 1].code & ~0x7Fu) == (consonant.code & ~0x7Fu) &&
+           (at + 2 >= characters.size() || !characters[at + 2].continuesGlyph) && !isKannadaReph(characters, at);
+}
+
+/// Where the letters of the cluster that `characters` hold up to `end` end, after its consonant and before its vowel
+/// signs, where the form of `consonant` drawn from within their last glyph or where it ends goes on it; otherwise the
+/// word's length.
+std::size_t clusterBefore(const std::vector<PdfCharacter>& characters, std::size_t end, const PdfCharacter& consonant,
+                          int rotation) {
+    const std::size_t none = characters.size();
+    if (end == 0 ||
+        startOf(consonant.box, rotation) > endOf(characters[end - 1].box, rotation) + touching * consonant.box.height())
         return none;
-    // Drawn from within the glyph before it or where that ends.
-    const platform::PdfRect& before = characters[at - 1].box;
-    if (startOf(consonant.box, rotation) > endOf(before, rotation) + touching * consonant.box.height())
-        return none;
-    std::size_t cluster = at;
-    while (cluster > 0 && at - cluster < mostSignsBefore &&
-           (characters[cluster - 1].code & ~0x7Fu) == (consonant.code & ~0x7Fu) &&
+    const auto inScript = [&](std::size_t at) { return (characters[at].code & ~0x7Fu) == (consonant.code & ~0x7Fu); };
+    std::size_t cluster = end;
+    while (cluster > 0 && end - cluster < mostSignsBefore && inScript(cluster - 1) &&
            syllabicCategoryOf(characters[cluster - 1].code) == U_INSC_VOWEL_DEPENDENT)
         --cluster;
-    if (cluster == 0 || (characters[cluster - 1].code & ~0x7Fu) != (consonant.code & ~0x7Fu))
+    if (cluster == 0 || !inScript(cluster - 1))
         return none;
     const std::int32_t category = syllabicCategoryOf(characters[cluster - 1].code);
     return isConsonant(characters[cluster - 1].code) || category == U_INSC_NUKTA ? cluster : none;
+}
+
+/// Where the consonant and virama at `at` are such a form: see `clusterBefore`.
+std::size_t belowBaseAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    return isBelowBaseGlyph(characters, at) ? clusterBefore(characters, at, characters[at], rotation)
+                                            : characters.size();
 }
 
 Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
@@ -519,6 +528,15 @@ std::size_t rephedCluster(const std::vector<PdfCharacter>& characters, std::size
 }
 
 } // namespace
+
+std::size_t belowBaseFormAtTheStart(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next,
+                                    int rotation) {
+    if (characters.empty() || next.size() < 2 || !isBelowBaseGlyph(next, 0) ||
+        startOf(next.front().box, rotation) <
+            startOf(characters.front().box, rotation) - touching * next.front().box.height())
+        return 0;
+    return clusterBefore(characters, characters.size(), next.front(), rotation) != characters.size() ? 2 : 0;
+}
 
 std::size_t rephAtTheStart(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next,
                            int rotation) {

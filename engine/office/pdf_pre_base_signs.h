@@ -40,6 +40,12 @@ void mendGlyphTexts(std::vector<platform::PdfCharacter>& characters, int rotatio
 /// become the vowel, as a reader searches and hears it.
 void composeVowelParts(std::vector<platform::PdfCharacter>& characters);
 
+/// How many characters begin `next` that are the form of a Telugu or Kannada consonant drawn under or after the
+/// consonant cluster that ends `characters`, which Poppler may take for a word of its own as it has no advance,
+/// otherwise 0: see `mendGlyphTexts`.
+std::size_t belowBaseFormAtTheStart(const std::vector<platform::PdfCharacter>& characters,
+                                    const std::vector<platform::PdfCharacter>& next, int rotation);
+
 /// How many characters begin `next` that are a reph drawn on the consonant cluster that ends `characters`, which
 /// Poppler may take for a word of its own, otherwise 0: see `putRephsBeforeTheirClusters`.
 std::size_t rephAtTheStart(const std::vector<platform::PdfCharacter>& characters,

@@ -353,6 +353,27 @@ TEST(PdfReadingOrder, ReadsTheLettersOfAGlyphInTheOrderOfTheText) {
     };
     for (const auto& [glyphs, read] : cases)
         EXPECT_EQ(test::read(lineOfGlyphs(glyphs)), utf8Of(read)) << utf8Of(read);
+    // Such a form with no advance, which Poppler takes for a word of its own, read with the word that it is drawn on,
+    // and the space after it kept: Telugu "మత్తు లే"; one drawn off the word before stays apart.
+    for (const double drawnAt : {84.0, 60.0}) {
+        PdfLine line;
+        line.words.push_back({.characters = {{U'\u0C2E', {72, 90, 78, 100}},
+                                             {U'\u0C24', {78, 90, 84, 100}},
+                                             {U'\u0C41', {84, 90, 90, 100}}},
+                              .fontSize = 10,
+                              .drawn = 0});
+        line.words.push_back(
+            {.characters = {{U'\u0C24', {drawnAt, 90, drawnAt, 100}}, {U'\u0C4D', {drawnAt, 90, drawnAt, 100}, true}},
+             .fontSize = 10,
+             .drawn = 1,
+             .spaceAfter = true});
+        line.words.push_back({.characters = {{U'\u0C32', {96, 90, 102, 100}}, {U'\u0C47', {102, 90, 108, 100}, true}},
+                              .fontSize = 10,
+                              .drawn = 2});
+        EXPECT_EQ(test::read(line), drawnAt > 72 ? "\u0C2E\u0C24\u0C4D\u0C24\u0C41 \u0C32\u0C47"
+                                                 : "\u0C24\u0C4D \u0C2E\u0C24\u0C41 \u0C32\u0C47")
+            << drawnAt;
+    }
 }
 
 /// A reph, the form of ra and virama drawn on the end of the consonant cluster that they begin, which a text map that
