@@ -248,9 +248,65 @@ constexpr char32_t bengaliYa = U'\u09AF';
 constexpr char32_t bengaliVirama = U'\u09CD';
 
 /// What the glyph that holds the character at `at` gives wrongly there, if anything.
-enum class Misgiven { Nothing, YaPhala, Stacker, Joiner };
+enum class Misgiven { Nothing, YaPhala, BelowBase, Stacker, Joiner };
 
-Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at) {
+bool inTeluguOrKannada(char32_t code) {
+    return code >= 0xC00 && code <= 0xCFF;
+}
+
+/// As a part of the height of a glyph's box: the least advance of Kannada's ra and virama that is a reph, drawn after
+/// its cluster. The form under its consonant has little advance or none.
+constexpr double rephAdvance = 0.25;
+
+/// Whether the glyph of ra and virama at `at` is Kannada's reph: its advance, which its two letters share.
+bool isKannadaReph(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    const PdfCharacter& ra = characters[at];
+    return ra.code == U'\u0CB0' && at + 1 < characters.size() &&
+           characters[at + 1].box.right - ra.box.left > rephAdvance * ra.box.height();
+}
+
+/// The most vowel signs that a glyph of a consonant's form under it may be given after, as Telugu's sign u.
+constexpr std::size_t mostSignsBefore = 3;
+
+/// Whether the consonant and virama at `at` are a glyph of their own that may be the form of that consonant drawn under
+/// or after the consonant before it, as Telugu and Kannada draw the second of a conjunct. A virama drawn visibly is
+/// given with a joiner after it.
+bool isBelowBaseGlyph(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    const PdfCharacter& consonant = characters[at];
+    return !consonant.continuesGlyph && inTeluguOrKannada(consonant.code) && isConsonant(consonant.code) &&
+           at + 1 < characters.size() && characters[at + 1].continuesGlyph &&
+           syllabicCategoryOf(characters[at + 1].code) == U_INSC_VIRAMA &&
+           (characters[at + 1].code & ~0x7Fu) == (consonant.code & ~0x7Fu) &&
+           (at + 2 >= characters.size() || !characters[at + 2].continuesGlyph) && !isKannadaReph(characters, at);
+}
+
+/// Where the letters of the cluster that `characters` hold up to `end` end, after its consonant and before its vowel
+/// signs, where the form of `consonant` drawn from within their last glyph or where it ends goes on it; otherwise the
+/// word's length.
+std::size_t clusterBefore(const std::vector<PdfCharacter>& characters, std::size_t end, const PdfCharacter& consonant,
+                          int rotation) {
+    const std::size_t none = characters.size();
+    if (end == 0 ||
+        startOf(consonant.box, rotation) > endOf(characters[end - 1].box, rotation) + touching * consonant.box.height())
+        return none;
+    const auto inScript = [&](std::size_t at) { return (characters[at].code & ~0x7Fu) == (consonant.code & ~0x7Fu); };
+    std::size_t cluster = end;
+    while (cluster > 0 && end - cluster < mostSignsBefore && inScript(cluster - 1) &&
+           syllabicCategoryOf(characters[cluster - 1].code) == U_INSC_VOWEL_DEPENDENT)
+        --cluster;
+    if (cluster == 0 || !inScript(cluster - 1))
+        return none;
+    const std::int32_t category = syllabicCategoryOf(characters[cluster - 1].code);
+    return isConsonant(characters[cluster - 1].code) || category == U_INSC_NUKTA ? cluster : none;
+}
+
+/// Where the consonant and virama at `at` are such a form: see `clusterBefore`.
+std::size_t belowBaseAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    return isBelowBaseGlyph(characters, at) ? clusterBefore(characters, at, characters[at], rotation)
+                                            : characters.size();
+}
+
+Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
     const PdfCharacter& character = characters[at];
     const bool nextInGlyph = at + 1 < characters.size() && characters[at + 1].continuesGlyph;
     if (!nextInGlyph || character.code < 0x900)
@@ -261,6 +317,8 @@ Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at)
         (at + 2 == characters.size() || !characters[at + 2].continuesGlyph) && at > 0 &&
         (isConsonant(characters[at - 1].code) || syllabicCategoryOf(characters[at - 1].code) == U_INSC_NUKTA))
         return Misgiven::YaPhala;
+    if (belowBaseAt(characters, at, rotation) != characters.size())
+        return Misgiven::BelowBase;
     if (category == U_INSC_INVISIBLE_STACKER && !isConsonant(next))
         return Misgiven::Stacker;
     if (category == U_INSC_JOINER && character.continuesGlyph && syllabicCategoryOf(next) == U_INSC_VIRAMA)
@@ -298,7 +356,8 @@ std::size_t khmerVowelsBefore(const std::vector<PdfCharacter>& characters, std::
 
 bool holdsGlyphTextsToMend(const std::vector<PdfCharacter>& characters, int rotation) {
     for (std::size_t at = 0; at < characters.size(); ++at)
-        if (misgivenAt(characters, at) != Misgiven::Nothing || khmerVowelsBefore(characters, at, rotation) != at)
+        if (misgivenAt(characters, at, rotation) != Misgiven::Nothing ||
+            khmerVowelsBefore(characters, at, rotation) != at)
             return true;
     return false;
 }
@@ -306,13 +365,31 @@ bool holdsGlyphTextsToMend(const std::vector<PdfCharacter>& characters, int rota
 void mendGlyphTexts(std::vector<PdfCharacter>& characters, int rotation) {
     std::size_t kept = 0;
     for (std::size_t at = 0; at < characters.size(); ++at) {
-        switch (misgivenAt(characters, at)) {
+        switch (misgivenAt(characters, at, rotation)) {
         case Misgiven::YaPhala: {
             PdfCharacter ya = characters[at];
             PdfCharacter virama = characters[at + 1];
             std::swap(ya.continuesGlyph, virama.continuesGlyph);
             characters[kept++] = virama;
             characters[kept++] = ya;
+            ++at;
+            break;
+        }
+        case Misgiven::BelowBase: {
+            // Read before the vowel signs given ahead of it, which the characters kept end with.
+            std::size_t signs = 0;
+            while (signs < kept && signs < mostSignsBefore &&
+                   syllabicCategoryOf(characters[kept - 1 - signs].code) == U_INSC_VOWEL_DEPENDENT)
+                ++signs;
+            PdfCharacter consonant = characters[at];
+            PdfCharacter virama = characters[at + 1];
+            std::swap(consonant.continuesGlyph, virama.continuesGlyph);
+            std::move_backward(characters.begin() + static_cast<std::ptrdiff_t>(kept - signs),
+                               characters.begin() + static_cast<std::ptrdiff_t>(kept),
+                               characters.begin() + static_cast<std::ptrdiff_t>(kept + 2));
+            characters[kept - signs] = virama;
+            characters[kept - signs + 1] = consonant;
+            kept += 2;
             ++at;
             break;
         }
@@ -387,8 +464,11 @@ std::size_t rephAt(const std::vector<PdfCharacter>& characters, std::size_t at) 
                      ? 2
                      : 0;
     }
+    // Kannada's reph is drawn after its cluster with an advance of its own, and its form under a consonant with little.
     const double size = first.box.height();
-    return length > 0 && first.box.width() <= touching * size ? length : 0;
+    return length > 0 && (first.box.width() <= touching * size || (length == 2 && isKannadaReph(characters, at)))
+               ? length
+               : 0;
 }
 
 /// Where the consonant cluster that ends at `end` begins, in the script of `script`: its consonant, each one that a
@@ -449,6 +529,15 @@ std::size_t rephedCluster(const std::vector<PdfCharacter>& characters, std::size
 
 } // namespace
 
+std::size_t belowBaseFormAtTheStart(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next,
+                                    int rotation) {
+    if (characters.empty() || next.size() < 2 || !isBelowBaseGlyph(next, 0) ||
+        startOf(next.front().box, rotation) <
+            startOf(characters.front().box, rotation) - touching * next.front().box.height())
+        return 0;
+    return clusterBefore(characters, characters.size(), next.front(), rotation) != characters.size() ? 2 : 0;
+}
+
 std::size_t rephAtTheStart(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next,
                            int rotation) {
     if (characters.empty() || next.empty() || characters.back().code < 0x900)
@@ -474,9 +563,13 @@ void putRephsBeforeTheirClusters(std::vector<PdfCharacter>& characters, int rota
         if (start == at)
             continue;
         const std::size_t length = rephAt(characters, at);
+        // A reph with an advance of its own stands after its cluster, and is read with it, not where it stands.
+        const bool advances = characters[at].box.width() > touching * characters[at].box.height();
         std::rotate(characters.begin() + static_cast<std::ptrdiff_t>(start),
                     characters.begin() + static_cast<std::ptrdiff_t>(at),
                     characters.begin() + static_cast<std::ptrdiff_t>(at + length));
+        if (advances)
+            characters[start + length].continuesGlyph = true;
         at += length - 1;
     }
 }

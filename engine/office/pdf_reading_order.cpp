@@ -117,8 +117,9 @@ std::vector<Unit> unitsOf(const PdfLine& line) {
     // word of its own.
     thread_local std::vector<PdfCharacter> carried;
     carried.clear();
-    // The characters that begin a word that are a reph drawn on the end of the word drawn before it, which reads them:
-    // a reph with no advance of its own, taken for a word of its own, may stand after the word that follows.
+    // The characters that begin a word that are a reph, or the form of a consonant under another, drawn on the end of
+    // the word drawn before it, which reads them: such a glyph with no advance of its own, taken for a word of its
+    // own, may stand after the word that follows.
     std::size_t rephWord = line.words.size();
     std::size_t taken = 0;
     for (std::size_t w = 0; w < line.words.size(); ++w) {
@@ -136,6 +137,8 @@ std::vector<Unit> unitsOf(const PdfLine& line) {
              !pending && signs == 0 && skipped == 0 && reph == 0 && next <= w + 2 && next < line.words.size(); ++next)
             if (line.words[next].drawn == word.drawn + 1) {
                 reph = rephAtTheStart(word.characters, line.words[next].characters, word.rotation);
+                if (reph == 0)
+                    reph = belowBaseFormAtTheStart(word.characters, line.words[next].characters, word.rotation);
                 rephWord = reph > 0 ? next : rephWord;
             }
         if (!carried.empty() || signs > 0 || skipped > 0 || reph > 0 || holdsPreBaseSignsFirst(*given, word.rotation) ||

@@ -891,7 +891,9 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
 /// al-lakuna, given after a joiner, and the right part of the vowel e that a glyph of its consonant draws; Burmese's
 /// vowel sign u after the sign i, given with a stacker, and one glyph of the medial ra and the sign u drawn before
 /// its consonant. The shares of the text's grapheme clusters read in order; the map gives some letters of conjuncts
-/// not at all (Bengali's "প্র", Sinhala's rakaransaya) or wrongly (Sinhala's "ගුරු" as "ගුරැ"). Every space is read.
+/// not at all (Bengali's "প্র", Sinhala's rakaransaya, Telugu's "్ర", the consonant of Kannada's "ಲಾ") or wrongly
+/// (Sinhala's "ගුරු" as "ගුරැ"). Telugu and Kannada give the second consonant of a conjunct as consonant and virama,
+/// a glyph drawn under or after the first, and Kannada its reph after the cluster. Every space is read.
 TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
     const struct {
         const char* name;
@@ -901,6 +903,8 @@ TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
         {"bengali", 0.81, {"জন্য", "অন্য কোনো", "সৌভাগ্য", "ত্যেকেরই", "ত্যেক মানুষের"}},
         {"sinhala", 0.9, {"ආසියාවේ", "රටේ", "ලැබීමේ", "දරැවන්ට", "උගන්වති", "ගෞරවයෙන්"}},
         {"burmese", 1, {"မြန်မာနိုင်ငံသည်", "တစ်ခု", "သူတို့ကို", "နိုင်ငံတော်၏ မြို့တော်"}},
+        {"telugu", 0.96, {"ధర్మం మరియు సత్యం మన కార్యం.", "జన్మించారు", "పిల్లలు విద్యను అభ్యసిస్తారు. అక్కడ మత్తు లేదు,", "ఒక్కరికీ"}},
+        {"kannada", 0.63, {"ಧರ್ಮ ಮತ್ತು ಸತ್ಯ ನಮ್ಮ", "ಸ್ವತಂತ್ರ", "ಮಕ್ಕಳ", "ಯ್ಯನ್ನು", "ಹಕ್ಕು ಇ"}},
     };
     for (const auto& [script, share, words] : files) {
         const std::string name = std::string("order-conjuncts-") + script;

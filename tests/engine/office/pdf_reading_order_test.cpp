@@ -334,9 +334,46 @@ TEST(PdfReadingOrder, ReadsTheLettersOfAGlyphInTheOrderOfTheText) {
         {{U"\u1787\u17B6", U"\u17D2\u179A", U"\u1794"}, U"\u1787\u17B6\u1794\u17D2\u179A"},
         {{U"\u1787\u17B6", U"\u17D2\u179A>", U"\u1794"}, U"\u1787\u17B6\u1794\u17D2\u179A"},
         {{U"\u1780", U"\u17C1", U"\u17D2\u179A", U"\u1782", U"\u17B6"}, U"\u1780\u1782\u17D2\u179A\u17C4"},
+        // Telugu and Kannada draw a conjunct's second consonant under the first, or after it, as a glyph of its own
+        // given as the consonant and virama: "ధర్మం", "సత్యం", and "మత్తు", given after the vowel sign u; Kannada
+        // "ಪ್ರ" and "ಮಕ್ಕಳ".
+        {{U"\u0C27", U"\u0C30", U"\u0C2E\u0C4D|", U"\u0C02"}, U"\u0C27\u0C30\u0C4D\u0C2E\u0C02"},
+        {{U"\u0C38", U"\u0C24", U"\u0C2F\u0C4D", U"\u0C02"}, U"\u0C38\u0C24\u0C4D\u0C2F\u0C02"},
+        {{U"\u0C2E", U"\u0C24", U"\u0C41", U"\u0C24\u0C4D|"}, U"\u0C2E\u0C24\u0C4D\u0C24\u0C41"},
+        {{U"\u0CAA", U"\u0CB0\u0CCD|"}, U"\u0CAA\u0CCD\u0CB0"},
+        {{U"\u0CAE", U"\u0C95", U"\u0C95\u0CCD|", U"\u0CB3"}, U"\u0CAE\u0C95\u0CCD\u0C95\u0CB3"},
+        // As given: a virama drawn visibly, which the glyph gives with a joiner, "ఉన్", "ಬಸ್" and "ಕಾರ್"; a consonant and
+        // virama that begin a word, or follow a letter that begins no cluster, or stand after a gap.
+        {{U"\u0C09", U"\u0C28\u0C4D\u200D"}, U"\u0C09\u0C28\u0C4D\u200D"},
+        {{U"\u0CAC", U"\u0CB8\u0CCD\u200D"}, U"\u0CAC\u0CB8\u0CCD\u200D"},
+        {{U"\u0C95", U"\u0CBE", U"\u0CB0\u0CCD\u200D"}, U"\u0C95\u0CBE\u0CB0\u0CCD\u200D"},
+        {{U"\u0C2E\u0C4D", U"\u0C2E"}, U"\u0C2E\u0C4D\u0C2E"},
+        {{U"\u0C09", U"\u0C28\u0C4D"}, U"\u0C09\u0C28\u0C4D"},
+        {{U"\u0C2E", U"\u0C28\u0C4D>"}, U"\u0C2E\u0C28\u0C4D"},
     };
     for (const auto& [glyphs, read] : cases)
         EXPECT_EQ(test::read(lineOfGlyphs(glyphs)), utf8Of(read)) << utf8Of(read);
+    // Such a form with no advance, which Poppler takes for a word of its own, read with the word that it is drawn on,
+    // and the space after it kept: Telugu "మత్తు లే"; one drawn off the word before stays apart.
+    for (const double drawnAt : {84.0, 60.0}) {
+        PdfLine line;
+        line.words.push_back({.characters = {{U'\u0C2E', {72, 90, 78, 100}},
+                                             {U'\u0C24', {78, 90, 84, 100}},
+                                             {U'\u0C41', {84, 90, 90, 100}}},
+                              .fontSize = 10,
+                              .drawn = 0});
+        line.words.push_back(
+            {.characters = {{U'\u0C24', {drawnAt, 90, drawnAt, 100}}, {U'\u0C4D', {drawnAt, 90, drawnAt, 100}, true}},
+             .fontSize = 10,
+             .drawn = 1,
+             .spaceAfter = true});
+        line.words.push_back({.characters = {{U'\u0C32', {96, 90, 102, 100}}, {U'\u0C47', {102, 90, 108, 100}, true}},
+                              .fontSize = 10,
+                              .drawn = 2});
+        EXPECT_EQ(test::read(line), drawnAt > 72 ? "\u0C2E\u0C24\u0C4D\u0C24\u0C41 \u0C32\u0C47"
+                                                 : "\u0C24\u0C4D \u0C2E\u0C24\u0C41 \u0C32\u0C47")
+            << drawnAt;
+    }
 }
 
 /// A reph, the form of ra and virama drawn on the end of the consonant cluster that they begin, which a text map that
@@ -357,6 +394,8 @@ TEST(PdfReadingOrder, ReadsARephBeforeTheClusterThatItIsDrawnOn) {
          U"\u0995\u09BE\u09B0\u09CD\u09A4\u09BF\u0995"},
         // Malayalam's dot reph: "സൎവ്വ".
         {{U"\u0D38", U"\u0D35\u0D4D\u0D35", U"\u0D4E|"}, U"\u0D38\u0D4E\u0D35\u0D4D\u0D35"},
+        // Kannada's reph, drawn after its cluster with an advance of its own: "ಧರ್ಮ".
+        {{U"\u0CA7", U"\u0CAE", U"\u0CB0\u0CCD"}, U"\u0CA7\u0CB0\u0CCD\u0CAE"},
         // As given: a ra and virama with an advance of their own, "कर्"; a reph given before the cluster that it is
         // drawn on, "धर्म"; an eyelash ra, written with a joiner, "तर्‍ह"; a reph after a letter that
         // begins
