@@ -1205,7 +1205,8 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
     };
     eventually([] { return false; }, 1s);
     app.press("Down");
-    const std::string line = "In the x y -plane a line is y equals m x plus b , with a slope.";
+    // Each formula's words begin with a joiner, which is not heard.
+    const std::string line = "In the \u2060x y -plane a line is \u2060y equals m x plus b , with a slope.";
     EXPECT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << caretText();
     EXPECT_EQ(objects(), 0);
     // From within the line, and within the words of a formula, as the screen reader asks for it.
