@@ -42,11 +42,17 @@ function wordsOfFormula(formula) {
     return formula.querySelector(".formulaWords");
 }
 
+// The text of a formula's words: the joiner that begins it is not heard, and past it is a place in the formula's line
+// (see formulaStartingLineAt).
+function asFormulaWords(words) {
+    return `\u2060${words.replace(/\s+/g, " ").trim()}`;
+}
+
 // The engine's answer to "ust_speakFormula", in the reader's math settings: no words when the formula cannot be
 // spoken, which keeps the words it is drawn with.
 function ust_nameFormula(id, words) {
     const formula = document.getElementById(id);
-    if (formula && /\S/.test(words)) wordsOfFormula(formula).textContent = words.trim();
+    if (formula && /\S/.test(words)) wordsOfFormula(formula).textContent = asFormulaWords(words);
     if (formula === formulaAskedFor) formulaAskedFor = null;
     askForNextFormulaName();
 }
@@ -69,6 +75,32 @@ function formulaDrawingAt(node, offset) {
     return { ahead: words ? { node: words, offset: 0 } : before, back: before };
 }
 
+// A line that wraps before a formula ends with a space, and the web view gives the start of the formula's words the
+// place of that space, where it answers for the line before: a caret that comes down or up to the formula's words is
+// heard reading that line again, and the formula's own line is passed over. The words begin with a joiner, past which
+// is a place in the formula's line; back from there, as a step by the letter goes from the words, is the place before
+// the formula. `from` is where the caret was.
+function formulaStartingLineAt(node, offset, from) {
+    const formula = node instanceof Text && offset === 0 ? formulaOf(node.parentElement) : null;
+    if (!formula || node.parentElement !== wordsOfFormula(formula)) return null;
+    const drawing = formula.querySelector(".formulaDrawing");
+    const range = document.createRange();
+    range.setEndBefore(formula);
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, (text) =>
+        /\S/.test(text.data) && !formulaOf(text.parentElement) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP);
+    walker.currentNode = formula;
+    const text = walker.previousNode();
+    if (!text || !drawing) return null;
+    const end = text.data.trimEnd().length;
+    range.setStart(text, end - 1);
+    range.setEnd(text, end);
+    const [letter, drawn] = [range.getBoundingClientRect(), drawing.getBoundingClientRect()];
+    if (drawn.top <= letter.top + letter.height / 2) return null;
+    const inLine = { node, offset: 1 };
+    const before = { node: formula.parentNode, offset: [...formula.parentNode.childNodes].indexOf(formula) };
+    return { ahead: inLine, back: from.node === node ? before : inLine };
+}
+
 function setUpFormulas() {
     let count = 0;
     for (const words of document.querySelectorAll(".mathAlt")) {
@@ -82,7 +114,7 @@ function setUpFormulas() {
         // where the reader reads from the middle of it. The words take no room, and the caret passes over the drawing.
         const spoken = document.createElement("span");
         spoken.className = "formulaWords";
-        spoken.textContent = words.textContent.replace(/\s+/g, " ").trim();
+        spoken.textContent = asFormulaWords(words.textContent);
         const drawn = document.createElement("span");
         drawn.className = "formulaDrawing";
         drawn.setAttribute("aria-hidden", "true");

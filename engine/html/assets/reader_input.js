@@ -241,7 +241,10 @@ function keepCaretWhereItIsHeard() {
     lastCaret = { node, offset };
     if (!node || !selection.isCollapsed) return;
     const place =
-        formulaDrawingAt(node, offset) ?? silentPictureLineAt(node, offset) ?? lineEndPastLinkNameAt(node, offset);
+        formulaDrawingAt(node, offset) ??
+        formulaStartingLineAt(node, offset, before) ??
+        silentPictureLineAt(node, offset) ??
+        lineEndPastLinkNameAt(node, offset);
     if (!place) return;
     const from = document.createRange();
     if (before.node?.isConnected) from.setStart(before.node, before.offset);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <tuple>
@@ -1205,7 +1206,8 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
     };
     eventually([] { return false; }, 1s);
     app.press("Down");
-    const std::string line = "In the x y -plane a line is y equals m x plus b , with a slope.";
+    // Each formula's words begin with a joiner, which is not heard.
+    const std::string line = "In the \u2060x y -plane a line is \u2060y equals m x plus b , with a slope.";
     EXPECT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << caretText();
     EXPECT_EQ(objects(), 0);
     // From within the line, and within the words of a formula, as the screen reader asks for it.
@@ -2784,16 +2786,20 @@ class WithScreenReaderSpeaking : public WithScreenReader {
 protected:
     void SetUp() override { ASSERT_EQ(orca.failure(), ""); }
 
+    /// The text without the marks that take no room and are not heard, which the page puts where a line may not break.
+    static std::string withoutUnheardMarks(std::string text) {
+        for (const char* unheard : {"\u2060", "\u200B", "\uFEFF"})
+            for (std::size_t at; (at = text.find(unheard)) != std::string::npos;)
+                text.erase(at, std::string_view(unheard).size());
+        return text;
+    }
+
     /// What Orca said from the `from`th utterance on, as one text with single spaces.
     std::string heardFrom(std::size_t from) const {
         const std::vector<std::string> said = orca.said();
         std::string all;
         for (std::size_t index = from; index < said.size(); ++index) {
-            std::string utterance = said[index];
-            // Marks that take no room and are not heard, which the page puts where a line may not break.
-            for (const char* unheard : {"\u2060", "\u200B", "\uFEFF"})
-                for (std::size_t at; (at = utterance.find(unheard)) != std::string::npos;)
-                    utterance.erase(at, std::string_view(unheard).size());
+            const std::string utterance = withoutUnheardMarks(said[index]);
             for (const char letter : utterance) {
                 if (letter != ' ' || (!all.empty() && all.back() != ' '))
                     all += letter;
@@ -2847,6 +2853,38 @@ protected:
         return faults;
     }
 
+    /// The lines of a paragraph as drawn, by where its letters stand, each without the spaces at its ends. Letters that
+    /// take no height, as a formula's words do, go with the line they stand in.
+    static std::vector<std::string> drawnLines(AtspiAccessible* paragraph) {
+        const Owned<AtspiText> text(atspi_accessible_get_text_iface(paragraph));
+        std::vector<std::string> lines;
+        if (!text)
+            return lines;
+        std::optional<int> lineTop;
+        int lineStart = 0;
+        const int count = atspi_text_get_character_count(text.get(), nullptr);
+        for (int offset = 0; offset <= count; ++offset) {
+            const std::unique_ptr<AtspiRect, decltype(&g_free)> letter(
+                offset < count ? atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                               : nullptr,
+                g_free);
+            if (letter && letter->height == 0)
+                continue;
+            if (offset == count || (lineTop && std::abs(letter->y - *lineTop) > letter->height / 2)) {
+                std::string line =
+                    withoutUnheardMarks(take(atspi_text_get_text(text.get(), lineStart, offset, nullptr)));
+                line.erase(0, line.find_first_not_of(' '));
+                line.erase(line.find_last_not_of(' ') + 1);
+                lines.push_back(line);
+                lineStart = offset;
+                lineTop.reset();
+            }
+            if (letter && !lineTop)
+                lineTop = letter->y;
+        }
+        return lines;
+    }
+
     /// Presses each key and hears, once, the words that say what it did.
     void eachKeySaysOnce(RunningApp& app, std::span<const std::pair<const char*, const char*>> keys) const {
         for (const auto& [key, words] : keys) {
@@ -2879,6 +2917,62 @@ TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     for (const char* words :
          {"Suppose A is a square matrix of size n", "Then the trace of A , t of A ,", "entries of A"})
         EXPECT_THAT(heard, testing::HasSubstr(words)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineWithFormulasOnceInTheLargestText) {
+    // Ten times the size of the text: a few words a line, the formulas among them, some at a line's start. As a
+    // textbook's converter writes them, each on lines of its own in a span of the sentence.
+    const auto formula = [](const std::string& mathMl) {
+        return "\n    <span class='eqn'>\n      <math alttext='Alternative text not available'>" + mathMl +
+               "</math>\n    </span>";
+    };
+    const std::string a = formula("<mi>A</mi>");
+    const std::string wide = formula("<mi>A</mi><mi>x</mi><mo>=</mo><mi>x</mi><mi>A</mi><mo>=</mo><mi>y</mi>");
+    const test::Epub epub{.chapters = {"<h1>Theorem</h1><p>Suppose that " + a + " is a square matrix of size " +
+                                       formula("<mi>n</mi>") + ". Then " + a + " is Hermitian if and only if " + wide +
+                                       " for all " + wide + " and " + wide + ".</p><p>The end.</p>"}};
+    const auto book = folder.write("theorem.epub", epub.files().zipped());
+    setenv("GDK_DPI_SCALE", "10", 1);
+    RunningApp app(book);
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Theorem"; })) << focused().name;
+    const Owned<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
+    ASSERT_TRUE(paragraph);
+    // Once each formula has its words.
+    std::vector<std::string> lines;
+    std::string drawn;
+    ASSERT_TRUE(eventually([&] {
+        lines = drawnLines(paragraph.get());
+        drawn = std::accumulate(lines.begin(), lines.end(), std::string(),
+                                [](const std::string& all, const std::string& line) { return all + "|" + line; });
+        return drawn.find("y and") != std::string::npos;
+    })) << drawn;
+    ASSERT_GE(lines.size(), 4) << drawn;
+    const int presses = static_cast<int>(lines.size()) + 6;
+    // From the heading down and back up, and down again from the sentence that a search found.
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", presses)) << drawn << orca.saidFrom(from);
+    EXPECT_EQ(heardOnceInOrder(heardFrom(from), lines), "") << drawn << orca.saidFrom(from);
+    from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Up", "Theorem", presses)) << drawn << orca.saidFrom(from);
+    EXPECT_EQ(heardOnceInOrder(heardFrom(from), {lines.rbegin() + 1, lines.rend()}), "")
+        << drawn << orca.saidFrom(from);
+    app.press("ctrl+f");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Search"; }));
+    app.type("Hermitian");
+    app.press("Return");
+    ASSERT_TRUE(app.comesToShow("Places found: 1"));
+    app.press("Return");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() != "Search"; }));
+    eventually([] { return false; }, 2s);
+    from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", presses)) << drawn << orca.saidFrom(from);
+    const auto hermitian = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Hermitian") != std::string::npos;
+    });
+    ASSERT_NE(hermitian, lines.end()) << drawn;
+    EXPECT_EQ(heardOnceInOrder(heardFrom(from), {hermitian + 1, lines.end()}), "") << drawn << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 
@@ -3131,29 +3225,8 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParag
         eventually([] { return false; }, 1s);
         // The paragraph's lines as drawn, by where its letters stand.
         const Owned<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
-        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
-        ASSERT_TRUE(text) << book.name;
-        std::vector<std::string> lines;
-        int lineTop = 0;
-        int lineStart = 0;
-        const int count = atspi_text_get_character_count(text.get(), nullptr);
-        for (int offset = 0; offset <= count; ++offset) {
-            const std::unique_ptr<AtspiRect, decltype(&g_free)> letter(
-                offset < count ? atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)
-                               : nullptr,
-                g_free);
-            if (letter && letter->height == 0)
-                continue;
-            if (offset == count || (offset > 0 && std::abs(letter->y - lineTop) > letter->height / 2)) {
-                std::string line = take(atspi_text_get_text(text.get(), lineStart, offset, nullptr));
-                line.erase(0, line.find_first_not_of(' '));
-                line.erase(line.find_last_not_of(' ') + 1);
-                lines.push_back(line);
-                lineStart = offset;
-            }
-            if (letter && offset == lineStart)
-                lineTop = letter->y;
-        }
+        ASSERT_TRUE(paragraph) << book.name;
+        const std::vector<std::string> lines = drawnLines(paragraph.get());
         ASSERT_GE(lines.size(), 3) << book.name;
         ASSERT_EQ(std::accumulate(lines.begin(), lines.end(), std::string(),
                                   [](const std::string& all, const std::string& line) {
