@@ -140,9 +140,7 @@ void LQRouter::present() {
 }
 
 void LQRouter::holdWindowBack(std::chrono::milliseconds atMost) {
-    // The window or one of its sheets or alerts.
-    const bool inFront = std::ranges::any_of(Gtk::Window::list_toplevels(), &Gtk::Window::is_active);
-    if (!window_.get_visible() || !inFront)
+    if (!window_.get_visible())
         windowHeldBack_.start(atMost, [this] { present(); });
 }
 
