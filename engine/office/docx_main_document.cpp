@@ -294,9 +294,11 @@ void MainDocumentParser::describeTablePart(std::string_view name, const Attribut
         hints->isHeaderRow = isOn(value);
     } else if (name == "w:gridBefore" && inRow) {
         tableGrids_.back().column += columnCount(value).value_or(0);
-    } else if (name == "w:gridSpan" && inCell && !value.empty() && columnCount(value)) {
-        hints->columnSpan = value;
-        tableGrids_.back().cellColumns = std::max(1, *columnCount(value));
+    } else if (name == "w:gridSpan" && inCell) {
+        if (const std::optional<int> count = columnCount(value)) {
+            hints->columnSpan = value;
+            tableGrids_.back().cellColumns = std::max(1, *count);
+        }
     } else if (name == "w:vMerge" && inCell) {
         mergeCell(value);
     }
