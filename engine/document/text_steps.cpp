@@ -162,8 +162,16 @@ DocumentPosition fragmentStep(const DocumentPosition& from, Types type, Directio
     if (DocumentPosition within = fragmentStepWithin(from, type, direction))
         return within;
     DocumentPosition target = textStep(from, direction);
-    if (target && type == Types::Word && direction == Direction::Backward)
+    if (!target || direction == Direction::Forward)
+        return target;
+    // Backwards, the step comes into the text at its last word or sentence, and passes over none of them.
+    if (type == Types::Word)
         target.fragment = target.item->rfind<TextFragment>(TextFragment::ofType(Types::Word));
+    else if (type == Types::Sentence) {
+        const TextFragment* last = target.item->rfind<TextFragment>(TextFragment::ofType(Types::Sentence));
+        if (TextFragment* word = last ? last->firstFragmentOfType(Types::Word) : nullptr)
+            target.fragment = word;
+    }
     return target;
 }
 

@@ -17,7 +17,8 @@ DocumentPosition textStep(const DocumentPosition& from, Direction direction);
 /// The neighbouring word, sentence or paragraph within the same text, or no place.
 DocumentPosition fragmentStepWithin(const DocumentPosition& from, TextFragment::Types type, Direction direction);
 
-/// The neighbouring word, sentence or paragraph. Backwards, a sentence step enters the previous text at its start.
+/// The neighbouring word, sentence or paragraph. Backwards, a word or sentence step enters the previous text at its
+/// last word or sentence, and a paragraph step at its start.
 DocumentPosition fragmentStep(const DocumentPosition& from, TextFragment::Types type, Direction direction);
 
 /// An inline element of the book, as a phrase spoken in another way, a stressed word or a link, is a text of its own

@@ -103,7 +103,7 @@ TEST_F(WordIndexOfABook, TakesAStepPastEmptyElementsWithoutVisitingThem) {
     }
     book->textIndex[500]->insertAfter(stray);
     ASSERT_TRUE(readable(*book, stray));
-    for (const int mode : {nav_Sentence, nav_Word, nav_Paragraph, nav_TextSync}) {
+    for (const int mode : {nav_EngineDefault, nav_Sentence, nav_Word, nav_Paragraph, nav_TextSync}) {
         ASSERT_TRUE(ust_reader_navigation_nextOfMode(mode)) << mode;
         EXPECT_STREQ(ust_reader_currenttext_get(), "Last.") << mode;
         ASSERT_TRUE(ust_reader_navigation_prevOfMode(mode)) << mode;
