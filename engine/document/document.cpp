@@ -87,6 +87,13 @@ const EventList<TextFragment>& Document::paragraphIndex() const {
     return *paragraphIndex_;
 }
 
+const WordIndex& Document::wordIndex() const {
+    const std::lock_guard lock(wordIndexMutex_);
+    if (!wordIndex_)
+        wordIndex_.emplace(*this);
+    return *wordIndex_;
+}
+
 TextFragment* Document::findFragment(std::string_view id) const {
     if (TextFragment* made = const_cast<SyncPool&>(items).findFragment(id))
         return made;

@@ -9,6 +9,7 @@
 #include "document/silent_clips.h"
 #include "document/spoken_formulas.h"
 #include "document/sync_pool.h"
+#include "document/word_index.h"
 #include "foundation/resource_manager.h"
 
 #include <atomic>
@@ -241,6 +242,9 @@ public:
     Text* firstTextOf(const Section& section) const;
     Audio* clipAfter(const SyncItem& item) const;
     Audio* clipBefore(const SyncItem& item) const;
+    /// The texts that a reader can stop at, by which a step passes a stretch without words at once. Made when a step
+    /// first needs it, as the paragraphs' index is.
+    const WordIndex& wordIndex() const;
 
     /// These put the name in lower case first. getMeta gives null when there is no such entry.
     const std::string* getMeta(std::string_view name) const;
@@ -349,6 +353,8 @@ private:
     /// pays to have every page of it again.
     mutable std::mutex paragraphIndexMutex_;
     mutable std::optional<EventList<TextFragment>> paragraphIndex_;
+    mutable std::mutex wordIndexMutex_;
+    mutable std::optional<WordIndex> wordIndex_;
 
     /// In the order of their paragraphs' serial numbers. Pieces are made under the mutex, as they are first reached,
     /// by any thread.

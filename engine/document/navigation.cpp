@@ -81,6 +81,10 @@ public:
         case nav_History:
             return byHistory();
         case nav_EngineDefault:
+            // A book without narration is heard a sentence at a time: its smallest step is the whole sentence, which a
+            // text of several sentences would pass over but for its first.
+            if (defaultMode(document_->type) == nav_Sentence)
+                return take(nav_Sentence);
             return forward_ ? engine_.stepNext() : engine_.stepPrev();
         default:
             return byTime(mode);

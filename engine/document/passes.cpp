@@ -141,6 +141,10 @@ void Document::calcTotals() {
         const std::lock_guard lock(paragraphIndexMutex_);
         paragraphIndex_.reset();
     }
+    {
+        const std::lock_guard lock(wordIndexMutex_);
+        wordIndex_.reset();
+    }
     std::unordered_set<const Section*> clipsIn;
     // The pieces of a long paragraph that wait to be made are counted, and take their numbers once they are made.
     const auto count = [&](SyncItem& item) {

@@ -2,7 +2,6 @@
 
 #include "document/inline_elements.h"
 #include "foundation/text.h"
-#include "foundation/utf8.h"
 
 #include <cmath>
 
@@ -141,29 +140,13 @@ std::string wordsOfPieces(std::span<const TextFragment* const> pieces) {
     return whole;
 }
 
-bool isCutIntoWords(const Text& text) {
-    return !text.forEachChild<TextFragment>([](const TextFragment&) { return false; });
-}
-
-bool hasWordsOfItsOwn(const Document& document, const Text& text) {
-    // A phrase of a narrated book is not cut into words; in a book narrated in part, the rest of it is.
-    if (!isCutIntoWords(text))
-        return utf8_showsSomething(document.phraseWords.of(text));
-    // A paragraph of no-break spaces alone, as books put between others, has a word of them, which no one can read.
-    const auto isWord = [](const TextFragment& fragment) {
-        return fragment.type == Types::Word && utf8_showsSomething(fragment.text());
-    };
-    // Only its own paragraphs count: the words of a text inside it are that text's.
-    const auto holdsNoWord = [&](const TextFragment& paragraph) { return !paragraph.find<TextFragment>(isWord); };
-    return !text.forEachChild<TextFragment>(holdsNoWord);
-}
-
 DocumentPosition textStep(const DocumentPosition& from, Direction direction) {
     if (!from.text())
         return {};
-    const auto isReadable = [&](const Text& text) { return hasWordsOfItsOwn(*from.document, text); };
+    const WordIndex& index = from.document->wordIndex();
+    const Text& start = *from.shownText();
     return DocumentPosition::atText(from.document,
-                                    neighbour<Text>(*from.document, *from.shownText(), direction, isReadable));
+                                    direction == Direction::Forward ? index.after(start) : index.before(start));
 }
 
 DocumentPosition fragmentStepWithin(const DocumentPosition& from, Types type, Direction direction) {
@@ -179,8 +162,16 @@ DocumentPosition fragmentStep(const DocumentPosition& from, Types type, Directio
     if (DocumentPosition within = fragmentStepWithin(from, type, direction))
         return within;
     DocumentPosition target = textStep(from, direction);
-    if (target && type == Types::Word && direction == Direction::Backward)
+    if (!target || direction == Direction::Forward)
+        return target;
+    // Backwards, the step comes into the text at its last word or sentence, and passes over none of them.
+    if (type == Types::Word)
         target.fragment = target.item->rfind<TextFragment>(TextFragment::ofType(Types::Word));
+    else if (type == Types::Sentence) {
+        const TextFragment* last = target.item->rfind<TextFragment>(TextFragment::ofType(Types::Sentence));
+        if (TextFragment* word = last ? last->firstFragmentOfType(Types::Word) : nullptr)
+            target.fragment = word;
+    }
     return target;
 }
 

@@ -11,20 +11,14 @@ namespace ust {
 
 enum class Direction { Backward = -1, Forward = 1 };
 
-/// Whether the fragment pass has cut the text into paragraphs, sentences and words.
-bool isCutIntoWords(const Text& text);
-
-/// Whether a reader can stop at the text: it has words of its own, and is not only an element around other texts, as a
-/// `div` around paragraphs, or the place where a line breaks.
-bool hasWordsOfItsOwn(const Document& document, const Text& text);
-
-/// The neighbouring text that has words of its own, at its first word.
+/// The neighbouring text that has words of its own, at its first word, found through the book's index of them.
 DocumentPosition textStep(const DocumentPosition& from, Direction direction);
 
 /// The neighbouring word, sentence or paragraph within the same text, or no place.
 DocumentPosition fragmentStepWithin(const DocumentPosition& from, TextFragment::Types type, Direction direction);
 
-/// The neighbouring word, sentence or paragraph. Backwards, a sentence step enters the previous text at its start.
+/// The neighbouring word, sentence or paragraph. Backwards, a word or sentence step enters the previous text at its
+/// last word or sentence, and a paragraph step at its start.
 DocumentPosition fragmentStep(const DocumentPosition& from, TextFragment::Types type, Direction direction);
 
 /// An inline element of the book, as a phrase spoken in another way, a stressed word or a link, is a text of its own

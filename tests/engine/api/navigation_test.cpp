@@ -48,7 +48,8 @@ TEST_F(Navigation, EveryModeReachesBothEndsWithoutSticking) {
         {nav_Word,
          {"title", "Één", "two", "Three", "four", "Sub", "Last", "words"},
          {"Last", "Sub", "four", "Three", "two", "Één", "title", "First"}},
-        {nav_Sentence, {"Één", "Three", "Sub", "Last"}, {"Sub", "Één", "First"}},
+        {nav_Sentence, {"Één", "Three", "Sub", "Last"}, {"Sub", "Three", "Één", "First"}},
+        {nav_EngineDefault, {"Één", "Three", "Sub", "Last"}, {"Sub", "Three", "Één", "First"}},
         {nav_TextSync, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
         {nav_Paragraph, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
         {nav_HeadingLevel1, {"Last"}, {"First"}},
@@ -63,6 +64,32 @@ TEST_F(Navigation, EveryModeReachesBothEndsWithoutSticking) {
     ust_reader_relativeposition_navigateTo(0);
     EXPECT_THAT(words(nav_Document, true), ElementsAre("Sub"));
     EXPECT_FALSE(ust_reader_navigation_nextOfMode(21));
+}
+
+TEST_F(Navigation, APhraseStepInABookWithoutNarrationTakesEachWholeSentenceOnceBothWays) {
+    const std::string body = "<h1>Steps</h1><p>One sentence here. Another <em>one</em> there. A third one.</p><ol><li>"
+                             "First item.</li><li><p>Second item. Its end.</p></li></ol><table><tr><td>Cell one.</td>"
+                             "<td>Cell two.</td></tr></table><p>The end.</p>";
+    const std::vector<std::string> forwards{"One sentence here.", "Another one there.", "A third one.",
+                                            "First item.",        "Second item.",       "Its end.",
+                                            "Cell one.",          "Cell two.",          "The end."};
+    std::vector<std::string> backwards{forwards.rbegin() + 1, forwards.rend()};
+    backwards.emplace_back("Steps");
+    const std::pair<std::string, std::string> books[] = {
+        {"steps.epub", test::Epub{.chapters = {body}}.files().zipped()},
+        {"steps.html", "<html><body>" + body + "</body></html>"},
+        {"steps.xml", test::dtbookOf("Steps", body)},
+        {"steps.txt", "Steps\n\nOne sentence here. Another one there. A third one.\n\nFirst item.\n\nSecond item. Its "
+                      "end.\n\nCell one.\n\nCell two.\n\nThe end."},
+    };
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        for (const int mode : {nav_EngineDefault, nav_Sentence}) {
+            ust_reader_relativeposition_navigateTo(0);
+            EXPECT_EQ(steps(mode, true, ust_reader_currenttext_getSentence), forwards) << name << " " << mode;
+            EXPECT_EQ(steps(mode, false, ust_reader_currenttext_getSentence), backwards) << name << " " << mode;
+        }
+    }
 }
 
 TEST_F(Navigation, EveryWordsPositionLeadsBackToIt) {

@@ -21,25 +21,24 @@ const test::Epub shapes{.chapters = {"<div><div><div><p>First sentence here. Sec
                                      "<div><p>A div paragraph.</p></div><div>Bare div words.</div>"
                                      "<div><p>Last of one.</p></div>",
                                      "<h1>Poem</h1><p>Line one,<br/>line two,<br/>line three.</p><p>After.</p>"}};
-const std::vector<std::string> shapesTexts{"First sentence here. Second one.",
-                                           "A div paragraph.",
-                                           "Bare div words.",
-                                           "Last of one.",
-                                           "Poem",
-                                           "Line one,",
-                                           "line two,",
-                                           "line three.",
-                                           "After."};
+const std::vector<std::string> shapesTexts{"First sentence here.", "Second one.", "A div paragraph.", "Bare div words.",
+                                           "Last of one.",         "Poem",        "Line one,",        "line two,",
+                                           "line three.",          "After."};
 
 class PhraseSteps : public test::ReaderFixture {
 protected:
-    static std::vector<std::string> phrases(bool forward) {
-        return steps(nav_EngineDefault, forward, ust_reader_currenttext_get);
+    /// The sentence reached, or the text where it has none, as a narrated book's phrase.
+    static const char* reached() {
+        const char* sentence = ust_reader_currenttext_getSentence();
+        return sentence && *sentence ? sentence : ust_reader_currenttext_get();
     }
+
+    /// Each place that a step reaches: in a book without narration a phrase step takes whole sentences.
+    static std::vector<std::string> phrases(bool forward) { return steps(nav_EngineDefault, forward, reached); }
 
     /// From where the book opens on, then back from the last place.
     static std::pair<std::vector<std::string>, std::vector<std::string>> bothWays() {
-        std::vector<std::string> forwards{std::string(ust::trimmed(ust::fromHost(ust_reader_currenttext_get())))};
+        std::vector<std::string> forwards{std::string(ust::trimmed(ust::fromHost(reached())))};
         std::ranges::move(phrases(true), std::back_inserter(forwards));
         std::vector<std::string> backwards{forwards.back()};
         std::ranges::move(phrases(false), std::back_inserter(backwards));
@@ -71,7 +70,7 @@ TEST_F(PhraseSteps, LandOnWordsInEveryFormatBothWays) {
         {"page.html",
          "<html><body><div><div><p>One.</p></div></div><p>Line a<br/>line b</p><div>&#160;</div><p>End.</p></body>"
          "</html>",
-         {"One.", "Line a", "line b", "End."}},
+         {"One.", "Line a line b", "End."}},
         // Lines of no-break spaces alone, as a book puts between its parts.
         {"book.txt", "First line\n\nSecond\n\u00a0\n\n\u00a0\u00a0\nThird", {"First line", "Second", "Third"}},
         {"book.xml",
@@ -79,7 +78,7 @@ TEST_F(PhraseSteps, LandOnWordsInEveryFormatBothWays) {
          "name='dc:Title' content='T'/></head><book><bodymatter><level1><h1 id='h'>Title</h1><p id='a'><em "
          "id='b'>Note:</em> blah</p><list id='l'><li id='i'><p id='c'>Item text</p></li></list></level1><level1><p "
          "id='d'>End.</p></level1></bodymatter></book></dtbook>",
-         {"Title", "Note:", "blah", "Item text", "End."}},
+         {"Title", "Note: blah", "Item text", "End."}},
         {"book.docx", wordDocument, {"One", "Two"}},
         {"daisy202.zip", withABlankPhrase.daisy202().zipped(), {"One", "Two", "Three"}},
         {"daisy3.zip", withABlankPhrase.daisy3().zipped(), {"One", "Two", "Three"}},
@@ -112,10 +111,10 @@ TEST_F(PhraseSteps, LandOnEveryClipOfANarration) {
 
 TEST_F(PhraseSteps, NameThePlaceThatTheReaderHasReached) {
     ASSERT_TRUE(load(shapes));
-    // The book opens at its first sentence, as it is shown, and two presses lead two sentences on.
-    EXPECT_STREQ(ust_reader_currenttext_get(), "First sentence here. Second one.");
-    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
-    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
+    // The book opens at its first sentence, as it is shown, and three presses lead three sentences on.
+    EXPECT_STREQ(ust_reader_currenttext_getSentence(), "First sentence here.");
+    for (int press = 0; press < 3; ++press)
+        ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
     EXPECT_STREQ(ust_reader_currenttext_get(), "Bare div words.");
     ASSERT_TRUE(ust_reader_bookmark_add(7));
     EXPECT_STREQ(ust_reader_bookmark_getText(7), "Bare div words.");
@@ -136,7 +135,7 @@ TEST_F(PhraseSteps, GoOnFromTheWordsThatAPlaceWithoutWordsIsShownAt) {
     ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
     ASSERT_STREQ(ust_reader_currenttext_getWord(), "First");
     ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
-    EXPECT_STREQ(ust_reader_currenttext_get(), "A div paragraph.");
+    EXPECT_STREQ(ust_reader_currenttext_getSentence(), "Second one.");
     ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
     EXPECT_FALSE(ust_reader_navigation_prevOfMode(nav_EngineDefault));
 }

@@ -135,10 +135,17 @@ class SharedTexts : public test::ReaderFixture {};
 
 TEST_F(SharedTexts, TheBooksIndexesFindWhatAWalkOfItsTreeFinds) {
     const auto expectAsWalked = [](const Document& book, const std::string& name) {
+        const auto hasWords = [&](const Text& text) { return hasWordsOfItsOwn(book, text); };
         book.traverseAllSyncs([&](const SyncItem& item) {
             EXPECT_EQ(book.firstFragmentFrom(item), item.findFirst<TextFragment>()) << name << ' ' << item.id();
             EXPECT_EQ(book.clipAfter(item), book.findAfter<Audio>(item)) << name << ' ' << item.id();
             EXPECT_EQ(book.clipBefore(item), book.findBefore<Audio>(item)) << name << ' ' << item.id();
+            if (const Text* text = item.as<Text>()) {
+                EXPECT_EQ(book.wordIndex().after(*text), book.findAfter<Text>(item, hasWords))
+                    << name << ' ' << item.id();
+                EXPECT_EQ(book.wordIndex().before(*text), book.findBefore<Text>(item, hasWords))
+                    << name << ' ' << item.id();
+            }
         });
         for (const Section& section : book.sections)
             EXPECT_EQ(book.firstTextOf(section), section.mainSeq->find<Text>()) << name << ' ' << section.index;
