@@ -140,7 +140,9 @@ void LQRouter::present() {
 }
 
 void LQRouter::holdWindowBack(std::chrono::milliseconds atMost) {
-    if (!window_.get_visible())
+    // The window or one of its sheets or alerts.
+    const bool inFront = std::ranges::any_of(Gtk::Window::list_toplevels(), &Gtk::Window::is_active);
+    if (!window_.get_visible() || !inFront)
         windowHeldBack_.start(atMost, [this] { present(); });
 }
 
