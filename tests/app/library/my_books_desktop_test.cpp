@@ -52,7 +52,7 @@ protected:
     }
 
     /// As a file manager does: a second launch hands the file over.
-    void handOver(const std::filesystem::path& file) { test::outputOf({test::buildFolder() / "bin/lumenquill", file}); }
+    void handOver(const std::filesystem::path& file) { ASSERT_TRUE(app->handOver({file})); }
 
     void importAndClose(const std::filesystem::path& file, const std::string& firstWords) {
         handOver(file);
@@ -854,15 +854,15 @@ TEST_F(MyBooks, KeepsTheRowWithTheFocusWhollyInViewInLargeText) {
 // the reader: the focus stays on its book, in view, or goes to the book beside it where its book went.
 TEST_F(MyBooks, TheFocusStaysOnItsBookInViewAsTheListIsFetchedAgainUnderIt) {
     start();
-    const auto epubs = [&](std::initializer_list<std::string> titles) {
-        std::vector<std::string> command{test::buildFolder() / "bin/lumenquill"};
+    const auto addBooks = [&](std::initializer_list<std::string> titles) {
+        std::vector<std::filesystem::path> books;
         for (const std::string& title : titles) {
             const test::Epub epub{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
-            command.push_back(folder.write(title + ".epub", epub.files().zipped()));
+            books.push_back(folder.write(title + ".epub", epub.files().zipped()));
         }
-        return command;
+        return app->handOver(books);
     };
-    test::outputOf(epubs({"Anna", "Bleak House", "Candide", "Dracula", "Emma", "Fanny Hill", "Germinal", "Hamlet",
+    ASSERT_TRUE(addBooks({"Anna", "Bleak House", "Candide", "Dracula", "Emma", "Fanny Hill", "Germinal", "Hamlet",
                           "Ivanhoe", "Jude", "Kim", "Lolita", "Middlemarch", "Nana"}));
     ASSERT_TRUE(app->comesToShow("14 books added to My Books."));
     const auto focusIsOn = [&](const std::string& title) {
@@ -876,7 +876,7 @@ TEST_F(MyBooks, TheFocusStaysOnItsBookInViewAsTheListIsFetchedAgainUnderIt) {
     for (int row = 1; row < 12; ++row)
         app->press("Down");
     ASSERT_TRUE(focusIsOn("Candide")) << (app->placeOfFocus() ? app->placeOfFocus()->name : "");
-    test::outputOf(epubs({"Oblomov", "Pamela"}));
+    ASSERT_TRUE(addBooks({"Oblomov", "Pamela"}));
     ASSERT_TRUE(app->comesToShow("2 books added to My Books."));
     EXPECT_TRUE(focusIsOn("Candide")) << (app->placeOfFocus() ? app->placeOfFocus()->name : "");
     // Where its book goes, the focus goes to the next one.

@@ -150,6 +150,16 @@ protected:
 
     const test::TempFolder folder;
 
+    /// EPUBs of a sentence each, one for each title, as an import or a sync brings them to My Books.
+    std::vector<std::filesystem::path> booksTitled(std::initializer_list<std::string> titles) const {
+        std::vector<std::filesystem::path> books;
+        for (const std::string& title : titles) {
+            const test::Epub epub{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
+            books.push_back(folder.write(title + ".epub", epub.files().zipped()));
+        }
+        return books;
+    }
+
     /// A book whose first page holds only a black cover, "A black cover", and whose next part is `next`, which may
     /// show a black "logo.png".
     std::string coverBook(const std::string& name, const std::string& next) const {
@@ -2707,14 +2717,6 @@ private:
 
 TEST_F(WithScreenReader, BooksThatComeToMyBooksLeaveTheRowWithTheFocusInPlace) {
     RunningApp app;
-    const auto handOver = [&](std::initializer_list<std::string> titles) {
-        std::vector<std::string> command{test::buildFolder() / "bin/lumenquill"};
-        for (const std::string& title : titles) {
-            const test::Epub epub{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
-            command.push_back(folder.write(title + ".epub", epub.files().zipped()));
-        }
-        test::outputOf(command);
-    };
     // The row that the list's focus is on, as a screen reader finds it: the row itself once it has had the focus.
     const auto focusedRow = [&] {
         AtspiAccessible* const focus = focusedObject();
@@ -2730,7 +2732,7 @@ TEST_F(WithScreenReader, BooksThatComeToMyBooksLeaveTheRowWithTheFocusInPlace) {
             return row && describe(row.get()).name.starts_with(title + ",");
         });
     };
-    handOver({"Anna", "Bleak House", "Candide", "Dracula"});
+    ASSERT_TRUE(app.handOver(booksTitled({"Anna", "Bleak House", "Candide", "Dracula"})));
     ASSERT_TRUE(app.comesToShow("4 books added to My Books."));
     // The last one added comes first.
     ASSERT_TRUE(focusIsOn("Dracula"));
@@ -2740,7 +2742,7 @@ TEST_F(WithScreenReader, BooksThatComeToMyBooksLeaveTheRowWithTheFocusInPlace) {
     eventually([] { return false; }, 1s);
     const Owned<AtspiAccessible> before = focusedRow();
     history_.clear();
-    handOver({"Emma", "Fanny Hill"});
+    ASSERT_TRUE(app.handOver(booksTitled({"Emma", "Fanny Hill"})));
     ASSERT_TRUE(app.comesToShow("2 books added to My Books."));
     ASSERT_TRUE(app.comesToShow("Fanny Hill, "));
     eventually([] { return false; }, 1s);
@@ -3515,22 +3517,14 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
 
 TEST_F(WithScreenReaderSpeaking, BooksThatComeToMyBooksUnderTheFocusAreToldAndTheFocusKeepsItsPlace) {
     RunningApp app;
-    const auto handOver = [&](std::initializer_list<std::string> titles) {
-        std::vector<std::string> command{test::buildFolder() / "bin/lumenquill"};
-        for (const std::string& title : titles) {
-            const test::Epub epub{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
-            command.push_back(folder.write(title + ".epub", epub.files().zipped()));
-        }
-        test::outputOf(command);
-    };
-    handOver({"Anna", "Bleak House", "Candide", "Dracula"});
+    ASSERT_TRUE(app.handOver(booksTitled({"Anna", "Bleak House", "Candide", "Dracula"})));
     ASSERT_TRUE(orca.comesToSay("4 books added to My Books.", 0)) << orca.saidFrom(0);
     // The last one added comes first.
     ASSERT_TRUE(keyComesToSay(app, "Down", "Bleak House,", 3)) << orca.saidFrom(0);
     eventually([] { return false; }, 1s);
     // As a sync or an import that finishes brings books while the reader is down the list.
     std::size_t from = orca.heard();
-    handOver({"Emma", "Fanny Hill"});
+    ASSERT_TRUE(app.handOver(booksTitled({"Emma", "Fanny Hill"})));
     ASSERT_TRUE(orca.comesToSay("2 books added to My Books.", from)) << orca.saidFrom(from);
     EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 0) << orca.saidFrom(from);
     EXPECT_EQ(timesSaid("Bleak House,", from), 0) << orca.saidFrom(from);
@@ -3562,7 +3556,7 @@ TEST_F(WithScreenReaderSpeaking, ABookHandedOverWhileAnotherIsOpenIsHeardWithIts
             eventually([] { return false; }, 1s);
         }
         const std::size_t from = orca.heard();
-        test::outputOf({test::buildFolder() / "bin/lumenquill", epub(path.title)});
+        ASSERT_TRUE(app.handOver({epub(path.title)})) << path.where;
         ASSERT_TRUE(orca.comesToSay("Of " + std::string(path.title) + ".", from)) << path.where << orca.saidFrom(from);
         // As the window's name or as the book's own: once, and the heading after it.
         EXPECT_EQ(timesSaid("Aurora", from), 0) << path.where << orca.saidFrom(from);
