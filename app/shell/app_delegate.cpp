@@ -131,7 +131,7 @@ void LQAppDelegate::on_startup() {
 }
 
 void LQAppDelegate::on_activate() {
-    LQRouter::instance().present();
+    LQRouter::instance().bringForward();
 }
 
 void LQAppDelegate::on_open(const type_vec_files& files, const Glib::ustring&) {

@@ -151,6 +151,11 @@ void LQRouter::showHeldWindow() {
         present();
 }
 
+void LQRouter::bringForward() {
+    if (!windowHeldBack_.isRunning())
+        present();
+}
+
 void LQRouter::showFirstLevel(Screen screen) {
     keptCount_ = 0;
     change(0, std::move(screen));

@@ -33,6 +33,10 @@ public:
     void holdWindowBack(std::chrono::milliseconds atMost);
     /// Shows the window if it is held back, and does nothing otherwise: a window already shown is not pulled in front.
     void showHeldWindow();
+    /// Shows the main window in front, as a start of the program asks, except while it is held back: it then comes
+    /// with the book, as the hold says. Shown at once, it would be heard with the screen that the book takes the place
+    /// of, and then with the book.
+    void bringForward();
     Hud& hud() { return hud_; }
 
     /// Replaces all screens.

@@ -725,6 +725,18 @@ TEST_F(WithScreenReader, ABookHandedOverAtTheStartIsTheFirstThingHeardAndTakesTh
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, ABookHandedOverAtTheStartComesWithTheWindowThoughTheProgramIsStartedAgainMeanwhile) {
+    const test::Epub epub{.title = "Towns", .chapters = {"<h1>Towns</h1><p>Atlanta is the capital.</p>"}};
+    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    // As the reader, waiting, starts it from the desktop's menu, or as a second start that came at once does.
+    ASSERT_TRUE(app.handOver({}));
+    ASSERT_TRUE(eventually([&] { return !activations_.empty(); }, 30s));
+    EXPECT_EQ(describe(activations_.front().get()).name, "Towns – Lumenquill");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }, 10s)) << focused().name;
+    EXPECT_EQ(timesFocused(Node{ATSPI_ROLE_PUSH_BUTTON, "Add a Book", true}), 0);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpensAndAgainOnCtrlHome) {
     // The first sentence holds a link of runs in several formats, which cut it into pieces. A screen reader passes over
     // a focus on an item that holds objects of its own in silence, as on a list's.
