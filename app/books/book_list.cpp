@@ -1,5 +1,6 @@
 #include "books/book_list.h"
 
+#include "books/cursor_place.h"
 #include "books/download_manager.h"
 #include "books/thumbnail_service.h"
 #include "shell/localization.h"
@@ -132,7 +133,7 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
 }
 
 void BookList::showRow(BookRenderer& renderer, const Gtk::TreeModel::const_iterator& row) {
-    if (const std::size_t index = row->get_value(indexColumn_); index < books_.size())
+    if (const std::size_t index = rows_->get_path(row)[0]; index < books_.size())
         renderer.confogureCellWith(books_[index], withSizes_);
 }
 
@@ -155,8 +156,10 @@ void BookList::attachModel(bool attached) {
 }
 
 void BookList::setBooks(Books books) {
-    const std::size_t place = cursor().value_or(0);
-    const BookPtr current = currentBook();
+    const std::optional<std::size_t> place = cursor();
+    const std::optional<std::size_t> target = cursorAfterChange(books_, books, place);
+    if (place && target && view().has_focus())
+        return changeRowsAround(std::move(books), *place, *target);
     const bool onlyAppends =
         !books_.empty() && books.size() >= books_.size() &&
         std::ranges::equal(books_, std::span(books).first(books_.size()), {}, &Book::id, &Book::id);
@@ -166,14 +169,45 @@ void BookList::setBooks(Books books) {
         rows_->clear();
     }
     books_ = std::move(books);
-    for (std::size_t index = rows_->children().size(); index < books_.size(); ++index)
-        gtk_list_store_insert_with_values(rows_->gobj(), nullptr, -1, indexColumn_.index(), index, -1);
+    appendRows();
     if (onlyAppends)
         return refreshRows();
 
     attachModel(true);
-    if (!books_.empty() && !(current && goToBook(*current)))
-        setCursor(std::min(place, books_.size() - 1));
+    if (target)
+        setCursor(*target);
+}
+
+/// The row with the cursor stays, with the object that a screen reader is on: rows come and go around it until it is
+/// in its book's new place, and rows whose book changed are told so. A list built anew would take the reader's place
+/// away, and the screen reader would tell the window again.
+void BookList::changeRowsAround(Books books, std::size_t place, std::size_t target) {
+    const Books before = std::exchange(books_, std::move(books));
+    for (std::size_t row = place; row < target; ++row)
+        gtk_list_store_insert_with_values(rows_->gobj(), nullptr, 0, indexColumn_.index(), 0, -1);
+    for (std::size_t row = target; row < place; ++row)
+        rows_->erase(rows_->children().begin());
+    while (rows_->children().size() > books_.size())
+        rows_->erase(rows_->get_iter(Gtk::TreePath(std::to_string(books_.size()))));
+    appendRows();
+    // What row `row` showed before, where it showed a book.
+    const auto shownBefore = [&](std::size_t row) -> BookPtr {
+        const std::size_t old = row + place - target;
+        return row + place >= target && old < before.size() ? before[old] : nullptr;
+    };
+    for (std::size_t row = 0; row < books_.size(); ++row) {
+        if (const BookPtr old = shownBefore(row); old && !isSameCopy(*old, *books_[row]) && row != target) {
+            const Gtk::TreePath path(std::to_string(row));
+            rows_->row_changed(path, rows_->get_iter(path));
+        }
+    }
+    refreshRows();
+    showCursor();
+}
+
+void BookList::appendRows() {
+    for (std::size_t index = rows_->children().size(); index < books_.size(); ++index)
+        gtk_list_store_insert_with_values(rows_->gobj(), nullptr, -1, indexColumn_.index(), 0, -1);
 }
 
 bool BookList::goToBook(const Book& book) {

@@ -20,7 +20,8 @@ public:
     /// `name` is what a screen reader calls the list.
     explicit BookList(const std::string& name, bool withSizes = false);
 
-    /// The cursor stays on its book or, if that has gone, in its place.
+    /// The cursor stays on its book (`cursorAfterChange`). While the list has the focus, the row under the cursor
+    /// stays as well, and what a screen reader is on with it.
     void setBooks(Books books);
     /// Moves the cursor to the book, if it is listed: to this copy, and not to another book of the same id.
     bool goToBook(const Book& book);
@@ -55,6 +56,8 @@ private:
     bool tileIsTallerThanTheList();
     void showTopOfTallTile();
     void refreshRows();
+    void changeRowsAround(Books books, std::size_t place, std::size_t target);
+    void appendRows();
     bool onKey(GdkEventKey* event);
     bool onClick(GdkEventButton* event);
     void showContextMenu(const GdkEvent* click);
@@ -65,6 +68,8 @@ private:
     /// Until the reader scrolls, the row that the program put the cursor on stays in view as the view is laid out.
     bool followsCursor_ = false;
 
+    /// A row holds nothing of its own: it shows the book in its place in `books_`, so that rows may come and go
+    /// around the one with the cursor.
     Gtk::TreeModelColumn<std::size_t> indexColumn_;
     Glib::RefPtr<Gtk::ListStore> rows_;
     BookRenderer rowRenderer_{BookRenderer::Shape::Row};

@@ -31,8 +31,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char quitKey[] = "<Control>q";
-/// How long the window waits at the start for a book handed over to be added and laid out, after which it shows what
-/// there is, the progress of the book included.
+/// How long the window waits for a book handed over to be added and laid out, after which it shows what there is,
+/// the progress of the book included.
 constexpr auto windowWaitsForBook = 10s;
 
 void saveStores() {
@@ -131,7 +131,7 @@ void LQAppDelegate::on_startup() {
 }
 
 void LQAppDelegate::on_activate() {
-    LQRouter::instance().present();
+    LQRouter::instance().bringForward();
 }
 
 void LQAppDelegate::on_open(const type_vec_files& files, const Glib::ustring&) {
@@ -142,14 +142,11 @@ void LQAppDelegate::on_open(const type_vec_files& files, const Glib::ustring&) {
         else
             RedirectReceiver::deliver(file->get_uri());
     }
-    // At the start, the window comes with the book in it. Later, the window that has it comes to the front.
-    LQRouter& router = LQRouter::instance();
-    const bool starting = !books.empty() && !router.window().get_visible();
-    if (starting)
-        router.holdWindowBack(windowWaitsForBook);
+    // The window comes with the book in it, at the start and later alike.
+    if (books.empty())
+        return on_activate();
+    LQRouter::instance().holdWindowBack(windowWaitsForBook);
     LQBookService::instance().importBooks(books, true);
-    if (!starting)
-        on_activate();
 }
 
 MenuEntries LQAppDelegate::defaultMenus() {

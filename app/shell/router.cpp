@@ -140,12 +140,19 @@ void LQRouter::present() {
 }
 
 void LQRouter::holdWindowBack(std::chrono::milliseconds atMost) {
-    if (!window_.get_visible())
+    // The window or one of its sheets or alerts.
+    const bool inFront = std::ranges::any_of(Gtk::Window::list_toplevels(), &Gtk::Window::is_active);
+    if (!window_.get_visible() || !inFront)
         windowHeldBack_.start(atMost, [this] { present(); });
 }
 
 void LQRouter::showHeldWindow() {
     if (windowHeldBack_.isRunning())
+        present();
+}
+
+void LQRouter::bringForward() {
+    if (!windowHeldBack_.isRunning())
         present();
 }
 

@@ -25,12 +25,18 @@ public:
     Gtk::Window& frontWindow();
     /// Shows the main window in front.
     void present();
-    /// For a book handed over at the start: the window stays hidden until the book shows in it, so that a screen reader
-    /// hears the book first and not the screen that it takes the place of. It shows at `showHeldWindow`, before any
-    /// alert or sheet, or once `atMost` has passed.
+    /// For a book handed over: a window that is hidden, or behind another program's, stays so until the book shows in
+    /// it, so that a screen reader hears the book first and not the screen that it takes the place of, and hears its
+    /// title once, as the window comes to the front. It comes at `showHeldWindow`, before any alert or sheet, or once
+    /// `atMost` has passed. A window already in front stays as it is: brought to the front again, it would be told
+    /// again with its title.
     void holdWindowBack(std::chrono::milliseconds atMost);
     /// Shows the window if it is held back, and does nothing otherwise: a window already shown is not pulled in front.
     void showHeldWindow();
+    /// Shows the main window in front, as a start of the program asks, except while it is held back: it then comes
+    /// with the book, as the hold says. Shown at once, it would be heard with the screen that the book takes the place
+    /// of, and then with the book.
+    void bringForward();
     Hud& hud() { return hud_; }
 
     /// Replaces all screens.

@@ -1,4 +1,5 @@
 #include "books/book_cell.h"
+#include "books/cursor_place.h"
 #include "library/book_detail_model.h"
 #include "library/book_facts.h"
 #include "library/book_formats.h"
@@ -144,6 +145,42 @@ TEST(MyBooks, SortsAndSearchesWithoutRegardToCase) {
     EXPECT_THAT(titlesOf(sortBooksBySorting(books, SortType::Author)), ElementsAre("Émile", "zebra", "Joanna"));
     EXPECT_THAT(titlesOf(searchBooksWithSearchText(books, "ann")), ElementsAre("Émile", "Joanna"));
     EXPECT_THAT(titlesOf(searchBooksWithSearchText(books, "éM")), ElementsAre("Émile"));
+}
+
+TEST(MyBooks, TheCursorStaysOnItsBookAsTheListIsFetchedAgainOrGoesToTheNearestThatStayed) {
+    const auto list = [](std::string_view ids) {
+        Books books;
+        for (const char id : ids)
+            books.push_back(named(std::string(1, id), std::string(1, id)));
+        return books;
+    };
+    const struct {
+        const char* before;
+        std::optional<std::size_t> cursor;
+        const char* after;
+        std::optional<std::size_t> place;
+    } cases[] = {
+        {"abcdef", 3, "abcdef", 3},   // nothing changed
+        {"abcdef", 3, "xyabcdef", 5}, // books came before it
+        {"abcdef", 3, "abcdxyef", 3}, // and after it
+        {"abcdef", 3, "adbcef", 1},   // it moved up
+        {"abcdef", 3, "abcef", 3},    // it went: the one after it takes its place
+        {"abcdef", 3, "fab", 0},      // the nearest that stayed, after it before before it
+        {"abcdef", 3, "afb", 1},      // wherever that is now
+        {"abcdef", 3, "abc", 2},      // all after it went: the one before it
+        {"abcdef", 3, "xyz", 2},      // all went: the same place, within the list
+        {"abcdef", 3, "", std::nullopt}, {"", std::nullopt, "abc", 0}, {"abc", std::nullopt, "cab", 0},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(cursorAfterChange(list(each.before), list(each.after), each.cursor), each.place)
+            << each.before << " → " << each.after;
+    // The copy listed first, where two copies of one title are listed; another copy where it went, as when the copy
+    // on this device takes the place of one being downloaded.
+    const Books before{named("a", "a"), named("b", "b")};
+    auto other = std::make_shared<Book>(*before[1]);
+    other->contentProviderId = "county";
+    EXPECT_EQ(cursorAfterChange(before, {other, named("a", "a"), before[1]}, 1), 2);
+    EXPECT_EQ(cursorAfterChange(before, {named("a", "a"), named("c", "c"), other}, 1), 2);
 }
 
 TEST(MyBooks, OrdersByLastReadingEitherAfterDataSyncOrAfterTheEngine) {

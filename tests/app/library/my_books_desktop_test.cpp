@@ -52,7 +52,7 @@ protected:
     }
 
     /// As a file manager does: a second launch hands the file over.
-    void handOver(const std::filesystem::path& file) { test::outputOf({test::buildFolder() / "bin/lumenquill", file}); }
+    void handOver(const std::filesystem::path& file) { ASSERT_TRUE(app->handOver({file})); }
 
     void importAndClose(const std::filesystem::path& file, const std::string& firstWords) {
         handOver(file);
@@ -848,6 +848,44 @@ TEST_F(MyBooks, KeepsTheRowWithTheFocusWhollyInViewInLargeText) {
     ASSERT_TRUE(comesToFront("My Books"));
     EXPECT_TRUE(focusIsWhollyInView("Bleak House"));
     unsetenv("GDK_DPI_SCALE");
+}
+
+// Books that come while the reader is down the list, as from an import or a sync that finishes, take nothing from
+// the reader: the focus stays on its book, in view, or goes to the book beside it where its book went.
+TEST_F(MyBooks, TheFocusStaysOnItsBookInViewAsTheListIsFetchedAgainUnderIt) {
+    start();
+    const auto addBooks = [&](std::initializer_list<std::string> titles) {
+        std::vector<std::filesystem::path> books;
+        for (const std::string& title : titles) {
+            const test::Epub epub{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
+            books.push_back(folder.write(title + ".epub", epub.files().zipped()));
+        }
+        return app->handOver(books);
+    };
+    ASSERT_TRUE(addBooks({"Anna", "Bleak House", "Candide", "Dracula", "Emma", "Fanny Hill", "Germinal", "Hamlet",
+                          "Ivanhoe", "Jude", "Kim", "Lolita", "Middlemarch", "Nana"}));
+    ASSERT_TRUE(app->comesToShow("14 books added to My Books."));
+    const auto focusIsOn = [&](const std::string& title) {
+        return eventually([&] {
+            const auto placed = app->placeOfFocus();
+            return placed && placed->name.starts_with(title + ",") && placed->view.contains(placed->focus);
+        });
+    };
+    // The last one added comes first: the twelfth row, below the list's end.
+    ASSERT_TRUE(focusIsOn("Nana"));
+    for (int row = 1; row < 12; ++row)
+        app->press("Down");
+    ASSERT_TRUE(focusIsOn("Candide")) << (app->placeOfFocus() ? app->placeOfFocus()->name : "");
+    ASSERT_TRUE(addBooks({"Oblomov", "Pamela"}));
+    ASSERT_TRUE(app->comesToShow("2 books added to My Books."));
+    EXPECT_TRUE(focusIsOn("Candide")) << (app->placeOfFocus() ? app->placeOfFocus()->name : "");
+    // Where its book goes, the focus goes to the next one.
+    app->press("Delete");
+    ASSERT_TRUE(app->comesToShow("Remove this book"));
+    ASSERT_TRUE(eventually([&] { return !app->activeWindow().starts_with("My Books"); }));
+    app->press("Return");
+    ASSERT_TRUE(eventually([&] { return !app->shows("Candide, "); }));
+    EXPECT_TRUE(focusIsOn("Bleak House")) << (app->placeOfFocus() ? app->placeOfFocus()->name : "");
 }
 
 } // namespace

@@ -150,6 +150,16 @@ protected:
 
     const test::TempFolder folder;
 
+    /// EPUBs of a sentence each, one for each title, as an import or a sync brings them to My Books.
+    std::vector<std::filesystem::path> booksTitled(std::initializer_list<std::string> titles) const {
+        std::vector<std::filesystem::path> books;
+        for (const std::string& title : titles) {
+            const test::Epub epub{.title = title, .chapters = {"<p>So begins " + title + "</p>"}};
+            books.push_back(folder.write(title + ".epub", epub.files().zipped()));
+        }
+        return books;
+    }
+
     /// A book whose first page holds only a black cover, "A black cover", and whose next part is `next`, which may
     /// show a black "logo.png".
     std::string coverBook(const std::string& name, const std::string& next) const {
@@ -711,6 +721,18 @@ TEST_F(WithScreenReader, ABookHandedOverAtTheStartIsTheFirstThingHeardAndTakesTh
     // And the page, taking the focus to the reading position, does not pull the caret back there.
     eventually([] { return false; }, 2s);
     EXPECT_EQ(caretText(), "Atlanta is the capital.");
+    EXPECT_EQ(timesFocused(Node{ATSPI_ROLE_PUSH_BUTTON, "Add a Book", true}), 0);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ABookHandedOverAtTheStartComesWithTheWindowThoughTheProgramIsStartedAgainMeanwhile) {
+    const test::Epub epub{.title = "Towns", .chapters = {"<h1>Towns</h1><p>Atlanta is the capital.</p>"}};
+    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    // As the reader, waiting, starts it from the desktop's menu, or as a second start that came at once does.
+    ASSERT_TRUE(app.handOver({}));
+    ASSERT_TRUE(eventually([&] { return !activations_.empty(); }, 30s));
+    EXPECT_EQ(describe(activations_.front().get()).name, "Towns – Lumenquill");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }, 10s)) << focused().name;
     EXPECT_EQ(timesFocused(Node{ATSPI_ROLE_PUSH_BUTTON, "Add a Book", true}), 0);
     EXPECT_TRUE(app.quit());
 }
@@ -2705,6 +2727,46 @@ private:
     std::vector<std::string> heard_;
 };
 
+TEST_F(WithScreenReader, BooksThatComeToMyBooksLeaveTheRowWithTheFocusInPlace) {
+    RunningApp app;
+    // The row that the list's focus is on, as a screen reader finds it: the row itself once it has had the focus.
+    const auto focusedRow = [&] {
+        AtspiAccessible* const focus = focusedObject();
+        if (focus && atspi_accessible_get_role(focus, nullptr) == ATSPI_ROLE_TABLE_CELL)
+            return Owned<AtspiAccessible>(g_object_ref(focus));
+        const Owned<AtspiSelection> selection(focus ? atspi_accessible_get_selection_iface(focus) : nullptr);
+        return Owned<AtspiAccessible>(selection ? atspi_selection_get_selected_child(selection.get(), 0, nullptr)
+                                                : nullptr);
+    };
+    const auto focusIsOn = [&](const std::string& title) {
+        return eventually([&] {
+            const Owned<AtspiAccessible> row = focusedRow();
+            return row && describe(row.get()).name.starts_with(title + ",");
+        });
+    };
+    ASSERT_TRUE(app.handOver(booksTitled({"Anna", "Bleak House", "Candide", "Dracula"})));
+    ASSERT_TRUE(app.comesToShow("4 books added to My Books."));
+    // The last one added comes first.
+    ASSERT_TRUE(focusIsOn("Dracula"));
+    app.press("Down");
+    app.press("Down");
+    ASSERT_TRUE(focusIsOn("Bleak House"));
+    eventually([] { return false; }, 1s);
+    const Owned<AtspiAccessible> before = focusedRow();
+    history_.clear();
+    ASSERT_TRUE(app.handOver(booksTitled({"Emma", "Fanny Hill"})));
+    ASSERT_TRUE(app.comesToShow("2 books added to My Books."));
+    ASSERT_TRUE(app.comesToShow("Fanny Hill, "));
+    eventually([] { return false; }, 1s);
+    // The same object, which a screen reader is on, and nothing else has taken the focus meanwhile.
+    EXPECT_EQ(focusedRow().get(), before.get()) << focused().name;
+    EXPECT_TRUE(history_.empty()) << describe(history_.front().get()).name;
+    EXPECT_TRUE(focusIsOn("Bleak House"));
+    app.press("Down");
+    EXPECT_TRUE(focusIsOn("Anna"));
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, EachKeyOfAChordInTheTextIsHeardOnce) {
     const test::Epub epub{.chapters = {"<h1>Keys</h1><p>One sentence here.</p>"
                                        "<p>Go <a href='https://example.org/one'>one</a> on.</p>"
@@ -3461,6 +3523,61 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
                 first != std::string::npos && Glib::ustring(utterance.substr(first, last + 1 - first)).size() == 1;
             EXPECT_FALSE(isOneLetter) << key << " " << heard << "\n" << orca.saidFrom(from);
         }
+    }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, BooksThatComeToMyBooksUnderTheFocusAreToldAndTheFocusKeepsItsPlace) {
+    RunningApp app;
+    ASSERT_TRUE(app.handOver(booksTitled({"Anna", "Bleak House", "Candide", "Dracula"})));
+    ASSERT_TRUE(orca.comesToSay("4 books added to My Books.", 0)) << orca.saidFrom(0);
+    // The last one added comes first.
+    ASSERT_TRUE(keyComesToSay(app, "Down", "Bleak House,", 3)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    // As a sync or an import that finishes brings books while the reader is down the list.
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(app.handOver(booksTitled({"Emma", "Fanny Hill"})));
+    ASSERT_TRUE(orca.comesToSay("2 books added to My Books.", from)) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 0) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("Bleak House,", from), 0) << orca.saidFrom(from);
+    from = orca.heard();
+    app.press("Down");
+    EXPECT_TRUE(orca.comesToSay("Anna,", from, 5s)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, ABookHandedOverWhileAnotherIsOpenIsHeardWithItsTitleOnceWhereverTheWindowWas) {
+    const auto epub = [&](const std::string& title) {
+        const test::Epub book{.title = title, .chapters = {"<h1>Of " + title + "</h1><p>A sentence.</p>"}};
+        return folder.write(title + ".epub", book.files().zipped());
+    };
+    RunningApp app(epub("Aurora"));
+    ASSERT_TRUE(orca.comesToSay("Of Aurora.", 0)) << orca.saidFrom(0);
+    // Brought to the front again, a window in front was told again with the book's title, as often as the desktop
+    // did so before or after the book came.
+    const struct {
+        const char* where;
+        bool behind;
+        const char* title;
+    } paths[] = {{"in front", false, "Borealis"}, {"behind another", true, "Cassiopeia"}};
+    for (const auto& path : paths) {
+        eventually([] { return false; }, 1s);
+        if (path.behind) {
+            test::outputOf({"xdotool", "getactivewindow", "windowminimize"});
+            ASSERT_TRUE(eventually([&] { return !app.activeWindow().ends_with("Lumenquill"); })) << path.where;
+            eventually([] { return false; }, 1s);
+        }
+        const std::size_t from = orca.heard();
+        ASSERT_TRUE(app.handOver({epub(path.title)})) << path.where;
+        ASSERT_TRUE(orca.comesToSay("Of " + std::string(path.title) + ".", from)) << path.where << orca.saidFrom(from);
+        // As the window's name or as the book's own: once, and the heading after it.
+        EXPECT_EQ(timesSaid("Aurora", from), 0) << path.where << orca.saidFrom(from);
+        const std::vector<std::string> said = orca.said();
+        EXPECT_EQ(std::count_if(said.begin() + static_cast<long>(from), said.end(),
+                                [&](const std::string& utterance) { return utterance.starts_with(path.title); }),
+                  1)
+            << path.where << orca.saidFrom(from);
+        EXPECT_EQ(app.activeWindow(), path.title + std::string(" – Lumenquill")) << path.where;
     }
     EXPECT_TRUE(app.quit());
 }

@@ -5,6 +5,7 @@
 #include <atspi/atspi.h>
 #include <fcntl.h>
 #include <gdk/gdk.h>
+#include <gio/gio.h>
 #include <glibmm/shell.h>
 #include <glibmm/spawn.h>
 #include <glibmm/utility.h>
@@ -173,6 +174,24 @@ double shareOfColour(const AtspiRect& area, const std::string& colour) {
     return static_cast<double>(matching) / (area.width * area.height);
 }
 
+/// The process whose program takes what a second start is given: the owner of the program's name on the session bus.
+/// 0 where there is none.
+pid_t receiverOfHandOvers() {
+    const Owned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    GVariant* const answer =
+        bus ? g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                          "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                          g_variant_new("(s)", "org.lumenquill.Lumenquill"), G_VARIANT_TYPE("(u)"),
+                                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr)
+            : nullptr;
+    guint32 process = 0;
+    if (answer) {
+        g_variant_get(answer, "(u)", &process);
+        g_variant_unref(answer);
+    }
+    return static_cast<pid_t>(process);
+}
+
 } // namespace
 
 std::chrono::milliseconds slowed(std::chrono::milliseconds time) {
@@ -220,8 +239,9 @@ OutputRedirection::~OutputRedirection() {
 }
 
 RunningApp::RunningApp(const std::filesystem::path& book, const char* program,
-                       const std::filesystem::path& workingFolder) {
-    std::vector<std::string> command{buildFolder() / program};
+                       const std::filesystem::path& workingFolder)
+    : program_(buildFolder() / program) {
+    std::vector<std::string> command{program_};
     if (!book.empty())
         command.push_back(book);
     Glib::spawn_async(workingFolder.string(), command, Glib::SPAWN_DO_NOT_REAP_CHILD, Glib::SlotSpawnChildSetup(),
@@ -250,6 +270,23 @@ bool RunningApp::quit() {
 
 void RunningApp::kill() {
     end(SIGKILL);
+}
+
+bool RunningApp::handOver(const std::vector<std::filesystem::path>& files, std::chrono::milliseconds limit) const {
+    if (pid_ == 0 || !eventually([&] { return receiverOfHandOvers() == pid_; }, limit))
+        return false;
+    std::vector<std::string> command{program_};
+    command.insert(command.end(), files.begin(), files.end());
+    Glib::Pid started = 0;
+    Glib::spawn_async("", command,
+                      Glib::SPAWN_DO_NOT_REAP_CHILD | Glib::SPAWN_STDOUT_TO_DEV_NULL | Glib::SPAWN_STDERR_TO_DEV_NULL,
+                      Glib::SlotSpawnChildSetup(), &started);
+    int status = 0;
+    if (eventually([&] { return waitpid(started, &status, WNOHANG) == started; }, limit))
+        return status == 0;
+    ::kill(started, SIGKILL);
+    waitpid(started, &status, 0);
+    return false;
 }
 
 void RunningApp::closeMainWindow() const {

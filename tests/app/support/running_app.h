@@ -60,6 +60,12 @@ public:
     /// Waits for the program to end by itself, as after Quit. True when it ended well; false too when it still runs.
     bool endsWell();
 
+    /// Hands the files over as a file manager does, by starting the program again with them (without any, as the
+    /// desktop's menu starts it), once the program is the one that takes what a second start is given: a program
+    /// started just before may not be so yet, and the second start would then be the program, and the first one hand
+    /// itself over to it. False, with the second start ended, where either is not so within `limit`.
+    bool handOver(const std::vector<std::filesystem::path>& files,
+                  std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
     /// Asks the main window to close, as its close button does, whichever window has the keyboard.
     void closeMainWindow() const;
     /// A key as xdotool names it, such as "ctrl+b".
@@ -139,6 +145,7 @@ private:
     /// Where the text stands on the screen, or the letters of it alone; null when it is not shown.
     std::unique_ptr<AtspiRect, void (*)(void*)> placeOf(const std::string& text, bool ofLetters) const;
 
+    std::filesystem::path program_;
     pid_t pid_ = 0;
     std::unique_ptr<std::string> selected_ = std::make_unique<std::string>();
     std::unique_ptr<AtspiEventListener, void (*)(AtspiEventListener*)> selections_{nullptr, nullptr};
