@@ -443,8 +443,8 @@ function runInlineTextsOn() {
 /// one, which a screen reader then reads twice; laid out from the left, it answers with the line alone. Each such block
 /// of lines alone is laid out from the left with its words in one span of its own direction, which draws every line as
 /// the block did, its alignment kept on the side where its lines begin. A block whose sides, first line's indent or
-/// justified lines would change with its direction is left as it is, and so is one that holds words of a left-to-right
-/// script: laid out from the left, its lines break in other places.
+/// justified lines would change with its direction is left as it is, and so is one whose spaces are kept, or that holds
+/// words of a left-to-right script: laid out from the left, its lines break in other places.
 function layRightToLeftLinesFromTheLeft() {
     // The page is right to left only where the body or an element of the book has a direction.
     if (getComputedStyle(document.body).direction !== "rtl" && !document.querySelector('[dir]:not([dir="ltr" i])'))
@@ -474,6 +474,8 @@ function layRightToLeftLinesFromTheLeft() {
         if (style.direction !== "rtl" || !isLines || parseFloat(style.textIndent) !== 0) continue;
         // A justified line that cannot be stretched, as one of a single word, goes to the side where lines begin.
         if (style.textAlign === "justify" || leftToRightLetter.test(block.textContent)) continue;
+        // Spaces that are kept stand at the other end of a line that breaks after them.
+        if (/^(pre|pre-wrap|break-spaces)$/.test(style.whiteSpace)) continue;
         const { textAlign } = style;
         changed.push({ block, sides: sides(style), textAlign, styleAttribute: block.getAttribute("style") });
     }

@@ -325,7 +325,7 @@ TEST_F(ReaderPage, ARightToLeftBlockOfLinesIsLaidOutFromTheLeftAndDrawnAsBeforeA
     ASSERT_TRUE(page.becomes("document.body.dir === 'auto'"));
     // Each block's style, whether English words stand among its Hebrew ones, and whether it is laid out from the left:
     // not where its sides, its first line, its justified lines or its direction would change, nor where its lines
-    // would break elsewhere.
+    // would break elsewhere. Kept spaces are drawn as before on a line of their own; wrapped, they are not.
     const std::tuple<const char*, bool, bool> blocks[] = {
         {"", false, true},
         {"text-align: center; padding-right: 3em", false, true},
@@ -337,6 +337,8 @@ TEST_F(ReaderPage, ARightToLeftBlockOfLinesIsLaidOutFromTheLeftAndDrawnAsBeforeA
         {"border-inline-end: 5px solid", false, false},
         {"direction: ltr", false, false},
         {"display: list-item; list-style-position: inside", false, false},
+        {"white-space: pre-wrap; width: 60vw", false, false},
+        {"white-space: break-spaces; width: 7em", false, false},
         {"", true, false},
     };
     std::string made;
