@@ -3,6 +3,7 @@
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "platform/gobject_ptr.h"
+#include "platform/pdf_glyph_ink.h"
 #include "platform/pdf_text_map.h"
 
 #include <Catalog.h>
@@ -440,6 +441,7 @@ public:
         float slope = 0;
         /// That the file ties it to, or -1.
         std::int32_t block = -1;
+        std::optional<PdfRect> ink;
     };
 
     /// The room of the lists that a reading notes a page's glyphs in, kept from page to page.
@@ -451,6 +453,7 @@ public:
         std::vector<Glyph> glyphs;
         /// Of the fonts of the file read so far.
         std::vector<FontTextMap> fontTextMaps;
+        std::unique_ptr<GlyphInkReader> inks = std::make_unique<GlyphInkReader>();
     };
 
     /// Takes the room of its lists from `rooms`, and gives it back as it goes.
@@ -459,8 +462,8 @@ public:
           textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
           glyphs_(std::move(rooms.glyphs)) {}
     ~WordReader() override {
-        rooms_ = {std::move(spaces_), std::move(textless_), std::move(advances_),
-                  std::move(dots_),   std::move(glyphs_),   std::move(rooms_.fontTextMaps)};
+        rooms_ = {std::move(spaces_), std::move(textless_),           std::move(advances_),  std::move(dots_),
+                  std::move(glyphs_), std::move(rooms_.fontTextMaps), std::move(rooms_.inks)};
     }
     WordReader(const WordReader&) = delete;
     WordReader& operator=(const WordReader&) = delete;
@@ -531,7 +534,7 @@ public:
             if (dx != 0 || dy != 0)
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
-        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
+        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock(), inkOf(state, x, y, code)});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -553,10 +556,19 @@ public:
             // A space given for no glyph at all, which Poppler drops.
             if (replacement_->space && glyphs_.size() == replacement_->first)
                 unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
+            // The ink of the glyphs that it stands in for, where each is known.
+            const auto replaced = glyphs_.begin() + static_cast<std::ptrdiff_t>(replacement_->first);
+            std::optional<PdfRect> ink;
+            if (replaced != glyphs_.end() &&
+                std::all_of(replaced, glyphs_.end(), [](const Glyph& glyph) { return glyph.ink.has_value(); })) {
+                ink = *replaced->ink;
+                for (auto glyph = replaced + 1; glyph != glyphs_.end(); ++glyph)
+                    ink = ink->enclosing(*glyph->ink);
+            }
             glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
                 glyphs_.push_back(
-                    {replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
+                    {replacement_->position, replacement_->length, replacement_->slope, replacement_->block, ink});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
                 if (replacement_->extent && replacement_->length > 1)
                     replaced_.push_back(
@@ -670,6 +682,23 @@ public:
         }
     }
 
+    /// Gives each character of the word the ink of the glyph that it stands for, where the glyphs drawn in its place
+    /// are those that its characters stand for.
+    void inkGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) {
+        const auto first = firstGlyphOf(word);
+        const int end = word.getCharPos() + word.getCharLen();
+        std::size_t count = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
+            count += static_cast<std::size_t>(std::max(glyph->length, 0));
+        if (count != characters.size())
+            return;
+        std::size_t at = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
+            for (int letter = 0; letter < glyph->length; ++letter)
+                characters[at++].ink = glyph->ink;
+        }
+    }
+
     /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
     /// box reaches as far as the letter's own advance.
     void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) {
@@ -732,6 +761,29 @@ private:
     }
 
     std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
+
+    /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen.
+    std::optional<PdfRect> inkOf(GfxState* state, double x, double y, CharCode code) {
+        const std::shared_ptr<GfxFont>& font = state->getFont();
+        if (!font)
+            return std::nullopt;
+        const std::optional<GlyphInk> ink = rooms_.inks->inkOf(*font, xref_, code);
+        if (!ink)
+            return std::nullopt;
+        double penX = 0;
+        double penY = 0;
+        state->transform(x, y, &penX, &penY);
+        const auto reach = [&](float height) {
+            double alongX = 0;
+            double alongY = 0;
+            state->textTransformDelta(0, height * state->getFontSize(), &alongX, &alongY);
+            double pageX = 0;
+            double pageY = 0;
+            state->transformDelta(alongX, alongY, &pageX, &pageY);
+            return PdfRect{penX + pageX, penY + pageY, penX + pageX, penY + pageY};
+        };
+        return reach(ink->top).enclosing(reach(ink->bottom));
+    }
 
     /// Opens the contents that name their properties, of which Poppler tells nothing, up to the next that it tells of:
     /// their text is drawn after them.
@@ -1054,6 +1106,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
         read.baseline = read.rotation % 2 == 0 ? PdfRect{first.left, base, first.left, base}
                                                : PdfRect{base, first.top, base, first.top};
         reader.markGlyphs(word, read.characters);
+        reader.inkGlyphs(word, read.characters);
         reader.reachPastMarks(word, read.characters);
     }
     text.spaces = reader.takeSpaces();

@@ -76,6 +76,10 @@ struct PdfCharacter {
     /// The block of the document's structure, as a paragraph, a heading, an item of a list or a cell of a table, that
     /// the file ties the character to, numbered through the whole file; -1 where the file ties it to none.
     std::int32_t block = -1;
+    /// Where the glyph's ink reaches across its line, from its top to its bottom as the font's program draws it,
+    /// where the file embeds that program: of no width, at the pen. The box reaches from the font's ascent to its
+    /// descent, whatever the glyph draws. The same for each letter of a glyph of several.
+    std::optional<PdfRect> ink;
 };
 
 /// What Poppler takes for a word: characters drawn close together in one font, in the order in which they are drawn.
@@ -131,8 +135,11 @@ struct PdfPageText {
     template <class Move>
     void moveEveryPlace(const Move& move) {
         for (PdfWord& word : words) {
-            for (PdfCharacter& character : word.characters)
+            for (PdfCharacter& character : word.characters) {
                 character.box = move(character.box);
+                if (character.ink)
+                    character.ink = move(*character.ink);
+            }
             if (word.baseline)
                 word.baseline = move(*word.baseline);
         }

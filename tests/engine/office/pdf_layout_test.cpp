@@ -7,6 +7,7 @@
 #include <poppler.h>
 #include <ust/load.h>
 
+#include <map>
 #include <sstream>
 
 namespace ust {
@@ -228,6 +229,53 @@ TEST(PdfWords, MarkTheLettersOfAGlyphOnlyWhereTheyAreThoseDrawn) {
         }
     }
     EXPECT_EQ(letters, U"لالاب");
+}
+
+/// Where the file embeds its fonts' programs, each glyph's ink reaches as the program draws it, whatever the box that
+/// the font's ascent and descent give it: TeX's letters of one font, whose boxes are alike, reach up to their x-height
+/// or to their ascenders and down to the baseline or past it; LuaTeX's Arabic letters with marks stacked over them
+/// reach above their boxes. A font that the file does not embed tells no ink.
+TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
+    const auto read = [](const char* name) {
+        auto opened = platform::PdfFile::openContents(
+            test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / name), "");
+        return std::get<platform::PdfFile>(opened).readPage(0).value();
+    };
+    // Of each letter, how far below its box's top its ink begins and how far above its box's bottom it ends.
+    std::map<char32_t, std::pair<double, double>> latin;
+    double size = 0;
+    for (const platform::PdfWord& word : read("para-latex.pdf").words) {
+        for (const platform::PdfCharacter& character : word.characters) {
+            ASSERT_TRUE(character.ink) << static_cast<std::uint32_t>(character.code);
+            EXPECT_LE(character.ink->top, character.ink->bottom);
+            latin.emplace(character.code, std::pair(character.ink->top - character.box.top,
+                                                    character.box.bottom - character.ink->bottom));
+            size = character.box.height();
+        }
+    }
+    // Boxed alike, inked apart.
+    EXPECT_GT(latin.at(U'x').first - latin.at(U'l').first, 0.2 * size) << "l reaches higher";
+    EXPECT_NEAR(latin.at(U'x').second, latin.at(U'l').second, 0.05 * size) << "both stand on the baseline";
+    EXPECT_GT(latin.at(U'x').second, 0.1 * size) << "x reaches down to its baseline alone";
+    EXPECT_GT(latin.at(U'x').second - latin.at(U'g').second, 0.15 * size) << "g reaches below it";
+
+    std::size_t aboveBoxes = 0;
+    for (const platform::PdfWord& word : read("para-lualatex-arabic-pointed.pdf").words) {
+        for (const platform::PdfCharacter& character : word.characters) {
+            ASSERT_TRUE(character.ink) << static_cast<std::uint32_t>(character.code);
+            aboveBoxes += character.ink->top < character.box.top - 0.1 * character.box.height() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(aboveBoxes, 10u);
+
+    auto opened =
+        platform::PdfFile::openContents(test::Pdf{.pages = {{.drawing = "BT/F 10 Tf 72 700 Td(lx)Tj ET"}}}.bytes(), "");
+    const platform::PdfPageText page = std::get<platform::PdfFile>(opened).readPage(0).value();
+    ASSERT_FALSE(page.words.empty());
+    for (const platform::PdfWord& word : page.words) {
+        for (const platform::PdfCharacter& character : word.characters)
+            EXPECT_FALSE(character.ink);
+    }
 }
 
 /// A book that loses its end, as a broken download does, opens as far as it can be read and is told as damaged; so is
