@@ -694,8 +694,9 @@ public:
             return;
         std::size_t at = 0;
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
-            for (int letter = 0; letter < glyph->length; ++letter)
-                characters[at++].ink = glyph->ink;
+            for (int letter = 0; letter < glyph->length; ++letter, ++at)
+                characters[at].ink =
+                    glyph->ink && glyph->ink->left > glyph->ink->right ? characters[at].box : glyph->ink;
         }
     }
 
@@ -762,7 +763,8 @@ private:
 
     std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
 
-    /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen.
+    /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen; a
+    /// rectangle that holds nothing, ending before it begins, where the glyph's box holds its ink.
     std::optional<PdfRect> inkOf(GfxState* state, double x, double y, CharCode code) {
         const std::shared_ptr<GfxFont>& font = state->getFont();
         if (!font)
@@ -770,6 +772,8 @@ private:
         const std::optional<GlyphInk> ink = rooms_.inks->inkOf(*font, xref_, code);
         if (!ink)
             return std::nullopt;
+        if (ink->withinBox)
+            return PdfRect{INFINITY, INFINITY, -INFINITY, -INFINITY};
         double penX = 0;
         double penY = 0;
         state->transform(x, y, &penX, &penY);

@@ -33,13 +33,23 @@ struct GlyphInkReader::Fonts {
         FT_Face face = nullptr;
         /// Of a font of one byte a code whose program is a TrueType one: the glyph that each code draws.
         std::vector<int> glyphOfCode;
-        std::unordered_map<unsigned, std::optional<GlyphInk>> glyphs;
+        /// Whether no glyph reaches past the ascent and descent that the file gives the font.
+        bool withinBoxes = false;
+        /// By code, as far as the highest code read: whether it was read, and what was found.
+        struct Read {
+            bool read = false;
+            std::optional<GlyphInk> ink;
+        };
+        std::vector<Read> glyphs;
     };
 
     FT_Library library = nullptr;
     std::size_t programBytes = 0;
     /// None where the font's program cannot be read.
     std::unordered_map<Ref, std::unique_ptr<Font>, RefHash> fonts;
+    /// The font asked for last: a page draws most of its glyphs in one font after another.
+    Ref lastRef = Ref::INVALID();
+    Font* last = nullptr;
 
     ~Fonts() {
         for (auto& [ref, font] : fonts) {
@@ -51,6 +61,16 @@ struct GlyphInkReader::Fonts {
     }
 
     Font* open(GfxFont& font, XRef* xref) {
+        const Ref id = *font.getID();
+        if (id == lastRef)
+            return last;
+        Font* opened = find(font, xref);
+        lastRef = id;
+        last = opened;
+        return opened;
+    }
+
+    Font* find(GfxFont& font, XRef* xref) {
         const Ref id = *font.getID();
         if (const auto known = fonts.find(id); known != fonts.end())
             return known->second.get();
@@ -88,6 +108,13 @@ struct GlyphInkReader::Fonts {
             read->glyphOfCode.assign(map, map + 256);
             gfree(map);
         }
+        // The file boxes each glyph from the font's ascent to its descent; the program's box of all its glyphs tells
+        // whether any of them reaches past those by more than an accent over a capital may, as Computer Modern's
+        // reach: such ink could not push two lines apart, and the glyphs' own extents are not read.
+        const double em = read->face->units_per_EM;
+        constexpr double accentsReach = 0.1;
+        read->withinBoxes = read->face->bbox.yMax / em <= font.getAscent() + accentsReach &&
+                            read->face->bbox.yMin / em >= font.getDescent() - accentsReach;
         opened = std::move(read);
         return opened.get();
     }
@@ -126,8 +153,10 @@ std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, XRef* xref, unsi
     Fonts::Font* font = fonts_->open(gfxFont, xref);
     if (!font)
         return std::nullopt;
-    if (const auto known = font->glyphs.find(code); known != font->glyphs.end())
-        return known->second;
+    if (font->withinBoxes)
+        return GlyphInk{.withinBox = true};
+    if (code < font->glyphs.size() && font->glyphs[code].read)
+        return font->glyphs[code].ink;
     std::optional<GlyphInk> ink;
     const std::optional<unsigned> glyph = Fonts::glyphOf(gfxFont, *font, code);
     if (glyph && *glyph < static_cast<unsigned>(font->face->num_glyphs) &&
@@ -139,8 +168,11 @@ std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, XRef* xref, unsi
         if (metrics.height == 0)
             ink = GlyphInk{};
     }
-    if (font->glyphs.size() < mostGlyphs)
-        font->glyphs.emplace(code, ink);
+    if (code < mostGlyphs) {
+        if (code >= font->glyphs.size())
+            font->glyphs.resize(code + 1);
+        font->glyphs[code] = {true, ink};
+    }
     return ink;
 }
 

@@ -16,6 +16,10 @@ namespace ust::platform {
 struct GlyphInk {
     float top = 0;
     float bottom = 0;
+    /// Whether no glyph of its font reaches past the font's ascent or descent by more than a tenth of its size, as
+    /// the font's program tells of all of them at once: the glyph's box is taken for its ink, and its own extent is not
+    /// read.
+    bool withinBox = false;
 };
 
 class GlyphInkReader {

@@ -234,7 +234,8 @@ TEST(PdfWords, MarkTheLettersOfAGlyphOnlyWhereTheyAreThoseDrawn) {
 /// Where the file embeds its fonts' programs, each glyph's ink reaches as the program draws it, whatever the box that
 /// the font's ascent and descent give it: TeX's letters of one font, whose boxes are alike, reach up to their x-height
 /// or to their ascenders and down to the baseline or past it; LuaTeX's Arabic letters with marks stacked over them
-/// reach above their boxes. A font that the file does not embed tells no ink.
+/// reach above their boxes. Where no glyph of a font reaches past its box by more than an accent may, as Computer
+/// Modern's, the box stands for its ink. A font that the file does not embed tells no ink.
 TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
     const auto read = [](const char* name) {
         auto opened = platform::PdfFile::openContents(
@@ -244,7 +245,7 @@ TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
     // Of each letter, how far below its box's top its ink begins and how far above its box's bottom it ends.
     std::map<char32_t, std::pair<double, double>> latin;
     double size = 0;
-    for (const platform::PdfWord& word : read("para-latex.pdf").words) {
+    for (const platform::PdfWord& word : read("ligatures-latex-t1-lmodern.pdf").words) {
         for (const platform::PdfCharacter& character : word.characters) {
             ASSERT_TRUE(character.ink) << static_cast<std::uint32_t>(character.code);
             EXPECT_LE(character.ink->top, character.ink->bottom);
@@ -254,10 +255,17 @@ TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
         }
     }
     // Boxed alike, inked apart.
-    EXPECT_GT(latin.at(U'x').first - latin.at(U'l').first, 0.2 * size) << "l reaches higher";
-    EXPECT_NEAR(latin.at(U'x').second, latin.at(U'l').second, 0.05 * size) << "both stand on the baseline";
-    EXPECT_GT(latin.at(U'x').second, 0.1 * size) << "x reaches down to its baseline alone";
-    EXPECT_GT(latin.at(U'x').second - latin.at(U'g').second, 0.15 * size) << "g reaches below it";
+    EXPECT_GT(latin.at(U'o').first - latin.at(U'l').first, 0.15 * size) << "l reaches higher";
+    EXPECT_NEAR(latin.at(U'o').second, latin.at(U'l').second, 0.05 * size) << "both stand on the baseline";
+    EXPECT_GT(latin.at(U'o').second, 0.1 * size) << "o reaches down to its baseline alone";
+    EXPECT_GT(latin.at(U'o').second - latin.at(U'y').second, 0.1 * size) << "y reaches below it";
+    for (const platform::PdfWord& word : read("para-latex.pdf").words) {
+        for (const platform::PdfCharacter& character : word.characters) {
+            ASSERT_TRUE(character.ink) << static_cast<std::uint32_t>(character.code);
+            EXPECT_EQ(character.ink->top, character.box.top) << static_cast<std::uint32_t>(character.code);
+            EXPECT_EQ(character.ink->bottom, character.box.bottom) << static_cast<std::uint32_t>(character.code);
+        }
+    }
 
     std::size_t aboveBoxes = 0;
     for (const platform::PdfWord& word : read("para-lualatex-arabic-pointed.pdf").words) {
