@@ -662,12 +662,11 @@ public:
     std::vector<PdfDot> takeDots() { return takeKeepingRoom(dots_); }
     std::vector<PdfRect> takeUnseenSpaces() { return std::exchange(unseenSpaces_, {}); }
 
-    /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
-    /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
-    /// place, as when it leaves out a glyph drawn off the page, none is marked.
+    /// Marks the characters of a word that continue the glyph before them, and gives each the ink of the glyph that
+    /// it stands for. Poppler gives each letter of a glyph as a character of its own, in the order of drawing; where
+    /// its characters are not those of the glyphs drawn in its place, as when it leaves out a glyph drawn off the
+    /// page, none is marked.
     void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) {
-        if (!severalLetters_)
-            return;
         const auto first = firstGlyphOf(word);
         const int end = word.getCharPos() + word.getCharLen();
         std::size_t count = 0;
@@ -677,26 +676,11 @@ public:
             return;
         std::size_t at = 0;
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
-            for (int letter = 0; letter < glyph->length; ++letter)
-                characters[at++].continuesGlyph = letter > 0;
-        }
-    }
-
-    /// Gives each character of the word the ink of the glyph that it stands for, where the glyphs drawn in its place
-    /// are those that its characters stand for.
-    void inkGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) {
-        const auto first = firstGlyphOf(word);
-        const int end = word.getCharPos() + word.getCharLen();
-        std::size_t count = 0;
-        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
-            count += static_cast<std::size_t>(std::max(glyph->length, 0));
-        if (count != characters.size())
-            return;
-        std::size_t at = 0;
-        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
-            for (int letter = 0; letter < glyph->length; ++letter, ++at)
-                characters[at].ink =
-                    glyph->ink && glyph->ink->left > glyph->ink->right ? characters[at].box : glyph->ink;
+            for (int letter = 0; letter < glyph->length; ++letter, ++at) {
+                PdfCharacter& character = characters[at];
+                character.continuesGlyph = severalLetters_ && letter > 0;
+                character.ink = glyph->ink && glyph->ink->left > glyph->ink->right ? character.box : glyph->ink;
+            }
         }
     }
 
@@ -1110,7 +1094,6 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
         read.baseline = read.rotation % 2 == 0 ? PdfRect{first.left, base, first.left, base}
                                                : PdfRect{base, first.top, base, first.top};
         reader.markGlyphs(word, read.characters);
-        reader.inkGlyphs(word, read.characters);
         reader.reachPastMarks(word, read.characters);
     }
     text.spaces = reader.takeSpaces();
