@@ -162,8 +162,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     box.words.reserve(1 + static_cast<std::size_t>(std::ranges::count(run, U' ', &platform::PdfCharacter::code)));
     // Of its letters alone, without their marks.
     std::optional<PdfRect> letters;
-    // Of all its glyphs, while each of them is known.
-    std::optional<PdfRect> ink;
+    // Of all its glyphs, while each of them is known: the top and the bottom.
+    std::optional<std::pair<double, double>> ink;
     bool inked = true;
     // The feet of its letters, once they stand on more than one: most runs stand on one, which needs no room.
     thread_local std::vector<double> footRoom;
@@ -220,9 +220,12 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         word.left = std::min(word.left, static_cast<float>(rect.left));
         word.right = std::max(word.right, static_cast<float>(rect.right));
         box.rect = enclosing(box.rect, rect);
-        inked = inked && character.ink;
-        if (inked)
-            ink = ink ? enclosing(*ink, *character.ink) : *character.ink;
+        inked = inked && character.inked();
+        if (inked) {
+            const double top = rect.top + character.inkBelowTop;
+            const double bottom = rect.bottom - character.inkAboveBottom;
+            ink = ink ? std::pair(std::min(ink->first, top), std::max(ink->second, bottom)) : std::pair(top, bottom);
+        }
         if (character.code < 0x300 || (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0) {
             letters = letters ? enclosing(*letters, rect) : rect;
             if (oneFoot && (onFirstFoot == 0 || rect.bottom == firstFoot)) {
@@ -265,8 +268,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     }
     if (inked && ink) {
         box.inked = true;
-        box.inkBelowTop = static_cast<float>(ink->top - box.rect.top);
-        box.inkAboveBottom = static_cast<float>(box.rect.bottom - ink->bottom);
+        box.inkBelowTop = static_cast<float>(ink->first - box.rect.top);
+        box.inkAboveBottom = static_cast<float>(box.rect.bottom - ink->second);
     }
     return box;
 }

@@ -674,14 +674,33 @@ public:
             count += static_cast<std::size_t>(std::max(glyph->length, 0));
         if (count != characters.size())
             return;
+        const int rotation = word.getRotation();
         std::size_t at = 0;
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
             for (int letter = 0; letter < glyph->length; ++letter, ++at) {
                 PdfCharacter& character = characters[at];
                 character.continuesGlyph = severalLetters_ && letter > 0;
-                character.ink = glyph->ink && glyph->ink->left > glyph->ink->right ? character.box : glyph->ink;
+                if (glyph->ink)
+                    inkWithin(character, *glyph->ink, rotation);
             }
         }
+    }
+
+    /// Notes where the ink stands within the character's box, across its line as the glyph stands: its top faces up
+    /// the page on a line that runs from the left, right on one that runs down.
+    static void inkWithin(PdfCharacter& character, const PdfRect& ink, int rotation) {
+        const PdfRect& box = character.box;
+        // Where the box holds the ink.
+        if (ink.left > ink.right) {
+            character.inkBelowTop = character.inkAboveBottom = 0;
+            return;
+        }
+        const auto [belowTop, aboveBottom] = rotation == 1   ? std::pair(box.right - ink.right, ink.left - box.left)
+                                             : rotation == 2 ? std::pair(box.bottom - ink.bottom, ink.top - box.top)
+                                             : rotation == 3 ? std::pair(ink.left - box.left, box.right - ink.right)
+                                                             : std::pair(ink.top - box.top, box.bottom - ink.bottom);
+        character.inkBelowTop = static_cast<float>(belowTop);
+        character.inkAboveBottom = static_cast<float>(aboveBottom);
     }
 
     /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the

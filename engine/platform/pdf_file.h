@@ -6,6 +6,7 @@
 #include "foundation/room_pool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,10 +77,14 @@ struct PdfCharacter {
     /// The block of the document's structure, as a paragraph, a heading, an item of a list or a cell of a table, that
     /// the file ties the character to, numbered through the whole file; -1 where the file ties it to none.
     std::int32_t block = -1;
-    /// Where the glyph's ink reaches across its line, from its top to its bottom as the font's program draws it,
-    /// where the file embeds that program: of no width, at the pen. The box reaches from the font's ascent to its
-    /// descent, whatever the glyph draws. The same for each letter of a glyph of several.
-    std::optional<PdfRect> ink;
+    /// Where the file embeds the font's program: how far below the top of the box the glyph's ink begins and how far
+    /// above its bottom it ends, across its line as the glyph stands, in points, negative where the ink reaches past
+    /// the box, which reaches from the font's ascent to its descent whatever the glyph draws. The same for each letter
+    /// of a glyph of several. Not a number where the file tells no ink.
+    float inkBelowTop = NAN;
+    float inkAboveBottom = NAN;
+
+    bool inked() const { return !std::isnan(inkBelowTop); }
 };
 
 /// What Poppler takes for a word: characters drawn close together in one font, in the order in which they are drawn.
@@ -135,11 +140,8 @@ struct PdfPageText {
     template <class Move>
     void moveEveryPlace(const Move& move) {
         for (PdfWord& word : words) {
-            for (PdfCharacter& character : word.characters) {
+            for (PdfCharacter& character : word.characters)
                 character.box = move(character.box);
-                if (character.ink)
-                    character.ink = move(*character.ink);
-            }
             if (word.baseline)
                 word.baseline = move(*word.baseline);
         }

@@ -247,10 +247,9 @@ TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
     double size = 0;
     for (const platform::PdfWord& word : read("ligatures-latex-t1-lmodern.pdf").words) {
         for (const platform::PdfCharacter& character : word.characters) {
-            ASSERT_TRUE(character.ink) << static_cast<std::uint32_t>(character.code);
-            EXPECT_LE(character.ink->top, character.ink->bottom);
-            latin.emplace(character.code, std::pair(character.ink->top - character.box.top,
-                                                    character.box.bottom - character.ink->bottom));
+            ASSERT_TRUE(character.inked()) << static_cast<std::uint32_t>(character.code);
+            EXPECT_LE(character.inkBelowTop + character.inkAboveBottom, character.box.height());
+            latin.emplace(character.code, std::pair(character.inkBelowTop, character.inkAboveBottom));
             size = character.box.height();
         }
     }
@@ -261,17 +260,16 @@ TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
     EXPECT_GT(latin.at(U'o').second - latin.at(U'y').second, 0.1 * size) << "y reaches below it";
     for (const platform::PdfWord& word : read("para-latex.pdf").words) {
         for (const platform::PdfCharacter& character : word.characters) {
-            ASSERT_TRUE(character.ink) << static_cast<std::uint32_t>(character.code);
-            EXPECT_EQ(character.ink->top, character.box.top) << static_cast<std::uint32_t>(character.code);
-            EXPECT_EQ(character.ink->bottom, character.box.bottom) << static_cast<std::uint32_t>(character.code);
+            EXPECT_EQ(character.inkBelowTop, 0) << static_cast<std::uint32_t>(character.code);
+            EXPECT_EQ(character.inkAboveBottom, 0) << static_cast<std::uint32_t>(character.code);
         }
     }
 
     std::size_t aboveBoxes = 0;
     for (const platform::PdfWord& word : read("para-lualatex-arabic-pointed.pdf").words) {
         for (const platform::PdfCharacter& character : word.characters) {
-            ASSERT_TRUE(character.ink) << static_cast<std::uint32_t>(character.code);
-            aboveBoxes += character.ink->top < character.box.top - 0.1 * character.box.height() ? 1 : 0;
+            ASSERT_TRUE(character.inked()) << static_cast<std::uint32_t>(character.code);
+            aboveBoxes += character.inkBelowTop < -0.1 * character.box.height() ? 1 : 0;
         }
     }
     EXPECT_GT(aboveBoxes, 10u);
@@ -282,7 +280,7 @@ TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
     ASSERT_FALSE(page.words.empty());
     for (const platform::PdfWord& word : page.words) {
         for (const platform::PdfCharacter& character : word.characters)
-            EXPECT_FALSE(character.ink);
+            EXPECT_FALSE(character.inked());
     }
 }
 
