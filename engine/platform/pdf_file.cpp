@@ -441,7 +441,6 @@ public:
         float slope = 0;
         /// That the file ties it to, or -1.
         std::int32_t block = -1;
-        std::optional<PdfRect> ink;
     };
 
     /// The room of the lists that a reading notes a page's glyphs in, kept from page to page.
@@ -451,19 +450,21 @@ public:
         std::vector<PdfRect> advances;
         std::vector<PdfDot> dots;
         std::vector<Glyph> glyphs;
-        /// Of the fonts of the file read so far.
+        std::vector<std::pair<std::size_t, PdfRect>> inks;
+        /// Of the fonts of the file read so far, and their programs.
         std::vector<FontTextMap> fontTextMaps;
-        std::unique_ptr<GlyphInkReader> inks = std::make_unique<GlyphInkReader>();
+        std::unique_ptr<GlyphInkReader> inkReader = std::make_unique<GlyphInkReader>();
     };
 
     /// Takes the room of its lists from `rooms`, and gives it back as it goes.
     explicit WordReader(Rooms& rooms)
         : TextOutputDev(nullptr, false, 0, true, false), rooms_(rooms), spaces_(std::move(rooms.spaces)),
           textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
-          glyphs_(std::move(rooms.glyphs)) {}
+          glyphs_(std::move(rooms.glyphs)), inks_(std::move(rooms.inks)) {}
     ~WordReader() override {
-        rooms_ = {std::move(spaces_), std::move(textless_),           std::move(advances_),  std::move(dots_),
-                  std::move(glyphs_), std::move(rooms_.fontTextMaps), std::move(rooms_.inks)};
+        rooms_ = {
+            std::move(spaces_), std::move(textless_), std::move(advances_),           std::move(dots_),
+            std::move(glyphs_), std::move(inks_),     std::move(rooms_.fontTextMaps), std::move(rooms_.inkReader)};
     }
     WordReader(const WordReader&) = delete;
     WordReader& operator=(const WordReader&) = delete;
@@ -477,6 +478,7 @@ public:
         advances_.clear();
         dots_.clear();
         glyphs_.clear();
+        inks_.clear();
         replacement_.reset();
         severalLetters_ = false;
         movedBack_.clear();
@@ -534,7 +536,9 @@ public:
             if (dx != 0 || dy != 0)
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
-        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock(), inkOf(state, x, y, code)});
+        if (const std::optional<PdfRect> ink = inkOf(state, x, y, code))
+            inks_.emplace_back(glyphs_.size(), *ink);
+        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -557,18 +561,22 @@ public:
             if (replacement_->space && glyphs_.size() == replacement_->first)
                 unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
             // The ink of the glyphs that it stands in for, where each is known.
-            const auto replaced = glyphs_.begin() + static_cast<std::ptrdiff_t>(replacement_->first);
+            const auto replaced =
+                std::ranges::lower_bound(inks_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
             std::optional<PdfRect> ink;
-            if (replaced != glyphs_.end() &&
-                std::all_of(replaced, glyphs_.end(), [](const Glyph& glyph) { return glyph.ink.has_value(); })) {
-                ink = *replaced->ink;
-                for (auto glyph = replaced + 1; glyph != glyphs_.end(); ++glyph)
-                    ink = ink->enclosing(*glyph->ink);
+            if (replaced != inks_.end() &&
+                inks_.end() - replaced == static_cast<std::ptrdiff_t>(glyphs_.size() - replacement_->first)) {
+                ink = replaced->second;
+                for (auto glyph = replaced + 1; glyph != inks_.end(); ++glyph)
+                    ink = ink->enclosing(glyph->second);
             }
+            inks_.erase(replaced, inks_.end());
             glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
+                if (ink)
+                    inks_.emplace_back(glyphs_.size(), *ink);
                 glyphs_.push_back(
-                    {replacement_->position, replacement_->length, replacement_->slope, replacement_->block, ink});
+                    {replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
                 if (replacement_->extent && replacement_->length > 1)
                     replaced_.push_back(
@@ -667,6 +675,8 @@ public:
     /// its characters are not those of the glyphs drawn in its place, as when it leaves out a glyph drawn off the
     /// page, none is marked.
     void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) {
+        if (!severalLetters_ && inks_.empty())
+            return;
         const auto first = firstGlyphOf(word);
         const int end = word.getCharPos() + word.getCharLen();
         std::size_t count = 0;
@@ -675,13 +685,19 @@ public:
         if (count != characters.size())
             return;
         const int rotation = word.getRotation();
+        auto ink = std::ranges::lower_bound(inks_, static_cast<std::size_t>(first - glyphs_.begin()), {},
+                                            &std::pair<std::size_t, PdfRect>::first);
         std::size_t at = 0;
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
+            const auto index = static_cast<std::size_t>(glyph - glyphs_.begin());
+            while (ink != inks_.end() && ink->first < index)
+                ++ink;
+            const bool inked = ink != inks_.end() && ink->first == index;
             for (int letter = 0; letter < glyph->length; ++letter, ++at) {
                 PdfCharacter& character = characters[at];
                 character.continuesGlyph = severalLetters_ && letter > 0;
-                if (glyph->ink)
-                    inkWithin(character, *glyph->ink, rotation);
+                if (inked)
+                    inkWithin(character, ink->second, rotation);
             }
         }
     }
@@ -772,7 +788,7 @@ private:
         const std::shared_ptr<GfxFont>& font = state->getFont();
         if (!font)
             return std::nullopt;
-        const std::optional<GlyphInk> ink = rooms_.inks->inkOf(*font, xref_, code);
+        const std::optional<GlyphInk> ink = rooms_.inkReader->inkOf(*font, xref_, code);
         if (!ink)
             return std::nullopt;
         if (ink->withinBox)
@@ -972,6 +988,8 @@ private:
     std::vector<PdfDot> dots_;
     std::vector<PdfRect> unseenSpaces_;
     std::vector<Glyph> glyphs_;
+    /// Where the ink of each glyph that the file tells it of reaches, by its place among them.
+    std::vector<std::pair<std::size_t, PdfRect>> inks_;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
