@@ -479,6 +479,7 @@ public:
         dots_.clear();
         glyphs_.clear();
         inks_.clear();
+        inkFont_ = nullptr;
         replacement_.reset();
         severalLetters_ = false;
         movedBack_.clear();
@@ -785,8 +786,16 @@ private:
     /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen; a
     /// rectangle that holds nothing, ending before it begins, where the glyph's box holds its ink.
     std::optional<PdfRect> inkOf(GfxState* state, double x, double y, CharCode code) {
-        const std::shared_ptr<GfxFont>& font = state->getFont();
+        GfxFont* font = state->getFont().get();
         if (!font)
+            return std::nullopt;
+        // Most glyphs are drawn in the font of the glyph before.
+        if (font != inkFont_ || !(*font->getID() == inkFontId_)) {
+            inkFont_ = font;
+            inkFontId_ = *font->getID();
+            inkFontTells_ = rooms_.inkReader->tellsInk(*font, xref_);
+        }
+        if (!inkFontTells_)
             return std::nullopt;
         const std::optional<GlyphInk> ink = rooms_.inkReader->inkOf(*font, xref_, code);
         if (!ink)
@@ -990,6 +999,10 @@ private:
     std::vector<Glyph> glyphs_;
     /// Where the ink of each glyph that the file tells it of reaches, by its place among them.
     std::vector<std::pair<std::size_t, PdfRect>> inks_;
+    /// The font of the glyph drawn last, and whether the file tells the ink of its glyphs.
+    const GfxFont* inkFont_ = nullptr;
+    Ref inkFontId_ = Ref::INVALID();
+    bool inkFontTells_ = false;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;

@@ -149,6 +149,10 @@ struct GlyphInkReader::Fonts {
 GlyphInkReader::GlyphInkReader() : fonts_(std::make_unique<Fonts>()) {}
 GlyphInkReader::~GlyphInkReader() = default;
 
+bool GlyphInkReader::tellsInk(GfxFont& font, XRef* xref) {
+    return fonts_->open(font, xref) != nullptr;
+}
+
 std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, XRef* xref, unsigned code) {
     Fonts::Font* font = fonts_->open(gfxFont, xref);
     if (!font)

@@ -33,6 +33,8 @@ public:
     /// cannot be read or holds no such glyph, or for a font whose glyphs the file draws itself. A glyph that draws
     /// nothing, as a space, reaches nowhere: its top and bottom are both 0.
     std::optional<GlyphInk> inkOf(GfxFont& font, XRef* xref, unsigned code);
+    /// Whether the ink of any glyph of the font may be told.
+    bool tellsInk(GfxFont& font, XRef* xref);
 
 private:
     struct Fonts;
