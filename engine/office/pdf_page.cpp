@@ -222,8 +222,8 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         box.rect = enclosing(box.rect, rect);
         inked = inked && character.inked();
         if (inked) {
-            const double top = rect.top + character.inkBelowTop;
-            const double bottom = rect.bottom - character.inkAboveBottom;
+            const double top = rect.top + character.inkBelowTopPoints();
+            const double bottom = rect.bottom - character.inkAboveBottomPoints();
             ink = ink ? std::pair(std::min(ink->first, top), std::max(ink->second, bottom)) : std::pair(top, bottom);
         }
         if (character.code < 0x300 || (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0) {

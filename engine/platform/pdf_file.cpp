@@ -709,15 +709,14 @@ public:
         const PdfRect& box = character.box;
         // Where the box holds the ink.
         if (ink.left > ink.right) {
-            character.inkBelowTop = character.inkAboveBottom = 0;
+            character.setInk(0, 0);
             return;
         }
         const auto [belowTop, aboveBottom] = rotation == 1   ? std::pair(box.right - ink.right, ink.left - box.left)
                                              : rotation == 2 ? std::pair(box.bottom - ink.bottom, ink.top - box.top)
                                              : rotation == 3 ? std::pair(ink.left - box.left, box.right - ink.right)
                                                              : std::pair(ink.top - box.top, box.bottom - ink.bottom);
-        character.inkBelowTop = static_cast<float>(belowTop);
-        character.inkAboveBottom = static_cast<float>(aboveBottom);
+        character.setInk(belowTop, aboveBottom);
     }
 
     /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
@@ -1136,7 +1135,12 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
             // do not move the pen by, and it stands where the pen stood, between the letters that it parts.
             if (code == U'\u200C' && word.getRotation() == 0)
                 box.right = box.left;
-            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont, lastBold, block});
+            read.characters.push_back({.code = code,
+                                       .box = box,
+                                       .mathematical = lastMathematical,
+                                       .inAnotherFont = inAnotherFont,
+                                       .bold = lastBold,
+                                       .block = block});
         }
         // Poppler keeps the baseline across its line: down the page on a level one, along it on one that runs down.
         const PdfRect& first = read.characters.front().box;

@@ -174,7 +174,7 @@ TEST(PdfWords, TakeASpaceDrawnForTheOneGapItStandsNearest) {
     const auto word = [](const char* letters, double left, double right) {
         platform::PdfWord drawn{.fontSize = 10};
         for (const char* letter = letters; *letter; ++letter)
-            drawn.characters.push_back({static_cast<char32_t>(*letter), {left, 100, right, 110}});
+            drawn.characters.push_back({.code = static_cast<char32_t>(*letter), .box = {left, 100, right, 110}});
         return drawn;
     };
     const struct {
@@ -203,7 +203,8 @@ TEST(PdfWords, TakeASpaceDrawnForTheOneGapItStandsNearest) {
 /// is a word of its own that stands on a baseline of its own.
 TEST(PdfWords, KeepAStrayLatinPieceOfAnArabicWordOnItsLine) {
     const auto glyph = [](char32_t letter, double left, double top) {
-        return platform::PdfWord{.characters = {{letter, {left, top, left + 5, top + 13}}}, .fontSize = 10};
+        return platform::PdfWord{.characters = {{.code = letter, .box = {left, top, left + 5, top + 13}}},
+                                 .fontSize = 10};
     };
     for (const double gap : {0.0, 3.0}) {
         const std::vector<PdfLine> lines =
@@ -248,8 +249,8 @@ TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
     for (const platform::PdfWord& word : read("ligatures-latex-t1-lmodern.pdf").words) {
         for (const platform::PdfCharacter& character : word.characters) {
             ASSERT_TRUE(character.inked()) << static_cast<std::uint32_t>(character.code);
-            EXPECT_LE(character.inkBelowTop + character.inkAboveBottom, character.box.height());
-            latin.emplace(character.code, std::pair(character.inkBelowTop, character.inkAboveBottom));
+            EXPECT_LE(character.inkBelowTopPoints() + character.inkAboveBottomPoints(), character.box.height());
+            latin.emplace(character.code, std::pair(character.inkBelowTopPoints(), character.inkAboveBottomPoints()));
             size = character.box.height();
         }
     }
@@ -269,7 +270,7 @@ TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
     for (const platform::PdfWord& word : read("para-lualatex-arabic-pointed.pdf").words) {
         for (const platform::PdfCharacter& character : word.characters) {
             ASSERT_TRUE(character.inked()) << static_cast<std::uint32_t>(character.code);
-            aboveBoxes += character.inkBelowTop < -0.1 * character.box.height() ? 1 : 0;
+            aboveBoxes += character.inkBelowTopPoints() < -0.1 * character.box.height() ? 1 : 0;
         }
     }
     EXPECT_GT(aboveBoxes, 10u);
