@@ -267,7 +267,7 @@ void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<PdfDot>& do
             moved[from->first] = true;
         } else {
             const PdfLineWord& beside = place.atStart ? lines[line].words.front() : lines[line].words.back();
-            marker = {.characters = {{bullet, rect}}, .fontSize = beside.fontSize, .rotation = 0};
+            marker = {.characters = {{.code = bullet, .box = rect}}, .fontSize = beside.fontSize, .rotation = 0};
         }
         insert(lines[line], std::move(marker), place.atStart);
     }

@@ -162,6 +162,9 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     box.words.reserve(1 + static_cast<std::size_t>(std::ranges::count(run, U' ', &platform::PdfCharacter::code)));
     // Of its letters alone, without their marks.
     std::optional<PdfRect> letters;
+    // Of all its glyphs, while each of them is known: the top and the bottom.
+    std::optional<std::pair<double, double>> ink;
+    bool inked = true;
     // The feet of its letters, once they stand on more than one: most runs stand on one, which needs no room.
     thread_local std::vector<double> footRoom;
     std::vector<double>& feet = footRoom;
@@ -217,6 +220,12 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         word.left = std::min(word.left, static_cast<float>(rect.left));
         word.right = std::max(word.right, static_cast<float>(rect.right));
         box.rect = enclosing(box.rect, rect);
+        inked = inked && character.inked();
+        if (inked) {
+            const double top = rect.top + character.inkBelowTopPoints();
+            const double bottom = rect.bottom - character.inkAboveBottomPoints();
+            ink = ink ? std::pair(std::min(ink->first, top), std::max(ink->second, bottom)) : std::pair(top, bottom);
+        }
         if (character.code < 0x300 || (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0) {
             letters = letters ? enclosing(*letters, rect) : rect;
             if (oneFoot && (onFirstFoot == 0 || rect.bottom == firstFoot)) {
@@ -256,6 +265,11 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         box.marksBelow = static_cast<float>(box.rect.bottom - letters->bottom);
         const double foot = oneFoot ? firstFoot : commonFootOf(feet, letters->height());
         box.commonFootAbove = static_cast<float>(box.rect.bottom - foot);
+    }
+    if (inked && ink) {
+        box.inked = true;
+        box.inkBelowTop = static_cast<float>(ink->first - box.rect.top);
+        box.inkAboveBottom = static_cast<float>(box.rect.bottom - ink->second);
     }
     return box;
 }
@@ -331,7 +345,12 @@ void append(PdfBox& box, const PdfBox& more) {
     const PdfRect letters{box.rect.left, std::min(box.rect.top + box.marksAbove, more.rect.top + more.marksAbove),
                           box.rect.right,
                           std::max(box.rect.bottom - box.marksBelow, more.rect.bottom - more.marksBelow)};
+    const double inkTop = std::min(box.rect.top + box.inkBelowTop, more.rect.top + more.inkBelowTop);
+    const double inkBottom = std::max(box.rect.bottom - box.inkAboveBottom, more.rect.bottom - more.inkAboveBottom);
     box.rect = enclosing(box.rect, more.rect);
+    box.inked = box.inked && more.inked;
+    box.inkBelowTop = box.inked ? static_cast<float>(inkTop - box.rect.top) : 0;
+    box.inkAboveBottom = box.inked ? static_cast<float>(box.rect.bottom - inkBottom) : 0;
     box.marksAbove = static_cast<float>(letters.top - box.rect.top);
     box.marksBelow = static_cast<float>(box.rect.bottom - letters.bottom);
     box.commonFootAbove = static_cast<float>(box.rect.bottom - foot);

@@ -59,6 +59,13 @@ struct PdfBox {
     /// How far above the bottom of `rect` the foot that most of its letters share stands, in points: the level of its
     /// line, where the letters of a word stand at several heights, as Nastaliq steps its words down to the last.
     float commonFootAbove = 0;
+    /// Where the file embeds the programs of the fonts of all its glyphs: how far below the top of `rect` the ink of
+    /// its glyphs begins, and how far above its bottom it ends, in points, negative where the ink reaches past it. A
+    /// typesetter pushes a line down for the tall glyphs of its own or of the line before, which leaves the boxes of
+    /// their glyphs, from the font's ascent to its descent, further apart than their ink.
+    bool inked = false;
+    float inkBelowTop = 0;
+    float inkAboveBottom = 0;
     std::string text;
     /// Of the text, in characters.
     std::uint32_t length = 0;

@@ -99,6 +99,10 @@ struct Line {
     double lettersBottom;
     /// The foot that most of the letters of its longest box share.
     double foot;
+    /// Where the ink of its glyphs reaches, where the file embeds the programs of their fonts and the line runs level.
+    bool inked;
+    double inkTop;
+    double inkBottom;
     std::uint32_t footLength;
     /// Whether the words of each of its boxes stand on one baseline, as the reading gives it.
     bool oneBaseline;
@@ -246,6 +250,9 @@ const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line
         const double lettersTop = shown.top + (upright ? boxes[i].marksAbove : 0);
         const double lettersBottom = shown.bottom - (upright ? boxes[i].marksBelow : 0);
         const double foot = shown.bottom - (upright ? boxes[i].commonFootAbove : 0);
+        const bool inked = upright && boxes[i].inked;
+        const double inkTop = shown.top + boxes[i].inkBelowTop;
+        const double inkBottom = shown.bottom - boxes[i].inkAboveBottom;
         if (count > 0 && boxes[i - 1].rotation == boxes[i].rotation &&
             level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown) &&
             !standsOnLineBelow(boxes[i - 1], boxes[i])) {
@@ -257,6 +264,9 @@ const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line
             line.oneBaseline = line.oneBaseline && boxes[i].oneBaseline;
             line.lettersTop = std::min(line.lettersTop, lettersTop);
             line.lettersBottom = std::max(line.lettersBottom, lettersBottom);
+            line.inked = line.inked && inked;
+            line.inkTop = std::min(line.inkTop, inkTop);
+            line.inkBottom = std::max(line.inkBottom, inkBottom);
             if (boxes[i].length > line.footLength) {
                 line.foot = foot;
                 line.footLength = boxes[i].length;
@@ -271,6 +281,9 @@ const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line
                        lettersTop,
                        lettersBottom,
                        foot,
+                       inked,
+                       inkTop,
+                       inkBottom,
                        boxes[i].length,
                        boxes[i].oneBaseline,
                        alongLine(shown, rightToLeft),
@@ -614,6 +627,7 @@ public:
             }
         }
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
+        usualInkGap_ = usualInkGap();
         starts_.reserve(lines.size());
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
@@ -675,7 +689,7 @@ public:
     bool hasWiderGap(std::size_t line) const {
         const auto gap = line == 0 ? std::nullopt : lineGap(line);
         const double wider = widerLineGap * averageHeight_;
-        if (!gap || !usual_.lineGap)
+        if (!gap || !usual_.lineGap || inkStaysClose(line))
             return false;
         const Line& previous = lines_[line - 1];
         const auto uneven = [](const Line& at) {
@@ -789,7 +803,7 @@ public:
     /// theorem, a proof or an example, where the boxes of a formula's symbols, reaching far past their ink, leave
     /// their gaps telling nothing.
     bool stepsDownFurther(std::size_t line) const {
-        if (line == 0 || !lineGap(line) || !usual_.lineGap)
+        if (line == 0 || !lineGap(line) || !usual_.lineGap || inkStaysClose(line))
             return false;
         return lines_[line].foot - lines_[line - 1].foot - usual_.footStep > widerLineGap * averageHeight_;
     }
@@ -800,7 +814,8 @@ public:
     }
 
     bool isFarFromPrevious(std::size_t line) const {
-        return line > 0 && !distances_.empty() && distances_[line - 1] > median_ * paragraphDistance;
+        return line > 0 && !distances_.empty() && distances_[line - 1] > median_ * paragraphDistance &&
+               !inkStaysClose(line);
     }
 
     /// Far from the line before it, indented or set off from it, and not merely one of a widely spaced series. A line
@@ -820,6 +835,64 @@ public:
     }
 
 private:
+    /// Whether the line and the one before it, where the file tells their ink, stand apart only as far as their
+    /// tallest glyphs push them: the gap between them, less as far as the ink of the glyphs that face each other across
+    /// it reaches past their boxes, is no wider than that of the page's lines mostly is. A typesetter pushes a line
+    /// down for glyphs that reach past the font's ascent or descent, as a formula's or letters' with marks stacked
+    /// over them do, and sets no space between the two: a reader sees the gap between their ink. Where every line's
+    /// glyphs reach past their boxes, as Nastaliq's do, space set between two lines widens that gap still. Ink that
+    /// reaches past the boxes by less than a wider gap, as an accent's may, could not have pushed them so far.
+    bool inkStaysClose(std::size_t line) const {
+        const double wider = widerLineGap * averageHeight_;
+        if (!usualInkGap_ || line == 0 || inkReach(line) <= wider)
+            return false;
+        const std::optional<double> gap = inkGap(line);
+        return gap && *gap - *usualInkGap_ <= wider;
+    }
+
+    /// How far the ink of the glyphs that face each other across the gap before the line reaches past their boxes into
+    /// it, where the file tells it of both lines.
+    double inkReach(std::size_t line) const {
+        const Line& previous = lines_[line - 1];
+        if (!lines_[line].inked || !previous.inked)
+            return 0;
+        return std::max(0.0, previous.inkBottom - previous.shown.bottom) +
+               std::max(0.0, lines_[line].shown.top - lines_[line].inkTop);
+    }
+
+    /// The gap before the line, less that reach.
+    std::optional<double> inkGap(std::size_t line) const {
+        const std::optional<double> gap = lineGap(line);
+        return gap ? std::optional(*gap - inkReach(line)) : std::nullopt;
+    }
+
+    /// The usual such gap: the narrower of those of all lines and of those within sentences, as `usualSpacing` finds
+    /// the usual gap between boxes; none where no glyph reaches past its box.
+    std::optional<double> usualInkGap() const {
+        std::vector<double> gaps;
+        std::vector<double> withinSentences;
+        gaps.reserve(lines_.size());
+        withinSentences.reserve(lines_.size());
+        bool reaches = false;
+        for (std::size_t line = 1; line < lines_.size(); ++line) {
+            const std::optional<double> gap = inkGap(line);
+            if (!gap)
+                continue;
+            reaches = reaches || inkReach(line) > 0;
+            gaps.push_back(*gap);
+            if (!mayEndParagraph(boxes_[lines_[line - 1].endBox - 1]))
+                withinSentences.push_back(*gap);
+        }
+        if (!reaches)
+            return std::nullopt;
+        const auto lowestQuarter = [](std::vector<double>& values) {
+            std::ranges::nth_element(values, values.begin() + std::ssize(values) / 4);
+            return values[values.size() / 4];
+        };
+        const double usual = lowestQuarter(gaps);
+        return withinSentences.empty() ? usual : std::min(usual, lowestQuarter(withinSentences));
+    }
+
     /// Whether the line, over one indented alike, ends a paragraph of its own: it ends a sentence, or it leaves room
     /// before `reach`, where the line under it ends, for that line's first word with a space, as a title does.
     bool endsOwnLine(std::size_t line, double reach) const {
@@ -1038,6 +1111,7 @@ private:
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
+    std::optional<double> usualInkGap_;
     /// Of all its lines, and of plain lines alone.
     Usual usual_;
     Usual plainUsual_;
@@ -2246,10 +2320,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // a quotation set on a line of its own.
         const std::optional<RoomForNextWord> room =
             leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces, spacing.startsRagged());
-        const std::optional<bool> roomForNextWord =
-            room ? std::optional(room->left || room->shortOfJustified) : std::nullopt;
+        // Where the room after the line is unknown, it is taken to hold the word.
+        const bool roomForNextWord = !room || room->left || room->shortOfJustified;
         // A justified column shows a paragraph's last line by its end on a page of any size.
-        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && *roomForNextWord) || room->shownBelow ||
+        const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && roomForNextWord) || room->shownBelow ||
                                         room->shortOfJustified);
         // Where the layout gives the space at which it broke a line within its paragraph, a line that gives one goes
         // on, whatever room it seems to leave: the width of a space or of a word, as the file's glyphs show them, may
@@ -2259,7 +2333,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             (begins ? room && (room->shownBelow || (lines.size() >= fewestLinesToJudge && room->left &&
                                                     mayEndWithLackingSign(boxes[lines[line].endBox - 1]) &&
                                                     !beginsInLowerCase(boxes[lines[line + 1].firstBox])))
-                    : (spacing.isFarFromPrevious(line) ? roomForNextWord.value_or(true) : endsShort));
+                    : (spacing.isFarFromPrevious(line) ? roomForNextWord : endsShort));
         const bool endsItsOwn =
             endsUnbroken(line, room) ||
             (endsByRoom && !(line + 1 < lines.size() &&

@@ -693,7 +693,7 @@ void plainReadingOrder(const PdfLine& line, std::vector<PdfCharacter>& read) {
     for (std::size_t i = 0; i < placed.size(); ++i) {
         read.push_back(*placed[i].character);
         if (i < room.ends.size() && room.ends[i])
-            read.push_back({' ', placed[i].character->box});
+            read.push_back({.code = ' ', .box = placed[i].character->box});
     }
 }
 
@@ -1406,7 +1406,7 @@ void readingOrder(const PdfLine& line, std::vector<PdfCharacter>& read, bool* re
     for (const std::size_t index : order) {
         const Unit& unit = units[shown[index].unit];
         if (shown[index].space) {
-            read.push_back({' ', unit.box});
+            read.push_back({.code = ' ', .box = unit.box});
             continue;
         }
         read.insert(read.end(), unit.characters.begin(), unit.characters.end());

@@ -3,6 +3,7 @@
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "platform/gobject_ptr.h"
+#include "platform/pdf_glyph_ink.h"
 #include "platform/pdf_text_map.h"
 
 #include <Catalog.h>
@@ -449,18 +450,21 @@ public:
         std::vector<PdfRect> advances;
         std::vector<PdfDot> dots;
         std::vector<Glyph> glyphs;
-        /// Of the fonts of the file read so far.
+        std::vector<std::pair<std::size_t, PdfRect>> inks;
+        /// Of the fonts of the file read so far, and their programs.
         std::vector<FontTextMap> fontTextMaps;
+        std::unique_ptr<GlyphInkReader> inkReader = std::make_unique<GlyphInkReader>();
     };
 
     /// Takes the room of its lists from `rooms`, and gives it back as it goes.
     explicit WordReader(Rooms& rooms)
         : TextOutputDev(nullptr, false, 0, true, false), rooms_(rooms), spaces_(std::move(rooms.spaces)),
           textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
-          glyphs_(std::move(rooms.glyphs)) {}
+          glyphs_(std::move(rooms.glyphs)), inks_(std::move(rooms.inks)) {}
     ~WordReader() override {
-        rooms_ = {std::move(spaces_), std::move(textless_), std::move(advances_),
-                  std::move(dots_),   std::move(glyphs_),   std::move(rooms_.fontTextMaps)};
+        rooms_ = {
+            std::move(spaces_), std::move(textless_), std::move(advances_),           std::move(dots_),
+            std::move(glyphs_), std::move(inks_),     std::move(rooms_.fontTextMaps), std::move(rooms_.inkReader)};
     }
     WordReader(const WordReader&) = delete;
     WordReader& operator=(const WordReader&) = delete;
@@ -474,6 +478,8 @@ public:
         advances_.clear();
         dots_.clear();
         glyphs_.clear();
+        inks_.clear();
+        inkFont_ = nullptr;
         replacement_.reset();
         severalLetters_ = false;
         movedBack_.clear();
@@ -531,6 +537,8 @@ public:
             if (dx != 0 || dy != 0)
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
+        if (const std::optional<PdfRect> ink = inkOf(state, x, y, code))
+            inks_.emplace_back(glyphs_.size(), *ink);
         glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
@@ -553,8 +561,21 @@ public:
             // A space given for no glyph at all, which Poppler drops.
             if (replacement_->space && glyphs_.size() == replacement_->first)
                 unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
+            // The ink of the glyphs that it stands in for, where each is known.
+            const auto replaced =
+                std::ranges::lower_bound(inks_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
+            std::optional<PdfRect> ink;
+            if (replaced != inks_.end() &&
+                inks_.end() - replaced == static_cast<std::ptrdiff_t>(glyphs_.size() - replacement_->first)) {
+                ink = replaced->second;
+                for (auto glyph = replaced + 1; glyph != inks_.end(); ++glyph)
+                    ink = ink->enclosing(glyph->second);
+            }
+            inks_.erase(replaced, inks_.end());
             glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
+                if (ink)
+                    inks_.emplace_back(glyphs_.size(), *ink);
                 glyphs_.push_back(
                     {replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
@@ -650,11 +671,12 @@ public:
     std::vector<PdfDot> takeDots() { return takeKeepingRoom(dots_); }
     std::vector<PdfRect> takeUnseenSpaces() { return std::exchange(unseenSpaces_, {}); }
 
-    /// Marks the characters of a word that continue the glyph before them. Poppler gives each letter of a glyph as a
-    /// character of its own, in the order of drawing; where its characters are not those of the glyphs drawn in its
-    /// place, as when it leaves out a glyph drawn off the page, none is marked.
+    /// Marks the characters of a word that continue the glyph before them, and gives each the ink of the glyph that
+    /// it stands for. Poppler gives each letter of a glyph as a character of its own, in the order of drawing; where
+    /// its characters are not those of the glyphs drawn in its place, as when it leaves out a glyph drawn off the
+    /// page, none is marked.
     void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) {
-        if (!severalLetters_)
+        if (!severalLetters_ && inks_.empty())
             return;
         const auto first = firstGlyphOf(word);
         const int end = word.getCharPos() + word.getCharLen();
@@ -663,11 +685,38 @@ public:
             count += static_cast<std::size_t>(std::max(glyph->length, 0));
         if (count != characters.size())
             return;
+        const int rotation = word.getRotation();
+        auto ink = std::ranges::lower_bound(inks_, static_cast<std::size_t>(first - glyphs_.begin()), {},
+                                            &std::pair<std::size_t, PdfRect>::first);
         std::size_t at = 0;
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
-            for (int letter = 0; letter < glyph->length; ++letter)
-                characters[at++].continuesGlyph = letter > 0;
+            const auto index = static_cast<std::size_t>(glyph - glyphs_.begin());
+            while (ink != inks_.end() && ink->first < index)
+                ++ink;
+            const bool inked = ink != inks_.end() && ink->first == index;
+            for (int letter = 0; letter < glyph->length; ++letter, ++at) {
+                PdfCharacter& character = characters[at];
+                character.continuesGlyph = severalLetters_ && letter > 0;
+                if (inked)
+                    inkWithin(character, ink->second, rotation);
+            }
         }
+    }
+
+    /// Notes where the ink stands within the character's box, across its line as the glyph stands: its top faces up
+    /// the page on a line that runs from the left, right on one that runs down.
+    static void inkWithin(PdfCharacter& character, const PdfRect& ink, int rotation) {
+        const PdfRect& box = character.box;
+        // Where the box holds the ink.
+        if (ink.left > ink.right) {
+            character.setInk(0, 0);
+            return;
+        }
+        const auto [belowTop, aboveBottom] = rotation == 1   ? std::pair(box.right - ink.right, ink.left - box.left)
+                                             : rotation == 2 ? std::pair(box.bottom - ink.bottom, ink.top - box.top)
+                                             : rotation == 3 ? std::pair(ink.left - box.left, box.right - ink.right)
+                                                             : std::pair(ink.top - box.top, box.bottom - ink.bottom);
+        character.setInk(belowTop, aboveBottom);
     }
 
     /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
@@ -732,6 +781,40 @@ private:
     }
 
     std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
+
+    /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen; a
+    /// rectangle that holds nothing, ending before it begins, where the glyph's box holds its ink.
+    std::optional<PdfRect> inkOf(GfxState* state, double x, double y, CharCode code) {
+        GfxFont* font = state->getFont().get();
+        if (!font)
+            return std::nullopt;
+        // Most glyphs are drawn in the font of the glyph before.
+        if (font != inkFont_ || !(*font->getID() == inkFontId_)) {
+            inkFont_ = font;
+            inkFontId_ = *font->getID();
+            inkFontTells_ = rooms_.inkReader->tellsInk(*font, xref_);
+        }
+        if (!inkFontTells_)
+            return std::nullopt;
+        const std::optional<GlyphInk> ink = rooms_.inkReader->inkOf(*font, xref_, code);
+        if (!ink)
+            return std::nullopt;
+        if (ink->withinBox)
+            return PdfRect{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        double penX = 0;
+        double penY = 0;
+        state->transform(x, y, &penX, &penY);
+        const auto reach = [&](float height) {
+            double alongX = 0;
+            double alongY = 0;
+            state->textTransformDelta(0, height * state->getFontSize(), &alongX, &alongY);
+            double pageX = 0;
+            double pageY = 0;
+            state->transformDelta(alongX, alongY, &pageX, &pageY);
+            return PdfRect{penX + pageX, penY + pageY, penX + pageX, penY + pageY};
+        };
+        return reach(ink->top).enclosing(reach(ink->bottom));
+    }
 
     /// Opens the contents that name their properties, of which Poppler tells nothing, up to the next that it tells of:
     /// their text is drawn after them.
@@ -913,6 +996,12 @@ private:
     std::vector<PdfDot> dots_;
     std::vector<PdfRect> unseenSpaces_;
     std::vector<Glyph> glyphs_;
+    /// Where the ink of each glyph that the file tells it of reaches, by its place among them.
+    std::vector<std::pair<std::size_t, PdfRect>> inks_;
+    /// The font of the glyph drawn last, and whether the file tells the ink of its glyphs.
+    const GfxFont* inkFont_ = nullptr;
+    Ref inkFontId_ = Ref::INVALID();
+    bool inkFontTells_ = false;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
     bool severalLetters_ = false;
@@ -1046,7 +1135,12 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
             // do not move the pen by, and it stands where the pen stood, between the letters that it parts.
             if (code == U'\u200C' && word.getRotation() == 0)
                 box.right = box.left;
-            read.characters.push_back({code, box, false, lastMathematical, inAnotherFont, lastBold, block});
+            read.characters.push_back({.code = code,
+                                       .box = box,
+                                       .mathematical = lastMathematical,
+                                       .inAnotherFont = inAnotherFont,
+                                       .bold = lastBold,
+                                       .block = block});
         }
         // Poppler keeps the baseline across its line: down the page on a level one, along it on one that runs down.
         const PdfRect& first = read.characters.front().box;

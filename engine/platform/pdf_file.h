@@ -6,6 +6,7 @@
 #include "foundation/room_pool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,7 +59,18 @@ struct PdfDot {
 };
 
 struct PdfCharacter {
+    static constexpr std::int16_t noInk = INT16_MIN;
+    /// How many of the units that the ink's place is kept in make a point.
+    static constexpr double inkUnits = 64;
+
     char32_t code;
+    /// Where the file embeds the font's program: how far below the top of the box the glyph's ink begins and how far
+    /// above its bottom it ends, across its line as the glyph stands, negative where the ink reaches past the box,
+    /// which reaches from the font's ascent to its descent whatever the glyph draws; in 64ths of a point, in the room
+    /// that the code leaves before the box. The same for each letter of a glyph of several. `noInk` where the file
+    /// tells no ink.
+    std::int16_t inkBelowTop = noInk;
+    std::int16_t inkAboveBottom = noInk;
     PdfRect box;
     /// Whether it is a further letter of the glyph that gives the character before it, as a ligature stands for
     /// several letters. The letters of a glyph come in the order in which the file gives them, which is that in which
@@ -76,6 +88,19 @@ struct PdfCharacter {
     /// The block of the document's structure, as a paragraph, a heading, an item of a list or a cell of a table, that
     /// the file ties the character to, numbered through the whole file; -1 where the file ties it to none.
     std::int32_t block = -1;
+
+    bool inked() const { return inkBelowTop != noInk; }
+    /// In points.
+    double inkBelowTopPoints() const { return inkBelowTop / inkUnits; }
+    double inkAboveBottomPoints() const { return inkAboveBottom / inkUnits; }
+    /// Notes the ink's place, in points, within the range that it is kept in.
+    void setInk(double belowTop, double aboveBottom) {
+        const auto kept = [](double points) {
+            return static_cast<std::int16_t>(std::clamp(std::round(points * inkUnits), -32767.0, 32767.0));
+        };
+        inkBelowTop = kept(belowTop);
+        inkAboveBottom = kept(aboveBottom);
+    }
 };
 
 /// What Poppler takes for a word: characters drawn close together in one font, in the order in which they are drawn.

@@ -123,7 +123,9 @@ public:
                                           .rotation = (what >> 2) & 3,
                                           .slope = static_cast<std::int8_t>(shape) / 256.0});
                 text.words.back().characters.push_back(
-                    {letters[letter % letters.size()], box, (what & 2) != 0 && !text.words.back().characters.empty()});
+                    {.code = letters[letter % letters.size()],
+                     .box = box,
+                     .continuesGlyph = (what & 2) != 0 && !text.words.back().characters.empty()});
             }
         }
         return text;

@@ -13,7 +13,7 @@ PdfLine lineOf(double fontSize, std::initializer_list<PdfRect> glyphs) {
     PdfLineWord& word = line.words.emplace_back();
     word.fontSize = fontSize;
     for (const PdfRect& glyph : glyphs)
-        word.characters.push_back({U'x', glyph});
+        word.characters.push_back({.code = U'x', .box = glyph});
     return line;
 }
 

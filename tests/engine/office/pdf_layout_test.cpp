@@ -7,6 +7,7 @@
 #include <poppler.h>
 #include <ust/load.h>
 
+#include <map>
 #include <sstream>
 
 namespace ust {
@@ -173,7 +174,7 @@ TEST(PdfWords, TakeASpaceDrawnForTheOneGapItStandsNearest) {
     const auto word = [](const char* letters, double left, double right) {
         platform::PdfWord drawn{.fontSize = 10};
         for (const char* letter = letters; *letter; ++letter)
-            drawn.characters.push_back({static_cast<char32_t>(*letter), {left, 100, right, 110}});
+            drawn.characters.push_back({.code = static_cast<char32_t>(*letter), .box = {left, 100, right, 110}});
         return drawn;
     };
     const struct {
@@ -202,7 +203,8 @@ TEST(PdfWords, TakeASpaceDrawnForTheOneGapItStandsNearest) {
 /// is a word of its own that stands on a baseline of its own.
 TEST(PdfWords, KeepAStrayLatinPieceOfAnArabicWordOnItsLine) {
     const auto glyph = [](char32_t letter, double left, double top) {
-        return platform::PdfWord{.characters = {{letter, {left, top, left + 5, top + 13}}}, .fontSize = 10};
+        return platform::PdfWord{.characters = {{.code = letter, .box = {left, top, left + 5, top + 13}}},
+                                 .fontSize = 10};
     };
     for (const double gap : {0.0, 3.0}) {
         const std::vector<PdfLine> lines =
@@ -228,6 +230,59 @@ TEST(PdfWords, MarkTheLettersOfAGlyphOnlyWhereTheyAreThoseDrawn) {
         }
     }
     EXPECT_EQ(letters, U"لالاب");
+}
+
+/// Where the file embeds its fonts' programs, each glyph's ink reaches as the program draws it, whatever the box that
+/// the font's ascent and descent give it: TeX's letters of one font, whose boxes are alike, reach up to their x-height
+/// or to their ascenders and down to the baseline or past it; LuaTeX's Arabic letters with marks stacked over them
+/// reach above their boxes. Where no glyph of a font reaches past its box by more than an accent may, as Computer
+/// Modern's, the box stands for its ink. A font that the file does not embed tells no ink.
+TEST(PdfWords, GiveEachGlyphTheInkOfTheFontProgramThatTheFileEmbeds) {
+    const auto read = [](const char* name) {
+        auto opened = platform::PdfFile::openContents(
+            test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / name), "");
+        return std::get<platform::PdfFile>(opened).readPage(0).value();
+    };
+    // Of each letter, how far below its box's top its ink begins and how far above its box's bottom it ends.
+    std::map<char32_t, std::pair<double, double>> latin;
+    double size = 0;
+    for (const platform::PdfWord& word : read("ligatures-latex-t1-lmodern.pdf").words) {
+        for (const platform::PdfCharacter& character : word.characters) {
+            ASSERT_TRUE(character.inked()) << static_cast<std::uint32_t>(character.code);
+            EXPECT_LE(character.inkBelowTopPoints() + character.inkAboveBottomPoints(), character.box.height());
+            latin.emplace(character.code, std::pair(character.inkBelowTopPoints(), character.inkAboveBottomPoints()));
+            size = character.box.height();
+        }
+    }
+    // Boxed alike, inked apart.
+    EXPECT_GT(latin.at(U'o').first - latin.at(U'l').first, 0.15 * size) << "l reaches higher";
+    EXPECT_NEAR(latin.at(U'o').second, latin.at(U'l').second, 0.05 * size) << "both stand on the baseline";
+    EXPECT_GT(latin.at(U'o').second, 0.1 * size) << "o reaches down to its baseline alone";
+    EXPECT_GT(latin.at(U'o').second - latin.at(U'y').second, 0.1 * size) << "y reaches below it";
+    for (const platform::PdfWord& word : read("para-latex.pdf").words) {
+        for (const platform::PdfCharacter& character : word.characters) {
+            EXPECT_EQ(character.inkBelowTop, 0) << static_cast<std::uint32_t>(character.code);
+            EXPECT_EQ(character.inkAboveBottom, 0) << static_cast<std::uint32_t>(character.code);
+        }
+    }
+
+    std::size_t aboveBoxes = 0;
+    for (const platform::PdfWord& word : read("para-lualatex-arabic-pointed.pdf").words) {
+        for (const platform::PdfCharacter& character : word.characters) {
+            ASSERT_TRUE(character.inked()) << static_cast<std::uint32_t>(character.code);
+            aboveBoxes += character.inkBelowTopPoints() < -0.1 * character.box.height() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(aboveBoxes, 10u);
+
+    auto opened =
+        platform::PdfFile::openContents(test::Pdf{.pages = {{.drawing = "BT/F 10 Tf 72 700 Td(lx)Tj ET"}}}.bytes(), "");
+    const platform::PdfPageText page = std::get<platform::PdfFile>(opened).readPage(0).value();
+    ASSERT_FALSE(page.words.empty());
+    for (const platform::PdfWord& word : page.words) {
+        for (const platform::PdfCharacter& character : word.characters)
+            EXPECT_FALSE(character.inked());
+    }
 }
 
 /// A book that loses its end, as a broken download does, opens as far as it can be read and is told as damaged; so is

@@ -16,7 +16,7 @@ platform::PdfPageText rightToLeftLines(const std::vector<std::vector<std::u32str
         for (const std::u32string& shown : line) {
             platform::PdfWord& word = text.words.emplace_back(platform::PdfWord{.fontSize = 10});
             for (const char32_t code : shown) {
-                word.characters.push_back({code, {right - 6, top, right, top + 10}});
+                word.characters.push_back({.code = code, .box = {right - 6, top, right, top + 10}});
                 right -= 6;
             }
             right -= 4;
@@ -65,7 +65,8 @@ TEST(PdfPage, KeepsTheRunsOfALineInOneBoxInEveryFontSize) {
             for (const auto& [shown, raised] : {std::pair{first, 0.0}, {second, size / 3}}) {
                 platform::PdfWord& word = text.words.emplace_back(platform::PdfWord{.fontSize = size});
                 for (const char32_t code : shown) {
-                    word.characters.push_back({code, {left, top - raised, left + 0.6 * size, top - raised + size}});
+                    word.characters.push_back(
+                        {.code = code, .box = {left, top - raised, left + 0.6 * size, top - raised + size}});
                     left += 0.6 * size;
                 }
                 left += 1.2 * size;
@@ -90,7 +91,7 @@ platform::PdfPageText leftToRightLines(const std::vector<std::vector<std::u32str
             const bool hebrew = shown.front() >= 0x0590;
             for (std::size_t at = 0; at < shown.size(); ++at) {
                 const double from = left + 6 * static_cast<double>(hebrew ? shown.size() - 1 - at : at);
-                word.characters.push_back({shown[at], {from, top, from + 6, top + 10}});
+                word.characters.push_back({.code = shown[at], .box = {from, top, from + 6, top + 10}});
             }
             left += 6 * static_cast<double>(shown.size()) + 4;
         }
@@ -129,7 +130,7 @@ platform::PdfPageText justifiedFromTheRight(const std::vector<std::vector<std::u
             const bool hebrew = shown.front() >= 0x0590;
             for (std::size_t letter = 0; letter < shown.size(); ++letter) {
                 const double from = left + 6 * static_cast<double>(hebrew ? shown.size() - 1 - letter : letter);
-                word.characters.push_back({shown[letter], {from, top, from + 6, top + 10}});
+                word.characters.push_back({.code = shown[letter], .box = {from, top, from + 6, top + 10}});
             }
             left += 6 * static_cast<double>(shown.size()) + gap;
         }

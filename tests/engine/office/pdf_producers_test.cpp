@@ -670,6 +670,23 @@ TEST_F(PdfProducers, EndAParagraphOfOneLineWhereTheNextWordWouldHaveFitted) {
     EXPECT_THAT(read, testing::Contains(testing::EndsWith("לעינויים\xEF\xBF\xBD")));
 }
 
+/// LuaLaTeX pushes a line down below the one before where their tallest glyphs would come closer than its skip
+/// between lines allows: Arabic in Amiri with its marks stacked over letters that reach high stands from 17 to 23
+/// points below the line before, where the boxes of its glyphs, which the font's ascent and descent give, leave gaps
+/// as wide as those between paragraphs. The ink of the two lines stands as close as anywhere: each text is a paragraph
+/// as written, first lines indented.
+TEST_F(PdfProducers, TakeNoLinePushedDownForItsTallGlyphsForAParagraphsStart) {
+    ASSERT_TRUE(load("para-lualatex-arabic-pointed.pdf", test::readFile(fixture("para-lualatex-arabic-pointed.pdf"))));
+    std::istringstream source(test::readFile(fixture("para-arabic-pointed.txt")));
+    std::vector<std::string> firstWords;
+    for (std::string paragraph; std::getline(source, paragraph);)
+        firstWords.push_back(paragraph.substr(0, paragraph.find(' ')));
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), firstWords.size()) << testing::PrintToString(read);
+    for (std::size_t paragraph = 0; paragraph < read.size(); ++paragraph)
+        EXPECT_THAT(read[paragraph], testing::StartsWith(firstWords[paragraph] + ' ')) << paragraph;
+}
+
 /// A browser, an office suite and TeX tie the text of a tagged page to the paragraphs of its structure. On a page set
 /// ragged with nothing between its paragraphs, a line that ends a sentence before a word too long for its room shows
 /// no end, nor does a justified paragraph's last line that happens to reach the margin: the structure tells them. Nor

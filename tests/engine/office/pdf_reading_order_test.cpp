@@ -37,7 +37,9 @@ PdfLine lineOfGlyphs(const std::vector<std::u32string>& glyphs) {
             glyph.pop_back();
         const double at = drawnBack ? left - 3 : drawnAhead ? left + 1 : left;
         for (std::size_t c = 0; c < glyph.size(); ++c)
-            word.characters.push_back({glyph[c], {at, 90, at + (drawnBack || drawnAhead ? 0 : 6), 100}, c > 0});
+            word.characters.push_back({.code = glyph[c],
+                                       .box = {at, 90, at + (drawnBack || drawnAhead ? 0 : 6), 100},
+                                       .continuesGlyph = c > 0});
         left += drawnBack ? 0 : drawnAhead ? 2 : 6;
     }
     return line;
@@ -151,7 +153,7 @@ TEST(PdfReadingOrder, ReadsALetterWithoutAWidthInTheOrderOfDrawing) {
     std::vector<platform::PdfCharacter> fromTheLeft;
     double at = 72;
     for (const auto& [code, width] : shown) {
-        fromTheLeft.push_back({code, {at, 90, at + width, 100}});
+        fromTheLeft.push_back({.code = code, .box = {at, 90, at + width, 100}});
         at += width;
     }
     const std::vector<platform::PdfCharacter> fromTheRight(fromTheLeft.rbegin(), fromTheLeft.rend());
@@ -178,9 +180,12 @@ TEST(PdfReadingOrder, ReadsAMarkInTheGapAfterItsLetterWithThatLetter) {
     };
     for (const auto& [markAt, read] : cases) {
         PdfLine line;
-        line.words.push_back({.characters = {{U'\u1780', {72, 90, 78, 100}}}, .fontSize = 10, .drawn = 0});
-        line.words.push_back({.characters = {{U'\u17B7', {markAt, 88, markAt, 98}}}, .fontSize = 10, .drawn = 1});
-        line.words.push_back({.characters = {{U'\u1781', {96, 90, 102, 100}}}, .fontSize = 10, .drawn = 2});
+        line.words.push_back(
+            {.characters = {{.code = U'\u1780', .box = {72, 90, 78, 100}}}, .fontSize = 10, .drawn = 0});
+        line.words.push_back(
+            {.characters = {{.code = U'\u17B7', .box = {markAt, 88, markAt, 98}}}, .fontSize = 10, .drawn = 1});
+        line.words.push_back(
+            {.characters = {{.code = U'\u1781', .box = {96, 90, 102, 100}}}, .fontSize = 10, .drawn = 2});
         EXPECT_EQ(test::read(line), read) << markAt;
     }
 }
@@ -290,7 +295,7 @@ TEST(PdfReadingOrder, ReadsAVowelSignDrawnBeforeItsConsonantAfterIt) {
         PdfLineWord& word = line.words.emplace_back(PdfLineWord{.fontSize = 10});
         for (std::size_t at = 0; at < given.size(); ++at) {
             const double left = lefts.empty() ? 72 + 6 * static_cast<double>(at) : lefts[at];
-            word.characters.push_back({given[at], {left, 90, left + 6, 100}});
+            word.characters.push_back({.code = given[at], .box = {left, 90, left + 6, 100}});
         }
         // The subscript ro is one glyph.
         for (std::size_t at = 1; at < given.size(); ++at)
@@ -357,17 +362,19 @@ TEST(PdfReadingOrder, ReadsTheLettersOfAGlyphInTheOrderOfTheText) {
     // and the space after it kept: Telugu "మత్తు లే"; one drawn off the word before stays apart.
     for (const double drawnAt : {84.0, 60.0}) {
         PdfLine line;
-        line.words.push_back({.characters = {{U'\u0C2E', {72, 90, 78, 100}},
-                                             {U'\u0C24', {78, 90, 84, 100}},
-                                             {U'\u0C41', {84, 90, 90, 100}}},
+        line.words.push_back({.characters = {{.code = U'\u0C2E', .box = {72, 90, 78, 100}},
+                                             {.code = U'\u0C24', .box = {78, 90, 84, 100}},
+                                             {.code = U'\u0C41', .box = {84, 90, 90, 100}}},
                               .fontSize = 10,
                               .drawn = 0});
         line.words.push_back(
-            {.characters = {{U'\u0C24', {drawnAt, 90, drawnAt, 100}}, {U'\u0C4D', {drawnAt, 90, drawnAt, 100}, true}},
+            {.characters = {{.code = U'\u0C24', .box = {drawnAt, 90, drawnAt, 100}},
+                            {.code = U'\u0C4D', .box = {drawnAt, 90, drawnAt, 100}, .continuesGlyph = true}},
              .fontSize = 10,
              .drawn = 1,
              .spaceAfter = true});
-        line.words.push_back({.characters = {{U'\u0C32', {96, 90, 102, 100}}, {U'\u0C47', {102, 90, 108, 100}, true}},
+        line.words.push_back({.characters = {{.code = U'\u0C32', .box = {96, 90, 102, 100}},
+                                             {.code = U'\u0C47', .box = {102, 90, 108, 100}, .continuesGlyph = true}},
                               .fontSize = 10,
                               .drawn = 2});
         EXPECT_EQ(test::read(line), drawnAt > 72 ? "\u0C2E\u0C24\u0C4D\u0C24\u0C41 \u0C32\u0C47"
@@ -412,15 +419,17 @@ TEST(PdfReadingOrder, ReadsARephBeforeTheClusterThatItIsDrawnOn) {
     // word drawn next as it has no width: Assamese "সর্বসা".
     for (const std::size_t rephStands : {1, 2}) {
         PdfLine line;
-        const platform::PdfCharacter sa{U'\u09B8', {84, 90, 90, 100}};
-        const platform::PdfCharacter ra{U'\u09B0', {84.05, 90, 84.05, 100}};
-        const platform::PdfCharacter virama{U'\u09CD', {84.05, 90, 84.05, 100}, true};
-        line.words.push_back({.characters = {{U'\u09B8', {72, 90, 78, 100}}, {U'\u09AC', {78, 90, 84, 100}}},
+        const platform::PdfCharacter sa{.code = U'\u09B8', .box = {84, 90, 90, 100}};
+        const platform::PdfCharacter ra{.code = U'\u09B0', .box = {84.05, 90, 84.05, 100}};
+        const platform::PdfCharacter virama{.code = U'\u09CD', .box = {84.05, 90, 84.05, 100}, .continuesGlyph = true};
+        line.words.push_back({.characters = {{.code = U'\u09B8', .box = {72, 90, 78, 100}},
+                                             {.code = U'\u09AC', .box = {78, 90, 84, 100}}},
                               .fontSize = 10,
                               .drawn = 0});
         if (rephStands == 1)
             line.words.push_back({.characters = {ra, virama}, .fontSize = 10, .drawn = 1});
-        line.words.push_back({.characters = {sa, {U'\u09BE', {90, 90, 96, 100}}}, .fontSize = 10, .drawn = 2});
+        line.words.push_back(
+            {.characters = {sa, {.code = U'\u09BE', .box = {90, 90, 96, 100}}}, .fontSize = 10, .drawn = 2});
         if (rephStands == 2)
             line.words.push_back({.characters = {ra, virama}, .fontSize = 10, .drawn = 1});
         EXPECT_EQ(test::read(line), "\u09B8\u09B0\u09CD\u09AC\u09B8\u09BE") << rephStands;

@@ -219,7 +219,7 @@ TEST(PdfLine, ReadsALineWhetherItsLettersComeInTheOrderOfReadingOrOfShowing) {
         PdfLineWord word{.fontSize = 10};
         for (const char32_t code : text) {
             const double left = step < 0 ? start + step : start;
-            word.characters.push_back({code, {left, 90, left + 6, 100}});
+            word.characters.push_back({.code = code, .box = {left, 90, left + 6, 100}});
             start += step;
         }
         return word;

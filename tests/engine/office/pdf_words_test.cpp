@@ -110,7 +110,7 @@ TEST(PdfWordEnds, ReadTheWordsBesideAGlyphWithoutAPlace) {
         }
         PdfLine line = lineOf(words, gaps);
         for (std::size_t word = 0; word < line.words.size(); word += 2)
-            line.words[word].characters.push_back({U'x', {nowhere, nowhere, nowhere, nowhere}});
+            line.words[word].characters.push_back({.code = U'x', .box = {nowhere, nowhere, nowhere, nowhere}});
         const std::string text = read(line);
         EXPECT_EQ(std::ranges::count(text, ' '), 11) << text;
         if (script == U"abcde") {

@@ -13,7 +13,7 @@ ust::PdfLine lineOf(const std::vector<std::u32string>& words, const std::vector<
     for (std::size_t at = 0; at < words.size(); ++at) {
         ust::PdfLineWord& word = line.words.emplace_back(ust::PdfLineWord{.fontSize = 10, .drawn = at});
         for (const char32_t code : words[at]) {
-            word.characters.push_back({code, {left, 90, left + 6, 100}});
+            word.characters.push_back({.code = code, .box = {left, 90, left + 6, 100}});
             left += 6;
         }
         left += at < gaps.size() ? gaps[at] : 0;

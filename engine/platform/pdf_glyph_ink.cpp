@@ -1,0 +1,183 @@
+#include "platform/pdf_glyph_ink.h"
+
+#include <GfxFont.h>
+#include <fofi/FoFiTrueType.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <goo/gmem.h>
+
+#include <unordered_map>
+#include <vector>
+
+namespace ust::platform {
+namespace {
+
+/// How many fonts, and glyphs of a font, are noted at most, and how many bytes of their programs are kept: a file may
+/// draw in any number of them.
+constexpr std::size_t mostFonts = 256;
+constexpr std::size_t mostGlyphs = 65536;
+constexpr std::size_t mostProgramBytes = std::size_t{64} << 20;
+
+struct RefHash {
+    std::size_t operator()(const Ref& ref) const {
+        return std::hash<long long>()((static_cast<long long>(ref.num) << 16) ^ ref.gen);
+    }
+};
+
+} // namespace
+
+struct GlyphInkReader::Fonts {
+    struct Font {
+        /// FreeType reads the program from these bytes while the face lasts.
+        std::vector<unsigned char> program;
+        FT_Face face = nullptr;
+        /// Of a font of one byte a code whose program is a TrueType one: the glyph that each code draws.
+        std::vector<int> glyphOfCode;
+        /// Whether no glyph reaches past the ascent and descent that the file gives the font.
+        bool withinBoxes = false;
+        /// By code, as far as the highest code read: whether it was read, and what was found.
+        struct Read {
+            bool read = false;
+            std::optional<GlyphInk> ink;
+        };
+        std::vector<Read> glyphs;
+    };
+
+    FT_Library library = nullptr;
+    std::size_t programBytes = 0;
+    /// None where the font's program cannot be read.
+    std::unordered_map<Ref, std::unique_ptr<Font>, RefHash> fonts;
+    /// The font asked for last: a page draws most of its glyphs in one font after another.
+    Ref lastRef = Ref::INVALID();
+    Font* last = nullptr;
+
+    ~Fonts() {
+        for (auto& [ref, font] : fonts) {
+            if (font && font->face)
+                FT_Done_Face(font->face);
+        }
+        if (library)
+            FT_Done_FreeType(library);
+    }
+
+    Font* open(GfxFont& font, XRef* xref) {
+        const Ref id = *font.getID();
+        if (id == lastRef)
+            return last;
+        Font* opened = find(font, xref);
+        lastRef = id;
+        last = opened;
+        return opened;
+    }
+
+    Font* find(GfxFont& font, XRef* xref) {
+        const Ref id = *font.getID();
+        if (const auto known = fonts.find(id); known != fonts.end())
+            return known->second.get();
+        if (fonts.size() >= mostFonts)
+            return nullptr;
+        std::unique_ptr<Font>& opened = fonts[id];
+        Ref embedded;
+        if (font.getType() == fontType3 || !font.getEmbeddedFontID(&embedded))
+            return nullptr;
+        if (!library && FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+            return nullptr;
+        }
+        std::optional<std::vector<unsigned char>> program = font.readEmbFontFile(xref);
+        if (!program || program->empty() || program->size() > mostProgramBytes - programBytes)
+            return nullptr;
+        programBytes += program->size();
+        auto read = std::make_unique<Font>();
+        read->program = std::move(*program);
+        if (FT_New_Memory_Face(library, read->program.data(), static_cast<FT_Long>(read->program.size()), 0,
+                               &read->face) != 0) {
+            read->face = nullptr;
+            return nullptr;
+        }
+        if (read->face->units_per_EM == 0)
+            return nullptr;
+        if (!font.isCIDFont() && (font.getType() == fontTrueType || font.getType() == fontTrueTypeOT)) {
+            const std::unique_ptr<FoFiTrueType> trueType =
+                FoFiTrueType::make(read->program.data(), static_cast<int>(read->program.size()));
+            if (!trueType)
+                return nullptr;
+            int* map = static_cast<Gfx8BitFont&>(font).getCodeToGIDMap(trueType.get());
+            if (!map)
+                return nullptr;
+            read->glyphOfCode.assign(map, map + 256);
+            gfree(map);
+        }
+        // The file boxes each glyph from the font's ascent to its descent; the program's box of all its glyphs tells
+        // whether any of them reaches past those by more than an accent over a capital may, as Computer Modern's
+        // reach: such ink could not push two lines apart, and the glyphs' own extents are not read.
+        const double em = read->face->units_per_EM;
+        constexpr double accentsReach = 0.1;
+        read->withinBoxes = read->face->bbox.yMax / em <= font.getAscent() + accentsReach &&
+                            read->face->bbox.yMin / em >= font.getDescent() - accentsReach;
+        opened = std::move(read);
+        return opened.get();
+    }
+
+    /// The glyph of the font's program that the code draws, or none.
+    static std::optional<unsigned> glyphOf(GfxFont& gfxFont, const Font& font, unsigned code) {
+        if (gfxFont.isCIDFont()) {
+            // The code is the character's id, which the font maps to a glyph where it gives a map; FreeType takes the
+            // id of a program keyed by ids for its glyph.
+            const auto& cid = static_cast<GfxCIDFont&>(gfxFont);
+            if (cid.getCIDToGID() && cid.getCIDToGIDLen() > 0) {
+                if (code >= cid.getCIDToGIDLen())
+                    return std::nullopt;
+                return static_cast<unsigned>(cid.getCIDToGID()[code]);
+            }
+            return code;
+        }
+        if (code > 0xFF)
+            return std::nullopt;
+        if (!font.glyphOfCode.empty())
+            return static_cast<unsigned>(font.glyphOfCode[code]);
+        const char* name = static_cast<Gfx8BitFont&>(gfxFont).getCharName(static_cast<int>(code));
+        if (!name)
+            return std::nullopt;
+        const FT_UInt glyph = FT_Get_Name_Index(font.face, name);
+        if (glyph == 0)
+            return std::nullopt;
+        return glyph;
+    }
+};
+
+GlyphInkReader::GlyphInkReader() : fonts_(std::make_unique<Fonts>()) {}
+GlyphInkReader::~GlyphInkReader() = default;
+
+bool GlyphInkReader::tellsInk(GfxFont& font, XRef* xref) {
+    return fonts_->open(font, xref) != nullptr;
+}
+
+std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, XRef* xref, unsigned code) {
+    Fonts::Font* font = fonts_->open(gfxFont, xref);
+    if (!font)
+        return std::nullopt;
+    if (font->withinBoxes)
+        return GlyphInk{.withinBox = true};
+    if (code < font->glyphs.size() && font->glyphs[code].read)
+        return font->glyphs[code].ink;
+    std::optional<GlyphInk> ink;
+    const std::optional<unsigned> glyph = Fonts::glyphOf(gfxFont, *font, code);
+    if (glyph && *glyph < static_cast<unsigned>(font->face->num_glyphs) &&
+        FT_Load_Glyph(font->face, *glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+        const FT_Glyph_Metrics& metrics = font->face->glyph->metrics;
+        const double em = font->face->units_per_EM;
+        ink = GlyphInk{static_cast<float>(static_cast<double>(metrics.horiBearingY) / em),
+                       static_cast<float>(static_cast<double>(metrics.horiBearingY - metrics.height) / em)};
+        if (metrics.height == 0)
+            ink = GlyphInk{};
+    }
+    if (code < mostGlyphs) {
+        if (code >= font->glyphs.size())
+            font->glyphs.resize(code + 1);
+        font->glyphs[code] = {true, ink};
+    }
+    return ink;
+}
+
+} // namespace ust::platform

@@ -1,0 +1,44 @@
+/// How far the ink of a PDF font's glyphs reaches above and below their baseline, as the font program that the file
+/// embeds draws them: the boxes that a reading gives glyphs reach from the font's ascent to its descent, whatever each
+/// glyph draws. One reader for the fonts of one file, on the thread that reads its pages.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+class GfxFont;
+class XRef;
+
+namespace ust::platform {
+
+/// Of a glyph, in its text space: as parts of the font size, how far above the baseline its ink reaches at most and
+/// how far below it at least (negative where the glyph reaches down past the baseline).
+struct GlyphInk {
+    float top = 0;
+    float bottom = 0;
+    /// Whether no glyph of its font reaches past the font's ascent or descent by more than a tenth of its size, as
+    /// the font's program tells of all of them at once: the glyph's box is taken for its ink, and its own extent is not
+    /// read.
+    bool withinBox = false;
+};
+
+class GlyphInkReader {
+public:
+    GlyphInkReader();
+    ~GlyphInkReader();
+    GlyphInkReader(const GlyphInkReader&) = delete;
+    GlyphInkReader& operator=(const GlyphInkReader&) = delete;
+
+    /// Of the glyph that `code` draws in the font: none where the file embeds no program for it, where that program
+    /// cannot be read or holds no such glyph, or for a font whose glyphs the file draws itself. A glyph that draws
+    /// nothing, as a space, reaches nowhere: its top and bottom are both 0.
+    std::optional<GlyphInk> inkOf(GfxFont& font, XRef* xref, unsigned code);
+    /// Whether the ink of any glyph of the font may be told.
+    bool tellsInk(GfxFont& font, XRef* xref);
+
+private:
+    struct Fonts;
+    std::unique_ptr<Fonts> fonts_;
+};
+
+} // namespace ust::platform
