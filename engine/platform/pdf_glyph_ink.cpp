@@ -12,10 +12,11 @@
 namespace ust::platform {
 namespace {
 
-/// How many fonts, and glyphs of a font, are noted at most, and how many bytes of their programs are kept: a file may
-/// draw in any number of them.
+/// How many fonts are noted at most, how many codes of all of them are noted together (a code is noted with every
+/// code below it), and how many bytes of their programs are kept: a file may draw in any number of them, and a font
+/// of codes of two bytes in the highest of its codes alone.
 constexpr std::size_t mostFonts = 256;
-constexpr std::size_t mostGlyphs = 65536;
+constexpr std::size_t mostCodes = std::size_t{1} << 20;
 constexpr std::size_t mostProgramBytes = std::size_t{64} << 20;
 
 struct RefHash {
@@ -45,6 +46,7 @@ struct GlyphInkReader::Fonts {
 
     FT_Library library = nullptr;
     std::size_t programBytes = 0;
+    std::size_t codesNoted = 0;
     /// None where the font's program cannot be read.
     std::unordered_map<Ref, std::unique_ptr<Font>, RefHash> fonts;
     /// The font asked for last: a page draws most of its glyphs in one font after another.
@@ -172,11 +174,13 @@ std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, XRef* xref, unsi
         if (metrics.height == 0)
             ink = GlyphInk{};
     }
-    if (code < mostGlyphs) {
-        if (code >= font->glyphs.size())
-            font->glyphs.resize(code + 1);
-        font->glyphs[code] = {true, ink};
+    const std::size_t codes = std::size_t{code} + 1;
+    if (codes > font->glyphs.size() && codes - font->glyphs.size() <= mostCodes - fonts_->codesNoted) {
+        fonts_->codesNoted += codes - font->glyphs.size();
+        font->glyphs.resize(codes);
     }
+    if (code < font->glyphs.size())
+        font->glyphs[code] = {true, ink};
     return ink;
 }
 
