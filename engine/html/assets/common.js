@@ -306,16 +306,53 @@ function piecesOf(element) {
     return Array.isArray(others) ? [first, ...others] : [];
 }
 
-// A sentence is read whole from the piece that takes the focus, by the words that a screen reader reads in its line: a
-// formula by its spoken form, not in its MathML nor in the hidden words of speech; a picture by its description; and
-// none of the silent characters that keep objects in their lines.
-function wordsOfSentence(element) {
+const LINKS = ".ust_internalLink, .ust_externalLink, .ust_navigationLink, .ust_ebrailleLink, .ust_ignoreLink";
+
+// A link's anchor is empty and the first of its text, which holds the link's words and all else that the link holds.
+function linkOf(element) {
+    for (let text = element.closest(".text"); text; text = text.parentElement?.closest(".text")) {
+        const link = text.querySelector(`:scope > :first-child > :first-child > :is(${LINKS})`);
+        if (link) return link;
+    }
+    return element.closest(LINKS);
+}
+
+// All that a sentence's words take, from any of its pieces: the page may cut a sentence at the book's inline elements.
+function rangeOfSentence(element) {
     const ids = piecesOf(element);
-    const [first, last] = ids.length ? [document.getElementById(ids[0]), document.getElementById(ids.at(-1))] : [];
     const range = document.createRange();
-    range.setStartBefore(first ?? element);
-    range.setEndAfter(last ?? element);
+    range.setStartBefore((ids.length && document.getElementById(ids[0])) || element);
+    range.setEndAfter((ids.length && document.getElementById(ids.at(-1))) || element);
+    return range;
+}
+
+// The named link whose words the sentence begins within, its anchor standing before the sentence; null where none is.
+function linkAroundStartOf(range) {
+    const start = range.startContainer.childNodes[range.startOffset] ?? range.startContainer;
+    const link = linkOf(start instanceof Element ? start : start.parentElement);
+    return link?.matches("[href]") && !range.intersectsNode(link) ? link : null;
+}
+
+// The named links that a sentence holds, in order: the one whose words it begins within, and those whose anchors stand
+// among its words.
+function linksOfSentence(element) {
+    const range = rangeOfSentence(element);
+    const around = range.commonAncestorContainer;
+    const holder = around instanceof Element ? around : around.parentElement;
+    const within = [...holder.querySelectorAll(`:is(${LINKS})[href]`)].filter((link) => range.intersectsNode(link));
+    return [linkAroundStartOf(range), ...within].filter((link) => link !== null);
+}
+
+// A sentence is read whole from the piece that takes the focus, by the words that a screen reader reads in its line: a
+// link's words after the word that says a link is there, as the screen reader says it in a line; a formula by its
+// spoken form, not in its MathML nor in the hidden words of speech; a picture by its description; and none of the
+// silent characters that keep objects in their lines.
+function wordsOfSentence(element) {
+    const range = rangeOfSentence(element);
     const whole = range.cloneContents();
+    const linkWord = ` ${$.reader.linkWord} `;
+    for (const anchor of whole.querySelectorAll(`:is(${LINKS})[href]`)) anchor.before(linkWord);
+    if (linkAroundStartOf(range)) whole.prepend(linkWord);
     whole.querySelectorAll(".mathAlt").forEach((element) => element.remove());
     for (const formula of whole.querySelectorAll(".formula"))
         formula.replaceWith(formula.querySelector(".formulaWords")?.textContent ?? "");
@@ -404,7 +441,7 @@ function lendRole(element) {
     const focusIsHeardMs = 400;
     const focusComesMs = 2000;
     const objects = [...element.querySelectorAll(OBJECTS_IN_TEXT)].filter((object) => !object.closest("[aria-hidden]"));
-    if (objects.length > 0 || piecesOf(element).length > 0) {
+    if (objects.length > 0 || piecesOf(element).length > 0 || linksOfSentence(element).length > 0) {
         element.setAttribute("aria-label", wordsOfSentence(element));
         element.setAttribute("data-lent-label", "");
     }

@@ -2995,6 +2995,28 @@ TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkIsHeardWithTheLinkAsALi
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, ASentenceReachedByAStepIsHeardWithItsLinkAsALinkAndReturnFollowsIt) {
+    const test::Epub epub{.chapters = {"<h1>Links</h1><p>A plain sentence first.</p><p>Go <a href='#far'>north</a> "
+                                       "on.</p><p><a href='#far'>All of it linked.</a></p><p>The end.</p><p "
+                                       "id='far'>The far place is here.</p>"}};
+    RunningApp app(folder.write("links.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
+    eventually([] { return false; }, 1s);
+    // Each step, on and back, comes to the sentence that holds a link or is one.
+    const std::pair<const char*, const char*> steps[] = {
+        {"alt+Right", "Go link north on."},     {"alt+Right", "link All of it linked."}, {"alt+Right", "The end."},
+        {"alt+Left", "link All of it linked."}, {"alt+Left", "Go link north on."},
+    };
+    for (const auto& [key, heard] : steps) {
+        const std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, key, heard, 4)) << key << " " << heard << "\n" << orca.saidFrom(from);
+    }
+    const std::size_t from = orca.heard();
+    app.press("Return");
+    EXPECT_TRUE(orca.comesToSay("The far place is here.", from, 5s)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, EachLinkIsHeardOnceInItsLineAndByItsWordsAndWhereItLeadsInTheListOfLinks) {
     const test::Epub epub{.chapters = {"<h1>Links</h1><p>Going far and wide, on and on.</p>"
                                        "<p>Go <a href='https://example.org/one'>north</a> on.</p>"
