@@ -3249,6 +3249,30 @@ TEST_F(WithScreenReaderSpeaking, EveryKeyOfTheBookIsHeardOnceInBookNavigationAnd
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, EveryKeyOfTheBookIsHeardOnceOverAnAlert) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley. It grows tall and green, and "
+                                       "the farmers watch it grow through the whole of the long and dry summer.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    ASSERT_TRUE(orca.comesToSay("Farming.", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    app.press("ctrl+i");
+    ASSERT_TRUE(orca.comesToSay("alert Where Am I?", from, 5s)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1s);
+    // The alert waits for its answer: the keys that play and pause do so over it, and the others say why they do
+    // nothing, whether they open a window, a menu or a sheet.
+    constexpr const char* closeFirst = "Where Am I? is open. Press Escape to close it first.";
+    constexpr std::pair<const char*, const char*> keys[] = {
+        {"ctrl+m", closeFirst}, {"ctrl+space", "Playing."}, {"ctrl+space", "Paused."},
+        {"F7", closeFirst},     {"alt+h", closeFirst},      {"ctrl+b", closeFirst},
+    };
+    eachKeySaysOnce(app, keys);
+    app.press("Escape");
+    EXPECT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }, 5s)) << app.activeWindow();
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, TheFirstLineDownFromAPageNumberReachedByAListABookmarkOrAReopeningReadsOn) {
     const std::string dtbook =
         test::dtbookOf("Pages", "<h1>Chapter</h1><p>Before the pages.</p><pagenum id='page_7' page='normal'>7"
