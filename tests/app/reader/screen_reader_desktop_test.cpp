@@ -20,6 +20,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <regex>
 #include <span>
 #include <sstream>
 #include <tuple>
@@ -2944,6 +2945,50 @@ TEST_F(WithScreenReaderSpeaking, AnHtmlFilesTableIsEnteredAsATableWithItsRowsCol
         << orca.saidFrom(from);
     EXPECT_THAT(heard, testing::Not(testing::HasSubstr("שםScore"))) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, EachCellOfATableReachedByALineIsHeardWithItsColumnAndANewRowWithItsRow) {
+    const auto paragraph = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    const auto cell = [&](const std::string& text) { return "<w:tc>" + paragraph(text) + "</w:tc>"; };
+    const std::string word =
+        wordDocumentOf("<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+                       paragraph("Before the table.") + "<w:tbl><w:tr>" + cell("Top left") + cell("Top right") +
+                       "</w:tr><w:tr>" + cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" +
+                       paragraph("After the table.") + "</w:body></w:document>");
+    const std::string chapter = "<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
+                                "<tr><td>Bottom left</td><td>Bottom right</td></tr></table><p>After the table.</p>";
+    // Down and Up through the cells in the order in which they are written, each told once by its column, and by its
+    // row too where that is another than the last cell's.
+    const struct {
+        const char* key;
+        const char* heard;
+        const char* words;
+    } steps[] = {
+        {"Down", "table with 2 rows 2 columns\\. row [0-9]+\\. column 1 Top left\\.", "Top left"},
+        {"Down", "^column 2 Top right\\.", "Top right"},
+        {"Down", "^row [0-9]+\\. column 1 Bottom left\\.", "Bottom left"},
+        {"Down", "^column 2 Bottom right\\.", "Bottom right"},
+        {"Down", "^After the table\\.", "After the table"},
+        {"Up", "table with 2 rows 2 columns\\. row [0-9]+\\. column 2 Bottom right\\.", "Bottom right"},
+        {"Up", "^column 1 Bottom left\\.", "Bottom left"},
+        {"Up", "^row [0-9]+\\. column 2 Top right\\.", "Top right"},
+        {"Up", "^column 1 Top left\\.", "Top left"},
+    };
+    const std::string epub = test::Epub{.chapters = {chapter}}.files().zipped();
+    for (const auto& [name, book] : {std::pair{"table.docx", word}, std::pair{"table.epub", epub}}) {
+        SCOPED_TRACE(name);
+        RunningApp app(folder.write(name, book));
+        ASSERT_TRUE(eventually([&] { return focused().name == "Before the table."; }));
+        eventually([] { return false; }, 1s);
+        for (const auto& [key, heard, words] : steps) {
+            const std::size_t from = orca.heard();
+            app.press(key);
+            const auto isHeard = [&] { return std::regex_search(heardFrom(from), std::regex(heard)); };
+            EXPECT_TRUE(eventually(isHeard, 5s)) << key << " " << heard << "\n" << orca.saidFrom(from);
+            EXPECT_EQ(timesSaid(words, from), 1) << key << " " << words << "\n" << orca.saidFrom(from);
+        }
+        EXPECT_TRUE(app.quit());
+    }
 }
 
 TEST_F(WithScreenReaderSpeaking, EachListItemIsHeardWithItsNumberInItsLine) {
