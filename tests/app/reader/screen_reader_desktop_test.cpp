@@ -719,7 +719,7 @@ TEST_F(WithScreenReader, ABookHandedOverAtTheStartIsTheFirstThingHeardAndTakesTh
 TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpensAndAgainOnCtrlHome) {
     // The first sentence holds a link of runs in several formats, which cut it into pieces. A screen reader passes over
     // a focus on an item that holds objects of its own in silence, as on a list's.
-    const std::string first = "Before Read the reader\u2019s guide after.";
+    const std::string first = "Before link Read the reader\u2019s guide after.";
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
     EXPECT_TRUE(focusComesTo(first)) << focused().name;
     EXPECT_EQ(atspi_accessible_get_child_count(focusedObject(), nullptr), 0);
@@ -808,6 +808,20 @@ std::string wordDocumentOf(const std::string& document) {
                                                    "document.main+xml'/></Types>"},
                            {"word/document.xml", document}}
         .zipped();
+}
+
+/// A table of two rows of two cells between two paragraphs, as a Word document and as a chapter of HTML.
+std::pair<std::string, std::string> tableOfTwoRows() {
+    const auto paragraph = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    const auto cell = [&](const std::string& text) { return "<w:tc>" + paragraph(text) + "</w:tc>"; };
+    const std::string document =
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+        paragraph("Before the table.") + "<w:tbl><w:tr>" + cell("Top left") + cell("Top right") + "</w:tr><w:tr>" +
+        cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" + paragraph("After the table.") +
+        "</w:body></w:document>";
+    return {wordDocumentOf(document), "<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
+                                      "<tr><td>Bottom left</td><td>Bottom right</td></tr></table><p>After the "
+                                      "table.</p>"};
 }
 
 /// A recording of two headings and three pages, "Home" with pages 1 and 2 and "Life" with page 3, without a text.
@@ -1925,16 +1939,7 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
 } // namespace
 
 TEST_F(WithScreenReader, ALineStepIntoATableEntersItAsATableAndItsCellOnceWhateverTheBookWasWrittenIn) {
-    const auto paragraph = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
-    const auto cell = [&](const std::string& text) { return "<w:tc>" + paragraph(text) + "</w:tc>"; };
-    const std::string document =
-        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
-        paragraph("Before the table.") + "<w:tbl><w:tr>" + cell("Top left") + cell("Top right") + "</w:tr><w:tr>" +
-        cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" + paragraph("After the table.") +
-        "</w:body></w:document>";
-    const std::string word = wordDocumentOf(document);
-    const std::string chapter = "<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
-                                "<tr><td>Bottom left</td><td>Bottom right</td></tr></table><p>After the table.</p>";
+    const auto [word, chapter] = tableOfTwoRows();
     const test::Epub epub{.chapters = {chapter}};
     const auto isTable = [](AtspiAccessible* object) {
         if (describe(object).role != ATSPI_ROLE_TABLE)
@@ -2213,7 +2218,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
          "The note.",
          false},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
-         "Before Read the reader\u2019s guide after.",
+         "Before link Read the reader\u2019s guide after.",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
           "the top", "top"},
          {"bare", "top"},
@@ -2394,7 +2399,7 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
 }
 
 TEST_F(WithScreenReader, TheLinkInTheSentenceWithTheFocusIsBackForTheScreenReadersOwnKeysOnceTheFocusIsHeard) {
-    const std::string first = "Before Read the reader\u2019s guide after.";
+    const std::string first = "Before link Read the reader\u2019s guide after.";
     const std::string link = "Read the reader\u2019s guide";
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
     ASSERT_TRUE(focusComesTo(first)) << focused().name;
@@ -2417,7 +2422,7 @@ TEST_F(WithScreenReader, TheLinkInTheSentenceWithTheFocusIsBackForTheScreenReade
 
 TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
-    ASSERT_TRUE(focusComesTo("Before Read the reader\u2019s guide after.")) << focused().name;
+    ASSERT_TRUE(focusComesTo("Before link Read the reader\u2019s guide after.")) << focused().name;
     eventually([] { return false; }, 1s);
     // From the last sentence no link follows, and from the first, which holds the first link, none comes before: the
     // key does not go round to the other end of the page.
@@ -2427,7 +2432,7 @@ TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
         const char* key;
         const char* said;
     } ends[] = {{"ctrl+End", "The end.", "ctrl+Tab", "No next link"},
-                {"ctrl+Home", "Before Read the reader\u2019s guide after.", "ctrl+shift+Tab", "No previous link"}};
+                {"ctrl+Home", "Before link Read the reader\u2019s guide after.", "ctrl+shift+Tab", "No previous link"}};
     for (const auto& [place, sentence, key, said] : ends) {
         app.press(place);
         ASSERT_TRUE(focusComesTo(sentence)) << place << ": " << focused().name;
@@ -2450,7 +2455,7 @@ TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
 
 TEST_F(WithScreenReader, CtrlTabStepsOnFromTheCaretToALinkThatTheScreenReaderFindsInItsApplication) {
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
-    ASSERT_TRUE(eventually([&] { return focused().name == "Before Read the reader\u2019s guide after."; }))
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before link Read the reader\u2019s guide after."; }))
         << focused().name;
     // As a screen reader learns the page: each link with the objects that hold it, the sentence with the focus among
     // them, which keeps no role once the caret moves on.
@@ -2940,23 +2945,16 @@ TEST_F(WithScreenReaderSpeaking, AnHtmlFilesTableIsEnteredAsATableWithItsRowsCol
     const std::size_t from = orca.heard();
     ASSERT_TRUE(keyComesToSay(app, "Down", "After the table.", 12)) << orca.saidFrom(from);
     const std::string heard = heardFrom(from);
-    // Entered from its caption: the table with its size, then its first header as one.
-    EXPECT_THAT(heard, testing::HasSubstr("Marks of the class table with 3 rows 2 columns. column header. שם. Score"))
+    // Entered from its caption: the table with its size, then its first header as one, and the next as one too.
+    EXPECT_THAT(heard, testing::HasSubstr("Marks of the class table with 3 rows 2 columns. column header. שם. column "
+                                          "header. Score."))
         << orca.saidFrom(from);
     EXPECT_THAT(heard, testing::Not(testing::HasSubstr("שםScore"))) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 
 TEST_F(WithScreenReaderSpeaking, EachCellOfATableReachedByALineIsHeardWithItsColumnAndANewRowWithItsRow) {
-    const auto paragraph = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
-    const auto cell = [&](const std::string& text) { return "<w:tc>" + paragraph(text) + "</w:tc>"; };
-    const std::string word =
-        wordDocumentOf("<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
-                       paragraph("Before the table.") + "<w:tbl><w:tr>" + cell("Top left") + cell("Top right") +
-                       "</w:tr><w:tr>" + cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" +
-                       paragraph("After the table.") + "</w:body></w:document>");
-    const std::string chapter = "<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
-                                "<tr><td>Bottom left</td><td>Bottom right</td></tr></table><p>After the table.</p>";
+    const auto [word, chapter] = tableOfTwoRows();
     // Down and Up through the cells in the order in which they are written, each told once by its column, and by its
     // row too where that is another than the last cell's.
     const struct {
