@@ -45,6 +45,7 @@ constexpr std::pair<int, const char*> localisedOptions[] = {
     {layoutOption_LastDocumentText, "reader-html-end_of_book"},
     {layoutOption_MissingAltText, "reader-html-image"},
     {layoutOption_CoverImageAltText, "reader-html-bookCover"},
+    {layoutOption_LinkWord, "reader-html-link"},
 };
 
 PageBridge& bridge() {

@@ -1,6 +1,8 @@
 #include "shell/alert.h"
 
 #include "platform/main_thread.h"
+#include "shell/hud.h"
+#include "shell/keys_below.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 #include "shell/widgets.h"
@@ -59,7 +61,21 @@ Gtk::MessageDialog& makeDialog(const std::string& title, const std::string& mess
     if (!title.empty())
         dialog->set_secondary_text(message);
     // A screen reader says an alert by its name as it comes, and then its texts.
-    setAccessibleName(*dialog, title.empty() ? message : title);
+    const std::string name = title.empty() ? message : title;
+    setAccessibleName(*dialog, name);
+    // The keys of the window below work over an alert as over a sheet: Ctrl+Space and Ctrl+I do what they say, and any
+    // other that the alert's own controls leave says why it does nothing, since the alert waits for its answer.
+    dialog->signal_key_press_event().connect(
+        [](GdkEventKey* event) { return keysBelow::goesOver(*event) && keysBelow::activate(*event); }, false);
+    dialog->signal_key_press_event().connect(
+        [name](GdkEventKey* event) {
+            if (!keysBelow::isBelow(*event))
+                return false;
+            LQRouter::instance().hud().announce(
+                Glib::ustring::compose(LocalizedString("sheet-close_first"), name).raw());
+            return true;
+        },
+        true);
     for (int index = 0; index < std::ssize(buttons); ++index) {
         Gtk::Button* button = dialog->add_button(LocalizedString(buttons[index].titleKey), index);
         button->grab_default();

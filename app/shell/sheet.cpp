@@ -2,6 +2,7 @@
 
 #include "platform/main_thread.h"
 #include "shell/hud.h"
+#include "shell/keys_below.h"
 #include "shell/localization.h"
 #include "shell/narrow_wrapping.h"
 #include "shell/notifications.h"
@@ -16,35 +17,6 @@ namespace {
 std::vector<Sheet*>& openSheets() {
     static std::vector<Sheet*> sheets;
     return sheets;
-}
-
-/// The keys of the window below that reach it through a sheet, before the sheet's own controls: Ctrl+I says where the
-/// reader is, over the sheet, and Ctrl+Space plays and pauses, so that a change can be heard. A list would take
-/// Ctrl+Space for its own.
-bool isOverTheSheet(const GdkEventKey& event) {
-    const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
-    return modifiers == GDK_CONTROL_MASK &&
-           (event.keyval == GDK_KEY_i || event.keyval == GDK_KEY_I || event.keyval == GDK_KEY_space);
-}
-
-GdkModifierType modifiersOf(const GdkEventKey& event) {
-    return GdkModifierType(event.state & gtk_accelerator_get_default_mod_mask());
-}
-
-/// Whether the window below has a command for the key.
-bool isKeyBelow(const GdkEventKey& event) {
-    const guint key = gdk_keyval_to_lower(event.keyval);
-    for (GSList* group = gtk_accel_groups_from_object(G_OBJECT(LQRouter::instance().window().gobj())); group;
-         group = group->next) {
-        guint found = 0;
-        if (gtk_accel_group_query(GTK_ACCEL_GROUP(group->data), key, modifiersOf(event), &found) && found > 0)
-            return true;
-    }
-    return false;
-}
-
-bool activateInWindowBelow(const GdkEventKey& event) {
-    return gtk_accel_groups_activate(G_OBJECT(LQRouter::instance().window().gobj()), event.keyval, modifiersOf(event));
 }
 
 } // namespace
@@ -106,14 +78,14 @@ bool Sheet::on_key_press_event(GdkEventKey* event) {
 }
 
 bool Sheet::activateOverTheSheet(GdkEventKey& event) {
-    return isOverTheSheet(event) && activateInWindowBelow(event);
+    return keysBelow::goesOver(event) && keysBelow::activate(event);
 }
 
 bool Sheet::activateBelow(GdkEventKey& event) {
-    if (!isKeyBelow(event))
+    if (!keysBelow::isBelow(event))
         return false;
     // F6 goes back to the text, and so closes every sheet.
-    const bool backToText = event.keyval == GDK_KEY_F6 && modifiersOf(event) == 0;
+    const bool backToText = event.keyval == GDK_KEY_F6 && (event.state & gtk_accelerator_get_default_mod_mask()) == 0;
     const bool closesAll = std::ranges::all_of(openSheets(), &Sheet::closesForKeysBelow);
     if (!backToText && !closesAll) {
         LQRouter::instance().hud().announce(
@@ -122,7 +94,7 @@ bool Sheet::activateBelow(GdkEventKey& event) {
     }
     for (Sheet* sheet : std::vector(openSheets().rbegin(), openSheets().rend()))
         sheet->dismiss();
-    return activateInWindowBelow(event);
+    return keysBelow::activate(event);
 }
 
 bool Sheet::on_button_press_event(GdkEventButton* event) {

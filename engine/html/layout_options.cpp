@@ -43,6 +43,7 @@ LayoutOptions::LayoutOptions()
           {layoutOption_DocumentMaxSize, "524288"},
           {layoutOption_RequiredNumTextNodesInDocument, "2"},
           {layoutOption_RespectNewSourceDocument, "0"},
+          {layoutOption_LinkWord, "link"},
       } {}
 
 const std::string& LayoutOptions::operator[](int key) const {

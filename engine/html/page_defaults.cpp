@@ -149,7 +149,7 @@ std::string settingsScript(const PageSettings& settings) {
            << option("wordBackgroundColorOn", layoutOption_WordHighlightStatus)
            << assignment("screenReaderRunning", settings.screenReaderRunning ? "true" : "false")
            << option("initialHeadingText", layoutOption_HeadingText) << option("focusLines", layoutOption_FocusLines)
-           << option("coverAltText", layoutOption_CoverImageAltText)
+           << option("coverAltText", layoutOption_CoverImageAltText) << option("linkWord", layoutOption_LinkWord)
            << assignment("scrollType", scriptString(options[layoutOption_ScrollType], '\''))
            << pdfOption("bookmark_src", layoutOption_BookmarkImageSrc)
            << pdfOption("nextImageSrc", layoutOption_NextDocumentImageSrc)

@@ -131,33 +131,71 @@ function enterTableAt(element) {
     tellTable(table, element);
 }
 
+// Where a line step of the caret starts, with the middle of its line; null where the caret is in no text.
+function lineStepStart(waiting) {
+    const selection = getSelection();
+    if (!waiting && (!selection.rangeCount || !selection.isCollapsed)) return null;
+    const { node, offset } = waiting ?? { node: selection.focusNode, offset: selection.focusOffset };
+    const at = document.createRange();
+    if (waiting) at.setStart(node, offset);
+    const caret = (waiting ? at : selection.getRangeAt(0)).getClientRects()[0];
+    if (!caret || !(node instanceof Text)) return null;
+    return { node, offset, middle: caret.top + caret.height / 2 };
+}
+
+// The texts that hold words, from the given one on, ahead or back.
+function* textsFrom(node, forward) {
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, (text) =>
+        /\S/.test(text.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
+    );
+    walker.currentNode = node;
+    for (let text = node; text; text = forward ? walker.nextNode() : walker.previousNode()) yield text;
+}
+
+// Whether the text, or its part past the caret where it is the caret's, is drawn in a line past the caret's.
+function isPastLine(text, start, forward) {
+    const range = document.createRange();
+    range.selectNodeContents(text);
+    if (text === start.node) range[forward ? "setStart" : "setEnd"](text, start.offset);
+    const isBeyond = (rect) => rect.height > 0 && (forward ? rect.top > start.middle : rect.bottom < start.middle);
+    return [...range.getClientRects()].some(isBeyond);
+}
+
+function cellOf(element) {
+    return element?.closest("td, th") ?? null;
+}
+
 // The text that a step of the caret by a line reaches, where that is in a table other than the caret's, or null. Within
 // a table, a line step goes from cell to cell in the order in which they are written, into a table from its first or
 // to its last.
 function tableBeyondCaret(forward, waiting) {
     const mostTexts = 64;
-    const selection = getSelection();
-    if (!waiting && (!selection.rangeCount || !selection.isCollapsed)) return null;
-    const { node: start, offset: startOffset } = waiting ?? { node: selection.focusNode, offset: selection.focusOffset };
-    const at = document.createRange();
-    if (waiting) at.setStart(start, startOffset);
-    const caret = (waiting ? at : selection.getRangeAt(0)).getClientRects()[0];
-    if (!caret || !(start instanceof Text)) return null;
-    const middle = caret.top + caret.height / 2;
-    const isBeyond = (rect) => rect.height > 0 && (forward ? rect.top > middle : rect.bottom < middle);
-    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, (node) =>
-        /\S/.test(node.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
-    );
-    walker.currentNode = start;
-    const range = document.createRange();
-    for (let node = start, count = 0; node && count < mostTexts; ++count) {
-        range.selectNodeContents(node);
-        if (node === start) range[forward ? "setStart" : "setEnd"](node, startOffset);
-        if ([...range.getClientRects()].some(isBeyond)) {
-            const table = tableOf(node.parentElement);
-            return table && table !== tableOf(start.parentElement) ? { table, element: node.parentElement } : null;
+    const start = lineStepStart(waiting);
+    if (!start) return null;
+    let count = 0;
+    for (const node of textsFrom(start.node, forward)) {
+        if (++count > mostTexts) break;
+        if (!isPastLine(node, start, forward)) continue;
+        const table = tableOf(node.parentElement);
+        return table && table !== tableOf(start.node.parentElement) ? { table, element: node.parentElement } : null;
+    }
+    return null;
+}
+
+// The text of the next cell of the caret's table, in the order in which the cells are written, that a line step
+// reaches from the caret's cell where that holds no further line, or null. The screen reader's own step there reads
+// the cell's text alone, and a focus that comes to it tells its row and column too, as for the first cell reached.
+function cellBeyondCaret(forward, waiting) {
+    const start = lineStepStart(waiting);
+    const cell = cellOf(start?.node.parentElement);
+    if (!cell) return null;
+    for (const node of textsFrom(start.node, forward)) {
+        if (cell.contains(node)) {
+            if (isPastLine(node, start, forward)) return null;
+            continue;
         }
-        node = forward ? walker.nextNode() : walker.previousNode();
+        const next = cellOf(node.parentElement);
+        return next && tableOf(next) === tableOf(cell) ? node.parentElement : null;
     }
     return null;
 }
@@ -223,18 +261,20 @@ function followCaret(reach) {
         const button = nextPartButtonWithCaret(waiting);
         const before = button && !forward ? placeBefore(button) : null;
         const entry = (button && forward) || before ? null : tableBeyondCaret(forward, waiting);
-        if (!(button && forward) && !before && !entry) return bringWaitingCaret();
+        const cell = (button && forward) || before || entry ? null : cellBeyondCaret(forward, waiting);
+        if (!(button && forward) && !before && !entry && !cell) return bringWaitingCaret();
         caretWaiting = null;
         if (button && forward) {
             event.preventDefault();
             button.click();
             return;
         }
-        if (before) {
+        if (before || cell) {
             event.preventDefault();
             beginOwnPlacement();
-            focusForScreenReader(before);
-            reach(before);
+            if (cell) keepRoleUntilFocusMoves();
+            focusForScreenReader(before ?? cell);
+            reach(before ?? cell);
             return;
         }
         event.preventDefault();
@@ -306,16 +346,53 @@ function piecesOf(element) {
     return Array.isArray(others) ? [first, ...others] : [];
 }
 
-// A sentence is read whole from the piece that takes the focus, by the words that a screen reader reads in its line: a
-// formula by its spoken form, not in its MathML nor in the hidden words of speech; a picture by its description; and
-// none of the silent characters that keep objects in their lines.
-function wordsOfSentence(element) {
+const LINKS = ".ust_internalLink, .ust_externalLink, .ust_navigationLink, .ust_ebrailleLink, .ust_ignoreLink";
+
+// A link's anchor is empty and the first of its text, which holds the link's words and all else that the link holds.
+function linkOf(element) {
+    for (let text = element.closest(".text"); text; text = text.parentElement?.closest(".text")) {
+        const link = text.querySelector(`:scope > :first-child > :first-child > :is(${LINKS})`);
+        if (link) return link;
+    }
+    return element.closest(LINKS);
+}
+
+// All that a sentence's words take, from any of its pieces: the page may cut a sentence at the book's inline elements.
+function rangeOfSentence(element) {
     const ids = piecesOf(element);
-    const [first, last] = ids.length ? [document.getElementById(ids[0]), document.getElementById(ids.at(-1))] : [];
     const range = document.createRange();
-    range.setStartBefore(first ?? element);
-    range.setEndAfter(last ?? element);
+    range.setStartBefore((ids.length && document.getElementById(ids[0])) || element);
+    range.setEndAfter((ids.length && document.getElementById(ids.at(-1))) || element);
+    return range;
+}
+
+// The named link whose words the sentence begins within, its anchor standing before the sentence; null where none is.
+function linkAroundStartOf(range) {
+    const start = range.startContainer.childNodes[range.startOffset] ?? range.startContainer;
+    const link = linkOf(start instanceof Element ? start : start.parentElement);
+    return link?.matches("[href]") && !range.intersectsNode(link) ? link : null;
+}
+
+// The named links that a sentence holds, in order: the one whose words it begins within, and those whose anchors stand
+// among its words.
+function linksOfSentence(element) {
+    const range = rangeOfSentence(element);
+    const around = range.commonAncestorContainer;
+    const holder = around instanceof Element ? around : around.parentElement;
+    const within = [...holder.querySelectorAll(`:is(${LINKS})[href]`)].filter((link) => range.intersectsNode(link));
+    return [linkAroundStartOf(range), ...within].filter((link) => link !== null);
+}
+
+// A sentence is read whole from the piece that takes the focus, by the words that a screen reader reads in its line: a
+// link's words after the word that says a link is there, as the screen reader says it in a line; a formula by its
+// spoken form, not in its MathML nor in the hidden words of speech; a picture by its description; and none of the
+// silent characters that keep objects in their lines.
+function wordsOfSentence(element) {
+    const range = rangeOfSentence(element);
     const whole = range.cloneContents();
+    const linkWord = ` ${$.reader.linkWord} `;
+    for (const anchor of whole.querySelectorAll(`:is(${LINKS})[href]`)) anchor.before(linkWord);
+    if (linkAroundStartOf(range)) whole.prepend(linkWord);
     whole.querySelectorAll(".mathAlt").forEach((element) => element.remove());
     for (const formula of whole.querySelectorAll(".formula"))
         formula.replaceWith(formula.querySelector(".formulaWords")?.textContent ?? "");
@@ -344,22 +421,52 @@ function showObjectsWithin(element) {
 
 function takeBackRole() {
     clearTimeout(objectsComeBack);
-    if (elementWithLentRole?.hasAttribute("data-lent-label")) {
-        elementWithLentRole.removeAttribute("aria-label");
-        elementWithLentRole.removeAttribute("data-lent-label");
+    giveBackRoleOf(elementWithLentRole);
+    elementWithLentRole = null;
+    $(document).off(".lentRole");
+}
+
+function giveBackRoleOf(element) {
+    if (element?.hasAttribute("data-lent-label")) {
+        element.removeAttribute("aria-label");
+        element.removeAttribute("data-lent-label");
     }
-    showObjectsWithin(elementWithLentRole);
-    elementWithLentRole?.removeAttribute("role");
+    showObjectsWithin(element);
+    element?.removeAttribute("role");
     // The screen reader keeps the element that it read as the parent of each link within, and finds no application
     // for a link whose parent has gone: each link comes back as an object of its own, unless it holds the focus or the
     // caret, which it would lose.
     const { focusNode } = getSelection();
-    for (const link of elementWithLentRole?.querySelectorAll("a[href]") ?? []) {
+    for (const link of element?.querySelectorAll("a[href]") ?? []) {
         if (!link.contains(document.activeElement) && !link.contains(focusNode))
             link.parentNode.insertBefore(link, link.nextSibling);
     }
+}
+
+// The element that has the role keeps it, as an object of its own, until the screen reader has heard of the next
+// focus, which the caller brings: the screen reader tells what the new focus lies in, as a table's cell with its row
+// and column, by what the focus that it had lay in, and tells nothing of it from a focus that has gone.
+function keepRoleUntilFocusMoves() {
+    const focusComesMs = 2000;
+    const focusIsHeardMs = 400;
+    const left = elementWithLentRole;
+    if (!left) return;
+    clearTimeout(objectsComeBack);
     elementWithLentRole = null;
     $(document).off(".lentRole");
+    let fallBack = 0;
+    const giveBack = () => {
+        clearTimeout(fallBack);
+        document.removeEventListener("focusin", onFocus);
+        if (left !== elementWithLentRole) giveBackRoleOf(left);
+    };
+    const onFocus = (event) => {
+        if (left.contains(event.target)) return;
+        clearTimeout(fallBack);
+        fallBack = setTimeout(giveBack, focusIsHeardMs);
+    };
+    document.addEventListener("focusin", onFocus);
+    fallBack = setTimeout(giveBack, focusComesMs);
 }
 
 function isModifierKey(key) {
@@ -404,7 +511,7 @@ function lendRole(element) {
     const focusIsHeardMs = 400;
     const focusComesMs = 2000;
     const objects = [...element.querySelectorAll(OBJECTS_IN_TEXT)].filter((object) => !object.closest("[aria-hidden]"));
-    if (objects.length > 0 || piecesOf(element).length > 0) {
+    if (objects.length > 0 || piecesOf(element).length > 0 || linksOfSentence(element).length > 0) {
         element.setAttribute("aria-label", wordsOfSentence(element));
         element.setAttribute("data-lent-label", "");
     }

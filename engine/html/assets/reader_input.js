@@ -1,6 +1,5 @@
 // Clicks and keys. A page can hold half a million words, so the listeners sit on the window and not on each of them.
 
-const LINKS = ".ust_internalLink, .ust_externalLink, .ust_navigationLink, .ust_ebrailleLink, .ust_ignoreLink";
 const WHOLE_TEXTS = ".text, .sentence, .page_span, .noteref_span, .note_span";
 let pageHasClickTargets = false;
 
@@ -59,15 +58,6 @@ function navigateTo(target) {
     if (!text) return;
     noteClick(target, pageHasClickTargets ? target : text);
     moveReadingPositionTo(target);
-}
-
-// A link's anchor is empty and the first of its text, which holds the link's words and all else that the link holds.
-function linkOf(element) {
-    for (let text = element.closest(".text"); text; text = text.parentElement?.closest(".text")) {
-        const link = text.querySelector(`:scope > :first-child > :first-child > :is(${LINKS})`);
-        if (link) return link;
-    }
-    return element.closest(LINKS);
 }
 
 // A screen reader's caret on a link, or at the start of a text, is a place in the page that may lie in the blank
@@ -199,7 +189,8 @@ function stopAtLastLink(forward) {
 }
 
 // Enter acts on the word at the caret if that is in the focused text, and else on the start of that text. A screen
-// reader's caret moves on without the focus, so there the caret alone counts, also on a button.
+// reader's caret moves on without the focus, so there the caret alone counts, also on a button. A screen reader hears
+// a sentence whole, with the word that says where it holds a link: Enter on such a sentence follows its first link.
 function activateFocused() {
     const focused = document.activeElement;
     const atCaret = elementAtCaret();
@@ -210,8 +201,13 @@ function activateFocused() {
         return;
     }
     const target = `.${clickTargetClass()}`;
-    if (caretCounts && (atCaret.closest(target) || !pageHasClickTargets)) activate(atCaret);
-    else if (focused !== document.body) activate(focused.querySelector(target) ?? focused);
+    const atCaretCounts = caretCounts && (atCaret.closest(target) || !pageHasClickTargets);
+    const chosen = atCaretCounts ? atCaret : focused !== document.body ? (focused.querySelector(target) ?? focused) : null;
+    if (!chosen) return;
+    const sentence = $.reader.screenReaderRunning && !linkOf(chosen) ? chosen.closest(".sentence") : null;
+    const [link] = sentence ? linksOfSentence(sentence) : [];
+    if (link) followLink(link);
+    else activate(chosen);
 }
 
 function setUpBookmarkMenu() {

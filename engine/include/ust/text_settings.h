@@ -77,6 +77,9 @@ enum ust_reader_textSettings_LayoutOptions {
     layoutOption_PdfJS = 32,
     layoutOption_PdfUpdate = 33,
     layoutOption_PdfImageArea = 34,
+    /// The word that a screen reader hears before a link's words, in a sentence that it hears whole. It takes effect at
+    /// the next layout.
+    layoutOption_LinkWord = 35,
 };
 
 /// Divides the book into pages and has the host load the one that holds the reading position. False without a book.

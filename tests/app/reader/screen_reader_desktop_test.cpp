@@ -20,6 +20,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <regex>
 #include <span>
 #include <sstream>
 #include <tuple>
@@ -740,7 +741,7 @@ TEST_F(WithScreenReader, ABookHandedOverAtTheStartComesWithTheWindowThoughThePro
 TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpensAndAgainOnCtrlHome) {
     // The first sentence holds a link of runs in several formats, which cut it into pieces. A screen reader passes over
     // a focus on an item that holds objects of its own in silence, as on a list's.
-    const std::string first = "Before Read the reader\u2019s guide after.";
+    const std::string first = "Before link Read the reader\u2019s guide after.";
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
     EXPECT_TRUE(focusComesTo(first)) << focused().name;
     EXPECT_EQ(atspi_accessible_get_child_count(focusedObject(), nullptr), 0);
@@ -829,6 +830,20 @@ std::string wordDocumentOf(const std::string& document) {
                                                    "document.main+xml'/></Types>"},
                            {"word/document.xml", document}}
         .zipped();
+}
+
+/// A table of two rows of two cells between two paragraphs, as a Word document and as a chapter of HTML.
+std::pair<std::string, std::string> tableOfTwoRows() {
+    const auto paragraph = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    const auto cell = [&](const std::string& text) { return "<w:tc>" + paragraph(text) + "</w:tc>"; };
+    const std::string document =
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+        paragraph("Before the table.") + "<w:tbl><w:tr>" + cell("Top left") + cell("Top right") + "</w:tr><w:tr>" +
+        cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" + paragraph("After the table.") +
+        "</w:body></w:document>";
+    return {wordDocumentOf(document), "<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
+                                      "<tr><td>Bottom left</td><td>Bottom right</td></tr></table><p>After the "
+                                      "table.</p>"};
 }
 
 /// A recording of two headings and three pages, "Home" with pages 1 and 2 and "Life" with page 3, without a text.
@@ -1946,16 +1961,7 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
 } // namespace
 
 TEST_F(WithScreenReader, ALineStepIntoATableEntersItAsATableAndItsCellOnceWhateverTheBookWasWrittenIn) {
-    const auto paragraph = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
-    const auto cell = [&](const std::string& text) { return "<w:tc>" + paragraph(text) + "</w:tc>"; };
-    const std::string document =
-        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
-        paragraph("Before the table.") + "<w:tbl><w:tr>" + cell("Top left") + cell("Top right") + "</w:tr><w:tr>" +
-        cell("Bottom left") + cell("Bottom right") + "</w:tr></w:tbl>" + paragraph("After the table.") +
-        "</w:body></w:document>";
-    const std::string word = wordDocumentOf(document);
-    const std::string chapter = "<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
-                                "<tr><td>Bottom left</td><td>Bottom right</td></tr></table><p>After the table.</p>";
+    const auto [word, chapter] = tableOfTwoRows();
     const test::Epub epub{.chapters = {chapter}};
     const auto isTable = [](AtspiAccessible* object) {
         if (describe(object).role != ATSPI_ROLE_TABLE)
@@ -2234,7 +2240,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
          "The note.",
          false},
         {(test::sourceFolder() / "tests/engine/office/links/links.docx").string(),
-         "Before Read the reader\u2019s guide after.",
+         "Before link Read the reader\u2019s guide after.",
          {"Read the reader\u2019s guide", "Map of the bay", "Logo of the library", "bare", "See the map here",
           "the top", "top"},
          {"bare", "top"},
@@ -2415,7 +2421,7 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
 }
 
 TEST_F(WithScreenReader, TheLinkInTheSentenceWithTheFocusIsBackForTheScreenReadersOwnKeysOnceTheFocusIsHeard) {
-    const std::string first = "Before Read the reader\u2019s guide after.";
+    const std::string first = "Before link Read the reader\u2019s guide after.";
     const std::string link = "Read the reader\u2019s guide";
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
     ASSERT_TRUE(focusComesTo(first)) << focused().name;
@@ -2438,7 +2444,7 @@ TEST_F(WithScreenReader, TheLinkInTheSentenceWithTheFocusIsBackForTheScreenReade
 
 TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
-    ASSERT_TRUE(focusComesTo("Before Read the reader\u2019s guide after.")) << focused().name;
+    ASSERT_TRUE(focusComesTo("Before link Read the reader\u2019s guide after.")) << focused().name;
     eventually([] { return false; }, 1s);
     // From the last sentence no link follows, and from the first, which holds the first link, none comes before: the
     // key does not go round to the other end of the page.
@@ -2448,7 +2454,7 @@ TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
         const char* key;
         const char* said;
     } ends[] = {{"ctrl+End", "The end.", "ctrl+Tab", "No next link"},
-                {"ctrl+Home", "Before Read the reader\u2019s guide after.", "ctrl+shift+Tab", "No previous link"}};
+                {"ctrl+Home", "Before link Read the reader\u2019s guide after.", "ctrl+shift+Tab", "No previous link"}};
     for (const auto& [place, sentence, key, said] : ends) {
         app.press(place);
         ASSERT_TRUE(focusComesTo(sentence)) << place << ": " << focused().name;
@@ -2471,7 +2477,7 @@ TEST_F(WithScreenReader, CtrlTabPastTheLastLinkSaysSoAndStaysWhereItWas) {
 
 TEST_F(WithScreenReader, CtrlTabStepsOnFromTheCaretToALinkThatTheScreenReaderFindsInItsApplication) {
     RunningApp app((test::sourceFolder() / "tests/engine/office/links/links.docx").string());
-    ASSERT_TRUE(eventually([&] { return focused().name == "Before Read the reader\u2019s guide after."; }))
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before link Read the reader\u2019s guide after."; }))
         << focused().name;
     // As a screen reader learns the page: each link with the objects that hold it, the sentence with the focus among
     // them, which keeps no role once the caret moves on.
@@ -3001,11 +3007,48 @@ TEST_F(WithScreenReaderSpeaking, AnHtmlFilesTableIsEnteredAsATableWithItsRowsCol
     const std::size_t from = orca.heard();
     ASSERT_TRUE(keyComesToSay(app, "Down", "After the table.", 12)) << orca.saidFrom(from);
     const std::string heard = heardFrom(from);
-    // Entered from its caption: the table with its size, then its first header as one.
-    EXPECT_THAT(heard, testing::HasSubstr("Marks of the class table with 3 rows 2 columns. column header. שם. Score"))
+    // Entered from its caption: the table with its size, then its first header as one, and the next as one too.
+    EXPECT_THAT(heard, testing::HasSubstr("Marks of the class table with 3 rows 2 columns. column header. שם. column "
+                                          "header. Score."))
         << orca.saidFrom(from);
     EXPECT_THAT(heard, testing::Not(testing::HasSubstr("שםScore"))) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, EachCellOfATableReachedByALineIsHeardWithItsColumnAndANewRowWithItsRow) {
+    const auto [word, chapter] = tableOfTwoRows();
+    // Down and Up through the cells in the order in which they are written, each told once by its column, and by its
+    // row too where that is another than the last cell's.
+    const struct {
+        const char* key;
+        const char* heard;
+        const char* words;
+    } steps[] = {
+        {"Down", "table with 2 rows 2 columns\\. row [0-9]+\\. column 1 Top left\\.", "Top left"},
+        {"Down", "^column 2 Top right\\.", "Top right"},
+        {"Down", "^row [0-9]+\\. column 1 Bottom left\\.", "Bottom left"},
+        {"Down", "^column 2 Bottom right\\.", "Bottom right"},
+        {"Down", "^After the table\\.", "After the table"},
+        {"Up", "table with 2 rows 2 columns\\. row [0-9]+\\. column 2 Bottom right\\.", "Bottom right"},
+        {"Up", "^column 1 Bottom left\\.", "Bottom left"},
+        {"Up", "^row [0-9]+\\. column 2 Top right\\.", "Top right"},
+        {"Up", "^column 1 Top left\\.", "Top left"},
+    };
+    const std::string epub = test::Epub{.chapters = {chapter}}.files().zipped();
+    for (const auto& [name, book] : {std::pair{"table.docx", word}, std::pair{"table.epub", epub}}) {
+        SCOPED_TRACE(name);
+        RunningApp app(folder.write(name, book));
+        ASSERT_TRUE(eventually([&] { return focused().name == "Before the table."; }));
+        eventually([] { return false; }, 1s);
+        for (const auto& [key, heard, words] : steps) {
+            const std::size_t from = orca.heard();
+            app.press(key);
+            const auto isHeard = [&] { return std::regex_search(heardFrom(from), std::regex(heard)); };
+            EXPECT_TRUE(eventually(isHeard, 5s)) << key << " " << heard << "\n" << orca.saidFrom(from);
+            EXPECT_EQ(timesSaid(words, from), 1) << key << " " << words << "\n" << orca.saidFrom(from);
+        }
+        EXPECT_TRUE(app.quit());
+    }
 }
 
 TEST_F(WithScreenReaderSpeaking, EachListItemIsHeardWithItsNumberInItsLine) {
@@ -3054,6 +3097,28 @@ TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkIsHeardWithTheLinkAsALi
     EXPECT_THAT(heardFrom(from), testing::HasSubstr("link Linked words after. Plain item. link All of it linked. Go "
                                                     "link north on. The end."))
         << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, ASentenceReachedByAStepIsHeardWithItsLinkAsALinkAndReturnFollowsIt) {
+    const test::Epub epub{.chapters = {"<h1>Links</h1><p>A plain sentence first.</p><p>Go <a href='#far'>north</a> "
+                                       "on.</p><p><a href='#far'>All of it linked.</a></p><p>The end.</p><p "
+                                       "id='far'>The far place is here.</p>"}};
+    RunningApp app(folder.write("links.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Links"; }));
+    eventually([] { return false; }, 1s);
+    // Each step, on and back, comes to the sentence that holds a link or is one.
+    const std::pair<const char*, const char*> steps[] = {
+        {"alt+Right", "Go link north on."},     {"alt+Right", "link All of it linked."}, {"alt+Right", "The end."},
+        {"alt+Left", "link All of it linked."}, {"alt+Left", "Go link north on."},
+    };
+    for (const auto& [key, heard] : steps) {
+        const std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, key, heard, 4)) << key << " " << heard << "\n" << orca.saidFrom(from);
+    }
+    const std::size_t from = orca.heard();
+    app.press("Return");
+    EXPECT_TRUE(orca.comesToSay("The far place is here.", from, 5s)) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 
@@ -3286,6 +3351,30 @@ TEST_F(WithScreenReaderSpeaking, EveryKeyOfTheBookIsHeardOnceInBookNavigationAnd
     };
     eachKeySaysOnce(app, keys);
     app.press("Escape");
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, EveryKeyOfTheBookIsHeardOnceOverAnAlert) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley. It grows tall and green, and "
+                                       "the farmers watch it grow through the whole of the long and dry summer.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; }));
+    ASSERT_TRUE(orca.comesToSay("Farming.", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    app.press("ctrl+i");
+    ASSERT_TRUE(orca.comesToSay("alert Where Am I?", from, 5s)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1s);
+    // The alert waits for its answer: the keys that play and pause do so over it, and the others say why they do
+    // nothing, whether they open a window, a menu or a sheet.
+    constexpr const char* closeFirst = "Where Am I? is open. Press Escape to close it first.";
+    constexpr std::pair<const char*, const char*> keys[] = {
+        {"ctrl+m", closeFirst}, {"ctrl+space", "Playing."}, {"ctrl+space", "Paused."},
+        {"F7", closeFirst},     {"alt+h", closeFirst},      {"ctrl+b", closeFirst},
+    };
+    eachKeySaysOnce(app, keys);
+    app.press("Escape");
+    EXPECT_TRUE(eventually([&] { return app.activeWindow().ends_with("Lumenquill"); }, 5s)) << app.activeWindow();
     EXPECT_TRUE(app.quit());
 }
 

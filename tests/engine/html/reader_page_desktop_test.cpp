@@ -142,6 +142,46 @@ TEST_F(ReaderPage, TheNameThatALinkIsListedByTakesNoRoomOnThePage) {
     }
 }
 
+TEST_F(ReaderPage, ASentenceThatHoldsALinkIsNamedWithTheWordForALinkWhereTheLinkIsAndEnterFollowsIt) {
+    // A link within a sentence, one that is a whole sentence, and one of two sentences, the second of which begins
+    // within it; a sentence beside a link holds none.
+    const std::string paragraphs = "<h1>Links</h1><p>Go <a href='#far'>north</a> on. Then stop here.</p><p><a "
+                                   "href='#far'>All of it linked.</a> Not linked.</p><p><a href='#far'>One inside. Two "
+                                   "inside.</a></p><p id='far'>Far place.</p>";
+    const std::pair<const char*, std::string> books[] = {
+        {"links.html", "<html><head><title>Links</title></head><body>" + paragraphs + "</body></html>"},
+        {"links.xml", "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/'><head><meta "
+                      "name='dc:Title' content='Links'/></head><book><bodymatter><level1>" +
+                          paragraphs + "</level1></bodymatter></book></dtbook>"},
+    };
+    const auto check = [&](const std::string& name) {
+        // The word comes from the host, in the reader's language.
+        ust_reader_textSettings_setLayoutOption(layoutOption_LinkWord, "Verweis");
+        page.show(layout_Automatic, true);
+        const std::string sentence = "[...document.querySelectorAll('.sentence')].find((sentence) => "
+                                     "sentence.textContent.trim().startsWith(words))";
+        const std::string nameOf = "(words) => { const sentence = " + sentence +
+                                   "; lendRole(sentence); const name = sentence.getAttribute('aria-label');"
+                                   " takeBackRole(); return name; }";
+        EXPECT_EQ(page.evaluate("['Go', 'All of', 'Not linked', 'One inside', 'Two inside', 'Then stop'].map(" +
+                                nameOf + ").join('|')"),
+                  "Go Verweis north on.|Verweis All of it linked.||Verweis One inside.|Verweis Two inside.|")
+            << name;
+        // Enter on the sentence, as its step left the focus and the caret there, follows its link.
+        page.evaluate("{ const words = 'Go'; const sentence = " + sentence +
+                      "; lendRole(sentence); sentence.tabIndex = -1; sentence.focus();"
+                      " getSelection().collapse(sentence.firstChild, 0); }");
+        page.press("Return");
+        EXPECT_TRUE(page.becomes("$.reader.currentElement?.text().trim() === 'Far place.'")) << name;
+    };
+    ASSERT_TRUE(load({.chapters = {paragraphs}}));
+    check("links.epub");
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        check(name);
+    }
+}
+
 TEST_F(ReaderPage, ALinkOfAnHtmlFileOrADtbookRunsOnInItsParagraphAndIsFollowed) {
     // Links within a sentence, at its end before its mark, and between two sentences; a note's number, which is a
     // word of its own, in its sentence.
