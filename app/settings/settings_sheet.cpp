@@ -12,6 +12,8 @@
 #include <gtkmm/switch.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace lq {
 namespace {
@@ -35,6 +37,38 @@ void breakLongWords(Gtk::Widget& widget, bool within) {
         for (Gtk::Widget* child : container->get_children())
             breakLongWords(*child, within);
     }
+}
+
+/// The height of the label's text at the label's own size, wrapped at the width that it is given.
+int wholeHeightOf(Gtk::Label& label) {
+    const Glib::RefPtr<Pango::Layout> whole = label.create_pango_layout(label.get_text());
+    if (label.get_line_wrap() && label.get_allocated_width() > 1) {
+        whole->set_width(label.get_allocated_width() * PANGO_SCALE);
+        whole->set_wrap(label.get_line_wrap_mode());
+    }
+    int width = 0;
+    int height = 0;
+    whole->get_pixel_size(width, height);
+    return height;
+}
+
+/// The buttons that the control is or holds, side by side or one above another, each with the label of its title or
+/// of a field's choice.
+std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttonsOf(Gtk::Widget& control) {
+    std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttons;
+    if (auto* button = dynamic_cast<Gtk::Button*>(&control)) {
+        Gtk::Label* title = dynamic_cast<Gtk::Label*>(button->get_child());
+        if (auto* content = dynamic_cast<Gtk::Box*>(button->get_child())) {
+            for (Gtk::Widget* child : content->get_children())
+                title = title ? title : dynamic_cast<Gtk::Label*>(child);
+        }
+        if (title)
+            buttons.emplace_back(button, title);
+    } else if (auto* line = dynamic_cast<Gtk::Box*>(&control)) {
+        for (Gtk::Widget* child : line->get_children())
+            std::ranges::copy(buttonsOf(*child), std::back_inserter(buttons));
+    }
+    return buttons;
 }
 
 } // namespace
@@ -118,26 +152,52 @@ bool SettingsSheet::stacksIn(int width) const {
         int least = 0;
         int natural = 0;
         row.name->get_preferred_width(least, natural);
-        names = std::max(names, natural);
+        // As wide as at its own size, however much smaller the name is drawn to fit the view.
+        const auto drawn = textScales_.find(dynamic_cast<Gtk::Label*>(row.name));
+        names =
+            std::max(names, static_cast<int>(std::ceil(natural / (drawn != textScales_.end() ? drawn->second : 1))));
         row.control.get_preferred_width(least, natural);
         controls = std::max(controls, least);
     }
     return names > 0 && names + static_cast<int>(form_.get_column_spacing()) + controls > width;
 }
 
+SettingsSheet::RowParts SettingsSheet::partsOf(const Row& row) const {
+    RowParts parts;
+    parts.name = stacked_ && row.name && row.name->get_visible() ? dynamic_cast<Gtk::Label*>(row.name) : nullptr;
+    parts.gap = parts.name ? form_.get_row_spacing() : 0;
+    parts.named = parts.name ? wholeHeightOf(*parts.name) : 0;
+    parts.slider = dynamic_cast<StepSlider*>(&row.control);
+    if (parts.slider) {
+        parts.pieces.push_back({nullptr, parts.slider->valueHeight(), parts.slider->trackHeight()});
+        return parts;
+    }
+    for (const auto& [button, title] : buttonsOf(row.control))
+        parts.pieces.push_back(
+            {title, wholeHeightOf(*title), button->get_allocated_height() - title->get_allocated_height()});
+    if (parts.pieces.empty())
+        parts.pieces.push_back({nullptr, 0, row.control.get_allocated_height()});
+    return parts;
+}
+
 void SettingsSheet::keepARowInSight() {
+    // Each row as tall as it is with all of its words at their own size, however small some are drawn now.
     int tallest = 0;
     for (const Row& row : rows_) {
-        if (row.control.get_visible())
-            tallest = std::max(tallest, row.control.get_allocated_height());
+        if (!row.control.get_visible())
+            continue;
+        const RowParts parts = partsOf(row);
+        for (const RowParts::Piece& piece : parts.pieces)
+            tallest = std::max(tallest, parts.named + parts.gap + piece.words + piece.rest);
     }
     // Within the screen, with what the sheet holds beside the form, such as its Close button.
     int least = tallest + 2 * static_cast<int>(form_.get_border_width());
     // A sheet that shows its tallest control, or two lines of its text, as it is keeps its size: in ordinary text on a
     // small screen the page keeps its room beside the sheet.
+    const int border = 2 * static_cast<int>(form_.get_border_width());
     if (const int shown = scroller_.get_allocated_height();
         scroller_.get_min_content_height() <= 0 && (shown >= least || shown >= 2 * lineHeightOf(form_)))
-        return;
+        return fitRowsWithin(shown - border);
     if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj()))) {
         int sheet = 0;
         int natural = 0;
@@ -156,11 +216,40 @@ void SettingsSheet::keepARowInSight() {
     least = std::max(0, std::min(least, scroller_.get_max_content_height()));
     if (least != scroller_.get_min_content_height())
         scroller_.set_min_content_height(least);
-    // A slider whose value below its track would be taller than the view draws the value smaller, so that the focused
-    // slider is seen whole with its value.
+    fitRowsWithin(least - border);
+}
+
+void SettingsSheet::fitRowsWithin(int height) {
+    // In hundredths, so that the labels, laid out again at the sizes that they are given, come to rest.
+    constexpr double steps = 100;
+    constexpr double smallest = 0.1;
+    const auto drawAt = [this](Gtk::Label* label, double scale) {
+        if (!label || std::exchange(textScales_.try_emplace(label, 1).first->second, scale) == scale)
+            return;
+        Pango::AttrList attributes;
+        if (scale < 1) {
+            Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
+            attributes.insert(smaller);
+        }
+        label->set_attributes(attributes);
+    };
     for (const Row& row : rows_) {
-        if (auto* slider = dynamic_cast<StepSlider*>(&row.control))
-            slider->fitWithinHeight(least - 2 * static_cast<int>(form_.get_border_width()));
+        const RowParts parts = partsOf(row);
+        // A row of buttons shows one at a time, with the name drawn as small as the smallest is.
+        double nameScale = 1;
+        for (const RowParts::Piece& piece : parts.pieces) {
+            const int words = parts.named + piece.words;
+            const int rest = parts.gap + piece.rest;
+            const double scale = height > 0 && words > 0 && rest + words > height
+                                     ? std::clamp(std::floor(steps * (height - rest) / words) / steps, smallest, 1.0)
+                                     : 1.0;
+            drawAt(piece.label, scale);
+            nameScale = std::min(nameScale, scale);
+        }
+        drawAt(parts.name, nameScale);
+        // A slider's value below its track is drawn as much smaller as its name, so that the slider is seen whole.
+        if (parts.slider)
+            parts.slider->fitWithinHeight(height - parts.gap - static_cast<int>(std::ceil(parts.named * nameScale)));
     }
 }
 

@@ -53,6 +53,8 @@ protected:
     std::optional<RunningApp::Area> placeOfFocusedLetter(int offset) const {
         return app_->placeOfFocusedLetter(offset);
     }
+    std::optional<RunningApp::Area> placeOfViewAroundFocus() const { return app_->placeOfViewAroundFocus(); }
+    std::string valueOfFocus() const { return app_->valueOfFocus(); }
     /// Types the text and presses Enter.
     void enter(const std::string& text);
     /// Each waits. `see` also checks that every control has a name.
