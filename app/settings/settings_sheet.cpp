@@ -71,6 +71,10 @@ std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttonsOf(Gtk::Widget& control
     return buttons;
 }
 
+/// How much smaller than their own size the words of a settings row may be drawn to fit the view: in text ten times
+/// its size, as large as ordinary text.
+constexpr double smallestWords = 0.1;
+
 } // namespace
 
 Gtk::Label& wrappingLabel(const std::string& text) {
@@ -181,20 +185,25 @@ SettingsSheet::RowParts SettingsSheet::partsOf(const Row& row) const {
 }
 
 void SettingsSheet::keepARowInSight() {
-    // Each row as tall as it is with all of its words at their own size, however small some are drawn now.
+    // Each row as tall as it is with all of its words at their own size, however small some are drawn now; and as it
+    // is with them drawn as small as they may be.
     int tallest = 0;
+    int fewest = 0;
     for (const Row& row : rows_) {
         if (!row.control.get_visible())
             continue;
         const RowParts parts = partsOf(row);
-        for (const RowParts::Piece& piece : parts.pieces)
+        for (const RowParts::Piece& piece : parts.pieces) {
             tallest = std::max(tallest, parts.named + parts.gap + piece.words + piece.rest);
+            fewest = std::max(fewest, parts.gap + piece.rest +
+                                          static_cast<int>(std::ceil(smallestWords * (parts.named + piece.words))));
+        }
     }
     // Within the screen, with what the sheet holds beside the form, such as its Close button.
-    int least = tallest + 2 * static_cast<int>(form_.get_border_width());
+    const int border = 2 * static_cast<int>(form_.get_border_width());
+    int least = tallest + border;
     // A sheet that shows its tallest control, or two lines of its text, as it is keeps its size: in ordinary text on a
     // small screen the page keeps its room beside the sheet.
-    const int border = 2 * static_cast<int>(form_.get_border_width());
     if (const int shown = scroller_.get_allocated_height();
         scroller_.get_min_content_height() <= 0 && (shown >= least || shown >= 2 * lineHeightOf(form_)))
         return fitRowsWithin(shown - border);
@@ -203,9 +212,12 @@ void SettingsSheet::keepARowInSight() {
         int natural = 0;
         get_preferred_height(sheet, natural);
         int most = area->height - usualFrame.height;
+        // The sheet leaves the page its room, unless that leaves none for a whole row, as in very large text at a
+        // large scale on a small screen, where the form showed a strip of a slider's track.
+        const int besideForm = sheet - scroller_.get_min_content_height();
         if (mostHeight_)
-            most = std::min(most, mostHeight_());
-        const int room = most - (sheet - scroller_.get_min_content_height());
+            most = std::min(most, std::max(mostHeight_(), fewest + border + besideForm));
+        const int room = most - besideForm;
         // The sheet is laid out again, and this is done anew, once the button has moved.
         if (closeHeight_ == 0 && room < least)
             return letCloseScrollWithForm(true);
@@ -222,7 +234,6 @@ void SettingsSheet::keepARowInSight() {
 void SettingsSheet::fitRowsWithin(int height) {
     // In hundredths, so that the labels, laid out again at the sizes that they are given, come to rest.
     constexpr double steps = 100;
-    constexpr double smallest = 0.1;
     const auto drawAt = [this](Gtk::Label* label, double scale) {
         if (!label || std::exchange(textScales_.try_emplace(label, 1).first->second, scale) == scale)
             return;
@@ -240,16 +251,18 @@ void SettingsSheet::fitRowsWithin(int height) {
         for (const RowParts::Piece& piece : parts.pieces) {
             const int words = parts.named + piece.words;
             const int rest = parts.gap + piece.rest;
-            const double scale = height > 0 && words > 0 && rest + words > height
-                                     ? std::clamp(std::floor(steps * (height - rest) / words) / steps, smallest, 1.0)
-                                     : 1.0;
+            const double scale =
+                height > 0 && words > 0 && rest + words > height
+                    ? std::clamp(std::floor(steps * (height - rest) / words) / steps, smallestWords, 1.0)
+                    : 1.0;
             drawAt(piece.label, scale);
             nameScale = std::min(nameScale, scale);
         }
         drawAt(parts.name, nameScale);
         // A slider's value below its track is drawn as much smaller as its name, so that the slider is seen whole.
         if (parts.slider)
-            parts.slider->fitWithinHeight(height - parts.gap - static_cast<int>(std::ceil(parts.named * nameScale)));
+            parts.slider->fitWithinHeight(
+                std::max(1, height - parts.gap - static_cast<int>(std::ceil(parts.named * nameScale))));
     }
 }
 

@@ -28,11 +28,7 @@ protected:
             Epub{.title = "Reading Aloud", .author = "Michael Williamson", .chapters = {"<p>Words of the book.</p>"}}
                 .files()
                 .zipped());
-        setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
-        start();
-        unsetenv("GDK_DPI_SCALE");
-        outputOf({buildFolder() / "bin/lumenquill", book});
-        seeContent("Words of the book");
+        openInTextOfSize(book, textScale);
         return true;
     }
     bool inLargeText() const { return std::get<3>(GetParam()) > 1; }
