@@ -39,16 +39,22 @@ void breakLongWords(Gtk::Widget& widget, bool within) {
     }
 }
 
-/// The height of the label's text at the label's own size, wrapped at the width that it is given.
-int wholeHeightOf(Gtk::Label& label) {
-    const Glib::RefPtr<Pango::Layout> whole = label.create_pango_layout(label.get_text());
+/// The height of the label's text at `scale` times the label's own size, wrapped at the width that it is given.
+int heightOf(Gtk::Label& label, double scale = 1) {
+    const Glib::RefPtr<Pango::Layout> layout = label.create_pango_layout(label.get_text());
     if (label.get_line_wrap() && label.get_allocated_width() > 1) {
-        whole->set_width(label.get_allocated_width() * PANGO_SCALE);
-        whole->set_wrap(label.get_line_wrap_mode());
+        layout->set_width(label.get_allocated_width() * PANGO_SCALE);
+        layout->set_wrap(label.get_line_wrap_mode());
+    }
+    if (scale < 1) {
+        Pango::AttrList attributes;
+        Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
+        attributes.insert(smaller);
+        layout->set_attributes(attributes);
     }
     int width = 0;
     int height = 0;
-    whole->get_pixel_size(width, height);
+    layout->get_pixel_size(width, height);
     return height;
 }
 
@@ -170,7 +176,7 @@ SettingsSheet::RowParts SettingsSheet::partsOf(const Row& row) const {
     RowParts parts;
     parts.name = stacked_ && row.name && row.name->get_visible() ? dynamic_cast<Gtk::Label*>(row.name) : nullptr;
     parts.gap = parts.name ? form_.get_row_spacing() : 0;
-    parts.named = parts.name ? wholeHeightOf(*parts.name) : 0;
+    parts.named = parts.name ? heightOf(*parts.name) : 0;
     parts.slider = dynamic_cast<StepSlider*>(&row.control);
     if (parts.slider) {
         parts.pieces.push_back({nullptr, parts.slider->valueHeight(), parts.slider->trackHeight()});
@@ -178,26 +184,21 @@ SettingsSheet::RowParts SettingsSheet::partsOf(const Row& row) const {
     }
     for (const auto& [button, title] : buttonsOf(row.control))
         parts.pieces.push_back(
-            {title, wholeHeightOf(*title), button->get_allocated_height() - title->get_allocated_height()});
+            {title, heightOf(*title), button->get_allocated_height() - title->get_allocated_height()});
     if (parts.pieces.empty())
         parts.pieces.push_back({nullptr, 0, row.control.get_allocated_height()});
     return parts;
 }
 
 void SettingsSheet::keepARowInSight() {
-    // Each row as tall as it is with all of its words at their own size, however small some are drawn now; and as it
-    // is with them drawn as small as they may be.
+    // Each row as tall as it is with all of its words at their own size, however small some are drawn now.
     int tallest = 0;
-    int fewest = 0;
     for (const Row& row : rows_) {
         if (!row.control.get_visible())
             continue;
         const RowParts parts = partsOf(row);
-        for (const RowParts::Piece& piece : parts.pieces) {
+        for (const RowParts::Piece& piece : parts.pieces)
             tallest = std::max(tallest, parts.named + parts.gap + piece.words + piece.rest);
-            fewest = std::max(fewest, parts.gap + piece.rest +
-                                          static_cast<int>(std::ceil(smallestWords * (parts.named + piece.words))));
-        }
     }
     // Within the screen, with what the sheet holds beside the form, such as its Close button.
     const int border = 2 * static_cast<int>(form_.get_border_width());
@@ -212,12 +213,9 @@ void SettingsSheet::keepARowInSight() {
         int natural = 0;
         get_preferred_height(sheet, natural);
         int most = area->height - usualFrame.height;
-        // The sheet leaves the page its room, unless that leaves none for a whole row, as in very large text at a
-        // large scale on a small screen, where the form showed a strip of a slider's track.
-        const int besideForm = sheet - scroller_.get_min_content_height();
         if (mostHeight_)
-            most = std::min(most, std::max(mostHeight_(), fewest + border + besideForm));
-        const int room = most - besideForm;
+            most = std::min(most, mostHeight_());
+        const int room = most - (sheet - scroller_.get_min_content_height());
         // The sheet is laid out again, and this is done anew, once the button has moved.
         if (closeHeight_ == 0 && room < least)
             return letCloseScrollWithForm(true);
@@ -246,23 +244,46 @@ void SettingsSheet::fitRowsWithin(int height) {
     };
     for (const Row& row : rows_) {
         const RowParts parts = partsOf(row);
-        // A row of buttons shows one at a time, with the name drawn as small as the smallest is.
+        // A row of buttons shows one at a time, with the name drawn as small as the smallest is. A name or a title
+        // drawn smaller takes fewer lines.
         double nameScale = 1;
+        bool fitting = true;
         for (const RowParts::Piece& piece : parts.pieces) {
-            const int words = parts.named + piece.words;
-            const int rest = parts.gap + piece.rest;
-            const double scale =
-                height > 0 && words > 0 && rest + words > height
-                    ? std::clamp(std::floor(steps * (height - rest) / words) / steps, smallestWords, 1.0)
-                    : 1.0;
-            drawAt(piece.label, scale);
-            nameScale = std::min(nameScale, scale);
+            const auto fits = [&](int hundredths) {
+                const double scale = hundredths / steps;
+                const int words =
+                    (parts.name ? heightOf(*parts.name, scale) : 0) +
+                    (piece.label ? heightOf(*piece.label, scale) : static_cast<int>(std::ceil(piece.words * scale)));
+                return parts.gap + piece.rest + words <= height;
+            };
+            // The largest size, in hundredths so that the labels, laid out again, come to rest, that fits.
+            int lowest = static_cast<int>(smallestWords * steps);
+            int highest = static_cast<int>(steps);
+            if (height > 0 && !fits(highest)) {
+                while (lowest < highest) {
+                    const int middle = (lowest + highest + 1) / 2;
+                    if (fits(middle))
+                        lowest = middle;
+                    else
+                        highest = middle - 1;
+                }
+                fitting = fitting && fits(lowest);
+            } else {
+                lowest = highest;
+            }
+            drawAt(piece.label, lowest / steps);
+            nameScale = std::min(nameScale, lowest / steps);
         }
+        // Where the row would not fit even at its smallest, as at twice the scale on a small screen in very large
+        // text, where the sheet keeps to the lower half of the window, a slider's name keeps its size, and the slider
+        // is seen with its value.
+        if (parts.slider && !fitting)
+            nameScale = 1;
+        const int above = parts.name && (fitting || !parts.slider) ? parts.gap + heightOf(*parts.name, nameScale) : 0;
         drawAt(parts.name, nameScale);
         // A slider's value below its track is drawn as much smaller as its name, so that the slider is seen whole.
         if (parts.slider)
-            parts.slider->fitWithinHeight(
-                std::max(1, height - parts.gap - static_cast<int>(std::ceil(parts.named * nameScale))));
+            parts.slider->fitWithinHeight(height - above);
     }
 }
 

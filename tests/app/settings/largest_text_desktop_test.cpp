@@ -127,7 +127,11 @@ TEST_P(LargestTextOnItsOwnScreen, AFocusedSlidersValueIsInSightWithItsTrack) {
 // At 800 by 600 px in text ten times its size, the focused text size's row showed only its slider's track: its name
 // had scrolled away above, and the value "1000%" was cut. Each focused row of both settings sheets shows its name,
 // its control and a slider's value within the sheet's view, which scrolls to the whole row.
-TEST_P(LargestTextOnItsOwnScreen, EachFocusedRowShowsItsNameItsControlAndItsValue) {
+/// On a desktop of its own, where the text size is the first one, and the sheet's half of the window has room for a
+/// row.
+class LargestTextRows : public LargestText {};
+
+TEST_P(LargestTextRows, EachFocusedRowShowsItsNameItsControlAndItsValue) {
     if (!readOnTheScreen())
         return;
     for (const auto& [key, first, least] : {std::tuple{"F7", "Text size", 8}, {"F8", "Speech rate", 4}}) {
@@ -202,6 +206,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, LargestTextAtTwiceTheScale, testing::Values(Sc
 INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+INSTANTIATE_TEST_SUITE_P(Screens, LargestTextRows,
+                         testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10}, Screen{1280, 900, 2, 10},
+                                         Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 // Each on a desktop of its own.
