@@ -12,6 +12,8 @@
 #include <gtkmm/switch.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace lq {
 namespace {
@@ -36,6 +38,48 @@ void breakLongWords(Gtk::Widget& widget, bool within) {
             breakLongWords(*child, within);
     }
 }
+
+/// The height of the label's text at `scale` times the label's own size, wrapped at the width that it is given.
+int heightOf(Gtk::Label& label, double scale = 1) {
+    const Glib::RefPtr<Pango::Layout> layout = label.create_pango_layout(label.get_text());
+    if (label.get_line_wrap() && label.get_allocated_width() > 1) {
+        layout->set_width(label.get_allocated_width() * PANGO_SCALE);
+        layout->set_wrap(label.get_line_wrap_mode());
+    }
+    if (scale < 1) {
+        Pango::AttrList attributes;
+        Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
+        attributes.insert(smaller);
+        layout->set_attributes(attributes);
+    }
+    int width = 0;
+    int height = 0;
+    layout->get_pixel_size(width, height);
+    return height;
+}
+
+/// The buttons that the control is or holds, side by side or one above another, each with the label of its title or
+/// of a field's choice.
+std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttonsOf(Gtk::Widget& control) {
+    std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttons;
+    if (auto* button = dynamic_cast<Gtk::Button*>(&control)) {
+        Gtk::Label* title = dynamic_cast<Gtk::Label*>(button->get_child());
+        if (auto* content = dynamic_cast<Gtk::Box*>(button->get_child())) {
+            for (Gtk::Widget* child : content->get_children())
+                title = title ? title : dynamic_cast<Gtk::Label*>(child);
+        }
+        if (title)
+            buttons.emplace_back(button, title);
+    } else if (auto* line = dynamic_cast<Gtk::Box*>(&control)) {
+        for (Gtk::Widget* child : line->get_children())
+            std::ranges::copy(buttonsOf(*child), std::back_inserter(buttons));
+    }
+    return buttons;
+}
+
+/// How much smaller than their own size the words of a settings row may be drawn to fit the view: in text ten times
+/// its size, as large as ordinary text.
+constexpr double smallestWords = 0.1;
 
 } // namespace
 
@@ -118,26 +162,52 @@ bool SettingsSheet::stacksIn(int width) const {
         int least = 0;
         int natural = 0;
         row.name->get_preferred_width(least, natural);
-        names = std::max(names, natural);
+        // As wide as at its own size, however much smaller the name is drawn to fit the view.
+        const auto drawn = textScales_.find(dynamic_cast<Gtk::Label*>(row.name));
+        names =
+            std::max(names, static_cast<int>(std::ceil(natural / (drawn != textScales_.end() ? drawn->second : 1))));
         row.control.get_preferred_width(least, natural);
         controls = std::max(controls, least);
     }
     return names > 0 && names + static_cast<int>(form_.get_column_spacing()) + controls > width;
 }
 
+SettingsSheet::RowParts SettingsSheet::partsOf(const Row& row) const {
+    RowParts parts;
+    parts.name = stacked_ && row.name && row.name->get_visible() ? dynamic_cast<Gtk::Label*>(row.name) : nullptr;
+    parts.gap = parts.name ? form_.get_row_spacing() : 0;
+    parts.named = parts.name ? heightOf(*parts.name) : 0;
+    parts.slider = dynamic_cast<StepSlider*>(&row.control);
+    if (parts.slider) {
+        parts.pieces.push_back({nullptr, parts.slider->valueHeight(), parts.slider->trackHeight()});
+        return parts;
+    }
+    for (const auto& [button, title] : buttonsOf(row.control))
+        parts.pieces.push_back(
+            {title, heightOf(*title), button->get_allocated_height() - title->get_allocated_height()});
+    if (parts.pieces.empty())
+        parts.pieces.push_back({nullptr, 0, row.control.get_allocated_height()});
+    return parts;
+}
+
 void SettingsSheet::keepARowInSight() {
+    // Each row as tall as it is with all of its words at their own size, however small some are drawn now.
     int tallest = 0;
     for (const Row& row : rows_) {
-        if (row.control.get_visible())
-            tallest = std::max(tallest, row.control.get_allocated_height());
+        if (!row.control.get_visible())
+            continue;
+        const RowParts parts = partsOf(row);
+        for (const RowParts::Piece& piece : parts.pieces)
+            tallest = std::max(tallest, parts.named + parts.gap + piece.words + piece.rest);
     }
     // Within the screen, with what the sheet holds beside the form, such as its Close button.
-    int least = tallest + 2 * static_cast<int>(form_.get_border_width());
+    const int border = 2 * static_cast<int>(form_.get_border_width());
+    int least = tallest + border;
     // A sheet that shows its tallest control, or two lines of its text, as it is keeps its size: in ordinary text on a
     // small screen the page keeps its room beside the sheet.
     if (const int shown = scroller_.get_allocated_height();
         scroller_.get_min_content_height() <= 0 && (shown >= least || shown >= 2 * lineHeightOf(form_)))
-        return;
+        return fitRowsWithin(shown - border);
     if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj()))) {
         int sheet = 0;
         int natural = 0;
@@ -156,11 +226,64 @@ void SettingsSheet::keepARowInSight() {
     least = std::max(0, std::min(least, scroller_.get_max_content_height()));
     if (least != scroller_.get_min_content_height())
         scroller_.set_min_content_height(least);
-    // A slider whose value below its track would be taller than the view draws the value smaller, so that the focused
-    // slider is seen whole with its value.
+    fitRowsWithin(least - border);
+}
+
+void SettingsSheet::fitRowsWithin(int height) {
+    // In hundredths, so that the labels, laid out again at the sizes that they are given, come to rest.
+    constexpr double steps = 100;
+    const auto drawAt = [this](Gtk::Label* label, double scale) {
+        if (!label || std::exchange(textScales_.try_emplace(label, 1).first->second, scale) == scale)
+            return;
+        Pango::AttrList attributes;
+        if (scale < 1) {
+            Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
+            attributes.insert(smaller);
+        }
+        label->set_attributes(attributes);
+    };
     for (const Row& row : rows_) {
-        if (auto* slider = dynamic_cast<StepSlider*>(&row.control))
-            slider->fitWithinHeight(least - 2 * static_cast<int>(form_.get_border_width()));
+        const RowParts parts = partsOf(row);
+        // A row of buttons shows one at a time, with the name drawn as small as the smallest is. A name or a title
+        // drawn smaller takes fewer lines.
+        double nameScale = 1;
+        bool fitting = true;
+        for (const RowParts::Piece& piece : parts.pieces) {
+            const auto fits = [&](int hundredths) {
+                const double scale = hundredths / steps;
+                const int words =
+                    (parts.name ? heightOf(*parts.name, scale) : 0) +
+                    (piece.label ? heightOf(*piece.label, scale) : static_cast<int>(std::ceil(piece.words * scale)));
+                return parts.gap + piece.rest + words <= height;
+            };
+            // The largest size, in hundredths so that the labels, laid out again, come to rest, that fits.
+            int lowest = static_cast<int>(smallestWords * steps);
+            int highest = static_cast<int>(steps);
+            if (height > 0 && !fits(highest)) {
+                while (lowest < highest) {
+                    const int middle = (lowest + highest + 1) / 2;
+                    if (fits(middle))
+                        lowest = middle;
+                    else
+                        highest = middle - 1;
+                }
+                fitting = fitting && fits(lowest);
+            } else {
+                lowest = highest;
+            }
+            drawAt(piece.label, lowest / steps);
+            nameScale = std::min(nameScale, lowest / steps);
+        }
+        // Where the row would not fit even at its smallest, as at twice the scale on a small screen in very large
+        // text, where the sheet keeps to the lower half of the window, a slider's name keeps its size, and the slider
+        // is seen with its value.
+        if (parts.slider && !fitting)
+            nameScale = 1;
+        const int above = parts.name && (fitting || !parts.slider) ? parts.gap + heightOf(*parts.name, nameScale) : 0;
+        drawAt(parts.name, nameScale);
+        // A slider's value below its track is drawn as much smaller as its name, so that the slider is seen whole.
+        if (parts.slider)
+            parts.slider->fitWithinHeight(height - above);
     }
 }
 

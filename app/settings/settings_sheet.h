@@ -9,6 +9,8 @@
 #include <gtkmm/grid.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <map>
+
 namespace lq {
 
 class SettingsSheet : public Sheet {
@@ -59,6 +61,23 @@ private:
         Gtk::Widget* name;
         Gtk::Widget& control;
     };
+    /// What a row shows, as the sheet fits it to its view: its name where it stands above its control, and each piece
+    /// that the focus may be on, the words of which may be drawn smaller, beside the rest, which keeps its size.
+    struct RowParts {
+        struct Piece {
+            /// None for a slider, whose value is drawn smaller by the slider, and for a control without words.
+            Gtk::Label* label;
+            /// At their own size.
+            int words;
+            int rest;
+        };
+        Gtk::Label* name = nullptr;
+        int named = 0;
+        int gap = 0;
+        StepSlider* slider = nullptr;
+        std::vector<Piece> pieces;
+    };
+    RowParts partsOf(const Row& row) const;
     /// Whether the names stand above their controls in a form of this width.
     bool stacksIn(int width) const;
     void arrangeForTheScreen();
@@ -70,6 +89,10 @@ private:
     /// control would leave the form a strip, as in very large text on a small screen; and back below the form where
     /// there is room for it again.
     void letCloseScrollWithForm(bool within);
+    /// Draws the words of each row that stands below its name, the name's and its control's, smaller where the whole
+    /// row would be taller than `height`: in very large text on a small screen the view showed a slider's track and
+    /// value, and its name had scrolled away.
+    void fitRowsWithin(int height);
     /// Scrolls the row that has the focus into view, its name too where both fit: in very large text the toolkit's
     /// scrolling brings a control in a taller row only partly into view, or not at all as the sheet opens.
     void showFocusedRow();
@@ -78,6 +101,8 @@ private:
     Gtk::ScrolledWindow scroller_;
     Gtk::Grid form_;
     std::vector<Row> rows_;
+    /// How much smaller than its own size each label that `fitRowsWithin` has drawn smaller is drawn.
+    std::map<Gtk::Label*, double> textScales_;
     bool stacked_ = false;
     /// What the Close button took of the sheet's height below the form, while it scrolls with the form; else 0.
     int closeHeight_ = 0;

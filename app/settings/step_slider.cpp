@@ -117,8 +117,23 @@ StepSlider::StepSlider(const std::string& name, SliderValues values, std::functi
     moved_ = scale_.signal_value_changed().connect([this, moved = std::move(moved)] { moved(scale_.value()); });
 }
 
-void StepSlider::fitValueTo(int width) {
+int StepSlider::trackHeight() const {
+    int track = 0;
+    int natural = 0;
+    scale_.get_preferred_height(track, natural);
+    return track + get_spacing();
+}
+
+int StepSlider::valueHeight() {
+    int width = 0;
+    int height = 0;
     // The value's text at the size of the slider's own, whatever the label draws it at now.
+    valueLabel_.create_pango_layout(valueLabel_.get_text())->get_pixel_size(width, height);
+    return height;
+}
+
+void StepSlider::fitValueTo(int width) {
+    // The value's text at the size of the slider's own, as above.
     const Glib::RefPtr<Pango::Layout> whole = valueLabel_.create_pango_layout(valueLabel_.get_text());
     int textWidth = 0;
     int textHeight = 0;
@@ -128,10 +143,7 @@ void StepSlider::fitValueTo(int width) {
     const bool below = get_orientation() == Gtk::ORIENTATION_VERTICAL;
     double scale = below && width > 0 && textWidth > width ? std::floor(steps * width / textWidth) / steps : 1;
     if (below && mostHeight_ > 0 && textHeight > 0) {
-        int track = 0;
-        int natural = 0;
-        scale_.get_preferred_height(track, natural);
-        const int room = mostHeight_ - track - get_spacing();
+        const int room = mostHeight_ - trackHeight();
         if (textHeight > room)
             scale = std::min(scale, std::max(1.0, std::floor(steps * room / textHeight)) / steps);
     }
@@ -148,7 +160,8 @@ void StepSlider::fitValueTo(int width) {
 
 void StepSlider::fitWithinHeight(int height) {
     // Before the value is laid out, at its first allocation.
-    if (std::exchange(mostHeight_, std::max(0, height)) != mostHeight_ && valueLabel_.get_mapped())
+    const int most = std::max(0, height);
+    if (std::exchange(mostHeight_, most) != most && valueLabel_.get_mapped())
         fitValueTo(valueLabel_.get_allocated_width());
 }
 

@@ -46,6 +46,10 @@ public:
     /// Below the track, the value is drawn no larger than leaves the slider, track and value, within `height`: in
     /// very large text it would be taller than the view that the slider stands in. None, at 0.
     void fitWithinHeight(int height);
+    /// Below the track: the height of the track with the gap below it, and of the value's text at the slider's own
+    /// size.
+    int trackHeight() const;
+    int valueHeight();
 
 private:
     /// Below the track, as in very large text on a small screen, the value is drawn no larger than fits `width` on one

@@ -26,12 +26,7 @@ protected:
 
     /// Opens a book of one chapter in text ten times its size.
     void readInTheLargestText(const std::string& chapter) {
-        const auto book = folder.write("one.epub", Epub{.chapters = {chapter}}.files().zipped());
-        setenv("GDK_DPI_SCALE", "10", 1);
-        start();
-        unsetenv("GDK_DPI_SCALE");
-        outputOf({buildFolder() / "bin/lumenquill", book});
-        seeContent("Words of the book");
+        openInTextOfSize(folder.write("one.epub", Epub{.chapters = {chapter}}.files().zipped()), 10);
     }
 
     /// Tabs from the focus round a sheet, and gives the names of the controls met; each is wholly within the screen.
@@ -94,12 +89,7 @@ TEST_F(BookNavigation, InTheLargestTextTheHeadingsHaveTheSheetWithinTheScreen) {
     std::vector<std::string> chapters;
     for (int chapter = 1; chapter <= 20; ++chapter)
         chapters.push_back("<h1>Chapter " + std::to_string(chapter) + "</h1><p>Words of the book.</p>");
-    const auto book = folder.write("many.epub", Epub{.chapters = chapters}.files().zipped());
-    setenv("GDK_DPI_SCALE", "10", 1);
-    start();
-    unsetenv("GDK_DPI_SCALE");
-    outputOf({buildFolder() / "bin/lumenquill", book});
-    seeContent("Words of the book");
+    openInTextOfSize(folder.write("many.epub", Epub{.chapters = chapters}.files().zipped()), 10);
     press("alt+h");
     see("Close");
     const RunningApp::Area screen{0, 0, 1280, 900};
@@ -222,11 +212,7 @@ TEST_P(NavigationOnScreen, TheFieldAWholeRowOfThePagesAndCloseAreInSight) {
         pages += "<li><a href='ch1.xhtml#p" + number + "'>" + number + "</a></li>";
     }
     const auto book = folder.write("pages.epub", Epub{.chapters = {chapter}, .pages = pages}.files().zipped());
-    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
-    start();
-    unsetenv("GDK_DPI_SCALE");
-    outputOf({buildFolder() / "bin/lumenquill", book});
-    seeContent("Words of the book");
+    openInTextOfSize(book, textScale);
     press("ctrl+g");
     see("Close");
     const RunningApp::Area screen{0, 0, width / scale, height / scale};
@@ -263,11 +249,7 @@ TEST_P(NavigationOnScreen, AHeadingsRowShowsItsWordsAndAnEmptyListAllOfItsOwn) {
                                                    "<li><a href='ch2.xhtml'>Later</a></li>"}
                                       .files()
                                       .zipped());
-    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
-    start();
-    unsetenv("GDK_DPI_SCALE");
-    outputOf({buildFolder() / "bin/lumenquill", book});
-    seeContent("Words of the book");
+    openInTextOfSize(book, textScale);
     press("alt+h");
     seeFocusOn("Remembrances of the country");
     // Round the sheet and back, so that the tab, which the focus passes as the sheet opens, is left behind.

@@ -28,11 +28,7 @@ protected:
             Epub{.title = "Reading Aloud", .author = "Michael Williamson", .chapters = {"<p>Words of the book.</p>"}}
                 .files()
                 .zipped());
-        setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
-        start();
-        unsetenv("GDK_DPI_SCALE");
-        outputOf({buildFolder() / "bin/lumenquill", book});
-        seeContent("Words of the book");
+        openInTextOfSize(book, textScale);
         return true;
     }
     bool inLargeText() const { return std::get<3>(GetParam()) > 1; }
@@ -128,6 +124,60 @@ TEST_P(LargestTextOnItsOwnScreen, AFocusedSlidersValueIsInSightWithItsTrack) {
     EXPECT_TRUE(seen) << wrong;
 }
 
+// At 800 by 600 px in text ten times its size, the focused text size's row showed only its slider's track: its name
+// had scrolled away above, and the value "1000%" was cut. Each focused row of both settings sheets shows its name,
+// its control and a slider's value within the sheet's view, which scrolls to the whole row.
+/// On a desktop of its own, where the text size is the first one, and the sheet's half of the window has room for a
+/// row.
+class LargestTextRows : public LargestText {};
+
+TEST_P(LargestTextRows, EachFocusedRowShowsItsNameItsControlAndItsValue) {
+    if (!readOnTheScreen())
+        return;
+    for (const auto& [key, first, least] : {std::tuple{"F7", "Text size", 8}, {"F8", "Speech rate", 4}}) {
+        press(key);
+        seeFocusOn(first);
+        // The widest value of all.
+        if (std::string(key) == "F7")
+            press("End");
+        int named = 0;
+        for (int control = 0; control < 30; ++control) {
+            const RunningApp::FocusInView focus = settledFocus();
+            if (focus.name == "Close")
+                break;
+            // A field's name is followed by its choice; a button of its own has no name beside it.
+            const std::string name = focus.name.substr(0, focus.name.find(": "));
+            std::string wrong;
+            const bool seen = eventually(
+                [&] {
+                    const std::optional<RunningApp::Area> view = placeOfViewAroundFocus();
+                    const std::optional<RunningApp::FocusInView> now = placeOfFocus();
+                    const std::optional<RunningApp::Area> letters = placeOfLetters(name + ':');
+                    const std::string value = valueOfFocus();
+                    const std::optional<RunningApp::Area> valueLetters =
+                        value.empty() ? std::nullopt : placeOfLetters(value);
+                    const auto where = [](const std::optional<RunningApp::Area>& area) {
+                        return area ? std::to_string(area->x) + ',' + std::to_string(area->y) + ' ' +
+                                          std::to_string(area->width) + 'x' + std::to_string(area->height)
+                                    : std::string("nowhere");
+                    };
+                    wrong = name + " at " + where(letters) + ", its control at " +
+                            where(now ? std::optional(now->focus) : std::nullopt) + ", its value " + value + " at " +
+                            where(valueLetters) + " in a view at " + where(view);
+                    return view && now && view->contains(now->focus) && (!letters || view->contains(*letters)) &&
+                           (value.empty() || (valueLetters && view->contains(*valueLetters)));
+                },
+                std::chrono::seconds(5));
+            EXPECT_TRUE(seen) << wrong;
+            named += placeOfLetters(name + ':').has_value();
+            press("Tab");
+        }
+        EXPECT_GE(named, least) << key;
+        press("Escape");
+        seeNo("Reset to Defaults");
+    }
+}
+
 /// A screen of 400 px in the program's pixels.
 class LargestTextAtTwiceTheScale : public LargestText {};
 
@@ -156,6 +206,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, LargestTextAtTwiceTheScale, testing::Values(Sc
 INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+INSTANTIATE_TEST_SUITE_P(Screens, LargestTextRows,
+                         testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10}, Screen{1280, 900, 2, 10},
+                                         Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 // Each on a desktop of its own.

@@ -176,6 +176,15 @@ void KeyboardReaderTest::start() {
     }
 }
 
+void KeyboardReaderTest::openInTextOfSize(const std::filesystem::path& book, int textScale, const std::string& words) {
+    // GTK reads the scale of the text as the program starts.
+    Glib::setenv("GDK_DPI_SCALE", std::to_string(textScale));
+    start();
+    Glib::unsetenv("GDK_DPI_SCALE");
+    outputOf({buildFolder() / "bin/lumenquill", book});
+    seeContent(words);
+}
+
 void KeyboardReaderTest::quit() {
     if (app_) {
         EXPECT_TRUE(app_->quit()) << log();

@@ -38,6 +38,10 @@ protected:
     void signInToAccount(const std::string& token);
     /// Returns once the libraries are known, if there are any. A program that is running is ended first.
     void start();
+    /// Starts the program with its text `textScale` times its usual size, hands it the book, and waits for the words of
+    /// the book's page.
+    void openInTextOfSize(const std::filesystem::path& book, int textScale,
+                          const std::string& words = "Words of the book");
     void quit();
     /// The running program's process.
     pid_t pid() const { return app_->pid(); }
@@ -53,6 +57,8 @@ protected:
     std::optional<RunningApp::Area> placeOfFocusedLetter(int offset) const {
         return app_->placeOfFocusedLetter(offset);
     }
+    std::optional<RunningApp::Area> placeOfViewAroundFocus() const { return app_->placeOfViewAroundFocus(); }
+    std::string valueOfFocus() const { return app_->valueOfFocus(); }
     /// Types the text and presses Enter.
     void enter(const std::string& text);
     /// Each waits. `see` also checks that every control has a name.

@@ -91,14 +91,17 @@ std::string onBackground(AtspiAccessible* node, const std::string& colour) {
     return found;
 }
 
-AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted) {
+/// With `mapped`, only one whose widget is mapped, as of two controls of the same name of which one is hidden.
+AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted, bool mapped = false) {
     if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
         return nullptr;
     if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)};
-        text && take(atspi_text_get_text(text.get(), 0, -1, nullptr)) == wanted)
+        text && take(atspi_text_get_text(text.get(), 0, -1, nullptr)) == wanted &&
+        (!mapped || atspi_state_set_contains(Owned<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
+                                             ATSPI_STATE_SHOWING)))
         return static_cast<AtspiAccessible*>(g_object_ref(node));
     AtspiAccessible* found = nullptr;
-    anyChild(node, [&](AtspiAccessible* child) { return (found = showing(child, wanted)) != nullptr; });
+    anyChild(node, [&](AtspiAccessible* child) { return (found = showing(child, wanted, mapped)) != nullptr; });
     return found;
 }
 
@@ -374,7 +377,9 @@ std::string RunningApp::textOnBackground(const std::string& colour) const {
 
 std::unique_ptr<AtspiRect, void (*)(void*)> RunningApp::placeOf(const std::string& text, bool ofLetters) const {
     AtspiAccessible* found = nullptr;
-    inProgram([&](AtspiAccessible* program) { return (found = showing(program, text)) != nullptr; });
+    inProgram([&](AtspiAccessible* program) {
+        return (found = showing(program, text, true)) != nullptr || (found = showing(program, text)) != nullptr;
+    });
     const Owned<AtspiAccessible> node(found);
     if (const Owned<AtspiText> letters{node && ofLetters ? atspi_accessible_get_text_iface(node.get()) : nullptr}) {
         const int count = atspi_text_get_character_count(letters.get(), nullptr);
@@ -443,6 +448,30 @@ std::optional<RunningApp::Area> RunningApp::placeOfFocusedLetter(int offset) con
     if (!place)
         return std::nullopt;
     return Area{place->x, place->y, place->width, place->height};
+}
+
+std::optional<RunningApp::Area> RunningApp::placeOfViewAroundFocus() const {
+    AtspiAccessible* found = nullptr;
+    inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });
+    if (!found)
+        return std::nullopt;
+    Owned<AtspiAccessible> view(found);
+    do
+        view.reset(atspi_accessible_get_parent(view.get(), nullptr));
+    while (view && atspi_accessible_get_role(view.get(), nullptr) != ATSPI_ROLE_SCROLL_PANE);
+    return view ? extentsOf(view.get()) : std::nullopt;
+}
+
+std::string RunningApp::valueOfFocus() const {
+    AtspiAccessible* found = nullptr;
+    inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });
+    const Owned<AtspiAccessible> node(found);
+    GHashTable* attributes = node ? atspi_accessible_get_attributes(node.get(), nullptr) : nullptr;
+    const auto* text = attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, "valuetext")) : nullptr;
+    std::string value = text ? text : "";
+    if (attributes)
+        g_hash_table_unref(attributes);
+    return value;
 }
 
 bool RunningApp::standsOn(const std::string& text, const std::string& colour) const {

@@ -126,6 +126,11 @@ public:
     /// Where the letter at `offset` of the text that has the focus stands on the screen, as it is drawn; empty when
     /// what has the focus has no such letter.
     std::optional<Area> placeOfFocusedLetter(int offset) const;
+    /// Where the part of the scrolling view around what has the focus that is in sight stands on the screen; empty
+    /// when nothing has the focus or it is not in such a view.
+    std::optional<Area> placeOfViewAroundFocus() const;
+    /// What a screen reader says of the value of what has the focus, such as a slider's "130%"; empty for none.
+    std::string valueOfFocus() const;
     /// Drags with the mouse from the middle of one shown text to the middle of another, in steps as a hand does. False
     /// when either is not shown.
     bool drag(const std::string& from, const std::string& to) const;

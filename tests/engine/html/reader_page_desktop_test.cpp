@@ -4,6 +4,7 @@
 #include "foundation/memorystream.h"
 #include "foundation/serializer.h"
 #include "foundation/stream_handles.h"
+#include "support/folders.h"
 
 #include <ust/contents.h>
 
@@ -356,6 +357,87 @@ TEST_F(ReaderPage, EachItemsNumberIsDrawnWithinThePageAtEveryTextSizeOnTheSideWh
     for (const char* percent : {"100", "400", "1000"}) {
         page.evaluate(std::string("ust_setTextSize_internal(") + percent + ")");
         EXPECT_EQ(page.evaluate(outside), "") << percent;
+    }
+}
+
+/// Each heading's size beside the text's, "h1 2.00" and so on, and the words of the page's headings that are broken
+/// across lines though they fit the line whole at the text's size, in the heading's own face.
+std::string headingsOfPage(WebPage& page) {
+    return page.evaluate(
+        "(() => {"
+        "  const text = parseFloat(getComputedStyle(document.documentElement).fontSize);"
+        "  const said = [];"
+        "  for (const heading of document.querySelectorAll('h1, h2, h3, h4, h5, h6')) {"
+        "    const size = parseFloat(getComputedStyle(heading).fontSize) / text;"
+        "    said.push(heading.localName + ' ' + size.toFixed(2));"
+        "    const texts = document.createTreeWalker(heading, NodeFilter.SHOW_TEXT);"
+        "    for (let node; (node = texts.nextNode());) {"
+        "      for (const word of node.data.matchAll(/\\S+/g)) {"
+        "        const range = document.createRange();"
+        "        range.setStart(node, word.index);"
+        "        range.setEnd(node, word.index + word[0].length);"
+        "        const lines = new Set([...range.getClientRects()].filter((box) => box.width > 1)"
+        "          .map((box) => Math.round(box.bottom)));"
+        "        if (lines.size < 2) continue;"
+        "        const whole = document.createElement('span');"
+        "        whole.style.cssText = `font-size: ${text}px; white-space: nowrap; position: absolute`;"
+        "        whole.textContent = word[0];"
+        "        node.parentNode.append(whole);"
+        "        if (whole.getBoundingClientRect().width <= heading.clientWidth) said.push('broken ' + word[0]);"
+        "        whole.remove();"
+        "      }"
+        "    }"
+        "  }"
+        "  return said.join('|');"
+        "})()");
+}
+
+// In text ten times its size on a narrow window, a heading drawn at twice the text's size broke nearly every word of
+// it within the word, and a screen reader read the pieces. A heading keeps each word that fits its line at the text's
+// size whole, is never smaller than the text, stays larger where the line has room, and is drawn as before in
+// ordinary text on a window wide enough for it.
+TEST_F(ReaderPage, AHeadingKeepsItsWordsWholeAtEveryTextSizeAndWidth) {
+    const std::string words = "Copyright Introduction Bibliography Remembrances";
+    show({.chapters = {"<h1>" + words + "</h1><h2>" + words + "</h2><h3>" + words + "</h3><h4>Notes</h4><h5>" + words +
+                       "</h5><p>Words of the book.</p>"}});
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('h1, h2, h3, h4, h5').length === 5"));
+    const std::string asBefore = "h1 2.00|h2 1.50|h3 1.17|h4 1.00|h5 0.83";
+    for (const int width : {1200, 1000, 780, 400}) {
+        ASSERT_TRUE(page.resize(width)) << width;
+        for (const int percent : {100, 200, 400, 1000}) {
+            page.evaluate("ust_setTextSize_internal(" + std::to_string(percent) + ")");
+            const std::string headings = headingsOfPage(page);
+            const std::string at = std::to_string(width) + " px at " + std::to_string(percent) + '%';
+            EXPECT_THAT(headings, testing::Not(testing::HasSubstr("broken"))) << at;
+            for (const char* level : {"h1 0.", "h2 0.", "h3 0."})
+                EXPECT_THAT(headings, testing::Not(testing::HasSubstr(level))) << at;
+            if (width >= 780 && percent <= 200) {
+                EXPECT_EQ(headings, asBefore) << at;
+            } else if (width >= 780 && percent == 400) {
+                EXPECT_THAT(headings, testing::Not(testing::StartsWith("h1 1.00"))) << at;
+            }
+        }
+    }
+}
+
+// The same in the pages written for a DAISY book, of either version, and for a Word document from an office suite.
+TEST_F(ReaderPage, AHeadingOfEveryFormatIsNoLargerThanTheTextWhereItsWordsWouldBreak) {
+    const TalkingBook daisy{
+        .chapters = {{.phrases = {{"Remembrances Bibliography"}, {"Words of the book."}}, .mp3 = ""}}};
+    const std::pair<std::string, std::string> books[] = {
+        {"a.zip", daisy.daisy202().zipped()},
+        {"b.zip", daisy.daisy3().zipped()},
+        {"c.docx", readFile(sourceFolder() / "tests/engine/office/manual/manual-from-fodt.docx")},
+    };
+    ASSERT_TRUE(page.resize(400));
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show();
+        ASSERT_TRUE(page.becomes("document.querySelector('h1, h2, h3') !== null")) << name;
+        page.evaluate("ust_setTextSize_internal(1000)");
+        const std::string headings = headingsOfPage(page);
+        EXPECT_THAT(headings, testing::Not(testing::HasSubstr("broken"))) << name;
+        EXPECT_THAT(headings, testing::MatchesRegex("h[1-6] 1\\.00(\\|h[1-6] 1\\.00)*")) << name;
     }
 }
 

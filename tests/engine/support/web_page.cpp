@@ -152,6 +152,13 @@ std::string WebPage::evaluate(const std::string& script) {
     return answer->value_or("no answer");
 }
 
+bool WebPage::resize(int width) {
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), nullptr, &height);
+    gtk_window_resize(GTK_WINDOW(window_), width, height);
+    return becomes("innerWidth === " + std::to_string(width));
+}
+
 bool WebPage::becomes(const std::string& condition) {
     return waitFor([&] { return evaluate(condition) == "true"; });
 }
