@@ -15,11 +15,12 @@ ust::PdfLine lineOf(bool pointed) {
     for (std::size_t letter = 0; letter < lettersInLine; ++letter) {
         const bool lastOfWord = letter % 5 == 4;
         const double left = right - 6;
-        line.words.push_back({.characters = {{U'\u05D0' + static_cast<char32_t>(letter % 27), {left, 90, right, 100}}},
-                              .fontSize = 10,
-                              .spaceAfter = lastOfWord});
+        line.words.push_back(
+            {.characters = {{.code = U'\u05D0' + static_cast<char32_t>(letter % 27), .box = {left, 90, right, 100}}},
+             .fontSize = 10,
+             .spaceAfter = lastOfWord});
         if (pointed)
-            line.words.push_back({.characters = {{U'\u05B8', {left, 90, left, 100}}}, .fontSize = 10});
+            line.words.push_back({.characters = {{.code = U'\u05B8', .box = {left, 90, left, 100}}}, .fontSize = 10});
         right = left - (lastOfWord ? 3 : 0);
     }
     // Along the line, from the left.
