@@ -39,6 +39,16 @@ void breakLongWords(Gtk::Widget& widget, bool within) {
     }
 }
 
+/// Words drawn at `scale` times their own size; none where they are drawn at it.
+Pango::AttrList drawnAt(double scale) {
+    Pango::AttrList attributes;
+    if (scale < 1) {
+        Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
+        attributes.insert(smaller);
+    }
+    return attributes;
+}
+
 /// The height of the label's text at `scale` times the label's own size, wrapped at the width that it is given.
 int heightOf(Gtk::Label& label, double scale = 1) {
     const Glib::RefPtr<Pango::Layout> layout = label.create_pango_layout(label.get_text());
@@ -47,9 +57,7 @@ int heightOf(Gtk::Label& label, double scale = 1) {
         layout->set_wrap(label.get_line_wrap_mode());
     }
     if (scale < 1) {
-        Pango::AttrList attributes;
-        Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
-        attributes.insert(smaller);
+        Pango::AttrList attributes = drawnAt(scale);
         layout->set_attributes(attributes);
     }
     int width = 0;
@@ -235,11 +243,7 @@ void SettingsSheet::fitRowsWithin(int height) {
     const auto drawAt = [this](Gtk::Label* label, double scale) {
         if (!label || std::exchange(textScales_.try_emplace(label, 1).first->second, scale) == scale)
             return;
-        Pango::AttrList attributes;
-        if (scale < 1) {
-            Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
-            attributes.insert(smaller);
-        }
+        Pango::AttrList attributes = drawnAt(scale);
         label->set_attributes(attributes);
     };
     for (const Row& row : rows_) {
