@@ -344,6 +344,8 @@ std::vector<Mark> namedMarksOf(Page& page, XRef* xref) {
     return marks;
 }
 
+constexpr Unicode replacementCharacter = 0xFFFD;
+
 /// The codes to which a font's own text map gives text.
 struct FontTextMap {
     Ref font;
@@ -496,6 +498,15 @@ public:
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode code, int bytes, const Unicode* text, int length) override {
+        // The replacement character that a text map gives a glyph of no text it knows tells nothing: the font's own
+        // program may tell the glyph's character, or that it has none.
+        if (length == 1 && text[0] == replacementCharacter && state->getFont()) {
+            if (const std::optional<std::u32string> known = rooms_.inkReader->textOf(*state->getFont(), xref_, code)) {
+                named_.assign(known->begin(), known->end());
+                text = named_.data();
+                length = static_cast<int>(named_.size());
+            }
+        }
         if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length)) {
             length = 0;
         } else if (const std::u32string letters = lettersOfNamedGlyph(state, code, text, length); !letters.empty()) {
