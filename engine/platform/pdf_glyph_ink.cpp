@@ -14,8 +14,8 @@ namespace ust::platform {
 namespace {
 
 /// How many fonts are noted at most, how many codes of all of them are noted together (a code is noted with every
-/// code below it), and how many bytes of their programs are kept: a file may draw in any number of them, and a font
-/// of codes of two bytes in the highest of its codes alone.
+/// code below it, and a font's map of characters with all its characters), and how many bytes of their programs are
+/// kept: a file may draw in any number of them, and a font of codes of two bytes in the highest of its codes alone.
 constexpr std::size_t mostFonts = 256;
 constexpr std::size_t mostCodes = std::size_t{1} << 20;
 constexpr std::size_t mostProgramBytes = std::size_t{64} << 20;
@@ -46,6 +46,9 @@ struct GlyphInkReader::Fonts {
         /// Once a glyph's character is asked for: the characters of the program's map of Unicode, by the glyph each
         /// draws, the first of each glyph alone.
         std::optional<std::vector<std::pair<unsigned, char32_t>>> characters;
+        /// Whether the program holds no such map, or the bound of codes cut it short: it then tells no glyph's lack of
+        /// a character.
+        bool charactersUntold = false;
     };
 
     FT_Library library = nullptr;
@@ -172,13 +175,16 @@ std::optional<std::u32string> GlyphInkReader::textOf(GfxFont& gfxFont, XRef* xre
                 characters.emplace_back(drawn, static_cast<char32_t>(character));
                 ++fonts_->codesNoted;
             }
+            font->charactersUntold = drawn != 0;
+        } else {
+            font->charactersUntold = true;
         }
         // By glyph, and by character within a glyph: the first character that a glyph draws stands for it.
         std::ranges::sort(characters);
     }
     const auto found = std::ranges::lower_bound(*font->characters, std::pair(*glyph, char32_t{0}));
     if (found == font->characters->end() || found->first != *glyph)
-        return std::u32string();
+        return font->charactersUntold ? std::nullopt : std::optional(std::u32string());
     return std::u32string(1, found->second);
 }
 GlyphInkReader::~GlyphInkReader() = default;
