@@ -627,7 +627,6 @@ public:
             }
         }
         averageHeight_ = inUnits(averageHeight_ / static_cast<double>(counted));
-        usualInkGap_ = usualInkGap();
         starts_.reserve(lines.size());
         for (std::size_t line = 0; line < lines.size(); ++line)
             starts_.push_back(startWithinMargin(line));
@@ -844,10 +843,14 @@ private:
     /// reaches past the boxes by less than a wider gap, as an accent's may, could not have pushed them so far.
     bool inkStaysClose(std::size_t line) const {
         const double wider = widerLineGap * averageHeight_;
-        if (!usualInkGap_ || line == 0 || inkReach(line) <= wider)
+        if (line == 0 || inkReach(line) <= wider)
             return false;
+        // Found once for the page, where a line's ink first reaches so far.
+        if (!usualInkGap_)
+            usualInkGap_ = usualInkGap();
+        const std::optional<double>& usual = *usualInkGap_;
         const std::optional<double> gap = inkGap(line);
-        return gap && *gap - *usualInkGap_ <= wider;
+        return usual && gap && *gap - *usual <= wider;
     }
 
     /// How far the ink of the glyphs that face each other across the gap before the line reaches past their boxes into
@@ -1111,7 +1114,7 @@ private:
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;
-    std::optional<double> usualInkGap_;
+    mutable std::optional<std::optional<double>> usualInkGap_;
     /// Of all its lines, and of plain lines alone.
     Usual usual_;
     Usual plainUsual_;

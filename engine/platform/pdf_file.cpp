@@ -344,6 +344,8 @@ std::vector<Mark> namedMarksOf(Page& page, XRef* xref) {
     return marks;
 }
 
+constexpr Unicode replacementCharacter = 0xFFFD;
+
 /// The codes to which a font's own text map gives text.
 struct FontTextMap {
     Ref font;
@@ -479,7 +481,7 @@ public:
         dots_.clear();
         glyphs_.clear();
         inks_.clear();
-        inkFont_ = nullptr;
+        askInkOf(nullptr);
         replacement_.reset();
         severalLetters_ = false;
         movedBack_.clear();
@@ -496,6 +498,15 @@ public:
     }
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode code, int bytes, const Unicode* text, int length) override {
+        // The replacement character that a text map gives a glyph of no text it knows tells nothing: the font's own
+        // program may tell the glyph's character, or that it has none.
+        if (length == 1 && text[0] == replacementCharacter && state->getFont()) {
+            if (const std::optional<std::u32string> known = rooms_.inkReader->textOf(*state->getFont(), xref_, code)) {
+                named_.assign(known->begin(), known->end());
+                text = named_.data();
+                length = static_cast<int>(named_.size());
+            }
+        }
         if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length)) {
             length = 0;
         } else if (const std::u32string letters = lettersOfNamedGlyph(state, code, text, length); !letters.empty()) {
@@ -537,8 +548,13 @@ public:
             if (dx != 0 || dy != 0)
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
-        if (const std::optional<PdfRect> ink = inkOf(state, x, y, code))
-            inks_.emplace_back(glyphs_.size(), *ink);
+        // Most glyphs are drawn in the font of the glyph before, which it holds while it draws them.
+        if (state->getFont() != inkFont_)
+            askInkOf(state->getFont());
+        if (inkFontTells_) {
+            if (const std::optional<PdfRect> ink = inkOf(state, x, y, code))
+                inks_.emplace_back(glyphs_.size(), *ink);
+        }
         glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
@@ -784,18 +800,15 @@ private:
 
     /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen; a
     /// rectangle that holds nothing, ending before it begins, where the glyph's box holds its ink.
+    /// Notes the font of the glyphs drawn next, and whether the file tells their ink.
+    void askInkOf(const std::shared_ptr<GfxFont>& font) {
+        inkFont_ = font;
+        inkFontTells_ = font && rooms_.inkReader->tellsInk(*font, xref_);
+    }
+
+    /// Of a glyph of the font noted, which tells the ink of its glyphs.
     std::optional<PdfRect> inkOf(GfxState* state, double x, double y, CharCode code) {
-        GfxFont* font = state->getFont().get();
-        if (!font)
-            return std::nullopt;
-        // Most glyphs are drawn in the font of the glyph before.
-        if (font != inkFont_ || !(*font->getID() == inkFontId_)) {
-            inkFont_ = font;
-            inkFontId_ = *font->getID();
-            inkFontTells_ = rooms_.inkReader->tellsInk(*font, xref_);
-        }
-        if (!inkFontTells_)
-            return std::nullopt;
+        GfxFont* font = inkFont_.get();
         const std::optional<GlyphInk> ink = rooms_.inkReader->inkOf(*font, xref_, code);
         if (!ink)
             return std::nullopt;
@@ -999,8 +1012,7 @@ private:
     /// Where the ink of each glyph that the file tells it of reaches, by its place among them.
     std::vector<std::pair<std::size_t, PdfRect>> inks_;
     /// The font of the glyph drawn last, and whether the file tells the ink of its glyphs.
-    const GfxFont* inkFont_ = nullptr;
-    Ref inkFontId_ = Ref::INVALID();
+    std::shared_ptr<GfxFont> inkFont_;
     bool inkFontTells_ = false;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.

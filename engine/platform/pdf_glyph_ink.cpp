@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include <goo/gmem.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -13,8 +14,8 @@ namespace ust::platform {
 namespace {
 
 /// How many fonts are noted at most, how many codes of all of them are noted together (a code is noted with every
-/// code below it), and how many bytes of their programs are kept: a file may draw in any number of them, and a font
-/// of codes of two bytes in the highest of its codes alone.
+/// code below it, and a font's map of characters with all its characters), and how many bytes of their programs are
+/// kept: a file may draw in any number of them, and a font of codes of two bytes in the highest of its codes alone.
 constexpr std::size_t mostFonts = 256;
 constexpr std::size_t mostCodes = std::size_t{1} << 20;
 constexpr std::size_t mostProgramBytes = std::size_t{64} << 20;
@@ -42,6 +43,12 @@ struct GlyphInkReader::Fonts {
             std::optional<GlyphInk> ink;
         };
         std::vector<Read> glyphs;
+        /// Once a glyph's character is asked for: the characters of the program's map of Unicode, by the glyph each
+        /// draws, the first of each glyph alone.
+        std::optional<std::vector<std::pair<unsigned, char32_t>>> characters;
+        /// Whether the program holds no such map, or the bound of codes cut it short: it then tells no glyph's lack of
+        /// a character.
+        bool charactersUntold = false;
     };
 
     FT_Library library = nullptr;
@@ -149,6 +156,37 @@ struct GlyphInkReader::Fonts {
 };
 
 GlyphInkReader::GlyphInkReader() : fonts_(std::make_unique<Fonts>()) {}
+
+std::optional<std::u32string> GlyphInkReader::textOf(GfxFont& gfxFont, XRef* xref, unsigned code) {
+    Fonts::Font* font = fonts_->open(gfxFont, xref);
+    if (!font)
+        return std::nullopt;
+    const std::optional<unsigned> glyph = Fonts::glyphOf(gfxFont, *font, code);
+    if (!glyph || *glyph == 0 || *glyph >= static_cast<unsigned>(font->face->num_glyphs))
+        return std::nullopt;
+    if (!font->characters) {
+        // Read once for the font, as far as the bound of codes noted for all fonts allows.
+        std::vector<std::pair<unsigned, char32_t>>& characters = font->characters.emplace();
+        if (FT_Select_Charmap(font->face, FT_ENCODING_UNICODE) == 0) {
+            FT_UInt drawn = 0;
+            for (FT_ULong character = FT_Get_First_Char(font->face, &drawn);
+                 drawn != 0 && fonts_->codesNoted < mostCodes;
+                 character = FT_Get_Next_Char(font->face, character, &drawn)) {
+                characters.emplace_back(drawn, static_cast<char32_t>(character));
+                ++fonts_->codesNoted;
+            }
+            font->charactersUntold = drawn != 0;
+        } else {
+            font->charactersUntold = true;
+        }
+        // By glyph, and by character within a glyph: the first character that a glyph draws stands for it.
+        std::ranges::sort(characters);
+    }
+    const auto found = std::ranges::lower_bound(*font->characters, std::pair(*glyph, char32_t{0}));
+    if (found == font->characters->end() || found->first != *glyph)
+        return font->charactersUntold ? std::nullopt : std::optional(std::u32string());
+    return std::u32string(1, found->second);
+}
 GlyphInkReader::~GlyphInkReader() = default;
 
 bool GlyphInkReader::tellsInk(GfxFont& font, XRef* xref) {

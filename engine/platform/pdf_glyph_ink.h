@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class GfxFont;
 class XRef;
@@ -35,6 +36,11 @@ public:
     std::optional<GlyphInk> inkOf(GfxFont& font, XRef* xref, unsigned code);
     /// Whether the ink of any glyph of the font may be told.
     bool tellsInk(GfxFont& font, XRef* xref);
+    /// The character that the font's program gives the glyph that `code` draws, where the file's text map gives it
+    /// none: empty where the program maps no character to it, as to a form that a producer substitutes for the
+    /// letters' own, the stretch of a justified Arabic word among them; none where the program cannot be read or the
+    /// glyph is the one drawn for characters that the font lacks.
+    std::optional<std::u32string> textOf(GfxFont& font, XRef* xref, unsigned code);
 
 private:
     struct Fonts;

@@ -687,6 +687,24 @@ TEST_F(PdfProducers, TakeNoLinePushedDownForItsTallGlyphsForAParagraphsStart) {
         EXPECT_THAT(read[paragraph], testing::StartsWith(firstWords[paragraph] + ' ')) << paragraph;
 }
 
+/// LuaLaTeX stretches a justified Arabic word by a kashida glyph of Amiri's own, which the font's map of characters
+/// leads to from none, and its text map gives it the replacement character: the source holds no kashida, and the
+/// reading holds the source's grapheme clusters, "الكرامة" whole.
+TEST_F(PdfProducers, ReadAProducersKashidaOfNoCharacterAsNothing) {
+    std::istringstream tex(test::readFile(fixture("para-lualatex-arabic.tex")));
+    std::string source;
+    for (std::string line; std::getline(tex, line);) {
+        if (!line.empty() && !line.starts_with('\\'))
+            source += line + ' ';
+    }
+    ASSERT_TRUE(load("para-lualatex-arabic.pdf", test::readFile(fixture("para-lualatex-arabic.pdf"))));
+    std::string read;
+    for (const std::string& text : texts())
+        read += text + ' ';
+    EXPECT_EQ(read.find("\uFFFD"), std::string::npos) << read;
+    EXPECT_EQ(clustersOf(read), clustersOf(source));
+}
+
 /// A browser, an office suite and TeX tie the text of a tagged page to the paragraphs of its structure. On a page set
 /// ragged with nothing between its paragraphs, a line that ends a sentence before a word too long for its room shows
 /// no end, nor does a justified paragraph's last line that happens to reach the margin: the structure tells them. Nor
