@@ -798,15 +798,15 @@ private:
 
     std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
 
-    /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen; a
-    /// rectangle that holds nothing, ending before it begins, where the glyph's box holds its ink.
     /// Notes the font of the glyphs drawn next, and whether the file tells their ink.
     void askInkOf(const std::shared_ptr<GfxFont>& font) {
         inkFont_ = font;
         inkFontTells_ = font && rooms_.inkReader->tellsInk(*font, xref_);
     }
 
-    /// Of a glyph of the font noted, which tells the ink of its glyphs.
+    /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen; a
+    /// rectangle that holds nothing, ending before it begins, where the glyph's box holds its ink. Of a glyph of the
+    /// font noted, which tells the ink of its glyphs.
     std::optional<PdfRect> inkOf(GfxState* state, double x, double y, CharCode code) {
         GfxFont* font = inkFont_.get();
         const std::optional<GlyphInk> ink = rooms_.inkReader->inkOf(*font, xref_, code);

@@ -156,6 +156,7 @@ struct GlyphInkReader::Fonts {
 };
 
 GlyphInkReader::GlyphInkReader() : fonts_(std::make_unique<Fonts>()) {}
+GlyphInkReader::~GlyphInkReader() = default;
 
 std::optional<std::u32string> GlyphInkReader::textOf(GfxFont& gfxFont, XRef* xref, unsigned code) {
     Fonts::Font* font = fonts_->open(gfxFont, xref);
@@ -187,7 +188,6 @@ std::optional<std::u32string> GlyphInkReader::textOf(GfxFont& gfxFont, XRef* xre
         return font->charactersUntold ? std::nullopt : std::optional(std::u32string());
     return std::u32string(1, found->second);
 }
-GlyphInkReader::~GlyphInkReader() = default;
 
 bool GlyphInkReader::tellsInk(GfxFont& font, XRef* xref) {
     return fonts_->open(font, xref) != nullptr;
