@@ -807,6 +807,20 @@ public:
         return lines_[line].foot - lines_[line - 1].foot - usual_.footStep > widerLineGap * averageHeight_;
     }
 
+    /// Whether the foot of the line steps down from that of the line before it as far as those of two lines step where
+    /// the page parts their paragraphs by space and their plain letters face each other: where the boxes of a
+    /// formula's symbols reach from the ascent of their font to its descent, far past their ink, the gap between the
+    /// two lines tells nothing, and the step between the feet of their letters still shows the space set between
+    /// them. A typesetter that pushes a line down for a formula's tall symbols, within a paragraph, steps it down less
+    /// far than that space and the usual step together. The feet of a line's longest box may stand a little off those
+    /// of its letters of text: the step is taken within a unit.
+    bool stepsDownAsParagraphs(std::size_t line) const {
+        if (line == 0 || !lineGap(line))
+            return false;
+        const std::optional<double> step = paragraphStep();
+        return step && lines_[line].foot - lines_[line - 1].foot >= *step - unit_;
+    }
+
     /// Whether the line stands below the one before it, further than a line of a paragraph stands from the next.
     bool isBeyondReach(std::size_t line) const {
         return line > 0 && lines_[line].shown.top - lines_[line - 1].shown.bottom > furthestLine * averageHeight_;
@@ -867,6 +881,22 @@ private:
     std::optional<double> inkGap(std::size_t line) const {
         const std::optional<double> gap = lineGap(line);
         return gap ? std::optional(*gap - inkReach(line)) : std::nullopt;
+    }
+
+    /// The step between the feet of two lines whose plain letters face each other across a wider gap, the narrowest of
+    /// them: the space that the page sets between its paragraphs, which no formula's symbols widen.
+    std::optional<double> paragraphStep() const {
+        if (!paragraphStep_) {
+            std::optional<double> narrowest;
+            for (std::size_t line = 1; line < lines_.size(); ++line) {
+                if (lineGap(line) && facesPlainly(line) && hasWiderGap(line)) {
+                    const double step = lines_[line].foot - lines_[line - 1].foot;
+                    narrowest = narrowest ? std::min(*narrowest, step) : step;
+                }
+            }
+            paragraphStep_ = narrowest;
+        }
+        return *paragraphStep_;
     }
 
     /// The usual such gap: the narrower of those of all lines and of those within sentences, as `usualSpacing` finds
@@ -1115,6 +1145,9 @@ private:
     double averageHeight_ = 0;
     double median_ = 0;
     mutable std::optional<std::optional<double>> usualInkGap_;
+    /// Between the feet of two paragraphs' lines whose plain letters face each other, where the page shows any: found
+    /// where a line first asks for it.
+    mutable std::optional<std::optional<double>> paragraphStep_;
     /// Of all its lines, and of plain lines alone.
     Usual usual_;
     Usual plainUsual_;
@@ -2212,6 +2245,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     ItemMargin itemMargin{};
     bool justBroke = false;
     bool underHead = false;
+    // Whether the line before ends a sentence or leaves room for the first word of the line after it.
+    bool roomLeftAbove = false;
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem, textSize);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
@@ -2290,9 +2325,18 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // it: no sentence that the head runs into.
         const bool overFormula = line > 0 && starts[lines[line - 1].firstBox] && setBold(boxes, lines[line - 1]) &&
                                  holdsFormulaAlone(boxes, lines[line]);
+        // Under a line that ends a sentence, or ends short of its margin with room for this one's first word, a
+        // sentence begun with a word of the text begins a paragraph where their feet step down as far apart as those
+        // of the page's paragraphs, however close the boxes of a formula's symbols bring the two: as under a claim
+        // "W ⊆ T" on a line of its own, or a line that ends with a colon before a new sentence, also where an item's
+        // text goes on under its number. A line broken by hand within its paragraph steps down as its paragraph's
+        // lines do, and one that goes on with its sentence after space set by hand begins with a formula, a relation
+        // or a word in lower case.
+        const bool steppedApart = line > 0 && roomLeftAbove && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
+                                  spacing.stepsDownAsParagraphs(line);
         bool begins = false;
         if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock ||
-            newBlock || boldHead || overFormula || (head && (afterSentence || underDisplay)))
+            newBlock || boldHead || overFormula || steppedApart || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
@@ -2344,6 +2388,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
                               runsOnUnbroken(line)) &&
                              paragraphsSetOff()));
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
+        roomLeftAbove = (room && room->left) || mayEndParagraph(boxes[lines[line].endBox - 1]);
         underHead = head;
         if (item)
             itemMargin = *item;

@@ -310,6 +310,8 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
     for (auto match = std::sregex_iterator(body.begin(), body.end(), note); match != std::sregex_iterator(); ++match)
         notes.push_back((*match)[1]);
     body = without(body, note, "");
+    // A line broken by hand with space set under it goes on with its paragraph.
+    body = without(body, std::regex(R"(\\\\\[[^\]]*\]\s*)"));
     body = without(body, std::regex(R"(\\\[[\s\S]*?\\\]|\\begin\{align\}[\s\S]*?\\end\{align\})"), "\n\n");
     // A head set bold on a line of its own goes on with the block under it, and each item of a list stands apart.
     body = without(body, std::regex(R"(\\textbf\{([^}]*)\})"), "$1");
@@ -317,7 +319,7 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
     body = without(body, std::regex(R"(\s*\\end\{(block|items|steps)\})"), "");
     // Lines broken or set full by hand, and paragraphs whose lines hang after their first.
     body = without(body, std::regex(R"(\\begin\{hanging\}\s*|\s*\\end\{hanging\})"), "");
-    body = without(body, std::regex(R"(\\linebreak\s*)"));
+    body = without(body, std::regex(R"(\\(linebreak|newline|newpage)\s*)"));
     body = without(body, std::regex(R"(\{\\parfillskip=0pt\s*|\\par\})"), "");
     body = without(body, std::regex(R"(\\item\[([^\]]*)\])"), "\n\n$1");
     std::vector<std::string> paragraphs;
@@ -346,14 +348,17 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// ends no sentence, at its margin or indented, stand apart from it and from each other. Each paragraph is one text of
 /// its own, whose words between its formulas read in their order; a displayed equation may be read as texts of its own
 /// between them. Two paragraphs parted by little space above a column of displayed sums, each as tall as three lines,
-/// stay apart: the sums leave the page's usual line as it is.
+/// stay apart: the sums leave the page's usual line as it is. On a page of paragraphs of a line each, whose formulas'
+/// symbols the file boxes far below their ink, as lecture notes set claims and steps, a claim on a line of its own and
+/// a line that ends with a colon stand apart from the sentence of the next paragraph, while lines broken by hand within
+/// a paragraph, one of them under a fraction, go on with it.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
     for (const char* name :
          {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
           "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex",
           "para-latex-heads.tex", "para-latex-heads-display.tex", "para-latex-heads-sentences.tex",
           "display-latex-limits.tex", "display-lualatex-limits.tex", "para-latex-display-height.tex",
-          "display-latex-one-limit.tex"}) {
+          "display-latex-one-limit.tex", "para-latex-claims-parskip.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
