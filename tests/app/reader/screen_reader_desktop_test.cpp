@@ -3018,20 +3018,22 @@ TEST_F(WithScreenReaderSpeaking, AnHtmlFilesTableIsEnteredAsATableWithItsRowsCol
 TEST_F(WithScreenReaderSpeaking, EachCellOfATableReachedByALineIsHeardWithItsColumnAndANewRowWithItsRow) {
     const auto [word, chapter] = tableOfTwoRows();
     // Down and Up through the cells in the order in which they are written, each told once by its column, and by its
-    // row too where that is another than the last cell's.
+    // row too where that is another than the last cell's. The screen reader finds the row's number by the cell's place
+    // in its own row, taken for its place among all the cells of the table: a later row is heard as the first, though
+    // each cell gives its own row and column, and the table its rows.
     const struct {
         const char* key;
         const char* heard;
         const char* words;
     } steps[] = {
-        {"Down", "table with 2 rows 2 columns\\. row [0-9]+\\. column 1 Top left\\.", "Top left"},
+        {"Down", "table with 2 rows 2 columns\\. row 1\\. column 1 Top left\\.", "Top left"},
         {"Down", "^column 2 Top right\\.", "Top right"},
         {"Down", "^row [0-9]+\\. column 1 Bottom left\\.", "Bottom left"},
         {"Down", "^column 2 Bottom right\\.", "Bottom right"},
         {"Down", "^After the table\\.", "After the table"},
         {"Up", "table with 2 rows 2 columns\\. row [0-9]+\\. column 2 Bottom right\\.", "Bottom right"},
         {"Up", "^column 1 Bottom left\\.", "Bottom left"},
-        {"Up", "^row [0-9]+\\. column 2 Top right\\.", "Top right"},
+        {"Up", "^row 1\\. column 2 Top right\\.", "Top right"},
         {"Up", "^column 1 Top left\\.", "Top left"},
     };
     const std::string epub = test::Epub{.chapters = {chapter}}.files().zipped();

@@ -651,6 +651,81 @@ TEST_F(ReaderPage, TablesNotesPicturesAndFormulasShow) {
     EXPECT_TRUE(page.becomes("drawingOf($('.formula')[0]).style.backgroundColor === 'yellow'"));
 }
 
+TEST_F(ReaderPage, EachCellOfATableStandsInItsRowAndTakesItsOwnPlaceInTheGridWhateverTheBookWasWrittenIn) {
+    // A screen reader knows a cell's row and column only by the table's own structure: a cell is a child of its row,
+    // a row of the table or of its row group, and the cells that spans cover take no place of their own. A header
+    // row, a cell across two columns, one down two rows, and a table within a cell.
+    const std::string inner =
+        "<table><tr><td>Inner one</td><td>Inner two</td></tr><tr><td>Inner three</td><td>Inner four</td></tr></table>";
+    const std::string chapter = "<p>Before the table.</p><table><tr><th>Name</th><th>Kind</th><th>Size</th></tr>"
+                                "<tr><td colspan='2'>Wide one</td><td>After wide</td></tr><tr><td rowspan='2'>Tall "
+                                "one</td><td>Beside tall</td><td>Far right</td></tr><tr><td>Under beside</td><td><p>"
+                                "Holds</p>" +
+                                inner + "</td></tr></table><p>After the table.</p>";
+    const auto paragraph = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+    const auto cell = [&](const std::string& text, const std::string& properties = "") {
+        return "<w:tc><w:tcPr>" + properties + "</w:tcPr>" + (text.empty() ? "<w:p/>" : paragraph(text)) + "</w:tc>";
+    };
+    const std::string wordInner = "<w:tbl><w:tr>" + cell("Inner one") + cell("Inner two") + "</w:tr><w:tr>" +
+                                  cell("Inner three") + cell("Inner four") + "</w:tr></w:tbl>";
+    const std::string document =
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+        paragraph("Before the table.") + "<w:tbl><w:tr><w:trPr><w:tblHeader/></w:trPr>" + cell("Name") + cell("Kind") +
+        cell("Size") + "</w:tr><w:tr>" + cell("Wide one", "<w:gridSpan w:val='2'/>") + cell("After wide") +
+        "</w:tr><w:tr>" + cell("Tall one", "<w:vMerge w:val='restart'/>") + cell("Beside tall") + cell("Far right") +
+        "</w:tr><w:tr>" + cell("", "<w:vMerge/>") + cell("Under beside") + "<w:tc>" + paragraph("Holds") + wordInner +
+        "<w:p/></w:tc></w:tr></w:tbl>" + paragraph("After the table.") + "</w:body></w:document>";
+    const BookFiles word{{"[Content_Types].xml", "<Types><Override PartName='/word/document.xml' ContentType="
+                                                 "'application/vnd.openxmlformats-officedocument.wordprocessingml."
+                                                 "document.main+xml'/></Types>"},
+                         {"word/document.xml", document}};
+    const std::pair<const char*, std::string> books[] = {
+        {"table.epub", Epub{.chapters = {chapter}}.files().zipped()},
+        {"table.html", xhtmlOf(chapter)},
+        {"table.xml", dtbookOf("Table", chapter)},
+        {"table.docx", word.zipped()},
+    };
+    // Each table's cells as a screen reader finds them: by the rows of the table, each cell placed in the first column
+    // that no span from a row above covers, with its spans where it has any.
+    const std::string grid = R"({
+        const inTable = (table, element) => element.closest("table") === table;
+        const wellPlaced = [...document.querySelectorAll("td, th")].every((cell) => {
+            const row = cell.parentElement;
+            return row.localName === "tr" && row.closest("table").rows[row.rowIndex] === row &&
+                [...row.cells].includes(cell);
+        });
+        const tables = [...document.querySelectorAll("table")].map((table) => {
+            const covered = new Set();
+            const places = [];
+            for (const [rowIndex, row] of [...table.rows].entries()) {
+                let column = 0;
+                for (const cell of row.cells) {
+                    while (covered.has(`${rowIndex},${column}`)) ++column;
+                    for (let down = 0; down < cell.rowSpan; ++down)
+                        for (let across = 0; across < cell.colSpan; ++across)
+                            covered.add(`${rowIndex + down},${column + across}`);
+                    const words = [...cell.querySelectorAll(".sentence")].find((sentence) => inTable(table, sentence));
+                    const spans = cell.rowSpan > 1 || cell.colSpan > 1 ? ` ${cell.rowSpan}x${cell.colSpan}` : "";
+                    places.push(`${cell.localName} ${words?.textContent.trim()} ${rowIndex + 1},${column + 1}${spans}`);
+                    column += cell.colSpan;
+                }
+            }
+            return places.join("|");
+        });
+        `${wellPlaced}\n${tables.join("\n")}`
+    })";
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show(layout_Automatic, true);
+        EXPECT_EQ(page.evaluate(grid), "true\n"
+                                       "th Name 1,1|th Kind 1,2|th Size 1,3|td Wide one 2,1 1x2|td After wide 2,3|"
+                                       "td Tall one 3,1 2x1|td Beside tall 3,2|td Far right 3,3|td Under beside 4,2|"
+                                       "td Holds 4,3\n"
+                                       "td Inner one 1,1|td Inner two 1,2|td Inner three 2,1|td Inner four 2,2")
+            << name;
+    }
+}
+
 TEST_F(ReaderPage, FocusLinesCoverThePageAndMoveByKeyAndWheel) {
     show({.chapters = {numbered("<p>first% second%</p>", 7), "<p>Later</p>"}});
     ASSERT_TRUE(highlights("first1"));
