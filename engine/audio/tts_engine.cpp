@@ -120,7 +120,7 @@ TTSEngine::Place TTSEngine::firstPlaceFrom(const DocumentPosition& position) con
 }
 
 TTSEngine::Place TTSEngine::firstPlaceAfter(const Text& text) const {
-    Text* next = document()->findAfter<Text>(
+    Text* next = document()->wordIndex().readAfter(
         text, [](const Text& each) { return each.firstWord() != nullptr || Utterance::isSpokenWhole(each); });
     if (next && isNarrated(*next))
         return {.narrated = next};

@@ -39,15 +39,31 @@ DocumentPosition Engine::neighbour(const DocumentPosition& from, Direction direc
     return firstPlaceFrom(from.section->index + static_cast<int>(direction), direction);
 }
 
+DocumentPosition Engine::textWithWordsBeside(const DocumentPosition& at, Direction direction) const {
+    const WordIndex& index = document_->wordIndex();
+    Text* found = direction == Direction::Forward ? index.after(*at.text()) : index.before(*at.text());
+    return found && Document::getSection(*found) == at.section ? DocumentPosition::atText(document_, found)
+                                                               : DocumentPosition();
+}
+
 DocumentPosition Engine::stopFrom(DocumentPosition at, Direction direction, const Text* leftText) {
-    // Each place is met once, so a step over a long stretch without words takes as long as a walk through it.
-    while (at && (!holdsContent(at) || (leftText && at.shownText() == leftText)))
-        at = neighbour(at, direction);
+    // The texts without words are passed through the index, not one by one. Where the section has no more with words,
+    // the step goes on from the first place of the next section that has one, as a walk to its end would.
+    while (at && (!holdsContent(at) || (leftText && at.shownText() == leftText))) {
+        if (!movesByTextAt(at))
+            at = neighbour(at, direction);
+        else if (DocumentPosition beside = textWithWordsBeside(at, direction))
+            at = std::move(beside);
+        else
+            at = firstPlaceFrom(at.section->index + static_cast<int>(direction), direction);
+    }
     return at;
 }
 
 DocumentPosition Engine::firstStopIn(const Section& section, Direction direction) {
     const auto next = [&](const DocumentPosition& from) {
+        if (movesByTextAt(from))
+            return textWithWordsBeside(from, direction);
         return direction == Direction::Forward ? getNextEnginePosition(from) : getPrevEnginePosition(from);
     };
     DocumentPosition at = next({document_, const_cast<Section*>(&section)});
