@@ -309,6 +309,13 @@ TEST_F(WordIndexOfABook, TakesAStepPastEmptyElementsWithoutVisitingThem) {
         ASSERT_TRUE(ust_reader_navigation_prevOfMode(mode)) << mode;
         EXPECT_STREQ(ust_reader_currenttext_get(), "First.") << mode;
     }
+    // Speech goes on from the first paragraph to the last in the same way.
+    const auto speech = std::make_shared<TTSEngine>(book);
+    std::vector<std::string> said;
+    speech->onSpeak = [&](const char* text, const unsigned*, const unsigned*) { said.emplace_back(trimmed(text)); };
+    ASSERT_TRUE(speech->setPosition(DocumentPosition::atText(book, book->textIndex.front())));
+    ASSERT_TRUE(speech->play());
+    EXPECT_EQ(said, (std::vector<std::string>{"First.", "Last."}));
 }
 
 TEST_F(WordIndexOfABook, IsMadeWithoutTheWordsThatWaitToBeMade) {
