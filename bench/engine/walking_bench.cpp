@@ -67,14 +67,15 @@ ust::DocumentPtr loadedWithoutNarration(const test::TempFolder& folder, int elem
     return ust::reader().document();
 }
 
-/// The time of a phrase step there and back over this many elements without words, between two paragraphs, from caches
-/// that hold neither book: the smaller's elements fit in a processor's last cache and the larger's do not.
-double secondsToStepOverElementsWithoutWords(int elements) {
+/// The time of a step there and back by the mode over this many elements without words, between two paragraphs, from
+/// caches that hold neither book: the smaller's elements fit in a processor's last cache and the larger's do not. In a
+/// book without narration the phrase step is the step by whole sentences, and a step in time counts words.
+double secondsToStepOverElementsWithoutWords(int mode, int elements) {
     const test::TempFolder folder;
     loadedWithoutNarration(folder, elements);
-    return bench::coldSeconds([] {
-        ust_reader_navigation_nextOfMode(nav_EngineDefault);
-        ust_reader_navigation_prevOfMode(nav_EngineDefault);
+    return bench::coldSeconds([mode] {
+        ust_reader_navigation_nextOfMode(mode);
+        ust_reader_navigation_prevOfMode(mode);
     });
 }
 
@@ -100,16 +101,6 @@ double secondsForSpeechToGoOnOverElementsWithoutWords(int elements) {
     return bench::coldSeconds([&] {
         engine->setPosition(start);
         engine->play();
-    });
-}
-
-/// The time of a step of ten seconds there and back, counted in words, over this many elements without words.
-double secondsForATimedStepOverElementsWithoutWords(int elements) {
-    const test::TempFolder folder;
-    loadedWithoutNarration(folder, elements);
-    return bench::coldSeconds([] {
-        ust_reader_navigation_nextOfMode(nav_Time10Seconds);
-        ust_reader_navigation_prevOfMode(nav_Time10Seconds);
     });
 }
 
@@ -143,14 +134,18 @@ LQ_GOAL(Walking) {
                 secondsToStepPastTheNarration(200'000) / secondsToStepPastTheNarration(20'000), 20);
     // A walk of the elements takes some ten times as long over ten times as many; a lookup in an index does not.
     const auto overTenTimes = [](double (*secondsOver)(int)) { return secondsOver(200'000) / secondsOver(20'000); };
-    goal.atMost("time for a phrase step over 10 times the elements without words",
-                overTenTimes(secondsToStepOverElementsWithoutWords), 15);
+    goal.atMost("time for a phrase step over 10 times the elements without words", overTenTimes([](int elements) {
+                    return secondsToStepOverElementsWithoutWords(nav_EngineDefault, elements);
+                }),
+                15);
     goal.atMost("time for the engine's own step over 10 times the elements without words",
                 overTenTimes(secondsForTheEnginesStepOverElementsWithoutWords), 5);
     goal.atMost("time for speech to go on over 10 times the elements without words",
                 overTenTimes(secondsForSpeechToGoOnOverElementsWithoutWords), 5);
-    goal.atMost("time for a step of 10 seconds over 10 times the elements without words",
-                overTenTimes(secondsForATimedStepOverElementsWithoutWords), 5);
+    goal.atMost(
+        "time for a step of 10 seconds over 10 times the elements without words",
+        overTenTimes([](int elements) { return secondsToStepOverElementsWithoutWords(nav_Time10Seconds, elements); }),
+        5);
     goal.atMost("time for narration to go on over 10 times the elements without clips",
                 overTenTimes(secondsForNarrationToGoOnOverElementsWithoutClips), 5);
 }
