@@ -1,6 +1,8 @@
 #include "support/goal.h"
 
+#include "api/open_book.h"
 #include "audio/audio_engine.h"
+#include "audio/tts_engine.h"
 #include "document/text_engine.h"
 #include "engine/support/reader_fixture.h"
 #include "html/html_renderer.h"
@@ -51,18 +53,70 @@ double secondsToStepPastTheNarration(int paragraphs) {
     return bench::seconds([] { ust_reader_navigation_nextOfMode(nav_TextSync); }, 10);
 }
 
-/// The time of a phrase step there and back over this many elements without words, between two paragraphs, from caches
-/// that hold neither book: the smaller's elements fit in a processor's last cache and the larger's do not.
-double secondsToStepOverElementsWithoutWords(int elements) {
+/// A chapter of this many empty divisions between two paragraphs.
+std::string chapterWithElementsWithoutWords(int elements) {
     std::string chapter = "<p>Before.</p>";
     for (int element = 0; element < elements; ++element)
         chapter += "<div></div>";
-    chapter += "<p>After.</p>";
+    return chapter + "<p>After.</p>";
+}
+
+ust::DocumentPtr loadedWithoutNarration(const test::TempFolder& folder, int elements) {
+    const std::string book = test::Epub{.chapters = {chapterWithElementsWithoutWords(elements)}}.files().zipped();
+    ust_reader_load(folder.write("book.epub", book).c_str(), nullptr);
+    return ust::reader().document();
+}
+
+/// The time of a step there and back by the mode over this many elements without words, between two paragraphs, from
+/// caches that hold neither book: the smaller's elements fit in a processor's last cache and the larger's do not. In a
+/// book without narration the phrase step is the step by whole sentences, and a step in time counts words.
+double secondsToStepOverElementsWithoutWords(int mode, int elements) {
     const test::TempFolder folder;
-    ust_reader_load(folder.write("book.epub", test::Epub{.chapters = {chapter}}.files().zipped()).c_str(), nullptr);
-    return bench::coldSeconds([] {
-        ust_reader_navigation_nextOfMode(nav_EngineDefault);
-        ust_reader_navigation_prevOfMode(nav_EngineDefault);
+    loadedWithoutNarration(folder, elements);
+    return bench::coldSeconds([mode] {
+        ust_reader_navigation_nextOfMode(mode);
+        ust_reader_navigation_prevOfMode(mode);
+    });
+}
+
+/// The time of the engine's own step there and back over this many elements without words, from cold caches.
+double secondsForTheEnginesStepOverElementsWithoutWords(int elements) {
+    const test::TempFolder folder;
+    const auto engine = std::make_shared<ust::TextEngine>(loadedWithoutNarration(folder, elements));
+    engine->moveToStart();
+    return bench::coldSeconds([&] {
+        engine->stepNext();
+        engine->stepPrev();
+    });
+}
+
+/// The time for speech to take up the first paragraph and find the one that it goes on to, past this many elements
+/// without words, from cold caches.
+double secondsForSpeechToGoOnOverElementsWithoutWords(int elements) {
+    const test::TempFolder folder;
+    const ust::DocumentPtr book = loadedWithoutNarration(folder, elements);
+    const auto engine = std::make_shared<ust::TTSEngine>(book);
+    engine->onSpeak = [](const char*, const unsigned*, const unsigned*) {};
+    const ust::DocumentPosition start = ust::DocumentPosition::atText(book, book->textIndex.front());
+    return bench::coldSeconds([&] {
+        engine->setPosition(start);
+        engine->play();
+    });
+}
+
+/// The time for narration to go on from one clip to the next, past this many elements without a clip between them.
+double secondsForNarrationToGoOnOverElementsWithoutClips(int elements) {
+    test::BookFiles files =
+        test::TalkingBook{.chapters = {{{{"Heading"}, {"Phrase"}}, test::mp3Of({{440, 2}})}}}.epub3();
+    std::string& chapter = files["OEBPS/ch1.xhtml"];
+    chapter.replace(chapter.find("<p id='p2'>"), 0, chapterWithElementsWithoutWords(elements));
+    const test::TempFolder folder;
+    ust_reader_load(folder.write("book.epub", files.zipped()).c_str(), nullptr);
+    const auto engine = std::make_shared<ust::AudioEngine>(ust::reader().document());
+    engine->moveToStart();
+    return bench::coldSeconds([&] {
+        engine->stepNext();
+        engine->stepPrev();
     });
 }
 
@@ -78,6 +132,20 @@ LQ_GOAL(Walking) {
                 secondsToWalk<ust::AudioEngine>(large) / secondsToWalk<ust::AudioEngine>(small), 15);
     goal.atMost("time for a phrase step at the end of the narration, before 10 times the paragraphs without it",
                 secondsToStepPastTheNarration(200'000) / secondsToStepPastTheNarration(20'000), 20);
-    goal.atMost("time for a phrase step over 10 times the elements without words",
-                secondsToStepOverElementsWithoutWords(200'000) / secondsToStepOverElementsWithoutWords(20'000), 15);
+    // A walk of the elements takes some ten times as long over ten times as many; a lookup in an index does not.
+    const auto overTenTimes = [](double (*secondsOver)(int)) { return secondsOver(200'000) / secondsOver(20'000); };
+    goal.atMost("time for a phrase step over 10 times the elements without words", overTenTimes([](int elements) {
+                    return secondsToStepOverElementsWithoutWords(nav_EngineDefault, elements);
+                }),
+                15);
+    goal.atMost("time for the engine's own step over 10 times the elements without words",
+                overTenTimes(secondsForTheEnginesStepOverElementsWithoutWords), 5);
+    goal.atMost("time for speech to go on over 10 times the elements without words",
+                overTenTimes(secondsForSpeechToGoOnOverElementsWithoutWords), 5);
+    goal.atMost(
+        "time for a step of 10 seconds over 10 times the elements without words",
+        overTenTimes([](int elements) { return secondsToStepOverElementsWithoutWords(nav_Time10Seconds, elements); }),
+        5);
+    goal.atMost("time for narration to go on over 10 times the elements without clips",
+                overTenTimes(secondsForNarrationToGoOnOverElementsWithoutClips), 5);
 }

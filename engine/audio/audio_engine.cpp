@@ -28,6 +28,11 @@ bool isSpoken(const DocumentPosition& position) {
 DocumentPosition AudioEngine::getNextEnginePosition(const DocumentPosition& from) {
     if (isSpoken(from))
         return nextTextPosition(from);
+    // From a place, the clips' index passes the elements without a clip between, as a stretch of empty divisions.
+    if (from.item) {
+        Audio* next = document()->clipAfter(*from.item);
+        return {from.document, from.section, next && Document::getSection(*next) == from.section ? next : nullptr};
+    }
     const SyncItem* start = startOfSearch(from);
     return {from.document, from.section, start ? start->findFirst<Audio>() : nullptr};
 }
@@ -37,9 +42,20 @@ DocumentPosition AudioEngine::getPrevEnginePosition(const DocumentPosition& from
         return previousTextPosition(from);
     if (from.offset > rewindSeconds)
         return {from.document, from.section, from.item};
+    if (from.item) {
+        Audio* previous = document()->clipBefore(*from.item);
+        const auto inSection = [&] { return previous && Document::getSection(*previous) == from.section; };
+        while (inSection() && document()->silentClips.has(*previous))
+            previous = document()->clipBefore(*previous);
+        return {from.document, from.section, inSection() ? previous : nullptr};
+    }
     const SyncItem* start = startOfSearch(from);
     const auto sounds = [&](const Audio& clip) { return !document()->silentClips.has(clip); };
-    return {from.document, from.section, start ? start->findLast<Audio>(!from.item, sounds) : nullptr};
+    return {from.document, from.section, start ? start->findLast<Audio>(true, sounds) : nullptr};
+}
+
+bool AudioEngine::movesByTextAt(const DocumentPosition& at) const {
+    return isSpoken(at) && at.text();
 }
 
 DocumentPosition AudioEngine::getDocumentPositionFromId(const std::string& sectionId, const std::string& id,

@@ -51,6 +51,8 @@ public:
 protected:
     /// The position itself if it is in a clip; no place when the book has no clip.
     DocumentPosition clipPositionFor(const DocumentPosition& position) const;
+    /// On the texts of a section that speech reads.
+    bool movesByTextAt(const DocumentPosition& at) const override;
 
 private:
     /// The first place without narration that a step in time from `here` to `target` would pass over, or no place.

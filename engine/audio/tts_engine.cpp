@@ -17,6 +17,9 @@ constexpr int markerIdShift = 16;
 /// The formulas among this many texts after the one handed over are asked for, so that their words are found before
 /// speech reaches them: the translator takes milliseconds for each, and the reader a second or more for a text.
 constexpr int textsAskedAhead = 12;
+/// Speech looks at this many texts in turn for the next to say, and past them through the book's index, so that the
+/// index is made only where it passes a longer stretch without words, and not as it starts.
+constexpr int textsLookedAtInTurn = 32;
 
 } // namespace
 
@@ -120,8 +123,17 @@ TTSEngine::Place TTSEngine::firstPlaceFrom(const DocumentPosition& position) con
 }
 
 TTSEngine::Place TTSEngine::firstPlaceAfter(const Text& text) const {
-    Text* next = document()->findAfter<Text>(
-        text, [](const Text& each) { return each.firstWord() != nullptr || Utterance::isSpokenWhole(each); });
+    const auto isSaid = [](const Text& each) { return each.firstWord() != nullptr || Utterance::isSpokenWhole(each); };
+    const Text* at = &text;
+    Text* next = nullptr;
+    for (int looked = 0; looked < textsLookedAtInTurn; ++looked) {
+        next = document()->findAfter<Text>(*at);
+        if (!next || isSaid(*next))
+            break;
+        at = next;
+    }
+    if (next && !isSaid(*next))
+        next = document()->wordIndex().readAfter(*next, isSaid);
     if (next && isNarrated(*next))
         return {.narrated = next};
     return next ? Place{next, next->firstWord()} : Place{};

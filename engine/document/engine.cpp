@@ -11,6 +11,10 @@ Par* groupOf(SyncItem& item) {
     return item.as<Par>() ? item.as<Par>() : item.findParentOfType<Par>();
 }
 
+/// A step walks this many places without words before it looks further through the index of texts with words: a book
+/// opens at its first words, which a cover or a title page may stand before, and is not to make the index for them.
+constexpr int placesWalkedFirst = 32;
+
 /// Whether a step may end here: at a clip, or at a text with words of its own.
 bool holdsContent(const DocumentPosition& position) {
     const Text* text = position.text();
@@ -39,15 +43,33 @@ DocumentPosition Engine::neighbour(const DocumentPosition& from, Direction direc
     return firstPlaceFrom(from.section->index + static_cast<int>(direction), direction);
 }
 
+DocumentPosition Engine::textWithWordsBeside(const DocumentPosition& at, Direction direction) const {
+    const WordIndex& index = document_->wordIndex();
+    Text* found = direction == Direction::Forward ? index.after(*at.text()) : index.before(*at.text());
+    return found && Document::getSection(*found) == at.section ? DocumentPosition::atText(document_, found)
+                                                               : DocumentPosition();
+}
+
 DocumentPosition Engine::stopFrom(DocumentPosition at, Direction direction, const Text* leftText) {
-    // Each place is met once, so a step over a long stretch without words takes as long as a walk through it.
-    while (at && (!holdsContent(at) || (leftText && at.shownText() == leftText)))
-        at = neighbour(at, direction);
+    // Past the first few, the texts without words are passed through the index, not one by one. Where the section has
+    // no more with words, the step goes on from the first place of the next section that has one, as a walk to its end
+    // would.
+    for (int walked = 0; at && (!holdsContent(at) || (leftText && at.shownText() == leftText)); ++walked) {
+        if (!movesByTextAt(at) || walked < placesWalkedFirst)
+            at = neighbour(at, direction);
+        else if (DocumentPosition beside = textWithWordsBeside(at, direction))
+            at = std::move(beside);
+        else
+            at = firstPlaceFrom(at.section->index + static_cast<int>(direction), direction);
+    }
     return at;
 }
 
 DocumentPosition Engine::firstStopIn(const Section& section, Direction direction) {
+    int walked = 0;
     const auto next = [&](const DocumentPosition& from) {
+        if (movesByTextAt(from) && walked++ >= placesWalkedFirst)
+            return textWithWordsBeside(from, direction);
         return direction == Direction::Forward ? getNextEnginePosition(from) : getPrevEnginePosition(from);
     };
     DocumentPosition at = next({document_, const_cast<Section*>(&section)});

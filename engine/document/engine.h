@@ -98,6 +98,9 @@ protected:
 
     /// The first or last place of the section that holds something of its own, or no place.
     DocumentPosition firstStopIn(const Section& section, Direction direction);
+    /// Whether the engine's places next to this one are the texts beside it in the section, as nextTextPosition and
+    /// previousTextPosition find them, so that a step may pass those without words through the book's index of them.
+    virtual bool movesByTextAt(const DocumentPosition& at) const { return hasTextPositions() && at.text(); }
 
     /// Guards the position and the tasks, and whatever a derived engine likes.
     mutable std::recursive_mutex lock_;
@@ -112,6 +115,8 @@ private:
     DocumentPosition neighbour(const DocumentPosition& from, Direction direction);
     /// From `at` on, the first place that holds something of its own and is not shown at `leftText`.
     DocumentPosition stopFrom(DocumentPosition at, Direction direction, const Text* leftText = nullptr);
+    /// From a text that movesByTextAt, the next or previous text of its section that has words of its own, or no place.
+    DocumentPosition textWithWordsBeside(const DocumentPosition& at, Direction direction) const;
     void render(const DocumentPosition& previous, const DocumentPosition& current);
     DocumentPosition settleOnWord();
     void runWorker();

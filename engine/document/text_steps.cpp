@@ -75,6 +75,41 @@ Text* adjoiningText(const Text& text, Direction direction) {
     return nullptr;
 }
 
+/// Whether the text lies within another, or holds one, as a DTBook alone may give them: its words and theirs
+/// interleave, which the index of texts does not tell.
+bool isNested(const Text& text) {
+    return text.findParentOfType<Text>() || !text.forEachChild<Text>([](const Text&) { return false; });
+}
+
+/// What a walk of the tree finds as the word after or before `start`, a text or a fragment of one, in any section. The
+/// texts without words between are passed through the book's index of texts, so that a stretch of empty elements is
+/// passed at once; where texts lie within texts, the tree is walked.
+TextFragment* wordBeside(const Document& document, const SyncItem& start, Direction direction) {
+    const auto isWord = TextFragment::ofType(Types::Word);
+    const bool forward = direction == Direction::Forward;
+    const auto* fragment = start.as<TextFragment>();
+    const Text* text = fragment ? &fragment->owner() : start.as<Text>();
+    if (!text || text->index == 0 || isNested(*text))
+        return neighbour<TextFragment>(document, start, direction, isWord);
+    // Within its own text first: after a fragment of it or before one, or from the text's start on.
+    SyncItem* item = fragment  ? (forward ? start.following(text) : start.preceding())
+                     : forward ? text->firstChild()
+                               : nullptr;
+    for (; item && item != text; item = forward ? item->following(text) : item->preceding()) {
+        if (auto* word = item->as<TextFragment>(); word && isWord(*word))
+            return word;
+    }
+    const WordIndex& index = document.wordIndex();
+    for (Text* other = forward ? index.textAfter(*text) : index.textBefore(*text); other;
+         other = forward ? index.textAfter(*other) : index.textBefore(*other)) {
+        if (!forward && isNested(*other))
+            return neighbour<TextFragment>(document, start, direction, isWord);
+        if (TextFragment* word = forward ? other->find<TextFragment>(isWord) : other->rfind<TextFragment>(isWord))
+            return word;
+    }
+    return nullptr;
+}
+
 bool isMark(char c) {
     return c == '.' || c == '!' || c == '?' || c == ';';
 }
@@ -203,7 +238,7 @@ DocumentPosition timeStep(const DocumentPosition& from, double seconds, bool* ra
     TextFragment* reached = nullptr;
     int left = static_cast<int>(std::abs(seconds) * wordsPerSecond);
     for (; start && left > 0; --left) {
-        auto* word = neighbour<TextFragment>(*from.document, *start, direction, TextFragment::ofType(Types::Word));
+        TextFragment* word = wordBeside(*from.document, *start, direction);
         start = word;
         reached = word ? word : reached;
     }

@@ -12,6 +12,12 @@ bool mayHaveWords(const Document& document, const Text& text) {
     return utf8_showsSomething(isCutIntoWords(text) ? text.content : document.phraseWords.of(text));
 }
 
+/// Whether the text's content is more than spaces and line ends, as every word and every text that speech reads whole
+/// is.
+bool holdsMoreThanSpaces(const Text& text) {
+    return text.content.find_first_not_of(" \t\n\r") != std::string::npos;
+}
+
 } // namespace
 
 bool isCutIntoWords(const Text& text) {
@@ -36,8 +42,17 @@ WordIndex::WordIndex(const Document& document) : document_(document) {
         [&](Text& text) {
             if (mayHaveWords(document, text))
                 texts_.push_back(text);
+            if (holdsMoreThanSpaces(text))
+                spoken_.push_back(text);
         },
-        [&](const DeferredTexts& texts) { texts_.pushWaiting(texts); });
+        [&](const DeferredTexts& texts) {
+            texts_.pushWaiting(texts);
+            spoken_.pushWaiting(texts);
+        });
+}
+
+Text* WordIndex::findAfter(const Text& text, const std::function<bool(const Text&)>& reads) const {
+    return document_.findAfter<Text>(text, reads);
 }
 
 Text* WordIndex::after(const Text& text) const {

@@ -1,7 +1,15 @@
 #include "api/open_book.h"
+#include "audio/audio_engine.h"
+#include "audio/tts_engine.h"
+#include "audio/utterance.h"
 #include "document/document.h"
+#include "document/text_engine.h"
+#include "document/text_steps.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/memorystream.h"
 #include "foundation/text.h"
+#include "loaders/dtbook.h"
+#include "support/sound.h"
 
 #include <ust/navigation.h>
 #include <ust/position.h>
@@ -35,6 +43,12 @@ void expectAsWalked(const Document& book, const std::string& name) {
     book.traverseAllSyncs<Text>([&](Text& text) {
         EXPECT_EQ(book.wordIndex().after(text), book.findAfter<Text>(text, hasWords)) << name << ' ' << text.id();
         EXPECT_EQ(book.wordIndex().before(text), book.findBefore<Text>(text, hasWords)) << name << ' ' << text.id();
+        // Speech goes on to the next text that holds a word or is said whole.
+        const auto isSpoken = [](const Text& each) {
+            return each.firstWord() != nullptr || Utterance::isSpokenWhole(each);
+        };
+        EXPECT_EQ(book.wordIndex().readAfter(text, isSpoken), book.findAfter<Text>(text, isSpoken))
+            << name << ' ' << text.id();
     });
 }
 
@@ -45,23 +59,42 @@ std::string repeated(std::string_view piece, int times) {
     return all;
 }
 
-class WordIndexOfABook : public test::ReaderFixture {};
+using Texts = std::vector<std::string>;
 
-} // namespace
+struct BookOfStretches {
+    const char* name;
+    std::string bytes;
+    /// The texts with words, in order.
+    Texts texts;
+};
 
-TEST_F(WordIndexOfABook, LeadsFromEachTextToTheNearestWordsEachWay) {
-    using Texts = std::vector<std::string>;
+std::vector<BookOfStretches> booksWithStretchesWithoutWords() {
     const std::string emptyRun = repeated("<div></div>", 50);
     // A narrated phrase whose element begins with another: the phrase's text has no content, and reads the words of
     // both.
     test::BookFiles narrated = test::TalkingBook{.chapters = {{{{"Heading"}, {"One"}, {"Two"}}}}}.epub3();
     std::string& chapter = narrated["OEBPS/ch1.xhtml"];
     chapter.replace(chapter.find(">One<"), 5, "><em id='inner'>Note:</em> blah<");
-    const struct {
-        const char* name;
-        std::string bytes;
-        Texts texts;
-    } books[] = {
+    // Narrated but for its second chapter, which speech reads, with empty elements around and between its words.
+    // The first chapter ends in words without a clip, which lead on to the clip after them.
+    const std::string mp3 = test::mp3Of({{440, 1}, {550, 1}});
+    test::BookFiles inPart = test::TalkingBook{
+        .chapters = {{{{"Heard"}, {"Phrase"}}, mp3},
+                     {{{"Spoken"}, {"Also"}}, "", {}, false},
+                     {{{"Again"}, {"End"}},
+                      mp3}}}.epub3();
+    // The narrated chapters have empty elements between their clips.
+    for (const char* file : {"OEBPS/ch1.xhtml", "OEBPS/ch3.xhtml"}) {
+        std::string& narratedChapter = inPart[file];
+        narratedChapter.replace(narratedChapter.find("<p id='p2'>"), 0, emptyRun);
+    }
+    std::string& heard = inPart["OEBPS/ch1.xhtml"];
+    heard.replace(heard.rfind("</body>"), 7, "<p>Unheard</p></body>");
+    std::string& spoken = inPart["OEBPS/ch2.xhtml"];
+    spoken.replace(spoken.find("Also"), 4, "Also</p>" + emptyRun + "<p>" + "More");
+    spoken.replace(spoken.find("<body>"), 6, "<body>" + emptyRun);
+    spoken.replace(spoken.rfind("</body>"), 7, emptyRun + "</body>");
+    return {
         {"none.epub", test::Epub{.chapters = {"<div><div></div></div><p>&#160;</p>"}}.files().zipped(), {}},
         {"ends.epub",
          test::Epub{.chapters = {"<p>First.</p>" + emptyRun + "<p>Last.</p>"}}.files().zipped(),
@@ -78,13 +111,180 @@ TEST_F(WordIndexOfABook, LeadsFromEachTextToTheNearestWordsEachWay) {
         // Groups of lines that wait to be made: the one between holds only no-break spaces.
         {"lines.txt", "First\n" + repeated("\u00a0\n", 320) + "Last", {"First", "Last"}},
         {"narrated.epub", narrated.zipped(), {"Heading", "Note: blah", "Note:", "blah", "Two"}},
+        {"in-part.epub", inPart.zipped(), {"Heard", "Phrase", "Unheard", "Spoken", "Also", "More", "Again", "End"}},
     };
-    for (const auto& [name, bytes, texts] : books) {
+}
+
+/// An engine that walks every place between, as the steps did before the index.
+template <class Kind>
+class Walking : public Kind {
+public:
+    using Kind::Kind;
+
+    /// A narrated book's clips are sought through the tree, and not through their index.
+    DocumentPosition getNextEnginePosition(const DocumentPosition& from) override {
+        if constexpr (std::is_base_of_v<AudioEngine, Kind>) {
+            if (!from.section->spoken)
+                return {from.document, from.section, startOf(from).template findFirst<Audio>()};
+        }
+        return Kind::getNextEnginePosition(from);
+    }
+    DocumentPosition getPrevEnginePosition(const DocumentPosition& from) override {
+        if constexpr (std::is_base_of_v<AudioEngine, Kind>) {
+            const auto sounds = [&](const Audio& clip) { return !from.document->silentClips.has(clip); };
+            if (!from.section->spoken && from.offset <= AudioEngine::rewindSeconds)
+                return {from.document, from.section, startOf(from).template findLast<Audio>(!from.item, sounds)};
+        }
+        return Kind::getPrevEnginePosition(from);
+    }
+
+protected:
+    bool movesByTextAt(const DocumentPosition&) const override { return false; }
+
+private:
+    static const SyncItem& startOf(const DocumentPosition& from) {
+        return from.item ? *from.item : *from.section->mainSeq;
+    }
+};
+
+/// Every place that an engine may stand at: each text bare and at its first word, and each clip.
+std::vector<DocumentPosition> everyPlace(const DocumentPtr& book) {
+    std::vector<DocumentPosition> places;
+    book->traverseAllSyncs([&](SyncItem& item) {
+        if (Text* text = item.as<Text>()) {
+            places.push_back(DocumentPosition::at(book, text));
+            places.push_back(DocumentPosition::atText(book, text));
+        } else if (item.as<Audio>()) {
+            places.push_back(DocumentPosition::at(book, &item));
+        }
+    });
+    return places;
+}
+
+/// As many words on or back as are read in that time, each found by a walk of the tree, as a step in time found them
+/// before the index.
+DocumentPosition walkedTimeStep(const DocumentPosition& from, double seconds, bool& ranOut) {
+    const SyncItem* start = from.fragment ? from.fragment : from.item;
+    TextFragment* reached = nullptr;
+    for (int left = static_cast<int>(std::abs(seconds) * 160 / 60); start && left > 0; --left) {
+        const auto isWord = TextFragment::ofType(TextFragment::Types::Word);
+        TextFragment* word = seconds > 0 ? from.document->findAfter<TextFragment>(*start, isWord)
+                                         : from.document->findBefore<TextFragment>(*start, isWord);
+        start = word;
+        reached = word ? word : reached;
+    }
+    ranOut = !start;
+    return DocumentPosition::atFragment(from.document, reached);
+}
+
+/// From every text and every word, a step in time by one word or by many, each way, ends where the walk's does.
+void expectTimeStepsAsWalked(const DocumentPtr& book, const std::string& name) {
+    std::vector<DocumentPosition> places = everyPlace(book);
+    book->traverseAllSyncs<TextFragment>([&](TextFragment& fragment) {
+        if (fragment.type == TextFragment::Types::Word)
+            places.push_back(DocumentPosition::atFragment(book, &fragment));
+    });
+    for (const DocumentPosition& place : places) {
+        if (!place.text())
+            continue;
+        for (const double seconds : {0.4, -0.4, 10.001, -10.001}) {
+            bool ranOut = false;
+            bool walkRanOut = false;
+            const DocumentPosition reached = timeStep(place, seconds, &ranOut);
+            const DocumentPosition walked = walkedTimeStep(place, seconds, walkRanOut);
+            EXPECT_TRUE(reached == walked && ranOut == walkRanOut)
+                << name << ' ' << seconds << " s from " << place.item->id() << " reached "
+                << (reached.fragment ? reached.fragment->text() : "nothing") << " for "
+                << (walked.fragment ? walked.fragment->text() : "nothing");
+        }
+    }
+}
+
+/// From every place, each of the engine's own moves ends where the walk's does.
+template <class Kind>
+void expectStepsAsWalked(const DocumentPtr& book, const std::string& name) {
+    const auto indexed = std::make_shared<Kind>(book);
+    const auto walked = std::make_shared<Walking<Kind>>(book);
+    const auto expectAlike = [&](const char* move, const auto& take) {
+        const bool movedByIndex = take(*indexed);
+        const bool movedByWalk = take(static_cast<Kind&>(*walked));
+        const DocumentPosition there = indexed->getPosition();
+        const DocumentPosition expected = walked->getPosition();
+        EXPECT_EQ(movedByIndex, movedByWalk) << name << ' ' << move;
+        EXPECT_TRUE(there == expected) << name << ' ' << move << " reached "
+                                       << (there.item ? there.item->id() : "nothing") << " for "
+                                       << (expected.item ? expected.item->id() : "nothing");
+    };
+    expectAlike("to the start", [](Kind& engine) { return engine.moveToStart(); });
+    expectAlike("to the end", [](Kind& engine) { return engine.moveToEnd(); });
+    for (const DocumentPosition& place : everyPlace(book)) {
+        const auto from = [&](auto move) {
+            return [&place, move](Kind& engine) { return engine.setPosition(place) && move(engine); };
+        };
+        expectAlike("next", from([](Kind& engine) { return engine.stepNext(); }));
+        expectAlike("previous", from([](Kind& engine) { return engine.stepPrev(); }));
+        expectAlike("next section", from([](Kind& engine) { return engine.moveNextSection(); }));
+        expectAlike("previous section", from([](Kind& engine) { return engine.movePrevSection(); }));
+        if constexpr (std::is_base_of_v<AudioEngine, Kind>) {
+            // A step in time stops at the first or last words of a section that speech reads.
+            expectAlike("on in time", from([](Kind& engine) { return engine.navigateByTime(10.001); }));
+            expectAlike("back in time", from([](Kind& engine) { return engine.navigateByTime(-10.001); }));
+        }
+    }
+}
+
+class WordIndexOfABook : public test::ReaderFixture {};
+
+} // namespace
+
+TEST_F(WordIndexOfABook, LeadsFromEachTextToTheNearestWordsEachWay) {
+    for (const auto& [name, bytes, texts] : booksWithStretchesWithoutWords()) {
         ASSERT_TRUE(load(name, bytes)) << name;
         const Document& book = *reader().document();
         EXPECT_EQ(chain(book, true), texts) << name;
         EXPECT_EQ(chain(book, false), Texts(texts.rbegin(), texts.rend())) << name;
         expectAsWalked(book, name);
+    }
+}
+
+TEST_F(WordIndexOfABook, LeadsTheEnginesOwnStepsWhereTheirWalkLeads) {
+    for (const auto& [name, bytes, texts] : booksWithStretchesWithoutWords()) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        const DocumentPtr book = reader().document();
+        expectStepsAsWalked<TextEngine>(book, name);
+        expectStepsAsWalked<TTSEngine>(book, name);
+        expectTimeStepsAsWalked(book, name);
+        if (book->hasAudio()) {
+            // A step back passes the clips that were found to have no sound.
+            book->silentClips.set(*book->clipIndex.front(), true);
+            expectStepsAsWalked<AudioEngine>(book, name);
+        }
+    }
+}
+
+TEST(WordIndex, LeadsThroughTextsWithinTexts) {
+    // As a DTBook alone gives them: a list and its items hold paragraphs and no words of their own, and a paragraph's
+    // words stand on both sides of a stressed one.
+    const std::string empty = repeated("<p></p>", 50);
+    const std::string dtbook =
+        "<dtbook><book><level1><h1 id='h'>Title</h1>" + empty +
+        "<list id='l'><li id='i'><p id='a'>Item one</p></li><li id='j'><p id='b'></p></li><li id='k'><p id='c'>&#160;"
+        "</p></li></list><p id='g'>Outer <em id='m'>inner</em> tail</p>" +
+        empty + "<sidebar id='s'><p id='d'></p><p id='e'>Side</p></sidebar>" + empty +
+        "</level1><level1/><level1><p id='f'>End.</p></level1></book></dtbook>";
+    // Left uncut, as the phrases of a narrated book are, each text is read whole, and the list around them is not.
+    for (const bool cut : {true, false}) {
+        Document nested;
+        ASSERT_TRUE(loadDTBook(nested, nested.manifest.append({}), std::make_shared<memorystream>(dtbook)));
+        if (cut)
+            nested.detectFragments(true, true);
+        nested.calcTotals();
+        const std::string name = cut ? "nested" : "nested, uncut";
+        expectAsWalked(nested, name);
+        const auto book = std::shared_ptr<Document>(&nested, [](Document*) {});
+        expectStepsAsWalked<TextEngine>(book, name);
+        expectStepsAsWalked<TTSEngine>(book, name);
+        expectTimeStepsAsWalked(book, name);
     }
 }
 
@@ -109,6 +309,13 @@ TEST_F(WordIndexOfABook, TakesAStepPastEmptyElementsWithoutVisitingThem) {
         ASSERT_TRUE(ust_reader_navigation_prevOfMode(mode)) << mode;
         EXPECT_STREQ(ust_reader_currenttext_get(), "First.") << mode;
     }
+    // Speech goes on from the first paragraph to the last in the same way.
+    const auto speech = std::make_shared<TTSEngine>(book);
+    std::vector<std::string> said;
+    speech->onSpeak = [&](const char* text, const unsigned*, const unsigned*) { said.emplace_back(trimmed(text)); };
+    ASSERT_TRUE(speech->setPosition(DocumentPosition::atText(book, book->textIndex.front())));
+    ASSERT_TRUE(speech->play());
+    EXPECT_EQ(said, (std::vector<std::string>{"First.", "Last."}));
 }
 
 TEST_F(WordIndexOfABook, IsMadeWithoutTheWordsThatWaitToBeMade) {
