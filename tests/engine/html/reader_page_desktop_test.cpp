@@ -532,7 +532,8 @@ TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
                                "<p>First.</p><p><em xml:lang='fr'>Bonjour</em> dit-il.</p>";
     const std::string cells = "<tr><td><a href='#end'>Cell</a> one</td><td><a href='#end'>Cell</a> two</td></tr>"
                               "</table><p>See <a href='#end'>the note</a>.</p><p id='end'>End.</p>";
-    const std::string items = "<li><a href='#end'>Item</a> one</li><li><a href='#end'>Item</a> two</li>";
+    const std::string items =
+        "<li><a href='#end'>Item</a> one</li><li><a href='#end'>Item</a>, <a href='#end'>two</a> and on</li>";
     const std::pair<const char*, std::string> books[] = {
         {"blocks.html", "<html><head><title>Blocks</title></head><body>" + blocks + "<ul>" + items + "</ul><table>" +
                             cells + "</body></html>"},
@@ -545,18 +546,35 @@ TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
         ASSERT_TRUE(load(name, bytes)) << name;
         page.show(layout_Automatic, true);
         // A list's element, which holds its items, is no line.
-        EXPECT_EQ(page.evaluate("[...document.querySelectorAll('[section]:not(ul, ol)')]"
-                                ".filter((block) => !block.parentElement.closest('[section]:not(ul, ol)'))"
-                                ".map((block) => block.textContent.replace(/[\\s\\u200B\\u2060]+/g, ' ').trim())"
-                                ".filter((line) => line).join('|')"),
-                  "One.|Two.|Title|Link goes on.|First.|Bonjour dit-il.|Item one|Item two|Cell one|Cell two|"
+        const std::string lines = "[...document.querySelectorAll('[section]:not(ul, ol)')]"
+                                  ".filter((block) => !block.parentElement.closest('[section]:not(ul, ol)'))"
+                                  ".filter((block) => /\\S/.test(block.textContent))";
+        EXPECT_EQ(page.evaluate(lines + ".map((block) => block.textContent.replace(/[\\s\\u200B\\u2060]+/g, ' ')"
+                                        ".trim()).join('|')"),
+                  "One.|Two.|Title|Link goes on.|First.|Bonjour dit-il.|Item one|Item, two and on|Cell one|Cell two|"
                   "See the note.|End.")
+            << name;
+        // Each is drawn in one line, which has room for it: the words after a link that begins an item or a cell go
+        // on in the link's line.
+        EXPECT_EQ(page.evaluate(lines +
+                                ".map((block) => {"
+                                "  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);"
+                                "  const bottoms = new Set();"
+                                "  while (walker.nextNode()) {"
+                                "    const range = document.createRange();"
+                                "    range.selectNodeContents(walker.currentNode);"
+                                "    if (/\\S/.test(walker.currentNode.data.replace(/[\\u200B\\u2060]/g, '')))"
+                                "      for (const box of range.getClientRects()) bottoms.add(Math.round(box.bottom));"
+                                "  }"
+                                "  return bottoms.size;"
+                                "}).join()"),
+                  "1,1,1,1,1,1,1,1,1,1,1,1")
             << name;
         // A link that begins a list item stands in its item, and an HTML file's list goes on past it.
         EXPECT_EQ(page.evaluate("[...document.querySelectorAll(LINKS)].filter((link) => link.closest(" +
                                 std::string(name == std::string_view("blocks.html") ? "'ul li'" : "'li'") +
                                 ")).map((link) => link.getAttribute('aria-label')).join()"),
-                  "Item,Item")
+                  "Item,Item,two")
             << name;
     }
 }
