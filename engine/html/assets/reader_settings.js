@@ -2,12 +2,14 @@
 
 function restyle(styles) {
     $(document.documentElement).css(styles);
+    fitHeadingsToTheirWords();
     markFocus();
     updateHighlight_fragment();
 }
 
 function ust_setTextSize_internal(percent) {
     $(document.documentElement).css("font-size", `${percent}%`);
+    fitHeadingsToTheirWords();
     if ($.reader.doFocus) bringIntoView(sentenceHighlight.element);
     updateHighlight_fragment();
 }
