@@ -531,6 +531,14 @@ TEST_F(ReaderPage, AHeadingIsDrawnAsLargeAsLeavesItsLongestWordWhole) {
     EXPECT_LT(std::stod(page.evaluate(size)), 3);
     page.evaluate("ust_setTextSize_internal(100)");
     EXPECT_EQ(page.evaluate(size), "3.00");
+
+    // The words that speech reads for a drawing in a heading, where the reader asks to see them.
+    show({.chapters = {"<h2><svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'><title>Acknowledgements"
+                       "</title><rect width='40' height='40'/></svg></h2><p>Words of the book.</p>"}});
+    ASSERT_TRUE(page.resize(1200));
+    page.evaluate("ust_setTextSize_internal(400)");
+    page.evaluate("ust_setShowAltText_internal('true')");
+    EXPECT_THAT(headingWordsOfPage(page), testing::ElementsAre(testing::Not(testing::HasSubstr("broken"))));
 }
 
 // The same in the pages written for a DAISY book, of either version, and for a Word document from an office suite.
