@@ -2,12 +2,14 @@
 
 function restyle(styles) {
     $(document.documentElement).css(styles);
+    fitHeadingsToTheirWords();
     markFocus();
     updateHighlight_fragment();
 }
 
 function ust_setTextSize_internal(percent) {
     $(document.documentElement).css("font-size", `${percent}%`);
+    fitHeadingsToTheirWords();
     if ($.reader.doFocus) bringIntoView(sentenceHighlight.element);
     updateHighlight_fragment();
 }
@@ -95,6 +97,8 @@ function ust_setShowAltText_internal(isShown) {
     const shown = { display: "block", borderBottom: "solid 1px #E5E5E5" };
     $(".alttext, aside").css(isShown === "true" ? shown : { display: "none" });
     nameCaptionedPictures();
+    // A picture's words in a heading are the heading's too.
+    fitHeadingsToTheirWords();
 }
 
 // The page has more room or less, as when a sheet beside it takes part of the window: what is being read stays in sight.

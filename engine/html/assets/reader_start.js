@@ -391,7 +391,9 @@ function nameCaptionedPictures() {
 /// its first paragraph as spans, so that a screen reader reads the line as one, in one object, and a link in it as a
 /// link of that line. The texts keep no white space at their ends, so the line break after a piece stands as a space
 /// between words, and is taken out before a mark that ends or closes what comes before it, as the engine joins the
-/// pieces of a sentence that it reads.
+/// pieces of a sentence that it reads. Where no text stands before the first of them, as before a link that begins a
+/// list's item or a table's cell, the first begins the line and the others go on in it, beside it: within a link's
+/// own text they would be taken for the link's words.
 function runInlineTextsOn() {
     // The texts of a page that shows each as a block of its own; a book's own markup runs on as it is.
     const texts = ".text[inner]";
@@ -406,13 +408,19 @@ function runInlineTextsOn() {
             nextText.dataset.runsOn = "";
     }
     const joins = [];
+    const lastParagraphOf = (text) => [...text.querySelectorAll(":scope > .paragraph")].at(-1) ?? text;
     for (const text of document.querySelectorAll(`${texts}[data-runs-on]`)) {
-        let from = text.previousElementSibling;
-        while (from?.matches(`${texts}[data-runs-on]`)) from = from.previousElementSibling;
+        let first = text;
+        while (first.previousElementSibling?.matches(`${texts}[data-runs-on]`)) first = first.previousElementSibling;
+        let from = first.previousElementSibling;
         // A list item's text stands in its item, which the words that run on from it join.
         if (from?.matches("ul, ol, li")) from = [...from.querySelectorAll(texts)].at(-1);
-        if (!from?.matches(texts)) continue;
-        joins.push({ text, into: [...from.querySelectorAll(":scope > .paragraph")].at(-1) ?? from });
+        if (from?.matches(texts)) {
+            joins.push({ text, into: lastParagraphOf(from) });
+        } else if (text !== first) {
+            const into = lastParagraphOf(first);
+            joins.push({ text, into: first.localName === "span" || into.localName === "a" ? null : into });
+        }
     }
     const asSpan = (element) => {
         if (!element || element.localName === "span") return;
@@ -423,7 +431,7 @@ function runInlineTextsOn() {
     };
     for (const { text, into } of joins) {
         if (/^[,.;:!?)\]]/.test(text.textContent.trimStart())) {
-            const walker = document.createTreeWalker(into, NodeFilter.SHOW_TEXT);
+            const walker = document.createTreeWalker(into ?? text.previousElementSibling, NodeFilter.SHOW_TEXT);
             let last = null;
             while (walker.nextNode()) last = walker.currentNode;
             while (last && !/\S/.test(last.data)) {
@@ -433,7 +441,7 @@ function runInlineTextsOn() {
                 last = before;
             }
         }
-        into.append(text);
+        into?.append(text);
         asSpan(text.querySelector(":scope > .paragraph"));
         asSpan(text);
     }
@@ -533,6 +541,7 @@ $(() => {
         document.body.dir = "auto";
         // Only a screen reader asks for the lines.
         if ($.reader.screenReaderRunning) layRightToLeftLinesFromTheLeft();
+        keepHeadingsFittedToTheirWords();
         sendCommand("ust_documentReady");
         sendCommand("updateHighlight");
         sendCommand("ust_documentLoadComplete");

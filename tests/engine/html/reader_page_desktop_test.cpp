@@ -14,6 +14,7 @@
 #include <ust/renderer.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 
 using namespace test;
@@ -420,6 +421,126 @@ TEST_F(ReaderPage, AHeadingKeepsItsWordsWholeAtEveryTextSizeAndWidth) {
     }
 }
 
+/// Each heading of the page as its level, its size beside the text's and, for one of words between spaces, "broken"
+/// where a word of it is broken across lines though it fits the line whole at the text's size, and "tight" where its
+/// longest word, drawn whole, takes nearly all of its line.
+std::vector<std::string> headingWordsOfPage(WebPage& page) {
+    const std::string said =
+        page.evaluate("(() => {"
+                      "  const text = parseFloat(getComputedStyle(document.documentElement).fontSize);"
+                      "  return [...document.querySelectorAll('h1, h2, h3, h4, h5, h6')].map((heading) => {"
+                      "    const size = parseFloat(getComputedStyle(heading).fontSize);"
+                      "    const said = [heading.localName, (size / text).toFixed(2)];"
+                      "    if (!/^[\\p{Script=Latin}\\s]+$/u.test(heading.textContent)) return said.join(' ');"
+                      "    const widthAt = (word, px) => {"
+                      "      const whole = document.createElement('span');"
+                      "      whole.style.cssText = `font-size: ${px}px; white-space: nowrap; position: absolute`;"
+                      "      whole.textContent = word;"
+                      "      heading.append(whole);"
+                      "      const width = whole.getBoundingClientRect().width;"
+                      "      whole.remove();"
+                      "      return width;"
+                      "    };"
+                      "    const room = heading.clientWidth;"
+                      "    let longest = 0;"
+                      "    let broken = false;"
+                      "    const texts = document.createTreeWalker(heading, NodeFilter.SHOW_TEXT);"
+                      "    for (let node; (node = texts.nextNode());) {"
+                      "      for (const word of node.data.matchAll(/\\S+/g)) {"
+                      "        longest = Math.max(longest, widthAt(word[0], size));"
+                      "        const range = document.createRange();"
+                      "        range.setStart(node, word.index);"
+                      "        range.setEnd(node, word.index + word[0].length);"
+                      "        const lines = new Set([...range.getClientRects()].filter((box) => box.width > 1)"
+                      "          .map((box) => Math.round(box.bottom)));"
+                      "        broken ||= lines.size > 1 && widthAt(word[0], text) <= room;"
+                      "      }"
+                      "    }"
+                      "    if (broken) said.push('broken');"
+                      "    if (longest >= 0.9 * room) said.push('tight');"
+                      "    return said.join(' ');"
+                      "  }).join('|');"
+                      "})()");
+    std::vector<std::string> headings;
+    for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1)
+        headings.push_back(said.substr(start, (end = said.find('|', start)) - start));
+    return headings;
+}
+
+// A word longer than the style sheet leaves room for, as a compound may be, broke within it in large text on a wide
+// window and in very large text on any. A heading draws each word that fits its line at the text's size whole, drawn
+// no smaller than that needs: as large as its level where its words fit, else as large as leaves its longest word
+// room, and never smaller than the text. A heading of a script without spaces breaks between its parts as the text's
+// lines do, and is drawn as large as one of short words. Each holds as the window is made wider or narrower.
+TEST_F(ReaderPage, AHeadingIsDrawnAsLargeAsLeavesItsLongestWordWhole) {
+    const std::vector<std::string> headings = {
+        "<h1>Notes</h1>",
+        "<h1>Acknowledgements Characteristics</h1>",
+        "<h1>Donaudampfschifffahrtsgesellschaft</h1>",
+        "<h1>中华人民共和国的历史与文化发展概况</h1>",
+        "<h1>ประวัติศาสตร์ของประเทศไทยในยุคสมัยใหม่</h1>",
+        "<h2>Notes</h2>",
+        "<h2>Acknowledgements</h2>",
+        "<h3>Notes</h3>",
+        "<h3>Characteristics</h3>",
+    };
+    std::string chapter;
+    for (const std::string& heading : headings)
+        chapter += heading + "<p>Words of the book.</p>";
+    show({.chapters = {chapter}});
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('h1, h2, h3').length === 9"));
+    const auto sizeOf = [](const std::string& heading) { return heading.substr(3, 4); };
+    const auto expectWholeWords = [&](int width, int percent) {
+        const std::string at = std::to_string(width) + " px at " + std::to_string(percent) + '%';
+        const std::vector<std::string> drawn = headingWordsOfPage(page);
+        ASSERT_EQ(drawn.size(), headings.size()) << at;
+        const std::map<char, std::string> ofLevel = {{'1', drawn[0]}, {'2', drawn[5]}, {'3', drawn[7]}};
+        for (const std::string& heading : drawn) {
+            EXPECT_THAT(heading, testing::Not(testing::HasSubstr("broken"))) << at;
+            EXPECT_GE(std::stod(sizeOf(heading)), 1) << heading << ' ' << at;
+            const std::string& level = ofLevel.at(heading[1]);
+            if (sizeOf(heading) != sizeOf(level) && sizeOf(heading) != "1.00") {
+                EXPECT_THAT(heading, testing::HasSubstr("tight")) << at;
+            }
+        }
+        EXPECT_EQ(sizeOf(drawn[3]), sizeOf(drawn[0])) << at;
+        EXPECT_EQ(sizeOf(drawn[4]), sizeOf(drawn[0])) << at;
+        if (width >= 780 && percent == 100) {
+            EXPECT_EQ(drawn[0] + drawn[1] + drawn[5] + drawn[6] + drawn[7] + drawn[8],
+                      "h1 2.00h1 2.00h2 1.50h2 1.50h3 1.17h3 1.17")
+                << at;
+        }
+    };
+    int width = 1000;
+    ASSERT_TRUE(page.resize(width));
+    for (const int percent : {100, 200, 400, 1000}) {
+        page.evaluate("ust_setTextSize_internal(" + std::to_string(percent) + ")");
+        expectWholeWords(width, percent);
+        for (const int wider : {1200, 780, 400, 1000}) {
+            ASSERT_TRUE(page.resize(width = wider)) << width;
+            expectWholeWords(width, percent);
+        }
+    }
+
+    // A size that the book gives a heading of its own is drawn smaller as the style sheet's is, and again where there
+    // is room.
+    show({.chapters = {"<h2 style='font-size: 3em'>Acknowledgements</h2><p>Words of the book.</p>"}});
+    const std::string size = "(parseFloat(getComputedStyle(document.querySelector('h2')).fontSize)"
+                             " / parseFloat(getComputedStyle(document.documentElement).fontSize)).toFixed(2)";
+    page.evaluate("ust_setTextSize_internal(400)");
+    EXPECT_LT(std::stod(page.evaluate(size)), 3);
+    page.evaluate("ust_setTextSize_internal(100)");
+    EXPECT_EQ(page.evaluate(size), "3.00");
+
+    // The words that speech reads for a drawing in a heading, where the reader asks to see them.
+    show({.chapters = {"<h2><svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'><title>Acknowledgements"
+                       "</title><rect width='40' height='40'/></svg></h2><p>Words of the book.</p>"}});
+    ASSERT_TRUE(page.resize(1200));
+    page.evaluate("ust_setTextSize_internal(400)");
+    page.evaluate("ust_setShowAltText_internal('true')");
+    EXPECT_THAT(headingWordsOfPage(page), testing::ElementsAre(testing::Not(testing::HasSubstr("broken"))));
+}
+
 // The same in the pages written for a DAISY book, of either version, and for a Word document from an office suite.
 TEST_F(ReaderPage, AHeadingOfEveryFormatIsNoLargerThanTheTextWhereItsWordsWouldBreak) {
     const TalkingBook daisy{
@@ -532,7 +653,8 @@ TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
                                "<p>First.</p><p><em xml:lang='fr'>Bonjour</em> dit-il.</p>";
     const std::string cells = "<tr><td><a href='#end'>Cell</a> one</td><td><a href='#end'>Cell</a> two</td></tr>"
                               "</table><p>See <a href='#end'>the note</a>.</p><p id='end'>End.</p>";
-    const std::string items = "<li><a href='#end'>Item</a> one</li><li><a href='#end'>Item</a> two</li>";
+    const std::string items =
+        "<li><a href='#end'>Item</a> one</li><li><a href='#end'>Item</a>, <a href='#end'>two</a> and on</li>";
     const std::pair<const char*, std::string> books[] = {
         {"blocks.html", "<html><head><title>Blocks</title></head><body>" + blocks + "<ul>" + items + "</ul><table>" +
                             cells + "</body></html>"},
@@ -545,18 +667,35 @@ TEST_F(ReaderPage, AnInlineTextThatBeginsABlockBeginsItsOwnLine) {
         ASSERT_TRUE(load(name, bytes)) << name;
         page.show(layout_Automatic, true);
         // A list's element, which holds its items, is no line.
-        EXPECT_EQ(page.evaluate("[...document.querySelectorAll('[section]:not(ul, ol)')]"
-                                ".filter((block) => !block.parentElement.closest('[section]:not(ul, ol)'))"
-                                ".map((block) => block.textContent.replace(/[\\s\\u200B\\u2060]+/g, ' ').trim())"
-                                ".filter((line) => line).join('|')"),
-                  "One.|Two.|Title|Link goes on.|First.|Bonjour dit-il.|Item one|Item two|Cell one|Cell two|"
+        const std::string lines = "[...document.querySelectorAll('[section]:not(ul, ol)')]"
+                                  ".filter((block) => !block.parentElement.closest('[section]:not(ul, ol)'))"
+                                  ".filter((block) => /\\S/.test(block.textContent))";
+        EXPECT_EQ(page.evaluate(lines + ".map((block) => block.textContent.replace(/[\\s\\u200B\\u2060]+/g, ' ')"
+                                        ".trim()).join('|')"),
+                  "One.|Two.|Title|Link goes on.|First.|Bonjour dit-il.|Item one|Item, two and on|Cell one|Cell two|"
                   "See the note.|End.")
+            << name;
+        // Each is drawn in one line, which has room for it: the words after a link that begins an item or a cell go
+        // on in the link's line.
+        EXPECT_EQ(page.evaluate(lines +
+                                ".map((block) => {"
+                                "  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);"
+                                "  const bottoms = new Set();"
+                                "  while (walker.nextNode()) {"
+                                "    const range = document.createRange();"
+                                "    range.selectNodeContents(walker.currentNode);"
+                                "    if (/\\S/.test(walker.currentNode.data.replace(/[\\u200B\\u2060]/g, '')))"
+                                "      for (const box of range.getClientRects()) bottoms.add(Math.round(box.bottom));"
+                                "  }"
+                                "  return bottoms.size;"
+                                "}).join()"),
+                  "1,1,1,1,1,1,1,1,1,1,1,1")
             << name;
         // A link that begins a list item stands in its item, and an HTML file's list goes on past it.
         EXPECT_EQ(page.evaluate("[...document.querySelectorAll(LINKS)].filter((link) => link.closest(" +
                                 std::string(name == std::string_view("blocks.html") ? "'ul li'" : "'li'") +
                                 ")).map((link) => link.getAttribute('aria-label')).join()"),
-                  "Item,Item")
+                  "Item,Item,two")
             << name;
     }
 }

@@ -156,7 +156,12 @@ bool WebPage::resize(int width) {
     int height = 0;
     gtk_window_get_size(GTK_WINDOW(window_), nullptr, &height);
     gtk_window_resize(GTK_WINDOW(window_), width, height);
-    return becomes("innerWidth === " + std::to_string(width));
+    if (!becomes("innerWidth === " + std::to_string(width)))
+        return false;
+    // The page hears of its new width as it draws the next frame.
+    evaluate("window.drawnSinceResize = false;"
+             "requestAnimationFrame(() => requestAnimationFrame(() => { window.drawnSinceResize = true; }))");
+    return becomes("window.drawnSinceResize");
 }
 
 bool WebPage::becomes(const std::string& condition) {

@@ -18,7 +18,7 @@ public:
     void show(int layout = layout_Automatic, bool screenReaderRunning = false);
     /// Does what turns the page, and waits likewise.
     void turnPage(const std::function<void()>& action);
-    /// Gives the view this width, in the page's pixels, and waits until the page has it.
+    /// Gives the view this width, in the page's pixels, and waits until the page has it and has drawn it.
     bool resize(int width);
 
     /// The value of a script as a text. A script that throws gives its error.
