@@ -14,6 +14,7 @@
 #include "reader/reader_module.h"
 #include "reader/reading_time.h"
 #include "shell/alert.h"
+#include "shell/hand_over.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/quit_prompt.h"
@@ -83,6 +84,11 @@ LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", G
     Glib::set_application_name("Lumenquill");
     // So that the session manager says when the session is about to end.
     property_register_session() = true;
+    // What a second start hands over is taken once the books are on the shelf or the reader knows why they are not,
+    // so that a quit just after it gives them back rather than losing them.
+    receiveHandOvers(G_APPLICATION(gobj()), [](std::function<void()> taken) {
+        LQBookService::instance().afterImports(std::move(taken));
+    });
 }
 
 void LQAppDelegate::on_startup() {
@@ -193,6 +199,8 @@ void LQAppDelegate::askToQuit() {
 void LQAppDelegate::terminate() {
     if (std::exchange(terminating_, true))
         return;
+    // Before the import of what was handed over is given up: the start that handed it over becomes the program.
+    refuseHandOvers();
     focusCheck_.stop();
     LQRouter::instance().closeAll();
     LQRouter::instance().window().hide();
