@@ -1,11 +1,15 @@
 #include "shell/hand_over.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lq {
@@ -101,10 +105,10 @@ int millisecondsUntil(Clock::time_point deadline) {
 /// Whether the name has no owner on the bus before the deadline.
 bool comesFree(GDBusConnection* bus, const char* name, Clock::time_point deadline) {
     while (Clock::now() < deadline) {
-        const OwnedVariant owned(g_dbus_connection_call_sync(
-            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-            g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, millisecondsUntil(deadline),
-            nullptr, nullptr));
+        const OwnedVariant owned(
+            g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
+                                        G_DBUS_CALL_FLAGS_NONE, millisecondsUntil(deadline), nullptr, nullptr));
         gboolean hasOwner = true;
         if (owned)
             g_variant_get(owned.get(), "(b)", &hasOwner);
@@ -171,25 +175,24 @@ HandOverResult handedToRunningProgram(GApplication* application, int argc, char*
     const Clock::time_point deadline = Clock::now() + handOverLimit;
     while (true) {
         GError* failure = nullptr;
-        const OwnedVariant answer(g_dbus_connection_call_sync(bus.get(), name, objectPath, interfaceName, "Open",
-                                                              parameters.get(), nullptr,
-                                                              G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                              millisecondsUntil(deadline), nullptr, &failure));
+        const OwnedVariant answer(g_dbus_connection_call_sync(
+            bus.get(), name, objectPath, interfaceName, "Open", parameters.get(), nullptr,
+            G_DBUS_CALL_FLAGS_NO_AUTO_START, millisecondsUntil(deadline), nullptr, &failure));
         const OwnedError error(failure);
         if (answer)
             return HandOverResult::Taken;
         // None runs, or the one that ran has just ended.
-        if (remoteErrorIs(error.get(), {"org.freedesktop.DBus.Error.ServiceUnknown",
-                                        "org.freedesktop.DBus.Error.NameHasNoOwner"}))
+        if (remoteErrorIs(error.get(),
+                          {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner"}))
             return HandOverResult::ThisIsTheProgram;
         // A program that takes hand-overs only as the application does by itself: the application hands them over.
-        if (remoteErrorIs(error.get(), {"org.freedesktop.DBus.Error.UnknownMethod",
-                                        "org.freedesktop.DBus.Error.UnknownObject",
-                                        "org.freedesktop.DBus.Error.UnknownInterface"}))
+        if (remoteErrorIs(error.get(),
+                          {"org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.UnknownObject",
+                           "org.freedesktop.DBus.Error.UnknownInterface"}))
             return HandOverResult::ThisIsTheProgram;
         // Given back, or the program ended before it could answer: it is quitting, and this start takes its place.
-        const bool quitting =
-            remoteErrorIs(error.get(), {quittingError, "org.freedesktop.DBus.Error.NoReply"}) && Clock::now() < deadline;
+        const bool quitting = remoteErrorIs(error.get(), {quittingError, "org.freedesktop.DBus.Error.NoReply"}) &&
+                              Clock::now() < deadline;
         if (!quitting || !comesFree(bus.get(), name, deadline)) {
             std::fprintf(stderr, "Lumenquill is running, but it did not say within %lld seconds that it took: %s\n",
                          static_cast<long long>(handOverLimit.count()), named.empty() ? "a window" : named.c_str());
