@@ -121,6 +121,18 @@ TEST_F(MyBooks, ABookHandedOverAsTheProgramQuitsOpensInTheProgramThatTakesItsPla
     EXPECT_TRUE(second.quit());
 }
 
+TEST_F(MyBooks, ASecondStartThatTheRunningProgramDoesNotAnswerEndsSayingSoAndTheBookStillOpens) {
+    start();
+    const auto book = folder.write("patient.txt", "The patient book begins.\n");
+    // As a program that is busy for longer than the second start waits.
+    ASSERT_EQ(::kill(app->pid(), SIGSTOP), 0);
+    std::string printed;
+    EXPECT_FALSE(app->handOver({book}, {}, &printed));
+    EXPECT_THAT(printed, testing::HasSubstr("did not say within 20 seconds that it took: " + book.string()));
+    ASSERT_EQ(::kill(app->pid(), SIGCONT), 0);
+    EXPECT_TRUE(app->comesToShow("The patient book begins."));
+}
+
 TEST_F(MyBooks, AFileNamedLikeAnOptionIsABookOnTheCommandLineAndWhenHandedOver) {
     // As a shell in the books' folder names them.
     folder.write("-dash.txt", "The dashing book begins.\n");
