@@ -1,4 +1,5 @@
 #include "shell/app_delegate.h"
+#include "shell/hand_over.h"
 
 #include <glibmm/optioncontext.h>
 
@@ -41,5 +42,13 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     const Glib::RefPtr<lq::LQAppDelegate> application(new lq::LQAppDelegate);
+    switch (lq::handedToRunningProgram(G_APPLICATION(application->gobj()), argc, argv)) {
+    case lq::HandOverResult::Taken:
+        return EXIT_SUCCESS;
+    case lq::HandOverResult::Unanswered:
+        return EXIT_FAILURE;
+    case lq::HandOverResult::ThisIsTheProgram:
+        break;
+    }
     return application->run(argc, argv);
 }

@@ -275,11 +275,23 @@ LQBookService::Import LQBookService::end() {
     // The next waits until what this one has to say is said.
     if (!batch_.waiting.empty() || batch_.handed > 1)
         Glib::signal_idle().connect_once([this] { importNextWaiting(); });
-    return *std::exchange(import_, {});
+    Import ended = *std::exchange(import_, {});
+    if (batch_.waiting.empty()) {
+        for (const std::function<void()>& then : std::exchange(afterImports_, {}))
+            then();
+    }
+    return ended;
+}
+
+void LQBookService::afterImports(std::function<void()> then) {
+    if (!isImporting())
+        return then();
+    afterImports_.push_back(std::move(then));
 }
 
 void LQBookService::abortBookImporting() {
     batch_ = {};
+    afterImports_.clear();
     worker_.stop();
     if (import_ && import_->abort)
         import_->abort();

@@ -16,6 +16,8 @@ public:
     /// `autoOpen`; of several, none opens, and the reader hears how many were added once the last has been tried.
     void importBooks(const std::vector<std::filesystem::path>& files, bool autoOpen);
     bool isImporting() const { return import_ || !batch_.waiting.empty(); }
+    /// Calls `then` once no import runs or waits, at once when none does; not after `abortBookImporting`.
+    void afterImports(std::function<void()> then);
     /// Opens a book that the reader added from a file once its file is known to be the one that was added. A file that
     /// now holds another book is that book: it is added as one of its own and opens, or, when it is already on the
     /// shelf, the reader is told so. The book whose file it was stays on the shelf either way.
@@ -68,6 +70,7 @@ private:
         bool autoOpen = false;
     };
     Batch batch_;
+    std::vector<std::function<void()>> afterImports_;
     BackgroundQueue worker_;
 };
 

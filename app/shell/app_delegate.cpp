@@ -14,6 +14,7 @@
 #include "reader/reader_module.h"
 #include "reader/reading_time.h"
 #include "shell/alert.h"
+#include "shell/hand_over.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/quit_prompt.h"
@@ -25,6 +26,8 @@
 
 #include <glib-unix.h>
 
+#include <thread>
+
 namespace lq {
 namespace {
 
@@ -34,6 +37,10 @@ constexpr char quitKey[] = "<Control>q";
 /// How long the window waits for a book handed over to be added and laid out, after which it shows what there is,
 /// the progress of the book included.
 constexpr auto windowWaitsForBook = 10s;
+/// Longer than a program takes to end once it has let go of its name, and short beside the wait for the reader that
+/// follows where the folder stays held.
+constexpr auto folderFreedWithin = 5s;
+constexpr auto folderPollInterval = 20ms;
 
 void saveStores() {
     LQDataService::instance().saveContext();
@@ -83,13 +90,24 @@ LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", G
     Glib::set_application_name("Lumenquill");
     // So that the session manager says when the session is about to end.
     property_register_session() = true;
+    // What a second start hands over is taken once the books are on the shelf or the reader knows why they are not,
+    // so that a quit just after it gives them back rather than losing them.
+    receiveHandOvers(G_APPLICATION(gobj()),
+                     [](std::function<void()> taken) { LQBookService::instance().afterImports(std::move(taken)); });
 }
 
 void LQAppDelegate::on_startup() {
     Gtk::Application::on_startup();
     // A second start in this session reaches the first through the application's own channel, and never comes here.
     // One in another session, or on another computer that shares the folder, would write over what the first saves.
-    if (ownFolder(documentsFolder()) == FolderOwnership::HeldElsewhere) {
+    // A program that has just quit in this session holds the folder until it has ended, a moment after it let go of
+    // its name: a start that takes its place, as one that it gave its books back to, waits for that.
+    FolderOwnership ownership = ownFolder(documentsFolder());
+    for (const auto given = std::chrono::steady_clock::now() + folderFreedWithin;
+         ownership == FolderOwnership::HeldElsewhere && std::chrono::steady_clock::now() < given;
+         ownership = ownFolder(documentsFolder()))
+        std::this_thread::sleep_for(folderPollInterval);
+    if (ownership == FolderOwnership::HeldElsewhere) {
         Gtk::MessageDialog dialog(LocalizedString("instance-elsewhere_title"), false, Gtk::MESSAGE_INFO,
                                   Gtk::BUTTONS_CLOSE, true);
         dialog.set_title("Lumenquill");
@@ -193,6 +211,8 @@ void LQAppDelegate::askToQuit() {
 void LQAppDelegate::terminate() {
     if (std::exchange(terminating_, true))
         return;
+    // Before the import of what was handed over is given up: the start that handed it over becomes the program.
+    refuseHandOvers();
     focusCheck_.stop();
     LQRouter::instance().closeAll();
     LQRouter::instance().window().hide();

@@ -38,7 +38,7 @@ TEST_F(FailedBook, AnEpubOfPicturesAloneIsReportedNotCalledMissingAndNotKept) {
     files["OEBPS/p1.svg"] = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>";
     const auto book = folder.write("pictures.epub", files.zipped());
     start();
-    outputOf({buildFolder() / "bin/lumenquill", book});
+    handOver(book);
 
     see("could not be read as its format, or it has no pages that can be shown");
     EXPECT_FALSE(isShowing("missing"));
@@ -58,7 +58,7 @@ TEST_F(FailedBook, ACutEpubIsToldWithItsCauseAndHelpAndIsNotKept) {
     const std::string cut = whole.substr(0, whole.size() / 2);
     const auto book = folder.write("cut.epub", cut);
     start();
-    outputOf({buildFolder() / "bin/lumenquill", book});
+    handOver(book);
 
     see("The book could not be opened");
     see("Error code:");

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -104,6 +105,34 @@ TEST_F(MyBooks, KeepsImportedBooksAndLeavesTheReadersFilesAlone) {
     EXPECT_TRUE(exists(archive) && exists(folder / "Emma.epub"));
 }
 
+TEST_F(MyBooks, ABookHandedOverAsTheProgramQuitsOpensInTheProgramThatTakesItsPlace) {
+    start();
+    const auto book = folder.write("late.txt", "The late book begins.\n");
+    // Held, so that the quit and the book come to it together, whichever it takes first.
+    ASSERT_EQ(::kill(app->pid(), SIGSTOP), 0);
+    app->press("ctrl+q");
+    // As a file manager starts the program again with the book.
+    RunningApp second(book);
+    // Not by running this side's main loop, whose questions to the held program would wait for it.
+    std::this_thread::sleep_for(test::slowed(std::chrono::seconds(1)));
+    ASSERT_EQ(::kill(app->pid(), SIGCONT), 0);
+    EXPECT_TRUE(app->endsWell());
+    EXPECT_TRUE(second.comesToShow("The late book begins."));
+    EXPECT_TRUE(second.quit());
+}
+
+TEST_F(MyBooks, ASecondStartThatTheRunningProgramDoesNotAnswerEndsSayingSoAndTheBookStillOpens) {
+    start();
+    const auto book = folder.write("patient.txt", "The patient book begins.\n");
+    // As a program that is busy for longer than the second start waits.
+    ASSERT_EQ(::kill(app->pid(), SIGSTOP), 0);
+    std::string printed;
+    EXPECT_FALSE(app->handOver({book}, {}, &printed));
+    EXPECT_THAT(printed, testing::HasSubstr("did not say within 20 seconds that it took: " + book.string()));
+    ASSERT_EQ(::kill(app->pid(), SIGCONT), 0);
+    EXPECT_TRUE(app->comesToShow("The patient book begins."));
+}
+
 TEST_F(MyBooks, AFileNamedLikeAnOptionIsABookOnTheCommandLineAndWhenHandedOver) {
     // As a shell in the books' folder names them.
     folder.write("-dash.txt", "The dashing book begins.\n");
@@ -111,9 +140,9 @@ TEST_F(MyBooks, AFileNamedLikeAnOptionIsABookOnTheCommandLineAndWhenHandedOver) 
     app.emplace("-dash.txt", "bin/lumenquill", folder.path());
     ASSERT_TRUE(app->comesToShow("The dashing book begins."));
     // The second start prints nothing, neither the usage nor a complaint, and ends well.
-    EXPECT_EQ(test::outputOf({"sh", "-c", "cd \"$0\" && \"$1\" --help.txt 2>&1; echo $?", folder.path(),
-                              test::buildFolder() / "bin/lumenquill"}),
-              "0");
+    std::string printed;
+    EXPECT_TRUE(app->handOver({"--help.txt"}, folder.path(), &printed));
+    EXPECT_EQ(printed, "");
     EXPECT_TRUE(app->comesToShow("The helpful book begins."));
 }
 
@@ -669,7 +698,7 @@ TEST_F(MyBooks, AddsEveryBookHandedOverAtOnceOneAfterAnotherAndSaysHowMany) {
     const auto notes = folder.write("notes.txt", "Notes of a reader. And more.");
     const auto broken = folder.write("broken.pdb", "not a book");
     // As a file manager opens several selected files.
-    test::outputOf({test::buildFolder() / "bin/lumenquill", alpha, broken, notes, beta});
+    ASSERT_TRUE(app->handOver({alpha, broken, notes, beta}));
     ASSERT_TRUE(app->comesToShow("broken.pdb"));
     ASSERT_NO_FATAL_FAILURE(expectAlert("damaged or locked"));
     EXPECT_TRUE(app->comesToShow("3 books added to My Books. 1 could not be added."));

@@ -22,7 +22,7 @@ protected:
 
     /// As a file manager does: a second launch hands the file over, and the book opens.
     void addAndOpen(const std::filesystem::path& file, const std::string& firstWords) {
-        outputOf({buildFolder() / "bin/lumenquill", file});
+        handOver(file);
         seeContent(firstWords);
     }
 

@@ -56,7 +56,7 @@ TEST_F(BookNavigation, OpensAndClosesUnderAScreenReaderWithoutAComplaintFromTheT
     const Epub epub{.chapters = {"<h1>Opening</h1><p>Words of the book.</p>", "<h1>Later</h1><p>More words.</p>"}};
     const auto book = folder.write("two.epub", epub.files().zipped());
     start();
-    outputOf({buildFolder() / "bin/lumenquill", book});
+    handOver(book);
     seeContent("Words of the book.");
     for (int round = 0; round < 2; ++round) {
         press("alt+h");

@@ -700,7 +700,7 @@ TEST_F(WithScreenReader, ABookHandedOverInPlaceOfAnotherWhosePageHadTheKeysSaysI
     RunningApp app(folder.write("first.epub", first.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; }));
     // As a file manager does: a second launch hands the file over.
-    test::outputOf({test::buildFolder() / "bin/lumenquill", folder.write("second.epub", second.files().zipped())});
+    ASSERT_TRUE(app.handOver({folder.write("second.epub", second.files().zipped())}));
     EXPECT_TRUE(eventually([&] { return announcement(app) == "The Second Book"; }, 10s)) << announcement(app);
     EXPECT_TRUE(eventually([&] { return focused().name == "Beginning"; }));
     EXPECT_TRUE(app.quit());
@@ -3185,7 +3185,7 @@ TEST_F(WithScreenReaderSpeaking, AKeyInASheetTheTitleOfABookHandedOverAndTheLine
                                                                  "id='page_7' page='normal'>7</pagenum><p>After the "
                                                                  "page.</p>");
     from = orca.heard();
-    test::outputOf({test::buildFolder() / "bin/lumenquill", folder.write("second.xml", dtbook)});
+    ASSERT_TRUE(app.handOver({folder.write("second.xml", dtbook)}));
     EXPECT_TRUE(orca.comesToSay("The Second Book", from)) << orca.saidFrom(from);
     ASSERT_TRUE(orca.comesToSay("Chapter.", from)) << orca.saidFrom(from);
 

@@ -181,8 +181,12 @@ void KeyboardReaderTest::openInTextOfSize(const std::filesystem::path& book, int
     Glib::setenv("GDK_DPI_SCALE", std::to_string(textScale));
     start();
     Glib::unsetenv("GDK_DPI_SCALE");
-    outputOf({buildFolder() / "bin/lumenquill", book});
+    handOver(book);
     seeContent(words);
+}
+
+void KeyboardReaderTest::handOver(const std::filesystem::path& file) const {
+    ASSERT_TRUE(app_ && app_->handOver({file}));
 }
 
 void KeyboardReaderTest::quit() {

@@ -43,6 +43,8 @@ protected:
     void openInTextOfSize(const std::filesystem::path& book, int textScale,
                           const std::string& words = "Words of the book");
     void quit();
+    /// As a file manager does: a second start hands the file over to the running program.
+    void handOver(const std::filesystem::path& file) const;
     /// The running program's process.
     pid_t pid() const { return app_->pid(); }
     /// All that the program has printed, at every level of logging.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -275,21 +276,53 @@ void RunningApp::kill() {
     end(SIGKILL);
 }
 
-bool RunningApp::handOver(const std::vector<std::filesystem::path>& files, std::chrono::milliseconds limit) const {
-    if (pid_ == 0 || !eventually([&] { return receiverOfHandOvers() == pid_; }, limit))
-        return false;
+testing::AssertionResult RunningApp::handOver(const std::vector<std::filesystem::path>& files,
+                                              const std::filesystem::path& workingFolder, std::string* printed) const {
+    // Longer than the program itself waits for an answer, so that what it says of a wait that it gave up is seen.
+    constexpr auto limit = std::chrono::seconds(30);
+    if (pid_ == 0)
+        return testing::AssertionFailure() << "no program runs to take a hand-over";
+    if (!eventually([&] { return receiverOfHandOvers() == pid_; }, limit))
+        return testing::AssertionFailure() << "the program " << pid_ << " was not the one that takes hand-overs within "
+                                           << slowed(limit).count() << " ms, but " << receiverOfHandOvers();
     std::vector<std::string> command{program_};
     command.insert(command.end(), files.begin(), files.end());
     Glib::Pid started = 0;
-    Glib::spawn_async("", command,
-                      Glib::SPAWN_DO_NOT_REAP_CHILD | Glib::SPAWN_STDOUT_TO_DEV_NULL | Glib::SPAWN_STDERR_TO_DEV_NULL,
-                      Glib::SlotSpawnChildSetup(), &started);
+    int output = -1;
+    Glib::spawn_async_with_pipes(
+        workingFolder.string(), command, Glib::SPAWN_DO_NOT_REAP_CHILD, [] { dup2(STDOUT_FILENO, STDERR_FILENO); },
+        &started, nullptr, &output, nullptr);
+    auto said = [&, text = std::string()]() mutable -> const std::string& {
+        // Read as it comes, so that the second start is never held by a full pipe.
+        for (char buffer[4096]; output >= 0;) {
+            const ssize_t count = read(output, buffer, sizeof buffer);
+            if (count > 0)
+                text.append(buffer, static_cast<std::size_t>(count));
+            else if (count == 0 || errno != EAGAIN)
+                output = (close(output), -1);
+            else
+                break;
+        }
+        return text;
+    };
+    fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
     int status = 0;
-    if (eventually([&] { return waitpid(started, &status, WNOHANG) == started; }, limit))
-        return status == 0;
-    ::kill(started, SIGKILL);
-    waitpid(started, &status, 0);
-    return false;
+    const bool ended = eventually([&] { return (said(), waitpid(started, &status, WNOHANG) == started); }, limit);
+    if (!ended) {
+        ::kill(started, SIGKILL);
+        waitpid(started, &status, 0);
+    }
+    fcntl(output, F_SETFL, fcntl(output, F_GETFL) & ~O_NONBLOCK);
+    const std::string text = said();
+    if (printed)
+        *printed = text;
+    if (!ended)
+        return testing::AssertionFailure()
+               << "the second start did not end within " << slowed(limit).count() << " ms; it printed: " << text;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return testing::AssertionFailure()
+               << "the second start ended with status " << status << "; it printed: " << text;
+    return testing::AssertionSuccess();
 }
 
 void RunningApp::closeMainWindow() const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 using AtspiAccessible = struct _AtspiAccessible;
@@ -61,11 +62,14 @@ public:
     bool endsWell();
 
     /// Hands the files over as a file manager does, by starting the program again with them (without any, as the
-    /// desktop's menu starts it), once the program is the one that takes what a second start is given: a program
-    /// started just before may not be so yet, and the second start would then be the program, and the first one hand
-    /// itself over to it. False, with the second start ended, where either is not so within `limit`.
-    bool handOver(const std::vector<std::filesystem::path>& files,
-                  std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+    /// desktop's menu starts it) in `workingFolder`, once the program is the one that takes what a second start is
+    /// given: a program started just before may not be so yet, and the second start would then be the program, and
+    /// the first one hand itself over to it. Fails, saying which, with the second start ended, where either is not so
+    /// within `limit`, or the second start does not end well. What it printed goes to `printed`. Every second start of
+    /// a test comes here.
+    testing::AssertionResult handOver(const std::vector<std::filesystem::path>& files,
+                                      const std::filesystem::path& workingFolder = {},
+                                      std::string* printed = nullptr) const;
     /// Asks the main window to close, as its close button does, whichever window has the keyboard.
     void closeMainWindow() const;
     /// A key as xdotool names it, such as "ctrl+b".
