@@ -110,7 +110,11 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
     scroller_.set_overlay_scrolling(false);
     scroller_.set_propagate_natural_width();
     scroller_.set_propagate_natural_height();
-    scroller_.set_max_content_height(LQRouter::instance().window().get_height() * 3 / 4);
+    Gtk::Window& window = LQRouter::instance().window();
+    windowWidth_ = window.get_width();
+    windowHeight_ = window.get_height();
+    scroller_.set_max_content_height(windowHeight_ * 3 / 4);
+    window.signal_size_allocate().connect(sigc::track_obj(sigc::hide([this] { followTheWindow(); }), *this));
     scroller_.add(form_);
     form_.set_focus_vadjustment(scroller_.get_vadjustment());
     form_.signal_size_allocate().connect(sigc::hide([this] {
@@ -198,15 +202,25 @@ SettingsSheet::RowParts SettingsSheet::partsOf(const Row& row) const {
     return parts;
 }
 
+int SettingsSheet::heightAt(const RowParts& parts, const RowParts::Piece& piece, double scale) {
+    const int words = (parts.name ? heightOf(*parts.name, scale) : 0) +
+                      (piece.label ? heightOf(*piece.label, scale) : static_cast<int>(std::ceil(piece.words * scale)));
+    return parts.gap + piece.rest + words;
+}
+
 void SettingsSheet::keepARowInSight() {
-    // Each row as tall as it is with all of its words at their own size, however small some are drawn now.
+    // Each row as tall as it is with all of its words at their own size, however small some are drawn now; and as it
+    // is with them drawn at their smallest.
     int tallest = 0;
+    int tallestAtSmallest = 0;
     for (const Row& row : rows_) {
         if (!row.control.get_visible())
             continue;
         const RowParts parts = partsOf(row);
-        for (const RowParts::Piece& piece : parts.pieces)
+        for (const RowParts::Piece& piece : parts.pieces) {
             tallest = std::max(tallest, parts.named + parts.gap + piece.words + piece.rest);
+            tallestAtSmallest = std::max(tallestAtSmallest, heightAt(parts, piece, smallestWords));
+        }
     }
     // Within the screen, with what the sheet holds beside the form, such as its Close button.
     const int border = 2 * static_cast<int>(form_.get_border_width());
@@ -220,10 +234,18 @@ void SettingsSheet::keepARowInSight() {
         int sheet = 0;
         int natural = 0;
         get_preferred_height(sheet, natural);
+        // What the sheet holds beside the form's view, but for the Close button, which can scroll with the form.
+        const int beside = sheet - scroller_.get_min_content_height();
+        const int besideButClose =
+            beside -
+            (closeHeight_ == 0 ? get_action_area()->get_allocated_height() + get_content_area()->get_spacing() : 0);
         int most = area->height - usualFrame.height;
+        // A sheet that keeps to part of the window takes more where its view would be too low for a row even with its
+        // words drawn at their smallest, as at twice the scale on a small screen in very large text: the reader sees
+        // the setting being changed whole, and what is left of the page above.
         if (mostHeight_)
-            most = std::min(most, mostHeight_());
-        const int room = most - (sheet - scroller_.get_min_content_height());
+            most = std::min(most, std::max(mostHeight_(), besideButClose + tallestAtSmallest + border));
+        const int room = most - beside;
         // The sheet is laid out again, and this is done anew, once the button has moved.
         if (closeHeight_ == 0 && room < least)
             return letCloseScrollWithForm(true);
@@ -232,8 +254,10 @@ void SettingsSheet::keepARowInSight() {
         least = std::min(least, room);
     }
     least = std::max(0, std::min(least, scroller_.get_max_content_height()));
-    if (least != scroller_.get_min_content_height())
+    if (least != scroller_.get_min_content_height()) {
         scroller_.set_min_content_height(least);
+        takeItsShare();
+    }
     fitRowsWithin(least - border);
 }
 
@@ -253,13 +277,7 @@ void SettingsSheet::fitRowsWithin(int height) {
         double nameScale = 1;
         bool fitting = true;
         for (const RowParts::Piece& piece : parts.pieces) {
-            const auto fits = [&](int hundredths) {
-                const double scale = hundredths / steps;
-                const int words =
-                    (parts.name ? heightOf(*parts.name, scale) : 0) +
-                    (piece.label ? heightOf(*piece.label, scale) : static_cast<int>(std::ceil(piece.words * scale)));
-                return parts.gap + piece.rest + words <= height;
-            };
+            const auto fits = [&](int hundredths) { return heightAt(parts, piece, hundredths / steps) <= height; };
             // The largest size, in hundredths so that the labels, laid out again, come to rest, that fits.
             int lowest = static_cast<int>(smallestWords * steps);
             int highest = static_cast<int>(steps);
@@ -320,6 +338,44 @@ void SettingsSheet::showFocusedRowSoon() {
                                                         },
                                                         *this),
                                                     Glib::PRIORITY_LOW);
+}
+
+void SettingsSheet::followTheWindow() {
+    Gtk::Window& window = LQRouter::instance().window();
+    if (window.get_width() == windowWidth_ && window.get_height() == windowHeight_)
+        return;
+    windowWidth_ = window.get_width();
+    windowHeight_ = window.get_height();
+    // As the sheet opens: the view as high as the form, up to most of the window. How high a row needs it to be is
+    // worked out anew once the sheet has its size, lowering it first where a smaller window leaves less.
+    const int most = windowHeight_ * 3 / 4;
+    if (scroller_.get_min_content_height() > most)
+        scroller_.set_min_content_height(most);
+    scroller_.set_max_content_height(most);
+    takeItsShare();
+    showFocusedRowSoon();
+}
+
+void SettingsSheet::takeItsShare() {
+    // One not yet shown takes its size from the window's as it shows.
+    const Glib::RefPtr<Gdk::Window> shown = get_window();
+    if (!mostHeight_ || !get_mapped() || !shown)
+        return;
+    int least = 0;
+    int natural = 0;
+    get_preferred_height(least, natural);
+    const int height = std::min(natural, std::max(least, mostHeight_()));
+    if (height == shown->get_height())
+        return;
+    // At the width that the sheet has, within the screen: in very large text it may be wider as it first shows, before
+    // it is fitted to the screen.
+    int width = shown->get_width();
+    if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj()))) {
+        Gdk::Rectangle framed;
+        shown->get_frame_extents(framed);
+        width = sizeWithin({width, height}, {area->width, area->height}, {framed.get_width() - width, 0}).width;
+    }
+    resize(width, height);
 }
 
 void SettingsSheet::showFocusedRow() {

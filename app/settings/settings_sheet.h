@@ -78,6 +78,8 @@ private:
         std::vector<Piece> pieces;
     };
     RowParts partsOf(const Row& row) const;
+    /// The height of the row, shown with this piece of it, where its words are drawn at `scale` times their size.
+    static int heightAt(const RowParts& parts, const RowParts::Piece& piece, double scale);
     /// Whether the names stand above their controls in a form of this width.
     bool stacksIn(int width) const;
     void arrangeForTheScreen();
@@ -97,6 +99,13 @@ private:
     /// scrolling brings a control in a taller row only partly into view, or not at all as the sheet opens.
     void showFocusedRow();
     void showFocusedRowSoon();
+    /// Fits the sheet anew to the main window's size where that has changed: made larger again,
+    /// the window left the sheet as low, and its words as small, as they were fitted to the smaller window.
+    void followTheWindow();
+    /// A sheet that keeps to part of the window takes as much of it as it would if it opened now, as the window and
+    /// what a row needs change. Another keeps its size, as high as its tallest row at least, which may be more than the
+    /// window's: it leaves nothing in sight to keep clear of.
+    void takeItsShare();
 
     Gtk::ScrolledWindow scroller_;
     Gtk::Grid form_;
@@ -107,6 +116,9 @@ private:
     /// What the Close button took of the sheet's height below the form, while it scrolls with the form; else 0.
     int closeHeight_ = 0;
     sigc::connection showingFocus_;
+    /// The main window's size that the sheet was last fitted to.
+    int windowWidth_ = 0;
+    int windowHeight_ = 0;
     std::vector<std::function<void()>> updates_;
     sigc::connection focusOnMap_;
     std::function<int()> mostHeight_;

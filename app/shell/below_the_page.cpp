@@ -54,19 +54,21 @@ BelowThePage::BelowThePage(Gtk::Window& sheet) : sheet_(sheet) {
         return false;
     });
     // The window manager may place the sheet elsewhere, or the reader move it; the page keeps clear of where it is.
-    sheet.signal_configure_event().connect(
-        [this](GdkEventConfigure*) {
-            settle_.start(50ms, [this] {
-                place();
-                tellWhereItStands();
-            });
-            return false;
-        },
-        false);
+    // The sheet keeps to the main window's foot as the reader makes the window larger or smaller, or moves it.
+    const auto settle = [this](GdkEventConfigure*) {
+        settle_.start(50ms, [this] {
+            place();
+            tellWhereItStands();
+        });
+        return false;
+    };
+    sheet.signal_configure_event().connect(settle, false);
+    windowChanges_ = LQRouter::instance().window().signal_configure_event().connect(settle, false);
     sheet.signal_hide().connect([this] { uncover(); });
 }
 
 BelowThePage::~BelowThePage() {
+    windowChanges_.disconnect();
     uncover();
 }
 

@@ -29,6 +29,7 @@ private:
 
     Gtk::Window& sheet_;
     Timer settle_;
+    sigc::connection windowChanges_;
     bool covers_ = false;
 };
 

@@ -60,6 +60,39 @@ protected:
         EXPECT_TRUE(placed) << wrong;
     }
 
+    /// The row that has the focus, named so, as it stands now: the view around the focus, and the letters of its name.
+    struct RowInView {
+        std::optional<RunningApp::Area> view;
+        std::optional<RunningApp::Area> name;
+        /// Whether the row's name, its control and a slider's value stand within the view.
+        bool whole = false;
+        std::string told;
+    };
+    RowInView focusedRow(const std::string& name) const {
+        RowInView row{placeOfViewAroundFocus(), placeOfLetters(name + ':')};
+        const std::optional<RunningApp::FocusInView> now = placeOfFocus();
+        const std::string value = valueOfFocus();
+        const std::optional<RunningApp::Area> valueLetters = value.empty() ? std::nullopt : placeOfLetters(value);
+        row.told = name + " at " + where(row.name) + ", its control at " +
+                   where(now ? std::optional(now->focus) : std::nullopt) + ", its value " + value + " at " +
+                   where(valueLetters) + " in a view at " + where(row.view);
+        row.whole = row.view && now && row.view->contains(now->focus) && (!row.name || row.view->contains(*row.name)) &&
+                    (value.empty() || (valueLetters && row.view->contains(*valueLetters)));
+        return row;
+    }
+    /// Waits for the focused row to be whole in its view, and fails the test where it does not come to be.
+    RowInView seeRowWhole(const std::string& name) {
+        RowInView row;
+        EXPECT_TRUE(eventually([&] { return (row = focusedRow(name)).whole; }, std::chrono::seconds(5))) << row.told;
+        return row;
+    }
+
+    static std::string where(const std::optional<RunningApp::Area>& area) {
+        return area ? std::to_string(area->x) + ',' + std::to_string(area->y) + ' ' + std::to_string(area->width) +
+                          'x' + std::to_string(area->height)
+                    : std::string("nowhere");
+    }
+
     RunningApp::Area screen;
 };
 
@@ -126,9 +159,10 @@ TEST_P(LargestTextOnItsOwnScreen, AFocusedSlidersValueIsInSightWithItsTrack) {
 
 // At 800 by 600 px in text ten times its size, the focused text size's row showed only its slider's track: its name
 // had scrolled away above, and the value "1000%" was cut. Each focused row of both settings sheets shows its name,
-// its control and a slider's value within the sheet's view, which scrolls to the whole row.
-/// On a desktop of its own, where the text size is the first one, and the sheet's half of the window has room for a
-/// row.
+// its control and a slider's value within the sheet's view, which scrolls to the whole row. At twice the scale there,
+// the lower half of the window left the view too low for a slider's row even with its words drawn at their smallest,
+// and the name stood above the view: the sheet takes as much more of the window as the row needs.
+/// On a desktop of its own, where the text size is the first one.
 class LargestTextRows : public LargestText {};
 
 TEST_P(LargestTextRows, EachFocusedRowShowsItsNameItsControlAndItsValue) {
@@ -147,28 +181,7 @@ TEST_P(LargestTextRows, EachFocusedRowShowsItsNameItsControlAndItsValue) {
                 break;
             // A field's name is followed by its choice; a button of its own has no name beside it.
             const std::string name = focus.name.substr(0, focus.name.find(": "));
-            std::string wrong;
-            const bool seen = eventually(
-                [&] {
-                    const std::optional<RunningApp::Area> view = placeOfViewAroundFocus();
-                    const std::optional<RunningApp::FocusInView> now = placeOfFocus();
-                    const std::optional<RunningApp::Area> letters = placeOfLetters(name + ':');
-                    const std::string value = valueOfFocus();
-                    const std::optional<RunningApp::Area> valueLetters =
-                        value.empty() ? std::nullopt : placeOfLetters(value);
-                    const auto where = [](const std::optional<RunningApp::Area>& area) {
-                        return area ? std::to_string(area->x) + ',' + std::to_string(area->y) + ' ' +
-                                          std::to_string(area->width) + 'x' + std::to_string(area->height)
-                                    : std::string("nowhere");
-                    };
-                    wrong = name + " at " + where(letters) + ", its control at " +
-                            where(now ? std::optional(now->focus) : std::nullopt) + ", its value " + value + " at " +
-                            where(valueLetters) + " in a view at " + where(view);
-                    return view && now && view->contains(now->focus) && (!letters || view->contains(*letters)) &&
-                           (value.empty() || (valueLetters && view->contains(*valueLetters)));
-                },
-                std::chrono::seconds(5));
-            EXPECT_TRUE(seen) << wrong;
+            seeRowWhole(name);
             named += placeOfLetters(name + ':').has_value();
             press("Tab");
         }
@@ -177,6 +190,80 @@ TEST_P(LargestTextRows, EachFocusedRowShowsItsNameItsControlAndItsValue) {
         seeNo("Reset to Defaults");
     }
 }
+
+/// On a screen of its size, in a window made smaller and larger again.
+class LargestTextInAResizedWindow : public LargestText {};
+
+// In text ten times its size, a settings sheet opened in a window of 800 by 600 px draws its rows' words smaller to fit
+// the view; made as large as the screen, the window left the sheet as low and its words as small. The sheet and its
+// words follow the window's size both ways, as they are in a sheet opened at each size.
+TEST_P(LargestTextInAResizedWindow, TheSettingsSheetFollowsTheWindowsSizeBothWays) {
+    if (!readOnTheScreen())
+        return;
+    std::string window = outputOf({"xdotool", "getactivewindow"});
+    window.erase(window.find_last_not_of('\n') + 1);
+    const auto resize = [&](int width, int height) {
+        outputOf({"xdotool", "windowsize", window, std::to_string(width), std::to_string(height)});
+    };
+    const int scale = std::get<2>(GetParam());
+    const int wide = std::get<0>(GetParam()) - 20 * scale;
+    const int high = std::get<1>(GetParam()) - 60 * scale;
+    const auto settled = [] { eventually([] { return false; }, std::chrono::seconds(1)); };
+    // The text settings keep to the window's lower half, which the sheet takes as much of as it would if it opened now;
+    // the audio settings keep their size as the window changes, and only their words follow it.
+    for (const auto& [key, first, keepsToTheWindow] :
+         {std::tuple{"F7", "Text size", true}, std::tuple{"F8", "Speech rate", false}}) {
+        // The focused row as the sheet opens in a window of each size.
+        const auto opened = [&](int width, int height) {
+            resize(width, height);
+            settled();
+            press(key);
+            seeFocusOn(first);
+            const RowInView row = seeRowWhole(first);
+            press("Escape");
+            seeNo("Close");
+            return row;
+        };
+        // Larger first, where the window manager may move the window to fit the screen, and so that both sheets stand
+        // over the window where it stays.
+        const RowInView large = opened(wide, high);
+        const RowInView small = opened(800, 600);
+        ASSERT_TRUE(small.view && small.name && large.view && large.name) << key;
+        if (keepsToTheWindow) {
+            EXPECT_TRUE(small.name->height < large.name->height || small.view->height < large.view->height)
+                << key << ": " << small.told << " in the smaller window, " << large.told << " in the larger";
+        }
+
+        // To the pixel or two that a frame's size may take.
+        const auto becomes = [&](const RowInView& opening, const std::string& what) {
+            RowInView row;
+            const auto near = [&](int at, int wanted) { return std::abs(at - wanted) <= 2 * scale; };
+            EXPECT_TRUE(eventually(
+                [&] {
+                    row = focusedRow(first);
+                    return row.whole && row.view && row.name && near(row.name->height, opening.name->height) &&
+                           (!keepsToTheWindow ||
+                            (near(row.view->y, opening.view->y) && near(row.view->height, opening.view->height) &&
+                             near(row.view->width, opening.view->width)));
+                },
+                std::chrono::seconds(10)))
+                << key << " in the window " << what << ": " << row.told << "; as the sheet opens in that window, "
+                << opening.told;
+        };
+        press(key);
+        seeFocusOn(first);
+        resize(wide, high);
+        becomes(large, "made larger");
+        resize(800, 600);
+        becomes(small, "made smaller again");
+        press("Escape");
+        seeNo("Close");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LargestTextInAResizedWindow,
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{1280, 900, 2, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
 
 /// A screen of 400 px in the program's pixels.
 class LargestTextAtTwiceTheScale : public LargestText {};
@@ -210,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
 
 INSTANTIATE_TEST_SUITE_P(Screens, LargestTextRows,
                          testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10}, Screen{1280, 900, 2, 10},
-                                         Screen{1024, 768, 2, 10}, Screen{1024, 768, 1, 1}),
+                                         Screen{1024, 768, 2, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 // Each on a desktop of its own.
