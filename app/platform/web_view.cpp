@@ -166,7 +166,12 @@ public:
         if (freshProcessPerPage && pageShown)
             webkit_web_view_terminate_web_process(view);
         loading = navigationExpected = true;
-        const Glib::RefPtr<Glib::Bytes> bytes = Glib::Bytes::create(page.data(), page.size());
+        // Without a page, an empty one starts the process that pages are shown in: it takes some 0.1 s to start, as
+        // long as a novel takes to load, and the first page would wait for it after the load.
+        preparing = page.empty();
+        constexpr std::string_view emptyPage = "<!DOCTYPE html>";
+        const std::string_view shown = preparing ? emptyPage : page;
+        const Glib::RefPtr<Glib::Bytes> bytes = Glib::Bytes::create(shown.data(), shown.size());
         webkit_web_view_load_bytes(view, bytes->gobj(), "text/html", "UTF-8", baseAddress);
     }
 
@@ -239,6 +244,8 @@ public:
     const Owned<GCancellable> cancellable{g_cancellable_new()};
     std::string page;
     bool loading = false;
+    /// The load is that of the empty page, which is never the reader's and leaves nothing to be taken away.
+    bool preparing = false;
     bool pageShown = false;
     bool freshProcessPerPage = false;
     bool pageWaiting = false;
@@ -375,6 +382,11 @@ private:
         if (event != WEBKIT_LOAD_FINISHED)
             return;
         self->loading = false;
+        if (std::exchange(self->preparing, false)) {
+            if (self->pageWaiting)
+                self->startLoad();
+            return;
+        }
         self->pageShown = true;
         if (self->pageWaiting)
             return self->startLoad();
@@ -407,6 +419,7 @@ private:
     static void onProcessTerminated(Impl* self, WebKitWebProcessTerminationReason reason) {
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
             return;
+        self->preparing = false;
         if (!std::exchange(self->loading, false) || self->pageWaiting)
             self->startLoad();
     }
@@ -424,6 +437,11 @@ void WebView::load(std::string html) {
     impl_->page = std::move(html);
     impl_->waitingScripts.clear();
     impl_->startLoad();
+}
+
+void WebView::prepare() {
+    if (!impl_->loading && !impl_->pageShown && impl_->page.empty())
+        impl_->startLoad();
 }
 
 void WebView::holdKeys(std::chrono::milliseconds patience) {

@@ -23,6 +23,8 @@ public:
     Gtk::Widget& widget();
 
     void load(std::string html);
+    /// Starts the process that shows pages, as the first page is being made: that page then need not wait for it.
+    void prepare();
 
     /// Scripts wait for a page that is still loading, and are dropped with the page they were meant for. `done` gets a
     /// result that is a text, and is not called otherwise.

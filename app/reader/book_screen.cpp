@@ -482,6 +482,7 @@ void LQBookVC::loadResource() {
             showFailToLoadAlert(result);
     };
     reader_.open(source_, sigc::track_obj(onEnd, *this));
+    webView_.prepare();
 }
 
 void LQBookVC::onBookLoaded(bool incomplete) {

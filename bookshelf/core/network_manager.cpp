@@ -8,7 +8,6 @@ namespace bs {
 
 namespace {
 
-constexpr int updateDelayMs = 100;
 constexpr int longAgoDays = 5;
 
 NetworkManager* theInstance = nullptr;
@@ -91,8 +90,9 @@ void NetworkManager::reportOnline(bool online) {
 }
 
 void NetworkManager::requestUpdate() {
-    QTimer::singleShot(updateDelayMs, &instance()->configuration,
-                       &BookshelfNetworkConfigurationManager::updateCompleted);
+    // The host reports before the engine's loop runs, so there is nothing more to wait for: a tenth of a second here
+    // held up every request made at the start, such as the adding of a book that the program was started with.
+    QTimer::singleShot(0, &instance()->configuration, &BookshelfNetworkConfigurationManager::updateCompleted);
 }
 
 void NetworkManager::onOnlineStateChanged(bool nowOnline) {

@@ -74,7 +74,7 @@ public:
     static bool isOnline();
     /// The whole way of a host's report: stores it, relays it and asks for an update when the state changes.
     static void reportOnline(bool online);
-    /// The first update, 100 ms later, emits `rebootServer` and `initComplete`; later ones do nothing.
+    /// The first update, on the next turn of the loop, emits `rebootServer` and `initComplete`; later ones do nothing.
     static void requestUpdate();
 
     void reboot() { emit rebootServer(); }

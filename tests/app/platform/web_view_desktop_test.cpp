@@ -69,6 +69,47 @@ TEST_F(Page, LoadsEachPageInAFreshProcessForAScreenReader) {
     EXPECT_EQ(ended, 2);
 }
 
+TEST_F(Page, ShowsTheFirstPageInTheProcessStartedBeforeIt) {
+    // The page comes while the empty page that starts the process still loads, and after it has loaded.
+    for (const bool afterwards : {false, true}) {
+        SCOPED_TRACE(afterwards ? "after the empty page" : "during the empty page");
+        Gtk::Window own;
+        WebView prepared{folder / "resources"};
+        own.add(prepared.widget());
+        own.show_all();
+        std::vector<Texts> heard;
+        prepared.messageReceived.connect([&](const Texts& message) { heard.push_back(message); });
+        int loaded = 0;
+        prepared.pageLoaded.connect([&] { ++loaded; });
+        int ended = 0;
+        const auto count = +[](WebKitWebView*, WebKitWebProcessTerminationReason, int* ended) { ++*ended; };
+        g_signal_connect(prepared.widget().gobj(), "web-process-terminated", G_CALLBACK(count), &ended);
+        prepared.setFreshProcessPerPage(true);
+        auto* const web = WEBKIT_WEB_VIEW(prepared.widget().gobj());
+
+        prepared.prepare();
+        ASSERT_TRUE(webkit_web_view_is_loading(web));
+        // Meant for no page, as before any page.
+        prepared.evaluate("webkit.messageHandlers.engine.postMessage(['early'])");
+        if (afterwards) {
+            ASSERT_TRUE(eventually([&] { return !webkit_web_view_is_loading(web); }));
+        }
+        EXPECT_EQ(loaded, 0);
+        prepared.load("<title>first</title><script>webkit.messageHandlers.engine.postMessage([document.title])"
+                      "</script>");
+        prepared.evaluate("webkit.messageHandlers.engine.postMessage(['after'])");
+        ASSERT_TRUE(eventually([&] { return heard.size() == 2; }));
+        EXPECT_THAT(heard, testing::ElementsAre(Texts{"first"}, Texts{"after"}));
+        EXPECT_EQ(loaded, 1);
+        // The page's process is the one started for it.
+        EXPECT_EQ(ended, 0);
+        // A page shown is never replaced by an empty one.
+        prepared.prepare();
+        EXPECT_FALSE(webkit_web_view_is_loading(web));
+        own.remove();
+    }
+}
+
 TEST_F(Page, PassesOnOnlyArraysOfTexts) {
     view.load("<script>for (const m of ['text', [], ['a', 1], {length: 1, 0: 'a'}, ['a', 'b']])"
               "webkit.messageHandlers.engine.postMessage(m);</script>");
