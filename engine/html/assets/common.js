@@ -182,20 +182,24 @@ function tableBeyondCaret(forward, waiting) {
     return null;
 }
 
-// The text of the next cell of the caret's table, in the order in which the cells are written, that a line step
-// reaches from the caret's cell where that holds no further line, or null. The screen reader's own step there reads
-// the cell's text alone, and a focus that comes to it tells its row and column too, as for the first cell reached.
+// The next cell's text, in the order in which the document is written, that a line step reaches from the caret's cell
+// where that holds no further line of its own, with its table where that is another than the caret's; null where
+// the step leaves the cells. A cell's own text comes before a table that it holds, whose cells come before what
+// follows it. The screen reader's own step there reads the cell's text alone, and a focus that comes to it tells its
+// row and column too, as for the first cell reached.
 function cellBeyondCaret(forward, waiting) {
     const start = lineStepStart(waiting);
     const cell = cellOf(start?.node.parentElement);
     if (!cell) return null;
     for (const node of textsFrom(start.node, forward)) {
-        if (cell.contains(node)) {
+        const next = cellOf(node.parentElement);
+        if (next === cell) {
             if (isPastLine(node, start, forward)) return null;
             continue;
         }
-        const next = cellOf(node.parentElement);
-        return next && tableOf(next) === tableOf(cell) ? node.parentElement : null;
+        if (!next) return null;
+        const table = tableOf(next);
+        return { element: node.parentElement, table: table === tableOf(cell) ? null : table };
     }
     return null;
 }
@@ -260,8 +264,11 @@ function followCaret(reach) {
         const waiting = waitingCaret();
         const button = nextPartButtonWithCaret(waiting);
         const before = button && !forward ? placeBefore(button) : null;
-        const entry = (button && forward) || before ? null : tableBeyondCaret(forward, waiting);
-        const cell = (button && forward) || before || entry ? null : cellBeyondCaret(forward, waiting);
+        // Within a table the cells go by the order in which they are written, and a nested table is entered
+        // where its cells come in that order, not where its lines are drawn.
+        const step = (button && forward) || before ? null : cellBeyondCaret(forward, waiting);
+        const entry = step?.table ? step : (button && forward) || before || step ? null : tableBeyondCaret(forward, waiting);
+        const cell = step && !step.table ? step.element : null;
         if (!(button && forward) && !before && !entry && !cell) return bringWaitingCaret();
         caretWaiting = null;
         if (button && forward) {

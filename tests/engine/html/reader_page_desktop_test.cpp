@@ -862,6 +862,27 @@ TEST_F(ReaderPage, EachCellOfATableStandsInItsRowAndTakesItsOwnPlaceInTheGridWha
                                        "td Holds 4,3\n"
                                        "td Inner one 1,1|td Inner two 1,2|td Inner three 2,1|td Inner four 2,2")
             << name;
+        // A line step from a cell's last line goes to the next cell of the document, whichever table holds it: the
+        // cell's own text before the table within it, then that table's cells, whatever lines they are drawn on.
+        page.evaluate("getSelection().collapse(document.createTreeWalker($('.sentence')[0], "
+                      "NodeFilter.SHOW_TEXT).nextNode(), 0)");
+        const auto reached = [&](const char* key, int steps) {
+            std::string texts;
+            for (int step = 0; step < steps; ++step) {
+                page.evaluate("window.reachedBefore = sentForScreenReader");
+                page.press(key);
+                EXPECT_TRUE(page.becomes("placementsOnTheirWay === 0 && sentForScreenReader !== reachedBefore"))
+                    << name << " " << key << " after " << texts;
+                texts += page.evaluate("sentForScreenReader?.textContent.trim()") + "|";
+            }
+            return texts;
+        };
+        EXPECT_EQ(reached("Down", 14), "Name|Kind|Size|Wide one|After wide|Tall one|Beside tall|Far right|"
+                                       "Under beside|Holds|Inner one|Inner two|Inner three|Inner four|")
+            << name;
+        EXPECT_EQ(reached("Up", 13), "Inner three|Inner two|Inner one|Holds|Under beside|Far right|Beside tall|"
+                                     "Tall one|After wide|Wide one|Size|Kind|Name|")
+            << name;
     }
 }
 
