@@ -813,7 +813,8 @@ public:
     /// two lines tells nothing, and the step between the feet of their letters still shows the space set between
     /// them. A typesetter that pushes a line down for a formula's tall symbols, within a paragraph, steps it down less
     /// far than that space and the usual step together. The feet of a line's longest box may stand a little off those
-    /// of its letters of text: the step is taken within a unit.
+    /// of its letters of text, and a document may set the paragraphs within a list's items a little closer than its
+    /// own: the step is taken within a unit.
     bool stepsDownAsParagraphs(std::size_t line) const {
         if (line == 0 || !lineGap(line))
             return false;

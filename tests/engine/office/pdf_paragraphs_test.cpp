@@ -351,14 +351,15 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
 /// stay apart: the sums leave the page's usual line as it is. On a page of paragraphs of a line each, whose formulas'
 /// symbols the file boxes far below their ink, as lecture notes set claims and steps, a claim on a line of its own and
 /// a line that ends with a colon stand apart from the sentence of the next paragraph, while lines broken by hand within
-/// a paragraph, one of them under a fraction, go on with it.
+/// a paragraph, one of them under a fraction, go on with it; and in the steps of a list, whose paragraphs stand a
+/// little closer than the page's, a step's first sentence stands apart from the next paragraph's.
 TEST_F(PdfParagraphs, ReadParagraphsWithFormulasInTheirLinesEachAsOneText) {
     for (const char* name :
          {"para-latex-formulas.tex", "para-latex-formulas-tall.tex", "para-latex-proof-parskip.tex",
           "para-latex-fractions.tex", "para-latex-fractions-parskip.tex", "para-lualatex-fractions.tex",
           "para-latex-heads.tex", "para-latex-heads-display.tex", "para-latex-heads-sentences.tex",
           "display-latex-limits.tex", "display-lualatex-limits.tex", "para-latex-display-height.tex",
-          "display-latex-one-limit.tex", "para-latex-claims-parskip.tex"}) {
+          "display-latex-one-limit.tex", "para-latex-claims-parskip.tex", "para-latex-steps-parskip.tex"}) {
         const std::filesystem::path source = test::sourceFolder() / "tests/engine/office/pdf" / name;
         std::filesystem::path printed = source;
         printed.replace_extension(".pdf");
