@@ -20,9 +20,7 @@ constexpr std::string_view followed[] = {
 /// own map of codes.
 constexpr std::string_view decoded[] = {"FontFile", "FontFile2", "FontFile3", "ToUnicode", "CIDToGIDMap", "Encoding"};
 
-/// How deep a font's objects lie within each other, at most, and how many it has: a damaged file may lead from one
-/// to another without end.
-constexpr int deepest = 6;
+/// How many objects of a font are read, at most: a damaged file may lead from one to another without end.
 constexpr std::size_t mostObjects = 64;
 
 /// The entries of a stream's dictionary that tell how its bytes are packed, which a decoded copy no longer is.
@@ -73,8 +71,10 @@ void PdfFonts::keepFontsWithin(Dict* resources) {
 void PdfFonts::keepFont(const Object& font) {
     std::size_t objects = 0;
     if (font.isDict()) {
-        ++fonts_;
-        keepWithin(font, 0, objects);
+        // A font that the page gives in place is read again with the page; the objects that it leads to are kept, and
+        // count as a font where any are.
+        keepWithin(font, objects);
+        fonts_ += objects > 0 ? 1 : 0;
         return;
     }
     if (!font.isRef() || !seen_.insert(font.getRef()).second)
@@ -84,15 +84,13 @@ void PdfFonts::keepFont(const Object& font) {
         return;
     ++fonts_;
     replace(font.getRef(), read);
-    keepWithin(read, 0, objects);
+    keepWithin(read, objects);
 }
 
-void PdfFonts::keepWithin(const Object& container, int depth, std::size_t& objects) {
-    if (depth >= deepest)
-        return;
+void PdfFonts::keepWithin(const Object& container, std::size_t& objects) {
     const auto keep = [&](std::string_view key, const Object& value) {
         if (value.isDict() || value.isArray()) {
-            keepWithin(value, depth + 1, objects);
+            keepWithin(value, objects);
             return;
         }
         if (!value.isRef())
@@ -111,7 +109,7 @@ void PdfFonts::keepWithin(const Object& container, int depth, std::size_t& objec
         if (!read.isDict() && !read.isArray())
             return;
         replace(ref, read);
-        keepWithin(read, depth + 1, objects);
+        keepWithin(read, objects);
     };
     if (container.isDict()) {
         for (int at = 0; at < container.dictGetLength(); ++at) {

@@ -49,7 +49,7 @@ public:
 private:
     void keepFontsWithin(Dict* resources);
     void keepFont(const Object& font);
-    void keepWithin(const Object& container, int depth, std::size_t& objects);
+    void keepWithin(const Object& container, std::size_t& objects);
     /// Kept decoded in the table's place of the object, where the bound leaves room.
     const std::vector<unsigned char>* keepStream(const Ref& ref, Object& stream);
     /// Puts what was read in the table's place of the object.

@@ -1,5 +1,6 @@
 #include "platform/pdf_file.h"
 #include "support/folders.h"
+#include "support/process_memory.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -116,31 +117,42 @@ std::string withProgramBroken(std::string pdf, const std::string& name) {
     return {};
 }
 
-/// A file of three pages that draw a line each in one font. The last page names the font by the generation
-/// `lastNamesFontBy`, and where `lastContentsLost` the table of objects leads nowhere for its contents, which a reader
-/// finds only by rebuilding the table.
-std::string threePagesInOneFont(int lastNamesFontBy, bool lastContentsLost) {
-    std::vector<std::string> objects{"<</Type/Catalog/Pages 2 0 R>>",
-                                     "<</Type/Pages/Kids[3 0 R 5 0 R 7 0 R]/Count 3>>"};
-    for (int page = 0; page < 3; ++page) {
-        const std::string generation = std::to_string(page == 2 ? lastNamesFontBy : 0);
-        const std::string contents = "BT/F1 12 Tf 20 100 Td(Line " + std::to_string(page) + " of the page)Tj ET";
-        objects.push_back("<</Type/Page/Parent 2 0 R/MediaBox[0 0 300 200]/Resources<</Font<</F1 9 " + generation +
-                          " R>>>>/Contents " + std::to_string(objects.size() + 2) + " 0 R>>");
-        objects.push_back("<</Length " + std::to_string(contents.size()) + ">>stream\n" + contents + "\nendstream");
-    }
-    objects.emplace_back("<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>");
+/// A file of the objects, numbered from 1, the first its catalogue. Where `lost` names one, the table of objects leads
+/// nowhere for it, and a reader finds it only by rebuilding the table.
+std::string fileOf(const std::vector<std::string>& objects, std::size_t lost = 0) {
     std::string pdf = "%PDF-1.4\n";
     std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (std::size_t object = 0; object < objects.size(); ++object) {
-        const bool lost = lastContentsLost && object + 1 == 8;
         char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", lost ? std::size_t{3} : pdf.size());
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", object + 1 == lost ? std::size_t{3} : pdf.size());
         table += entry;
         pdf += std::to_string(object + 1) + " 0 obj\n" + objects[object] + "\nendobj\n";
     }
     return pdf + table + "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
            std::to_string(pdf.size()) + "\n%%EOF\n";
+}
+
+/// The objects of a file of pages that each draw a line in the fonts of `fonts`, for the page, after those objects
+/// that `objects` already holds; its page tree is the second.
+void addPages(std::vector<std::string>& objects, const std::vector<std::string>& fonts) {
+    std::string kids;
+    for (std::size_t page = 0; page < fonts.size(); ++page) {
+        const std::string contents = "BT/F1 12 Tf 20 100 Td(Line " + std::to_string(page) + " of the page)Tj ET";
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<</Type/Page/Parent 2 0 R/MediaBox[0 0 300 200]/Resources<</Font<<" + fonts[page] +
+                          ">>>>/Contents " + std::to_string(objects.size() + 2) + " 0 R>>");
+        objects.push_back("<</Length " + std::to_string(contents.size()) + ">>stream\n" + contents + "\nendstream");
+    }
+    objects[1] = "<</Type/Pages/Kids[" + kids + "]/Count " + std::to_string(fonts.size()) + ">>";
+}
+
+/// A file of three pages that draw a line each in one font. The last page names the font by the generation
+/// `lastNamesFontBy`, and where `lastContentsLost` the table leads nowhere for its contents.
+std::string threePagesInOneFont(int lastNamesFontBy, bool lastContentsLost) {
+    std::vector<std::string> objects{"<</Type/Catalog/Pages 2 0 R>>", "",
+                                     "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>"};
+    addPages(objects, {"/F1 3 0 R", "/F1 3 0 R", "/F1 3 " + std::to_string(lastNamesFontBy) + " R"});
+    return fileOf(objects, lastContentsLost ? objects.size() : 0);
 }
 
 /// What is kept of a font stands for the object that the file's table leads to, and for nothing else: a reference to
@@ -163,6 +175,52 @@ TEST(PdfFonts, ReadAsTheFileReadsWhereAFontIsNamedByAnotherGenerationOrTheTableI
             reader.read(page);
         EXPECT_EQ(file.rebuilt(), lastNamesFontBy != 0 || lastContentsLost);
     }
+}
+
+/// A font's objects that lead from one to another without end are read only so far, and the page reads as it does
+/// alone.
+TEST(PdfFonts, ReadAFontWhoseObjectsLeadOnWithoutEnd) {
+    std::vector<std::string> objects{"<</Type/Catalog/Pages 2 0 R>>", "",
+                                     "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/FirstChar 32/LastChar 32"
+                                     "/Widths 4 0 R>>"};
+    for (int link = 0; link < 200'000; ++link)
+        objects.push_back("[" + std::to_string(objects.size() + 2) + " 0 R]");
+    objects.back() = "[500]";
+    addPages(objects, {"/F1 3 0 R", "/F1 3 0 R"});
+    const std::string pdf = fileOf(objects);
+    EXPECT_EQ(eachInTurn(pdf, false), eachAlone(pdf));
+}
+
+/// A file may name any number of fonts: what is read of them is kept for no more than the bound of them, and does not
+/// stay for the rest.
+TEST(PdfFonts, KeepNoMoreFontsThanTheirBound) {
+    if (!test::residentPeakIsMeasured)
+        GTEST_SKIP() << "the thread sanitizer's shadow hides the peak";
+    // 10,000 fonts, 100 to a page, each with widths of its own for 400 codes, which take 64 MB as Poppler reads them.
+    std::vector<std::string> objects{"<</Type/Catalog/Pages 2 0 R>>", ""};
+    std::string widths;
+    for (int code = 0; code < 400; ++code)
+        widths += "0 ";
+    std::vector<std::string> fonts(100);
+    for (std::string& named : fonts) {
+        for (int font = 1; font <= 100; ++font) {
+            named += "/F" + std::to_string(font) + " " + std::to_string(objects.size() + 1) + " 0 R";
+            objects.push_back("<</Type/Font/Subtype/Type1/BaseFont/Helvetica/FirstChar 0/LastChar 399/Widths[" +
+                              widths + "]>>");
+        }
+    }
+    addPages(objects, fonts);
+    const std::string pdf = fileOf(objects);
+    const test::ForkedRun run = test::runForked([&] {
+        const platform::PdfFile file = opened(pdf);
+        platform::PdfPageReader reader(file);
+        bool read = true;
+        for (int page = 0; page < file.pageCount(); ++page)
+            read = read && reader.read(page).has_value();
+        return read;
+    });
+    EXPECT_TRUE(run.succeeded);
+    EXPECT_LT(run.peak - test::sanitizerResidentOverhead, std::int64_t{32} << 20);
 }
 
 /// The pages of a file read one after another share the fonts that they draw in, which are made once for the file:
