@@ -7,6 +7,8 @@
 #include <ust/load.h>
 #include <ust/reader.h>
 
+#include <cstdio>
+
 namespace {
 
 /// A book of 400 pages, each a page of prose.
@@ -44,6 +46,63 @@ test::Pdf bookOfCutWords(bool cut) {
         book.pages.push_back(test::pageOfLines(lines));
     }
     return book;
+}
+
+/// A book of 400 pages set in the Type 1 fonts that pdfTeX embeds in a file of the tests, each page naming them all,
+/// as a TeX book's pages name the fonts that they draw in: each line in one of them, by its built-in encoding.
+std::string bookInEmbeddedFonts() {
+    const std::string set = test::readFile(test::sourceFolder() / "tests/engine/office/pdf/pages-latex-pdflscape.pdf");
+    std::vector<std::string> objects{"<</Type/Catalog/Pages 2 0 R>>", ""};
+    std::string fonts;
+    // Each program as the file packs it: a stream whose dictionary gives the lengths of a Type 1 program's parts.
+    for (std::size_t at = 0; (at = set.find("/Length1", at)) != std::string::npos; ++at) {
+        const std::size_t entries = set.rfind("<<", at);
+        const std::size_t end = set.find("endstream", at);
+        const std::string program = set.substr(entries, end + 9 - entries);
+        const std::string descriptor = std::to_string(objects.size() + 2);
+        const std::string font = "T" + std::to_string(objects.size());
+        objects.push_back(program);
+        objects.push_back("<</Type/FontDescriptor/FontName/" + font +
+                          "/Flags 4/FontBBox[-40 -250 1000 750]/ItalicAngle 0/Ascent 694/Descent -194/CapHeight 683"
+                          "/StemV 69/FontFile " +
+                          std::to_string(objects.size()) + " 0 R>>");
+        fonts += "/" + font + " " + std::to_string(objects.size() + 1) + " 0 R";
+        objects.push_back("<</Type/Font/Subtype/Type1/BaseFont/" + font + "/FirstChar 32/LastChar 126/Widths[" +
+                          [] {
+                              std::string widths;
+                              for (int code = 32; code <= 126; ++code)
+                                  widths += "500 ";
+                              return widths;
+                          }() +
+                          "]/FontDescriptor " + descriptor + " 0 R>>");
+    }
+    std::vector<std::string> names;
+    for (std::size_t at = 0; (at = fonts.find('/', at)) != std::string::npos; ++at)
+        names.push_back(fonts.substr(at + 1, fonts.find(' ', at) - at - 1));
+    std::string kids;
+    for (int page = 0; page < 400; ++page) {
+        std::string drawing = "BT 12 TL 72 700 Td";
+        for (int line = 0; line < 50; ++line)
+            drawing += "/" + names[static_cast<std::size_t>(line) % names.size()] + " 10 Tf(Line " +
+                       std::to_string(line) + " of page " + std::to_string(page) +
+                       ", with the words that a page of a novel holds.)'";
+        drawing += " ET";
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Resources<</Font<<" + fonts +
+                          ">>>>/Contents " + std::to_string(objects.size() + 2) + " 0 R>>");
+        objects.push_back("<</Length " + std::to_string(drawing.size()) + ">>stream\n" + drawing + "\nendstream");
+    }
+    objects[1] = "<</Type/Pages/Kids[" + kids + "]/Count 400>>";
+    std::string pdf = "%PDF-1.4\n";
+    std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t object = 0; object < objects.size(); ++object) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        table += entry;
+        pdf += std::to_string(object + 1) + " 0 obj\n" + objects[object] + "\nendobj\n";
+    }
+    return pdf + table + "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
+           std::to_string(pdf.size()) + "\n%%EOF\n";
 }
 
 double secondsToLoad(const std::string& path) {
@@ -84,4 +143,11 @@ LQ_GOAL(Pdf) {
     const std::string whole = folder.write("whole.pdf", bookOfCutWords(false).bytes()).string();
     goal.atMost("time to load a book whose every line ends in a cut word against the same book without them",
                 secondsToLoad(cut) / secondsToLoad(whole), 1.3);
+
+    // Poppler makes the fonts that a page names anew for each page, and decodes their programs to do so, as it does for
+    // pdftotext; the engine reads them once for the file. While it read them for each page too, 1.56; since, 0.91 to
+    // 0.94, on a machine with a load of 10.
+    const std::string embedded = folder.write("embedded.pdf", bookInEmbeddedFonts()).string();
+    goal.atMost("time to load a book of 400 pages in embedded fonts against pdftotext -raw",
+                secondsToLoad(embedded) / secondsToRun({"pdftotext", "-raw", embedded.c_str(), "/dev/null"}), 1.2);
 }

@@ -3,6 +3,7 @@
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "platform/gobject_ptr.h"
+#include "platform/pdf_fonts.h"
 #include "platform/pdf_glyph_ink.h"
 #include "platform/pdf_text_map.h"
 
@@ -53,6 +54,9 @@ struct TiedContent {
 struct PdfFile::Opened {
     /// The bytes that a document opened from memory reads from for as long as it lives.
     std::shared_ptr<const std::string> contents;
+    /// The fonts of the document's pages, read once for all of them; they outlive the document, whose table holds
+    /// what they read.
+    std::unique_ptr<PdfFonts> fonts;
     std::unique_ptr<PDFDoc> document;
     /// Set by Poppler whenever it rebuilds the table, which it may do only once a page is read.
     std::shared_ptr<bool> rebuilt = std::make_shared<bool>(false);
@@ -455,12 +459,13 @@ public:
         std::vector<std::pair<std::size_t, PdfRect>> inks;
         /// Of the fonts of the file read so far, and their programs.
         std::vector<FontTextMap> fontTextMaps;
-        std::unique_ptr<GlyphInkReader> inkReader = std::make_unique<GlyphInkReader>();
+        std::unique_ptr<GlyphInkReader> inkReader;
     };
 
-    /// Takes the room of its lists from `rooms`, and gives it back as it goes.
-    explicit WordReader(Rooms& rooms)
-        : TextOutputDev(nullptr, false, 0, true, false), rooms_(rooms), spaces_(std::move(rooms.spaces)),
+    /// Takes the room of its lists from `rooms`, and gives it back as it goes; keeps the fonts of the forms that it
+    /// draws in `fonts`.
+    WordReader(Rooms& rooms, PdfFonts& fonts)
+        : TextOutputDev(nullptr, false, 0, true, false), fonts_(fonts), rooms_(rooms), spaces_(std::move(rooms.spaces)),
           textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
           glyphs_(std::move(rooms.glyphs)), inks_(std::move(rooms.inks)) {}
     ~WordReader() override {
@@ -501,7 +506,7 @@ public:
         // The replacement character that a text map gives a glyph of no text it knows tells nothing: the font's own
         // program may tell the glyph's character, or that it has none.
         if (length == 1 && text[0] == replacementCharacter && state->getFont()) {
-            if (const std::optional<std::u32string> known = rooms_.inkReader->textOf(*state->getFont(), xref_, code)) {
+            if (const std::optional<std::u32string> known = rooms_.inkReader->textOf(*state->getFont(), code)) {
                 named_.assign(known->begin(), known->end());
                 text = named_.data();
                 length = static_cast<int>(named_.size());
@@ -646,6 +651,7 @@ public:
     }
     void beginForm(Ref id) override {
         ++forms_;
+        fonts_.keepFontsOfForm(id);
         TextOutputDev::beginForm(id);
     }
     void endForm(Ref id) override {
@@ -801,7 +807,7 @@ private:
     /// Notes the font of the glyphs drawn next, and whether the file tells their ink.
     void askInkOf(const std::shared_ptr<GfxFont>& font) {
         inkFont_ = font;
-        inkFontTells_ = font && rooms_.inkReader->tellsInk(*font, xref_);
+        inkFontTells_ = font && rooms_.inkReader->tellsInk(*font);
     }
 
     /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen; a
@@ -809,7 +815,7 @@ private:
     /// font noted, which tells the ink of its glyphs.
     std::optional<PdfRect> inkOf(GfxState* state, double x, double y, CharCode code) {
         GfxFont* font = inkFont_.get();
-        const std::optional<GlyphInk> ink = rooms_.inkReader->inkOf(*font, xref_, code);
+        const std::optional<GlyphInk> ink = rooms_.inkReader->inkOf(*font, code);
         if (!ink)
             return std::nullopt;
         if (ink->withinBox)
@@ -1000,6 +1006,7 @@ private:
 
     int position_ = 0;
     XRef* xref_ = nullptr;
+    PdfFonts& fonts_;
     Rooms& rooms_;
     std::vector<PdfRect> spaces_;
     /// Whether the glyph drawn last is a space, the last of `spaces_`.
@@ -1203,8 +1210,10 @@ std::variant<PdfFile, PdfFile::Failure> PdfFile::openWith(const std::string& pas
             attempt.emplace(*text);
         auto opened = std::make_shared<Opened>();
         opened->document = open(*opened, attempt, [rebuilt = opened->rebuilt] { *rebuilt = true; });
-        if (opened->document && opened->document->isOk())
+        if (opened->document && opened->document->isOk()) {
+            opened->fonts = std::make_unique<PdfFonts>(opened->document->getXRef());
             return PdfFile(std::move(opened));
+        }
         if (!opened->document || opened->document->getErrorCode() != errEncrypted)
             return Failure::Unreadable;
     }
@@ -1250,7 +1259,9 @@ std::optional<PdfPageText> PdfFile::readPage(int index) const {
 
 class PdfPageReader::Rooms : public WordReader::Rooms {};
 
-PdfPageReader::PdfPageReader(const PdfFile& file) : opened_(file.opened_), rooms_(std::make_unique<Rooms>()) {}
+PdfPageReader::PdfPageReader(const PdfFile& file) : opened_(file.opened_), rooms_(std::make_unique<Rooms>()) {
+    rooms_->inkReader = std::make_unique<GlyphInkReader>(*opened_->fonts);
+}
 
 PdfPageReader::~PdfPageReader() = default;
 
@@ -1266,7 +1277,7 @@ std::optional<PdfPageText> PdfPageReader::read(int index) {
     text.height = turned ? document.getPageCropWidth(index + 1) : document.getPageCropHeight(index + 1);
     // Poppler's reader of a page is made for it, and gives back what it read as soon as the page's words are taken,
     // while they are still at hand in the processor's caches.
-    WordReader reader(*rooms_);
+    WordReader reader(*rooms_, *opened_->fonts);
     if (!opened_->tied)
         opened_->tied = tiedContentsOf(document);
     if (const Ref* page = document.getCatalog()->getPageRef(index + 1); page && !opened_->tied->empty()) {
@@ -1276,6 +1287,8 @@ std::optional<PdfPageText> PdfPageReader::read(int index) {
         reader.tieTo({first, end}, first == end ? std::vector<Mark>()
                                                 : namedMarksOf(*document.getPage(index + 1), document.getXRef()));
     }
+    // The fonts that the page names are made from what was read of them for the pages before.
+    opened_->fonts->keepFontsOf(document.getPage(index + 1)->getResourceDict());
     readWords(document, index, reader, text);
     return text;
 }

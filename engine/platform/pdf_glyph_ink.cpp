@@ -1,5 +1,7 @@
 #include "platform/pdf_glyph_ink.h"
 
+#include "platform/pdf_fonts.h"
+
 #include <GfxFont.h>
 #include <fofi/FoFiTrueType.h>
 #include <ft2build.h>
@@ -13,25 +15,19 @@
 namespace ust::platform {
 namespace {
 
-/// How many fonts are noted at most, how many codes of all of them are noted together (a code is noted with every
-/// code below it, and a font's map of characters with all its characters), and how many bytes of their programs are
-/// kept: a file may draw in any number of them, and a font of codes of two bytes in the highest of its codes alone.
-constexpr std::size_t mostFonts = 256;
+/// How many fonts are noted at most, and how many codes of all of them are noted together (a code is noted with every
+/// code below it, and a font's map of characters with all its characters): a file may draw in any number of them,
+/// and a font of codes of two bytes in the highest of its codes alone. Their programs are those that the file's fonts
+/// keep, within their bound.
+constexpr std::size_t mostFonts = PdfFonts::mostFonts;
 constexpr std::size_t mostCodes = std::size_t{1} << 20;
-constexpr std::size_t mostProgramBytes = std::size_t{64} << 20;
-
-struct RefHash {
-    std::size_t operator()(const Ref& ref) const {
-        return std::hash<long long>()((static_cast<long long>(ref.num) << 16) ^ ref.gen);
-    }
-};
 
 } // namespace
 
 struct GlyphInkReader::Fonts {
     struct Font {
-        /// FreeType reads the program from these bytes while the face lasts.
-        std::vector<unsigned char> program;
+        /// FreeType reads the program from these bytes, which the file's fonts keep, while the face lasts.
+        std::span<const unsigned char> program;
         FT_Face face = nullptr;
         /// Of a font of one byte a code whose program is a TrueType one: the glyph that each code draws.
         std::vector<int> glyphOfCode;
@@ -51,11 +47,13 @@ struct GlyphInkReader::Fonts {
         bool charactersUntold = false;
     };
 
+    explicit Fonts(PdfFonts& kept) : programs(kept) {}
+
+    PdfFonts& programs;
     FT_Library library = nullptr;
-    std::size_t programBytes = 0;
     std::size_t codesNoted = 0;
     /// None where the font's program cannot be read.
-    std::unordered_map<Ref, std::unique_ptr<Font>, RefHash> fonts;
+    std::unordered_map<Ref, std::unique_ptr<Font>> fonts;
     /// The font asked for last: a page draws most of its glyphs in one font after another.
     Ref lastRef = Ref::INVALID();
     Font* last = nullptr;
@@ -69,17 +67,17 @@ struct GlyphInkReader::Fonts {
             FT_Done_FreeType(library);
     }
 
-    Font* open(GfxFont& font, XRef* xref) {
+    Font* open(GfxFont& font) {
         const Ref id = *font.getID();
         if (id == lastRef)
             return last;
-        Font* opened = find(font, xref);
+        Font* opened = find(font);
         lastRef = id;
         last = opened;
         return opened;
     }
 
-    Font* find(GfxFont& font, XRef* xref) {
+    Font* find(GfxFont& font) {
         const Ref id = *font.getID();
         if (const auto known = fonts.find(id); known != fonts.end())
             return known->second.get();
@@ -93,12 +91,11 @@ struct GlyphInkReader::Fonts {
             library = nullptr;
             return nullptr;
         }
-        std::optional<std::vector<unsigned char>> program = font.readEmbFontFile(xref);
-        if (!program || program->empty() || program->size() > mostProgramBytes - programBytes)
+        const std::span<const unsigned char> program = programs.programOf(embedded);
+        if (program.empty())
             return nullptr;
-        programBytes += program->size();
         auto read = std::make_unique<Font>();
-        read->program = std::move(*program);
+        read->program = program;
         if (FT_New_Memory_Face(library, read->program.data(), static_cast<FT_Long>(read->program.size()), 0,
                                &read->face) != 0) {
             read->face = nullptr;
@@ -155,11 +152,11 @@ struct GlyphInkReader::Fonts {
     }
 };
 
-GlyphInkReader::GlyphInkReader() : fonts_(std::make_unique<Fonts>()) {}
+GlyphInkReader::GlyphInkReader(PdfFonts& fonts) : fonts_(std::make_unique<Fonts>(fonts)) {}
 GlyphInkReader::~GlyphInkReader() = default;
 
-std::optional<std::u32string> GlyphInkReader::textOf(GfxFont& gfxFont, XRef* xref, unsigned code) {
-    Fonts::Font* font = fonts_->open(gfxFont, xref);
+std::optional<std::u32string> GlyphInkReader::textOf(GfxFont& gfxFont, unsigned code) {
+    Fonts::Font* font = fonts_->open(gfxFont);
     if (!font)
         return std::nullopt;
     const std::optional<unsigned> glyph = Fonts::glyphOf(gfxFont, *font, code);
@@ -189,12 +186,12 @@ std::optional<std::u32string> GlyphInkReader::textOf(GfxFont& gfxFont, XRef* xre
     return std::u32string(1, found->second);
 }
 
-bool GlyphInkReader::tellsInk(GfxFont& font, XRef* xref) {
-    return fonts_->open(font, xref) != nullptr;
+bool GlyphInkReader::tellsInk(GfxFont& font) {
+    return fonts_->open(font) != nullptr;
 }
 
-std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, XRef* xref, unsigned code) {
-    Fonts::Font* font = fonts_->open(gfxFont, xref);
+std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, unsigned code) {
+    Fonts::Font* font = fonts_->open(gfxFont);
     if (!font)
         return std::nullopt;
     if (font->withinBoxes)

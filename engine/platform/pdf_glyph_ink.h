@@ -8,9 +8,10 @@
 #include <string>
 
 class GfxFont;
-class XRef;
 
 namespace ust::platform {
+
+class PdfFonts;
 
 /// Of a glyph, in its text space: as parts of the font size, how far above the baseline its ink reaches at most and
 /// how far below it at least (negative where the glyph reaches down past the baseline).
@@ -25,7 +26,8 @@ struct GlyphInk {
 
 class GlyphInkReader {
 public:
-    GlyphInkReader();
+    /// Reads the fonts' programs that `fonts` keeps for the file, within their bound.
+    explicit GlyphInkReader(PdfFonts& fonts);
     ~GlyphInkReader();
     GlyphInkReader(const GlyphInkReader&) = delete;
     GlyphInkReader& operator=(const GlyphInkReader&) = delete;
@@ -33,14 +35,14 @@ public:
     /// Of the glyph that `code` draws in the font: none where the file embeds no program for it, where that program
     /// cannot be read or holds no such glyph, or for a font whose glyphs the file draws itself. A glyph that draws
     /// nothing, as a space, reaches nowhere: its top and bottom are both 0.
-    std::optional<GlyphInk> inkOf(GfxFont& font, XRef* xref, unsigned code);
+    std::optional<GlyphInk> inkOf(GfxFont& font, unsigned code);
     /// Whether the ink of any glyph of the font may be told.
-    bool tellsInk(GfxFont& font, XRef* xref);
+    bool tellsInk(GfxFont& font);
     /// The character that the font's program gives the glyph that `code` draws, where the file's text map gives it
     /// none: empty where the program maps no character to it, as to a form that a producer substitutes for the
     /// letters' own, the stretch of a justified Arabic word among them; none where the program cannot be read or the
     /// glyph is the one drawn for characters that the font lacks.
-    std::optional<std::u32string> textOf(GfxFont& font, XRef* xref, unsigned code);
+    std::optional<std::u32string> textOf(GfxFont& font, unsigned code);
 
 private:
     struct Fonts;

@@ -113,8 +113,9 @@ std::string tallFontProgram(std::size_t padding, unsigned character = 0, unsigne
 
 /// A page that draws `codes`, in hexadecimal, in each of `fonts` fonts of codes of two bytes, one under another, each
 /// font its own but all of the same `program`, whose text map gives the codes the text that `characters` gives them.
+/// The fonts embed one copy of the program between them, or each a copy of its own.
 std::string pageInFonts(int fonts, const std::string& program, const std::string& codes,
-                        const std::string& characters = "1 beginbfchar<0001><0041>endbfchar") {
+                        const std::string& characters = "1 beginbfchar<0001><0041>endbfchar", bool copyEach = false) {
     std::vector<std::string> objects;
     const auto add = [&](std::string object) {
         objects.push_back(std::move(object));
@@ -125,22 +126,25 @@ std::string pageInFonts(int fonts, const std::string& program, const std::string
         return "<</Length " + std::to_string(packed.size()) + "/Filter/FlateDecode" + entries + ">>stream\n" + packed +
                "\nendstream";
     };
-    const std::string file = add(stream(program, "/Length1 " + std::to_string(program.size())));
+    const auto embedded = [&] {
+        const std::string file = add(stream(program, "/Length1 " + std::to_string(program.size())));
+        return add("<</Type/FontDescriptor/FontName/Tall/Flags 4/FontBBox[0 0 500 1500]"
+                   "/ItalicAngle 0/Ascent 800/Descent -200/CapHeight 700/StemV 80/FontFile2 " +
+                   file + ">>");
+    };
     const std::string map = add(stream("/CIDInit/ProcSet findresource begin 12 dict begin begincmap/CMapName/Tall def "
                                        "1 begincodespacerange<0000><FFFF>endcodespacerange " +
                                        characters +
                                        " "
                                        "endcmap CMapName currentdict/CMap defineresource pop end end"));
-    const std::string descriptor = add("<</Type/FontDescriptor/FontName/Tall/Flags 4/FontBBox[0 0 500 1500]"
-                                       "/ItalicAngle 0/Ascent 800/Descent -200/CapHeight 700/StemV 80/FontFile2 " +
-                                       file + ">>");
+    const std::string shared = embedded();
     std::string resources;
     std::string drawing;
     for (int font = 0; font < fonts; ++font) {
         const std::string descendant =
             add("<</Type/Font/Subtype/CIDFontType2/BaseFont/Tall/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)"
                 "/Supplement 0>>/FontDescriptor " +
-                descriptor + "/CIDToGIDMap/Identity/DW 500>>");
+                (copyEach ? embedded() : shared) + "/CIDToGIDMap/Identity/DW 500>>");
         resources += "/F" + std::to_string(font) + " " +
                      add("<</Type/Font/Subtype/Type0/BaseFont/Tall/Encoding/Identity-H/DescendantFonts[" + descendant +
                          "]/ToUnicode " + map + ">>");
@@ -185,12 +189,16 @@ std::size_t inkedOn(const std::string& pdf) {
 }
 
 /// The fonts of a file whose programs tell the ink of its glyphs are read up to a bound, which a file of many fonts
-/// reaches: 256 fonts, 64 MB of programs. Each font's glyph reaches past its box, as its program tells.
+/// reaches: 256 fonts, 64 MB of programs. Each font's glyph reaches past its box, as its program tells. A program
+/// that the file embeds once for many fonts is read once.
 TEST(PdfGlyphInk, ReadsTheFontsOfAFileUpToTheirBounds) {
+    const std::string characters = "1 beginbfchar<0001><0041>endbfchar";
     EXPECT_EQ(inkedOn(pageInFonts(20, tallFontProgram(0), "0001")), 20u) << "a few fonts tell their ink";
     EXPECT_EQ(inkedOn(pageInFonts(260, tallFontProgram(0), "0001")), 256u) << "the fonts past the 256th tell none";
-    EXPECT_EQ(inkedOn(pageInFonts(70, tallFontProgram(std::size_t{1} << 20), "0001")), 63u)
+    EXPECT_EQ(inkedOn(pageInFonts(70, tallFontProgram(std::size_t{1} << 20), "0001", characters, true)), 63u)
         << "nor those past 64 MB of programs";
+    EXPECT_EQ(inkedOn(pageInFonts(70, tallFontProgram(std::size_t{1} << 20), "0001")), 70u)
+        << "one program of many fonts is read once";
 }
 
 /// A font of codes of two bytes may draw its highest code: the glyphs noted for all fonts together are bounded, not
