@@ -143,10 +143,11 @@ function lineStepStart(waiting) {
     return { node, offset, middle: caret.top + caret.height / 2 };
 }
 
-// The texts that hold words, from the given one on, ahead or back.
+// The texts that hold words, from the given one on, ahead or back. The marks that keep a link in its line, which are
+// not heard, hold none: a cell that begins with a link is read from the link's words, which follow them.
 function* textsFrom(node, forward) {
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, (text) =>
-        /\S/.test(text.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
+        /[^\s\u200B\u2060]/.test(text.data) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP,
     );
     walker.currentNode = node;
     for (let text = node; text; text = forward ? walker.nextNode() : walker.previousNode()) yield text;
@@ -202,6 +203,55 @@ function cellBeyondCaret(forward, waiting) {
         return { element: node.parentElement, table: table === tableOf(cell) ? null : table };
     }
     return null;
+}
+
+// The sentence of the link's words in the line that a step of the caret by a line reaches, where that line begins with
+// a link and holds that sentence alone, or null. A screen reader reads such a line object by object, each by its own
+// text at its place in the line, where the marks that keep the link in its line stand: it says them before the link's
+// words, as a pause and an empty line in braille. The step is the page's to take, and the sentence, given the focus, is
+// heard at once with its link. A line that holds more than the sentence, or a sentence that goes on past its line, is
+// the screen reader's to read, line by line.
+function linkLineBeyondCaret(forward, waiting) {
+    const mostTexts = 64;
+    const start = lineStepStart(waiting);
+    if (!start) return null;
+    let reached = null;
+    let count = 0;
+    for (const node of textsFrom(start.node, forward)) {
+        if (++count > mostTexts) return null;
+        if (isPastLine(node, start, forward)) {
+            reached = node;
+            break;
+        }
+    }
+    const element = reached?.parentElement;
+    const link = element?.closest("li, td, th, p, div, dd, dt")?.querySelector("[data-begins-line]");
+    if (!link || tableOf(element) !== tableOf(link)) return null;
+    // Past the link, which the walk begins with, and the marks within it.
+    const [, words] = textsFrom(link, true);
+    const sentence = words?.parentElement.closest(".sentence");
+    if (!sentence) return null;
+    const range = rangeOfSentence(sentence);
+    const bottomsOf = (within) =>
+        [...within.getClientRects()].filter((box) => box.height > 0).map((box) => Math.round(box.bottom));
+    const lines = new Set(bottomsOf(range));
+    const isInLine = (text) => bottomsOf(textRange(text)).some((bottom) => lines.has(bottom));
+    let after = null;
+    for (const text of textsFrom(words, true)) {
+        if (++count > 2 * mostTexts) return null;
+        if (range.intersectsNode(text)) continue;
+        after = text;
+        break;
+    }
+    const isReached = isInLine(reached);
+    const holdsMore = after !== null && isInLine(after);
+    return lines.size === 1 && isReached && !holdsMore ? firstPieceOf(sentence) : null;
+}
+
+function textRange(text) {
+    const range = document.createRange();
+    range.selectNodeContents(text);
+    return range;
 }
 
 // The reading position follows the line that a screen reader reads, so that a bookmark, playing and Where Am I start
@@ -268,7 +318,10 @@ function followCaret(reach) {
         // where its cells come in that order, not where its lines are drawn.
         const step = (button && forward) || before ? null : cellBeyondCaret(forward, waiting);
         const entry = step?.table ? step : (button && forward) || before || step ? null : tableBeyondCaret(forward, waiting);
-        const cell = step && !step.table ? step.element : null;
+        // A sentence that the book's inline elements cut, as a link that begins a cell does, is heard from its first
+        // piece: the caret that follows the focus to a later one is read as a line of its own.
+        const inCell = step && !step.table ? firstPieceOf(step.element) : null;
+        const cell = inCell ?? ((button && forward) || before || entry ? null : linkLineBeyondCaret(forward, waiting));
         if (!(button && forward) && !before && !entry && !cell) return bringWaitingCaret();
         caretWaiting = null;
         if (button && forward) {
@@ -279,15 +332,15 @@ function followCaret(reach) {
         if (before || cell) {
             event.preventDefault();
             beginOwnPlacement();
-            if (cell) keepRoleUntilFocusMoves();
+            if (inCell) keepRoleUntilFocusMoves();
             focusForScreenReader(before ?? cell);
             reach(before ?? cell);
             return;
         }
         event.preventDefault();
         beginOwnPlacement();
-        tellTable(entry.table, entry.element);
-        reach(entry.element);
+        tellTable(entry.table, firstPieceOf(entry.element));
+        reach(firstPieceOf(entry.element));
     });
 }
 

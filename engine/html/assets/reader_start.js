@@ -98,7 +98,10 @@ function giveLinksRoomForTheirLine(links) {
         ahead.setEndBefore(first);
         const objectsAhead = ahead.cloneContents().querySelector(OBJECTS_IN_TEXT);
         const beginsBlock = !/\S/.test(ahead.toString()) && !objectsAhead;
-        if (beginsBlock) first.before("\u2060");
+        if (beginsBlock) {
+            first.before("\u2060");
+            first.dataset.beginsLine = "";
+        }
         const wanted = new Set(inBlock);
         // Each object before the link stands as one character of the block's text, each text as no more than its own.
         let before = 0;

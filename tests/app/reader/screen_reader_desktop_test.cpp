@@ -3102,6 +3102,45 @@ TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkIsHeardWithTheLinkAsALi
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkInAnItemOrACellIsHeardAtOnceDownAndUp) {
+    // Each line is one utterance, the link said as a link with the words after it: nothing is said before it that is
+    // not heard, as a pause, and the words of a cell are heard with its column.
+    const auto bodyOf = [](const std::string& list, const std::string& listEnd) {
+        return "<h1>Links</h1><p>Before the list.</p>" + list +
+               "<li><a href='#end'>Item</a> one</li><li><a "
+               "href='#end'>Item</a> two and more</li><li>Plain item.</li>" +
+               listEnd +
+               "<table><tr><td><a "
+               "href='#end'>Cell</a> one</td><td><a href='#end'>Cell</a> two</td></tr></table><p id='end'>The "
+               "end.</p>";
+    };
+    const std::vector<std::string> down = {"link Item one.", "link Item two and more.", "Plain item.",
+                                           "link Cell one.", "link Cell two.",          "The end."};
+    for (const auto& [name, book] :
+         {std::pair{"links.html", test::xhtmlOf(bodyOf("<ul>", "</ul>"))},
+          std::pair{"links.xml", test::dtbookOf("Links", bodyOf("<list type='ul'>", "</list>"))}}) {
+        SCOPED_TRACE(name);
+        RunningApp app(folder.write(name, book));
+        ASSERT_TRUE(eventually([&] { return focused().name == "Links"; })) << focused().name;
+        eventually([] { return false; }, 1s);
+        const auto unheard = [&](std::size_t from) {
+            const std::vector<std::string> said = orca.said();
+            return std::count_if(said.begin() + static_cast<long>(from), said.end(), [](const std::string& words) {
+                return withoutUnheardMarks(words).find_first_not_of(' ') == std::string::npos;
+            });
+        };
+        std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 10)) << orca.saidFrom(from);
+        EXPECT_EQ(heardOnceInOrder(heardFrom(from), down), "") << orca.saidFrom(from);
+        EXPECT_EQ(unheard(from), 0) << orca.saidFrom(from);
+        from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Up", "Before the list.", 10)) << orca.saidFrom(from);
+        EXPECT_EQ(heardOnceInOrder(heardFrom(from), {down.rbegin() + 1, down.rend()}), "") << orca.saidFrom(from);
+        EXPECT_EQ(unheard(from), 0) << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+}
+
 TEST_F(WithScreenReaderSpeaking, ASentenceReachedByAStepIsHeardWithItsLinkAsALinkAndReturnFollowsIt) {
     const test::Epub epub{.chapters = {"<h1>Links</h1><p>A plain sentence first.</p><p>Go <a href='#far'>north</a> "
                                        "on.</p><p><a href='#far'>All of it linked.</a></p><p>The end.</p><p "
