@@ -15,18 +15,6 @@
 namespace lq {
 namespace {
 
-/// What the window manager's frame adds around `window`, once it has one.
-WindowSize frameOf(GtkWindow* window) {
-    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!shown || !gtk_widget_get_mapped(GTK_WIDGET(window)))
-        return usualFrame;
-    GdkRectangle framed{};
-    gdk_window_get_frame_extents(shown, &framed);
-    const int width = framed.width - gdk_window_get_width(shown);
-    const int height = framed.height - gdk_window_get_height(shown);
-    return width >= 0 && height >= 0 && (width > 0 || height > 0) ? WindowSize{width, height} : usualFrame;
-}
-
 /// The least size that `window`'s content asks for, its height at the width that it gets within `roomWidth`: text
 /// that wraps, as an alert's does, takes more lines as the window narrows, and in large text more than the screen.
 WindowSize leastSizeOf(GtkWindow* window, int roomWidth) {
@@ -490,7 +478,33 @@ gboolean whenMapped(GSignalInvocationHint*, guint, const GValue* values, gpointe
     return TRUE;
 }
 
+/// What the window manager's own frame adds around `window`, once the window shows with it; none before.
+std::optional<WindowSize> ownFrameOf(GtkWindow* window) {
+    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!shown || !gtk_widget_get_mapped(GTK_WIDGET(window)))
+        return std::nullopt;
+    GdkRectangle framed{};
+    gdk_window_get_frame_extents(shown, &framed);
+    const int width = framed.width - gdk_window_get_width(shown);
+    const int height = framed.height - gdk_window_get_height(shown);
+    if (width < 0 || height < 0 || (width == 0 && height == 0))
+        return std::nullopt;
+    return WindowSize{width, height};
+}
+
 } // namespace
+
+WindowSize frameOf(GtkWindow* window) {
+    if (const std::optional<WindowSize> own = ownFrameOf(window))
+        return *own;
+    // The window manager frames a dialog as it frames the window that it stands over, in the program's pixels: at
+    // twice the scale a third of the usual frame's height.
+    for (GtkWindow* parent = gtk_window_get_transient_for(window); parent;
+         parent = gtk_window_get_transient_for(parent))
+        if (const std::optional<WindowSize> framed = ownFrameOf(parent))
+            return *framed;
+    return usualFrame;
+}
 
 std::optional<GdkRectangle> workAreaOf(GtkWindow* window) {
     GdkDisplay* const display = gtk_widget_get_display(GTK_WIDGET(window));
