@@ -66,6 +66,24 @@ int heightOf(Gtk::Label& label, double scale = 1) {
     return height;
 }
 
+/// The width that the label's text takes on one line at the label's own size, up to the most characters that it
+/// allows, as the label asks for it: however much smaller its words are drawn to fit the view, and however much
+/// narrower the label is made to fit the screen. A name measured so narrowed, as the text grew with the sheet open,
+/// stood beside its control again in the largest text.
+int ownWidthOf(Gtk::Label& label) {
+    const Glib::RefPtr<Pango::Layout> layout = label.create_pango_layout(label.get_text());
+    int width = 0;
+    int height = 0;
+    layout->get_pixel_size(width, height);
+    if (label.get_line_wrap() && label.get_max_width_chars() > 0) {
+        const Glib::RefPtr<Pango::Context> context = label.get_pango_context();
+        const Pango::FontMetrics metrics = context->get_metrics(context->get_font_description());
+        const int character = std::max(metrics.get_approximate_char_width(), metrics.get_approximate_digit_width());
+        width = std::min(width, PANGO_PIXELS_CEIL(character * label.get_max_width_chars()));
+    }
+    return width;
+}
+
 /// The buttons that the control is or holds, side by side or one above another, each with the label of its title or
 /// of a field's choice.
 std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttonsOf(Gtk::Widget& control) {
@@ -202,13 +220,10 @@ bool SettingsSheet::stacksIn(int width) const {
     for (const Row& row : rows_) {
         if (!row.name || !row.control.get_visible())
             continue;
+        if (auto* name = dynamic_cast<Gtk::Label*>(row.name))
+            names = std::max(names, ownWidthOf(*name));
         int least = 0;
         int natural = 0;
-        row.name->get_preferred_width(least, natural);
-        // As wide as at its own size, however much smaller the name is drawn to fit the view.
-        const auto drawn = textScales_.find(dynamic_cast<Gtk::Label*>(row.name));
-        names =
-            std::max(names, static_cast<int>(std::ceil(natural / (drawn != textScales_.end() ? drawn->second : 1))));
         row.control.get_preferred_width(least, natural);
         controls = std::max(controls, least);
     }

@@ -369,8 +369,9 @@ gboolean narrowAgain(gpointer window) {
     return G_SOURCE_REMOVE;
 }
 
-/// The height of a window that was last found too high, and fitted again.
+/// The height of a window that was last found too high, and fitted again; and the width of one too wide.
 constexpr const char* refitting = "lq-refitted-at";
+constexpr const char* refittingWidth = "lq-refitted-at-width";
 
 /// A window whose place is to be looked at once it has its new size.
 constexpr const char* placing = "lq-placing";
@@ -405,9 +406,15 @@ void whenAllocated(GtkWidget* widget, GdkRectangle* allocation, gpointer) {
     // A window that fitted as it showed may grow past the screen with its content, as the search's sheet does once
     // its count of places found wraps in very large text: it is fitted again, once for each height that is too high,
     // and not while the toolkit lays it out.
-    if (allocation->height > room.height &&
-        GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), refitting)) != allocation->height) {
+    // So too a window that its content once made wider than the screen, and that could be narrower now: a settings
+    // sheet whose names come to stand above their controls as the desktop's text grows.
+    const bool tooHigh = allocation->height > room.height &&
+                         GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), refitting)) != allocation->height;
+    const bool tooWide = allocation->width > room.width &&
+                         GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), refittingWidth)) != allocation->width;
+    if (tooHigh || tooWide) {
         g_object_set_data(G_OBJECT(widget), refitting, GINT_TO_POINTER(allocation->height));
+        g_object_set_data(G_OBJECT(widget), refittingWidth, GINT_TO_POINTER(allocation->width));
         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fitAgainNow, g_object_ref(widget), g_object_unref);
     }
     const int least = leastWidthOf(widget);

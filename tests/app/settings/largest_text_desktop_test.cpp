@@ -1,9 +1,12 @@
+#include "app/support/desktop_text_size.h"
 #include "app/support/keyboard_reader.h"
 #include "support/book_builder.h"
 #include "support/screen.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -16,11 +19,13 @@ using Screen = test::ScreenWithText;
 class LargestText : public KeyboardReaderTest, public testing::WithParamInterface<Screen> {
 protected:
     /// On the screen of the parameter, in the text size of the parameter, with a book of one chapter open. False where
-    /// the test runs on a screen of its own instead.
-    bool readOnTheScreen() {
+    /// the test runs on a screen of its own instead. `onTheDesktop` runs there before the program starts.
+    bool readOnTheScreen(const std::function<void()>& onTheDesktop = {}) {
         const auto [width, height, scale, textScale] = GetParam();
         if (!onScreen(width, height, scale))
             return false;
+        if (onTheDesktop)
+            onTheDesktop();
         // What the program's windows may take, in its pixels.
         screen = {0, 0, width / scale, height / scale};
         const auto book = folder.write(
@@ -318,6 +323,44 @@ TEST_P(SettingsInASmallWindow, EachAudioSettingsSheetKeepsToItsShareOfTheWindow)
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsInASmallWindow,
                          testing::Values(Screen{800, 600, 2, 1}, Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 1},
                                          Screen{1024, 768, 2, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+/// In ordinary text at first, which the reader makes ten times as large with a sheet open.
+class SettingsAsTheDesktopsTextGrows : public LargestText {};
+
+// The reader makes the desktop's text larger with a settings sheet open: the sheet is fitted to the new text as it
+// is to the text that it opens in, each name above its control, the focused row whole in sight and every control
+// within the screen.
+TEST_P(SettingsAsTheDesktopsTextGrows, AnOpenSheetIsFittedToTheNewText) {
+    std::optional<DesktopTextSize> textSize;
+    if (!readOnTheScreen([&] { textSize.emplace(); }))
+        return;
+    ASSERT_TRUE(textSize->managing());
+    for (const auto& [key, first] : {std::pair{"F7", "Text size"}, {"F8", "Speech rate"}}) {
+        textSize->scaleBy(1);
+        press(key);
+        seeFocusOn(first);
+        const RowInView usual = seeRowWhole(first);
+        textSize->scaleBy(10);
+        RowInView larger;
+        EXPECT_TRUE(eventually(
+            [&] {
+                larger = focusedRow(first);
+                const std::optional<RunningApp::FocusInView> focus = placeOfFocus();
+                return larger.whole && larger.name && usual.name && focus &&
+                       larger.name->height > 2 * usual.name->height &&
+                       larger.name->y + larger.name->height <= focus->focus.y;
+            },
+            std::chrono::seconds(10)))
+            << key << ": " << larger.told << "; in the usual text " << usual.told;
+        EXPECT_EQ(tabRoundWithin(screen, "Close").back(), "Close") << key;
+        press("Escape");
+        seeNo("Close");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SettingsAsTheDesktopsTextGrows,
+                         testing::Values(Screen{800, 600, 1, 1}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 /// A screen of 400 px in the program's pixels.
