@@ -66,6 +66,24 @@ int heightOf(Gtk::Label& label, double scale = 1) {
     return height;
 }
 
+/// The width that the label's text takes on one line at the label's own size, up to the most characters that it
+/// allows, as the label asks for it: however much smaller its words are drawn to fit the view, and however much
+/// narrower the label is made to fit the screen. A name measured so narrowed, as the text grew with the sheet open,
+/// stood beside its control again in the largest text.
+int ownWidthOf(Gtk::Label& label) {
+    const Glib::RefPtr<Pango::Layout> layout = label.create_pango_layout(label.get_text());
+    int width = 0;
+    int height = 0;
+    layout->get_pixel_size(width, height);
+    if (label.get_line_wrap() && label.get_max_width_chars() > 0) {
+        const Glib::RefPtr<Pango::Context> context = label.get_pango_context();
+        const Pango::FontMetrics metrics = context->get_metrics(context->get_font_description());
+        const int character = std::max(metrics.get_approximate_char_width(), metrics.get_approximate_digit_width());
+        width = std::min(width, PANGO_PIXELS_CEIL(character * label.get_max_width_chars()));
+    }
+    return width;
+}
+
 /// The buttons that the control is or holds, side by side or one above another, each with the label of its title or
 /// of a field's choice.
 std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttonsOf(Gtk::Widget& control) {
@@ -114,6 +132,10 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
     windowWidth_ = window.get_width();
     windowHeight_ = window.get_height();
     scroller_.set_max_content_height(windowHeight_ * 3 / 4);
+    // Most of the window, frame and all: the reader sees the page's top line, and where the sheet stands over it.
+    mostHeight_ = [this] {
+        return std::max(1, LQRouter::instance().window().get_height() * 3 / 4 - frameOf(GTK_WINDOW(gobj())).height);
+    };
     window.signal_size_allocate().connect(sigc::track_obj(sigc::hide([this] { followTheWindow(); }), *this));
     scroller_.add(form_);
     form_.set_focus_vadjustment(scroller_.get_vadjustment());
@@ -125,11 +147,37 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
     // The view shrinks as the sheet is fitted to the screen, though the form keeps its size.
     scroller_.get_vadjustment()->signal_changed().connect([this] { showFocusedRowSoon(); });
     get_content_area()->pack_start(scroller_);
-    // By the screen's width, before the sheet first takes its size, which would otherwise be wider than the screen,
-    // and the sheet's content then scroll sideways, and again as what the rows hold changes. A form that a sheet
-    // narrower than the screen squeezes keeps its names beside their controls, wrapping them.
-    signal_show().connect([this] { arrangeForTheScreen(); }, false);
     add_button(LocalizedString(closeKey), Gtk::RESPONSE_CLOSE);
+}
+
+void SettingsSheet::on_show() {
+    // The toolkit gives a window its first size as it shows, before any handler of its showing runs. By the screen's
+    // width, which the form would otherwise make wider than the screen, and the sheet's content then scroll sideways;
+    // a form that a sheet narrower than the screen squeezes keeps its names beside their controls, wrapping them.
+    // Names that come to stand above their controls leave the sheet as wide as the screen lets the form be with them
+    // beside, rather than as narrow as the longest name wrapped: a slider would be the width of that name.
+    int least = 0;
+    int besideWidth = 0;
+    get_preferred_width(least, besideWidth);
+    arrangeForTheScreen();
+    int width = -1;
+    if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj())); area && stacked_)
+        width = sizeWithin({besideWidth, 1}, {area->width, area->height}, frameOf(GTK_WINDOW(gobj()))).width;
+    // Within its share of the window, as it would take it later on: a sheet that first took its own height fitted its
+    // rows to a view higher than it came to have, and was made lower once it showed.
+    int height = -1;
+    if (mostHeight_) {
+        int natural = 0;
+        get_preferred_height_for_width(width > 0 ? width : besideWidth, least, natural);
+        height = std::min(natural, std::max(least, mostHeight_()));
+    }
+    set_default_size(width, height);
+    Sheet::on_show();
+}
+
+void SettingsSheet::useListSize() {
+    Sheet::useListSize();
+    mostHeight_ = nullptr;
 }
 
 void SettingsSheet::addRow(const std::string& nameKey, Gtk::Widget& control) {
@@ -159,7 +207,8 @@ void SettingsSheet::arrangeForTheScreen() {
     get_preferred_width(least, sheet);
     form_.get_preferred_width(least, form);
     const int border = 2 * static_cast<int>(form_.get_border_width());
-    if (const bool stacked = stacksIn(area->width - usualFrame.width - (sheet - form) - border); stacked != stacked_)
+    if (const bool stacked = stacksIn(area->width - frameOf(GTK_WINDOW(gobj())).width - (sheet - form) - border);
+        stacked != stacked_)
         arrange(stacked);
 }
 
@@ -171,13 +220,10 @@ bool SettingsSheet::stacksIn(int width) const {
     for (const Row& row : rows_) {
         if (!row.name || !row.control.get_visible())
             continue;
+        if (auto* name = dynamic_cast<Gtk::Label*>(row.name))
+            names = std::max(names, ownWidthOf(*name));
         int least = 0;
         int natural = 0;
-        row.name->get_preferred_width(least, natural);
-        // As wide as at its own size, however much smaller the name is drawn to fit the view.
-        const auto drawn = textScales_.find(dynamic_cast<Gtk::Label*>(row.name));
-        names =
-            std::max(names, static_cast<int>(std::ceil(natural / (drawn != textScales_.end() ? drawn->second : 1))));
         row.control.get_preferred_width(least, natural);
         controls = std::max(controls, least);
     }
@@ -234,13 +280,17 @@ void SettingsSheet::keepARowInSight() {
         int sheet = 0;
         int natural = 0;
         get_preferred_height(sheet, natural);
-        // What the sheet holds beside the form's view, but for the Close button, which can scroll with the form.
-        const int beside = sheet - scroller_.get_min_content_height();
+        // What the sheet holds beside the form's view, but for the Close button, which can scroll with the form. The
+        // view's own least height, not the least that it is given: before it is given one, the view asks for the
+        // least of its scroll bar, which would count as held beside it, and the first fitting had less room.
+        int view = 0;
+        scroller_.get_preferred_height(view, natural);
+        const int beside = sheet - view;
         const int besideButClose =
             beside -
             (closeHeight_ == 0 ? get_action_area()->get_allocated_height() + get_content_area()->get_spacing() : 0);
-        int most = area->height - usualFrame.height;
-        // A sheet that keeps to part of the window takes more where its view would be too low for a row even with its
+        int most = area->height - frameOf(GTK_WINDOW(gobj())).height;
+        // A sheet takes more than its share of the window where its view would be too low for a row even with its
         // words drawn at their smallest, as at twice the scale on a small screen in very large text: the reader sees
         // the setting being changed whole, and what is left of the page above.
         if (mostHeight_)

@@ -51,11 +51,16 @@ protected:
     /// For a screen that speaks samples: they end when the focus moves and when the screen closes.
     void stopSamplesOnLeaving();
 
-    /// For a sheet that leaves part of the window below in sight: the sheet, without its frame, is no higher than
-    /// `mostHeight` tells, and the form scrolls within it, in the largest text too.
+    /// The sheet, without its frame, is no higher than `mostHeight` tells, and the form scrolls within it, in the
+    /// largest text too; but for a sheet that keeps to a part of the window such as its lower half, three quarters of
+    /// the main window, frame and all.
     void keepNoHigherThan(std::function<int()> mostHeight) { mostHeight_ = std::move(mostHeight); }
+    /// A list's size instead, most of the window as it opens, which the sheet then keeps.
+    void useListSize();
 
 private:
+    void on_show() override;
+
     struct Row {
         /// None for a wide row.
         Gtk::Widget* name;
@@ -102,9 +107,9 @@ private:
     /// Fits the sheet anew to the main window's size where that has changed: made larger again,
     /// the window left the sheet as low, and its words as small, as they were fitted to the smaller window.
     void followTheWindow();
-    /// A sheet that keeps to part of the window takes as much of it as it would if it opened now, as the window and
-    /// what a row needs change. Another keeps its size, as high as its tallest row at least, which may be more than the
-    /// window's: it leaves nothing in sight to keep clear of.
+    /// The sheet takes as much of the window as it would if it opened now, as the window and what a row needs change:
+    /// a sheet that kept the size that it opened at covered the whole of a window made smaller, and kept to a strip of
+    /// one made larger. A list's sheet keeps its size, as high as its tallest row at least.
     void takeItsShare();
 
     Gtk::ScrolledWindow scroller_;

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 /// Where `window` stands with its frame, in the desktop's coordinates; none where the desktop does not tell where
 /// windows stand, as Wayland's does not, and where it is not shown.
-std::optional<GdkRectangle> frameOf(Gtk::Window& window) {
+std::optional<GdkRectangle> framedAreaOf(Gtk::Window& window) {
     GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window.gobj()));
     if (!shown || !window.get_mapped() || !GDK_IS_X11_DISPLAY(gdk_window_get_display(shown)))
         return std::nullopt;
@@ -29,7 +29,7 @@ std::optional<GdkRectangle> frameOf(Gtk::Window& window) {
 
 /// Where what `window` holds stands, without its frame.
 std::optional<GdkRectangle> contentOf(Gtk::Window& window) {
-    if (!frameOf(window))
+    if (!framedAreaOf(window))
         return std::nullopt;
     GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window.gobj()));
     GdkRectangle content{0, 0, gdk_window_get_width(shown), gdk_window_get_height(shown)};
@@ -40,15 +40,6 @@ std::optional<GdkRectangle> contentOf(Gtk::Window& window) {
 } // namespace
 
 BelowThePage::BelowThePage(Gtk::Window& sheet) : sheet_(sheet) {
-    // The first size, as the frame is not known before the sheet shows. A sheet smaller than half keeps its size.
-    sheet.signal_show().connect(
-        [this] {
-            int least = 0;
-            int natural = 0;
-            sheet_.get_preferred_height(least, natural);
-            sheet_.set_default_size(-1, std::min(natural, LQRouter::instance().window().get_height() / 2));
-        },
-        false);
     sheet.signal_map_event().connect([this](GdkEventAny*) {
         place();
         return false;
@@ -74,7 +65,7 @@ BelowThePage::~BelowThePage() {
 
 void BelowThePage::place() {
     Gtk::Window& main = LQRouter::instance().window();
-    const std::optional<GdkRectangle> framed = frameOf(sheet_);
+    const std::optional<GdkRectangle> framed = framedAreaOf(sheet_);
     const std::optional<GdkRectangle> content = contentOf(main);
     if (!framed || !content)
         return;
@@ -114,19 +105,11 @@ void BelowThePage::place() {
 int BelowThePage::mostHeight() {
     Gtk::Window& main = LQRouter::instance().window();
     const std::optional<GdkRectangle> content = contentOf(main);
-    const std::optional<GdkRectangle> framed = frameOf(sheet_);
-    int frameHeight = usualFrame.height;
-    if (framed) {
-        int width = 0;
-        int height = 0;
-        sheet_.get_size(width, height);
-        frameHeight = framed->height - height;
-    }
-    return std::max(1, (content ? content->height : main.get_height()) / 2 - frameHeight);
+    return std::max(1, (content ? content->height : main.get_height()) / 2 - frameOf(sheet_.gobj()).height);
 }
 
 void BelowThePage::tellWhereItStands() {
-    const std::optional<GdkRectangle> framed = frameOf(sheet_);
+    const std::optional<GdkRectangle> framed = framedAreaOf(sheet_);
     const std::optional<GdkRectangle> content = contentOf(LQRouter::instance().window());
     if (!framed || !content || !sheet_.is_visible())
         return;

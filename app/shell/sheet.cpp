@@ -64,7 +64,7 @@ void Sheet::useListSize() {
     constexpr int leastLines = 8;
     if (const int wanted = leastLines * lineHeightOf(*this); wanted > height) {
         if (const std::optional<GdkRectangle> area = workAreaOf(parent.gobj()))
-            height = std::max(height, std::min(wanted, area->height - usualFrame.height));
+            height = std::max(height, std::min(wanted, area->height - frameOf(GTK_WINDOW(gobj())).height));
     }
     // A list as narrow as very large text makes it takes the window's width too, where its rows would take more lines.
     int width = parent.get_width() * 2 / 3;

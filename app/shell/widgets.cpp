@@ -28,7 +28,7 @@ int roomWithinTheScreen(Gtk::Widget& widget, int given) {
         return given;
     // What the window holds beside the widget, such as its borders, keeps its width.
     const int beside = std::max(0, window->get_allocated_width() - given);
-    return std::min(given, area->width - usualFrame.width - beside);
+    return std::min(given, area->width - frameOf(window->gobj()).width - beside);
 }
 
 } // namespace

@@ -15,18 +15,6 @@
 namespace lq {
 namespace {
 
-/// What the window manager's frame adds around `window`, once it has one.
-WindowSize frameOf(GtkWindow* window) {
-    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!shown || !gtk_widget_get_mapped(GTK_WIDGET(window)))
-        return usualFrame;
-    GdkRectangle framed{};
-    gdk_window_get_frame_extents(shown, &framed);
-    const int width = framed.width - gdk_window_get_width(shown);
-    const int height = framed.height - gdk_window_get_height(shown);
-    return width >= 0 && height >= 0 && (width > 0 || height > 0) ? WindowSize{width, height} : usualFrame;
-}
-
 /// The least size that `window`'s content asks for, its height at the width that it gets within `roomWidth`: text
 /// that wraps, as an alert's does, takes more lines as the window narrows, and in large text more than the screen.
 WindowSize leastSizeOf(GtkWindow* window, int roomWidth) {
@@ -381,8 +369,9 @@ gboolean narrowAgain(gpointer window) {
     return G_SOURCE_REMOVE;
 }
 
-/// The height of a window that was last found too high, and fitted again.
+/// The height of a window that was last found too high, and fitted again; and the width of one too wide.
 constexpr const char* refitting = "lq-refitted-at";
+constexpr const char* refittingWidth = "lq-refitted-at-width";
 
 /// A window whose place is to be looked at once it has its new size.
 constexpr const char* placing = "lq-placing";
@@ -417,9 +406,15 @@ void whenAllocated(GtkWidget* widget, GdkRectangle* allocation, gpointer) {
     // A window that fitted as it showed may grow past the screen with its content, as the search's sheet does once
     // its count of places found wraps in very large text: it is fitted again, once for each height that is too high,
     // and not while the toolkit lays it out.
-    if (allocation->height > room.height &&
-        GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), refitting)) != allocation->height) {
+    // So too a window that its content once made wider than the screen, and that could be narrower now: a settings
+    // sheet whose names come to stand above their controls as the desktop's text grows.
+    const bool tooHigh = allocation->height > room.height &&
+                         GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), refitting)) != allocation->height;
+    const bool tooWide = allocation->width > room.width &&
+                         GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), refittingWidth)) != allocation->width;
+    if (tooHigh || tooWide) {
         g_object_set_data(G_OBJECT(widget), refitting, GINT_TO_POINTER(allocation->height));
+        g_object_set_data(G_OBJECT(widget), refittingWidth, GINT_TO_POINTER(allocation->width));
         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, fitAgainNow, g_object_ref(widget), g_object_unref);
     }
     const int least = leastWidthOf(widget);
@@ -490,7 +485,33 @@ gboolean whenMapped(GSignalInvocationHint*, guint, const GValue* values, gpointe
     return TRUE;
 }
 
+/// What the window manager's own frame adds around `window`, once the window shows with it; none before.
+std::optional<WindowSize> ownFrameOf(GtkWindow* window) {
+    GdkWindow* const shown = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!shown || !gtk_widget_get_mapped(GTK_WIDGET(window)))
+        return std::nullopt;
+    GdkRectangle framed{};
+    gdk_window_get_frame_extents(shown, &framed);
+    const int width = framed.width - gdk_window_get_width(shown);
+    const int height = framed.height - gdk_window_get_height(shown);
+    if (width < 0 || height < 0 || (width == 0 && height == 0))
+        return std::nullopt;
+    return WindowSize{width, height};
+}
+
 } // namespace
+
+WindowSize frameOf(GtkWindow* window) {
+    if (const std::optional<WindowSize> own = ownFrameOf(window))
+        return *own;
+    // The window manager frames a dialog as it frames the window that it stands over, in the program's pixels: at
+    // twice the scale a third of the usual frame's height.
+    for (GtkWindow* parent = gtk_window_get_transient_for(window); parent;
+         parent = gtk_window_get_transient_for(parent))
+        if (const std::optional<WindowSize> framed = ownFrameOf(parent))
+            return *framed;
+    return usualFrame;
+}
 
 std::optional<GdkRectangle> workAreaOf(GtkWindow* window) {
     GdkDisplay* const display = gtk_widget_get_display(GTK_WIDGET(window));

@@ -17,6 +17,10 @@ struct WindowSize {
 /// What a window manager's frame commonly takes: a title bar and thin borders.
 constexpr WindowSize usualFrame{8, 40};
 
+/// What the window manager's frame adds around `window`: its own once it shows, else that of the window it stands
+/// over, else the usual one.
+WindowSize frameOf(GtkWindow* window);
+
 /// The size of a window that would be `wanted`, within `workArea` once its frame, which the window manager adds
 /// around it, is counted.
 WindowSize sizeWithin(WindowSize wanted, WindowSize workArea, WindowSize frame);

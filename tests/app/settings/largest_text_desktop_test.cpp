@@ -1,9 +1,12 @@
+#include "app/support/desktop_text_size.h"
 #include "app/support/keyboard_reader.h"
 #include "support/book_builder.h"
 #include "support/screen.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -16,11 +19,13 @@ using Screen = test::ScreenWithText;
 class LargestText : public KeyboardReaderTest, public testing::WithParamInterface<Screen> {
 protected:
     /// On the screen of the parameter, in the text size of the parameter, with a book of one chapter open. False where
-    /// the test runs on a screen of its own instead.
-    bool readOnTheScreen() {
+    /// the test runs on a screen of its own instead. `onTheDesktop` runs there before the program starts.
+    bool readOnTheScreen(const std::function<void()>& onTheDesktop = {}) {
         const auto [width, height, scale, textScale] = GetParam();
         if (!onScreen(width, height, scale))
             return false;
+        if (onTheDesktop)
+            onTheDesktop();
         // What the program's windows may take, in its pixels.
         screen = {0, 0, width / scale, height / scale};
         const auto book = folder.write(
@@ -85,6 +90,13 @@ protected:
         RowInView row;
         EXPECT_TRUE(eventually([&] { return (row = focusedRow(name)).whole; }, std::chrono::seconds(5))) << row.told;
         return row;
+    }
+
+    /// The height of the window that has the keyboard, in the screen's pixels, without its frame.
+    static int heightOfActiveWindow() {
+        const std::string told = outputOf({"xdotool", "getactivewindow", "getwindowgeometry", "--shell"});
+        const size_t at = told.find("HEIGHT=");
+        return at == std::string::npos ? 0 : std::stoi(told.substr(at + 7));
     }
 
     static std::string where(const std::optional<RunningApp::Area>& area) {
@@ -196,7 +208,9 @@ class LargestTextInAResizedWindow : public LargestText {};
 
 // In text ten times its size, a settings sheet opened in a window of 800 by 600 px draws its rows' words smaller to fit
 // the view; made as large as the screen, the window left the sheet as low and its words as small. The sheet and its
-// words follow the window's size both ways, as they are in a sheet opened at each size.
+// words follow the window's size both ways, as they are in a sheet opened at each size. At twice the scale on a
+// screen of 1024 by 768 px, the audio settings kept the size that they opened at, over the whole of a window made
+// smaller.
 TEST_P(LargestTextInAResizedWindow, TheSettingsSheetFollowsTheWindowsSizeBothWays) {
     if (!readOnTheScreen())
         return;
@@ -209,60 +223,144 @@ TEST_P(LargestTextInAResizedWindow, TheSettingsSheetFollowsTheWindowsSizeBothWay
     const int wide = std::get<0>(GetParam()) - 20 * scale;
     const int high = std::get<1>(GetParam()) - 60 * scale;
     const auto settled = [] { eventually([] { return false; }, std::chrono::seconds(1)); };
-    // The text settings keep to the window's lower half, which the sheet takes as much of as it would if it opened now;
-    // the audio settings keep their size as the window changes, and only their words follow it.
-    for (const auto& [key, first, keepsToTheWindow] :
+    // Each sheet takes as much of the window as it would if it opened now: the text settings its lower half, at its
+    // foot, and the audio settings three quarters of it, where the sheet stands. In the largest text, the Close button
+    // of the audio settings may stay within their form once a smaller window has put it there.
+    for (const auto& [key, first, keepsToTheFoot] :
          {std::tuple{"F7", "Text size", true}, std::tuple{"F8", "Speech rate", false}}) {
-        // The focused row as the sheet opens in a window of each size.
+        // The focused row, and the sheet's height, as the sheet opens in a window of each size.
         const auto opened = [&](int width, int height) {
             resize(width, height);
             settled();
             press(key);
             seeFocusOn(first);
             const RowInView row = seeRowWhole(first);
+            settled();
+            const int sheet = heightOfActiveWindow();
             press("Escape");
             seeNo("Close");
-            return row;
+            return std::pair{row, sheet};
         };
         // Larger first, where the window manager may move the window to fit the screen, and so that both sheets stand
         // over the window where it stays.
-        const RowInView large = opened(wide, high);
-        const RowInView small = opened(800, 600);
+        const auto [large, largeSheet] = opened(wide, high);
+        const auto [small, smallSheet] = opened(800, 600);
         ASSERT_TRUE(small.view && small.name && large.view && large.name) << key;
-        if (keepsToTheWindow) {
-            EXPECT_TRUE(small.name->height < large.name->height || small.view->height < large.view->height)
-                << key << ": " << small.told << " in the smaller window, " << large.told << " in the larger";
-        }
+        EXPECT_TRUE(small.name->height < large.name->height || smallSheet < largeSheet)
+            << key << ": " << small.told << " in the smaller window, " << large.told << " in the larger";
 
         // To the pixel or two that a frame's size may take.
-        const auto becomes = [&](const RowInView& opening, const std::string& what) {
+        const auto becomes = [&](const RowInView& opening, int openingSheet, const std::string& what) {
             RowInView row;
+            int sheet = 0;
             const auto near = [&](int at, int wanted) { return std::abs(at - wanted) <= 2 * scale; };
             EXPECT_TRUE(eventually(
                 [&] {
                     row = focusedRow(first);
+                    sheet = heightOfActiveWindow();
                     return row.whole && row.view && row.name && near(row.name->height, opening.name->height) &&
-                           (!keepsToTheWindow ||
-                            (near(row.view->y, opening.view->y) && near(row.view->height, opening.view->height) &&
-                             near(row.view->width, opening.view->width)));
+                           near(row.view->width, opening.view->width) && near(sheet, openingSheet) &&
+                           (!keepsToTheFoot ||
+                            (near(row.view->y, opening.view->y) && near(row.view->height, opening.view->height)));
                 },
                 std::chrono::seconds(10)))
-                << key << " in the window " << what << ": " << row.told << "; as the sheet opens in that window, "
-                << opening.told;
+                << key << " in the window " << what << ": " << row.told << " in a sheet " << sheet
+                << " px high; as the sheet opens in that window, " << opening.told << " in a sheet " << openingSheet
+                << " px high";
         };
         press(key);
         seeFocusOn(first);
         resize(wide, high);
-        becomes(large, "made larger");
+        becomes(large, largeSheet, "made larger");
         resize(800, 600);
-        becomes(small, "made smaller again");
+        becomes(small, smallSheet, "made smaller again");
         press("Escape");
         seeNo("Close");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LargestTextInAResizedWindow,
-                         testing::Values(Screen{1280, 900, 1, 10}, Screen{1280, 900, 2, 10}),
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 1},
+                                         Screen{1024, 768, 2, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+/// In a window that fills a small screen at twice the scale.
+class SettingsInASmallWindow : public LargestText {};
+
+// At twice the scale on screens of 1024 by 768 and 800 by 600 px, the audio settings covered the whole of the reader's
+// window, as high as it and higher: their view alone took three quarters of the window, and the Close button more.
+// They keep to three quarters of the window, frame and all, as their sheets do in ordinary text: in very large text a
+// sheet takes more where its tallest row needs it, as the voice settings' sample sentence does. Each focused row is
+// whole in sight, and each control that Tab reaches is within the screen.
+TEST_P(SettingsInASmallWindow, EachAudioSettingsSheetKeepsToItsShareOfTheWindow) {
+    if (!readOnTheScreen())
+        return;
+    const int window = heightOfActiveWindow();
+    const auto keepsToItsShare = [&](const std::string& sheet) {
+        int height = 0;
+        EXPECT_TRUE(
+            eventually([&] { return (height = heightOfActiveWindow()) <= window * 3 / 4; }, std::chrono::seconds(5)))
+            << sheet << " is " << height << " px high over a window of " << window;
+    };
+    press("F8");
+    seeFocusOn("Speech rate");
+    seeRowWhole("Speech rate");
+    keepsToItsShare("Audio Settings");
+    for (const auto& [button, first] : {std::pair{"Voice Settings", "Pitch"}, {"What to Read Aloud", "Read images"}}) {
+        moveTo(button, "Tab");
+        press("Return");
+        seeFocusOn(first);
+        seeRowWhole(first);
+        if (!inLargeText())
+            keepsToItsShare(button);
+        EXPECT_EQ(tabRoundWithin(screen, "Back").back(), "Back") << button;
+        press("Escape");
+        seeFocusOn(button);
+    }
+    EXPECT_EQ(tabRoundWithin(screen, "Close").back(), "Close");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SettingsInASmallWindow,
+                         testing::Values(Screen{800, 600, 2, 1}, Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 1},
+                                         Screen{1024, 768, 2, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+/// In ordinary text at first, which the reader makes ten times as large with a sheet open.
+class SettingsAsTheDesktopsTextGrows : public LargestText {};
+
+// The reader makes the desktop's text larger with a settings sheet open: the sheet is fitted to the new text as it
+// is to the text that it opens in, each name above its control, the focused row whole in sight and every control
+// within the screen.
+TEST_P(SettingsAsTheDesktopsTextGrows, AnOpenSheetIsFittedToTheNewText) {
+    std::optional<DesktopTextSize> textSize;
+    if (!readOnTheScreen([&] { textSize.emplace(); }))
+        return;
+    ASSERT_TRUE(textSize->managing());
+    for (const auto& [key, first] : {std::pair{"F7", "Text size"}, {"F8", "Speech rate"}}) {
+        textSize->scaleBy(1);
+        press(key);
+        seeFocusOn(first);
+        const RowInView usual = seeRowWhole(first);
+        textSize->scaleBy(10);
+        RowInView larger;
+        EXPECT_TRUE(eventually(
+            [&] {
+                larger = focusedRow(first);
+                const std::optional<RunningApp::FocusInView> focus = placeOfFocus();
+                return larger.whole && larger.name && usual.name && focus &&
+                       larger.name->height > 2 * usual.name->height &&
+                       larger.name->y + larger.name->height <= focus->focus.y;
+            },
+            std::chrono::seconds(10)))
+            << key << ": " << larger.told << "; in the usual text " << usual.told;
+        EXPECT_EQ(tabRoundWithin(screen, "Close").back(), "Close") << key;
+        press("Escape");
+        seeNo("Close");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SettingsAsTheDesktopsTextGrows,
+                         testing::Values(Screen{800, 600, 1, 1}, Screen{1024, 768, 1, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 /// A screen of 400 px in the program's pixels.
