@@ -111,9 +111,7 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
     scroller_.set_propagate_natural_width();
     scroller_.set_propagate_natural_height();
     Gtk::Window& window = LQRouter::instance().window();
-    windowWidth_ = window.get_width();
-    windowHeight_ = window.get_height();
-    scroller_.set_max_content_height(windowHeight_ * 3 / 4);
+    fitTheViewTo(window);
     window.signal_size_allocate().connect(sigc::track_obj(sigc::hide([this] { followTheWindow(); }), *this));
     scroller_.add(form_);
     form_.set_focus_vadjustment(scroller_.get_vadjustment());
@@ -344,16 +342,20 @@ void SettingsSheet::followTheWindow() {
     Gtk::Window& window = LQRouter::instance().window();
     if (window.get_width() == windowWidth_ && window.get_height() == windowHeight_)
         return;
+    fitTheViewTo(window);
+    takeItsShare();
+    showFocusedRowSoon();
+}
+
+void SettingsSheet::fitTheViewTo(const Gtk::Window& window) {
     windowWidth_ = window.get_width();
     windowHeight_ = window.get_height();
-    // As the sheet opens: the view as high as the form, up to most of the window. How high a row needs it to be is
-    // worked out anew once the sheet has its size, lowering it first where a smaller window leaves less.
+    // The view as high as the form, up to most of the window. How high a row needs it to be is worked out anew once
+    // the sheet has its size, lowering it first where a smaller window leaves less.
     const int most = windowHeight_ * 3 / 4;
     if (scroller_.get_min_content_height() > most)
         scroller_.set_min_content_height(most);
     scroller_.set_max_content_height(most);
-    takeItsShare();
-    showFocusedRowSoon();
 }
 
 void SettingsSheet::takeItsShare() {

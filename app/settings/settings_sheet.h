@@ -102,6 +102,9 @@ private:
     /// Fits the sheet anew to the main window's size where that has changed: made larger again,
     /// the window left the sheet as low, and its words as small, as they were fitted to the smaller window.
     void followTheWindow();
+    /// Keeps the main window's size as the one that the sheet is fitted to, and lets the view be as high as the form,
+    /// up to three quarters of the window's height: as the sheet opens, and as it follows the window.
+    void fitTheViewTo(const Gtk::Window& window);
     /// A sheet that keeps to part of the window takes as much of it as it would if it opened now, as the window and
     /// what a row needs change. Another keeps its size, as high as its tallest row at least, which may be more than the
     /// window's: it leaves nothing in sight to keep clear of.
