@@ -11,7 +11,6 @@
 
 #include <atspi/atspi.h>
 #include <glibmm/ustring.h>
-#include <glibmm/utility.h>
 #include <gmock/gmock.h>
 #include <ust/gobject_ptr.h>
 
@@ -31,10 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::eventually;
 using test::RunningApp;
-
-std::string take(char* text) {
-    return Glib::convert_return_gchar_ptr_to_stdstring(text);
-}
 
 /// A PDF of three pages, a town's line on each.
 std::string threeTownsPdf() {
@@ -86,13 +81,13 @@ protected:
             return {};
         atspi_accessible_clear_cache(caret_.get());
         const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(caret_.get()));
-        return text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
+        return text ? ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
     }
 
     /// The text of the caret's object from the caret on.
     std::string textFromCaret() const {
         const ust::GObjectPtr<AtspiText> text(caret_ ? atspi_accessible_get_text_iface(caret_.get()) : nullptr);
-        return text ? take(atspi_text_get_text(text.get(), caretOffset_, -1, nullptr)) : "";
+        return text ? ust::takeString(atspi_text_get_text(text.get(), caretOffset_, -1, nullptr)) : "";
     }
 
     /// The line at the caret, as a screen reader reads it: an object within it, such as a picture, stands as U+FFFC.
@@ -196,7 +191,7 @@ protected:
             return {};
         atspi_accessible_clear_cache(node);
         const ust::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node));
-        return {atspi_accessible_get_role(node, nullptr), take(atspi_accessible_get_name(node, nullptr)),
+        return {atspi_accessible_get_role(node, nullptr), ust::takeString(atspi_accessible_get_name(node, nullptr)),
                 atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE) != 0};
     }
 
@@ -1390,7 +1385,8 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
     // Go to Page says where the reader is, also before the first page.
     app.press("ctrl+g");
     ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
-    EXPECT_EQ(take(atspi_accessible_get_description(focusedObject(), nullptr)), "Current page: Before page 1 of 3");
+    EXPECT_EQ(ust::takeString(atspi_accessible_get_description(focusedObject(), nullptr)),
+              "Current page: Before page 1 of 3");
     app.press("Escape");
     ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
     // The caret comes back to the page a little after its window: a move then would be counted as the step's.
@@ -2131,14 +2127,14 @@ TEST_F(WithScreenReader, TheObjectsOfAParagraphKeepTheirPlacesInItsLinesWherever
         const ust::GObjectPtr<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
         if (!text)
             return found;
-        const std::string all = take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        const std::string all = ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
         for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
             found.emplace_back("\uFFFC");
         for (int index = 0, count = atspi_accessible_get_child_count(paragraph.get(), nullptr); index < count;
              ++index) {
             const ust::GObjectPtr<AtspiAccessible> child(
                 atspi_accessible_get_child_at_index(paragraph.get(), index, nullptr));
-            found.push_back(take(atspi_accessible_get_role_name(child.get(), nullptr)) + ": " +
+            found.push_back(ust::takeString(atspi_accessible_get_role_name(child.get(), nullptr)) + ": " +
                             describe(child.get()).name);
         }
         return found;
@@ -2276,7 +2272,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
                 if (describe(paragraph.get()).role != ATSPI_ROLE_PARAGRAPH)
                     continue;
                 const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(paragraph.get()));
-                const std::string all = text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
+                const std::string all = text ? ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
                 int objects = 0;
                 for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
                     ++objects;
@@ -2307,8 +2303,10 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
                         // the link's name.
                         const ust::GObjectPtr<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
                         const ust::GObjectPtr<AtspiHyperlink> place(atspi_accessible_get_hyperlink(object.get()));
-                        leadTo.push_back(place ? take(atspi_hyperlink_get_uri(place.get(), 0, nullptr)) : "");
-                        const std::string text = own ? take(atspi_text_get_text(own.get(), 0, -1, nullptr)) : "";
+                        leadTo.push_back(place ? ust::takeString(atspi_hyperlink_get_uri(place.get(), 0, nullptr))
+                                               : "");
+                        const std::string text =
+                            own ? ust::takeString(atspi_text_get_text(own.get(), 0, -1, nullptr)) : "";
                         const std::size_t heard = text.find_first_not_of("\u2060\u200B");
                         const std::string listed = heard == std::string::npos ? "" : text.substr(heard);
                         if (text.empty() || heard == 0)
@@ -2317,11 +2315,12 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
                             found.push_back("in a list of links: '" + listed + "' for " + name);
                         const int start = place ? atspi_hyperlink_get_start_index(place.get(), nullptr) : -1;
                         const int end = place ? atspi_hyperlink_get_end_index(place.get(), nullptr) : -1;
-                        if (!own || take(atspi_text_get_text(own.get(), start, end, nullptr)) != "\u2060")
+                        if (!own || ust::takeString(atspi_text_get_text(own.get(), start, end, nullptr)) != "\u2060")
                             found.push_back("no silent text at the place of " + name);
                         // Nor its name, then: one that nothing after it names has its name read next in the line.
                         const ust::GObjectPtr<AtspiText> line(atspi_accessible_get_text_iface(within));
-                        const std::string next = line ? take(atspi_text_get_text(line.get(), end, -1, nullptr)) : "";
+                        const std::string next =
+                            line ? ust::takeString(atspi_text_get_text(line.get(), end, -1, nullptr)) : "";
                         if (std::ranges::count(byAddress, name) > 0 && !next.starts_with(name + ' '))
                             found.push_back("not heard in its line: " + name);
                     }
@@ -2396,7 +2395,7 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
     const ust::GObjectPtr<AtspiText> text(caretObject() ? atspi_accessible_get_text_iface(caretObject()) : nullptr);
     ASSERT_TRUE(text);
     // The name follows the link's object, unseen, so that a screen reader reads it in the line.
-    const std::string line = take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+    const std::string line = ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
     const std::size_t link = line.find("\uFFFC");
     ASSERT_EQ(line.substr(0, link + 8), "Bare: \uFFFCbare ");
     const long nameStart = g_utf8_strlen(line.c_str(), static_cast<gssize>(link)) + 1;
@@ -2536,7 +2535,7 @@ TEST_F(WithScreenReader, EveryLineStepPastALinksPlaceIsHeardInItsLineAndCtrlTabG
              ++index) {
             ust::GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
             const ust::GObjectPtr<AtspiText> text(child ? atspi_accessible_get_text_iface(child.get()) : nullptr);
-            if (text && take(atspi_text_get_text(text.get(), 0, -1, nullptr)).starts_with(start))
+            if (text && ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)).starts_with(start))
                 return child;
         }
         return nullptr;
@@ -2902,7 +2901,7 @@ protected:
                 continue;
             if (offset == count || (lineTop && std::abs(letter->y - *lineTop) > letter->height / 2)) {
                 std::string line =
-                    withoutUnheardMarks(take(atspi_text_get_text(text.get(), lineStart, offset, nullptr)));
+                    withoutUnheardMarks(ust::takeString(atspi_text_get_text(text.get(), lineStart, offset, nullptr)));
                 line.erase(0, line.find_first_not_of(' '));
                 line.erase(line.find_last_not_of(' ') + 1);
                 lines.push_back(line);

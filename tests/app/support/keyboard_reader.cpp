@@ -3,7 +3,6 @@
 #include <atspi/atspi.h>
 #include <fcntl.h>
 #include <glibmm/miscutils.h>
-#include <glibmm/utility.h>
 #include <gmock/gmock.h>
 #include <ust/gobject_ptr.h>
 
@@ -12,10 +11,6 @@ namespace test {
 namespace {
 
 constexpr std::chrono::seconds patience{45};
-
-std::string take(char* text) {
-    return Glib::convert_return_gchar_ptr_to_stdstring(text);
-}
 
 std::vector<ust::GObjectPtr<AtspiAccessible>> childrenOf(AtspiAccessible* parent) {
     atspi_accessible_clear_cache(parent);
@@ -54,7 +49,7 @@ ust::GObjectPtr<AtspiAccessible>& focusedNode() {
 
 std::string nameOf(AtspiAccessible* node) {
     atspi_accessible_clear_cache(node);
-    return take(atspi_accessible_get_name(node, nullptr));
+    return ust::takeString(atspi_accessible_get_name(node, nullptr));
 }
 
 /// What a screen reader says as the focus comes: the name, then the description, which it leaves out for a label.
@@ -65,7 +60,7 @@ std::string focusSpeech() {
     atspi_accessible_clear_cache(node.get());
     std::string speech = nameOf(node.get());
     if (atspi_accessible_get_role(node.get(), nullptr) != ATSPI_ROLE_LABEL)
-        speech += ' ' + take(atspi_accessible_get_description(node.get(), nullptr));
+        speech += ' ' + ust::takeString(atspi_accessible_get_description(node.get(), nullptr));
     return speech;
 }
 

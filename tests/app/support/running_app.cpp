@@ -8,7 +8,6 @@
 #include <gio/gio.h>
 #include <glibmm/shell.h>
 #include <glibmm/spawn.h>
-#include <glibmm/utility.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,10 +32,6 @@
 namespace test {
 namespace {
 
-std::string take(char* text) {
-    return Glib::convert_return_gchar_ptr_to_stdstring(text);
-}
-
 bool anyChild(AtspiAccessible* parent, const std::function<bool(AtspiAccessible*)>& matches) {
     for (int index = 0, count = atspi_accessible_get_child_count(parent, nullptr); index < count; ++index) {
         const ust::GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(parent, index, nullptr));
@@ -56,9 +51,9 @@ bool holds(AtspiAccessible* node, const std::string& wanted, bool names, bool on
         !atspi_state_set_contains(ust::GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
                                   ATSPI_STATE_SHOWING))
         return false;
-    std::string said = names ? take(atspi_accessible_get_name(node, nullptr)) : "";
+    std::string said = names ? ust::takeString(atspi_accessible_get_name(node, nullptr)) : "";
     if (const ust::GObjectPtr<AtspiText> text{atspi_accessible_get_text_iface(node)})
-        said += take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        said += ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
     return said.find(wanted) != std::string::npos ||
            anyChild(node, [&](AtspiAccessible* child) { return holds(child, wanted, names, onScreen); });
 }
@@ -79,7 +74,7 @@ std::string onBackground(AtspiAccessible* node, const std::string& colour) {
             if (attributes)
                 g_hash_table_unref(attributes);
             if (matches)
-                return take(atspi_text_get_text(text.get(), start, end, nullptr));
+                return ust::takeString(atspi_text_get_text(text.get(), start, end, nullptr));
         }
     }
     std::string found;
@@ -95,7 +90,7 @@ AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted, bool 
     if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
         return nullptr;
     if (const ust::GObjectPtr<AtspiText> text{atspi_accessible_get_text_iface(node)};
-        text && take(atspi_text_get_text(text.get(), 0, -1, nullptr)) == wanted &&
+        text && ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)) == wanted &&
         (!mapped || atspi_state_set_contains(ust::GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
                                              ATSPI_STATE_SHOWING)))
         return static_cast<AtspiAccessible*>(g_object_ref(node));
@@ -107,7 +102,7 @@ AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted, bool 
 /// The first button so named that shows.
 AtspiAccessible* buttonNamed(AtspiAccessible* node, const std::string& wanted) {
     if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_PUSH_BUTTON &&
-        take(atspi_accessible_get_name(node, nullptr)) == wanted &&
+        ust::takeString(atspi_accessible_get_name(node, nullptr)) == wanted &&
         atspi_state_set_contains(ust::GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
                                  ATSPI_STATE_SHOWING))
         return static_cast<AtspiAccessible*>(g_object_ref(node));
@@ -256,7 +251,7 @@ RunningApp::RunningApp(const std::filesystem::path& book, const char* program,
         const auto& app = *static_cast<const RunningApp*>(data);
         if (event->detail1 == 1 &&
             static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == app.pid_)
-            *app.selected_ = take(atspi_accessible_get_name(event->source, nullptr));
+            *app.selected_ = ust::takeString(atspi_accessible_get_name(event->source, nullptr));
     };
     selections_ = {atspi_event_listener_new(noted, this, nullptr), [](AtspiEventListener* listener) {
                        atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
@@ -466,7 +461,7 @@ std::optional<RunningApp::FocusInView> RunningApp::placeOfFocus() const {
     const std::optional<Area> around = view ? extentsOf(view.get()) : std::nullopt;
     if (!focus || !around)
         return std::nullopt;
-    return FocusInView{take(atspi_accessible_get_name(node.get(), nullptr)), *focus, *around};
+    return FocusInView{ust::takeString(atspi_accessible_get_name(node.get(), nullptr)), *focus, *around};
 }
 
 std::optional<RunningApp::Area> RunningApp::placeOfFocusedLetter(int offset) const {
