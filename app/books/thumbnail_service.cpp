@@ -11,6 +11,7 @@
 #include <glibmm/checksum.h>
 #include <glibmm/convert.h>
 #include <poppler.h>
+#include <ust/gobject_ptr.h>
 #include <ust/meta.h>
 #include <ust/stream.h>
 
@@ -19,9 +20,6 @@ namespace {
 
 constexpr int thumbnailSize = 300;
 constexpr std::size_t mostCoversInMemory = 200;
-
-template <typename Object>
-using Owned = std::unique_ptr<Object, decltype([](Object* object) { g_object_unref(object); })>;
 
 bool hasRemoteCover(const Book& book) {
     return g_ascii_strncasecmp(book.thumbnailUrl.c_str(), "http", 4) == 0;
@@ -33,10 +31,11 @@ std::string keyOf(const Book& book) {
 }
 
 bool drawFirstPage(const std::string& file, const std::filesystem::path& target, int& pageCount) {
-    const Owned<GFile> source(g_file_new_for_path(file.c_str()));
-    const Owned<PopplerDocument> document(poppler_document_new_from_gfile(source.get(), nullptr, nullptr, nullptr));
+    const ust::GObjectPtr<GFile> source(g_file_new_for_path(file.c_str()));
+    const ust::GObjectPtr<PopplerDocument> document(
+        poppler_document_new_from_gfile(source.get(), nullptr, nullptr, nullptr));
     pageCount = document ? poppler_document_get_n_pages(document.get()) : 0;
-    const Owned<PopplerPage> page(pageCount > 0 ? poppler_document_get_page(document.get(), 0) : nullptr);
+    const ust::GObjectPtr<PopplerPage> page(pageCount > 0 ? poppler_document_get_page(document.get(), 0) : nullptr);
     double width = 0;
     double height = 0;
     if (page)

@@ -5,6 +5,7 @@
 #include <gdk/gdk.h>
 #include <gio/gdesktopappinfo.h>
 #include <gtkmm/application.h>
+#include <ust/gobject_ptr.h>
 
 #include <memory>
 
@@ -24,24 +25,21 @@ void inhibit(guint& request, bool on, GtkApplicationInhibitFlags what, const cha
 /// The name of this program's own desktop entry.
 constexpr char ownEntry[] = "org.lumenquill.Lumenquill.desktop";
 
-using AppInfo = std::unique_ptr<GAppInfo, decltype([](GAppInfo* info) { g_object_unref(info); })>;
-
 bool isOwn(GAppInfo* info) {
     return g_strcmp0(g_app_info_get_id(info), ownEntry) == 0;
 }
 
 /// The program that the desktop gives addresses of this kind to; none when there is none, or when it is this one.
-AppInfo handlerOf(const std::string& url) {
-    AppInfo handler;
+ust::GObjectPtr<GAppInfo> handlerOf(const std::string& url) {
+    ust::GObjectPtr<GAppInfo> handler;
     if (g_strcmp0(g_uri_peek_scheme(url.c_str()), "file") == 0) {
         // Guessed from the name alone, so that the main thread never waits for the disk. A file's address may not
         // hold the fragment that names a place in it.
         const std::string file = url.substr(0, url.find('#'));
-        const std::unique_ptr<char, decltype(&g_free)> path(g_filename_from_uri(file.c_str(), nullptr, nullptr),
-                                                            g_free);
+        const ust::Owned<char, g_free> path(g_filename_from_uri(file.c_str(), nullptr, nullptr));
         if (const std::string type = path ? guessedType(path.get()) : ""; !type.empty())
             handler.reset(g_app_info_get_default_for_type(type.c_str(), false));
-    } else if (const std::unique_ptr<char, decltype(&g_free)> scheme(g_uri_parse_scheme(url.c_str()), g_free); scheme) {
+    } else if (const ust::Owned<char, g_free> scheme(g_uri_parse_scheme(url.c_str())); scheme) {
         handler.reset(g_app_info_get_default_for_uri_scheme(scheme.get()));
     }
     if (handler && isOwn(handler.get()))
@@ -80,15 +78,14 @@ bool isWebAddress(const std::string& url) {
 }
 
 std::string guessedType(const std::string& path) {
-    const std::unique_ptr<char, decltype(&g_free)> type(g_content_type_guess(path.c_str(), nullptr, 0, nullptr),
-                                                        g_free);
-    const std::unique_ptr<char, decltype(&g_free)> mimeType(g_content_type_get_mime_type(type.get()), g_free);
+    const ust::Owned<char, g_free> type(g_content_type_guess(path.c_str(), nullptr, 0, nullptr));
+    const ust::Owned<char, g_free> mimeType(g_content_type_get_mime_type(type.get()));
     return mimeType ? mimeType.get() : "";
 }
 
 std::vector<OtherApplication> applicationsFor(const std::string& mimeType) {
     std::vector<OtherApplication> applications;
-    const AppInfo chosen(g_app_info_get_default_for_type(mimeType.c_str(), false));
+    const ust::GObjectPtr<GAppInfo> chosen(g_app_info_get_default_for_type(mimeType.c_str(), false));
     GList* all = g_app_info_get_all_for_type(mimeType.c_str());
     for (GList* each = all; each; each = each->next) {
         auto* info = static_cast<GAppInfo*>(each->data);
@@ -108,7 +105,7 @@ void openWith(const std::string& applicationId, const std::string& path, std::fu
     GDesktopAppInfo* application = g_desktop_app_info_new(applicationId.c_str());
     if (!application)
         return fail(std::move(failed));
-    const std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr), g_free);
+    const ust::Owned<char, g_free> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     if (uri)
         launch(G_APP_INFO(application), uri.get(), std::move(failed));
     else
@@ -117,7 +114,7 @@ void openWith(const std::string& applicationId, const std::string& path, std::fu
 }
 
 void openUrl(const std::string& url, std::function<void()> failed) {
-    if (const AppInfo handler = handlerOf(url))
+    if (const ust::GObjectPtr<GAppInfo> handler = handlerOf(url))
         launch(handler.get(), url, std::move(failed));
     else
         fail(std::move(failed));

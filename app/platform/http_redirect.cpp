@@ -1,6 +1,7 @@
 #include "platform/http_redirect.h"
 
 #include <glib.h>
+#include <ust/gobject_ptr.h>
 
 #include "web/redirect_rule.h"
 
@@ -12,12 +13,11 @@ namespace lq {
 namespace {
 
 std::optional<web::Origin> originOf(const std::string& url) {
-    const std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr),
-                                                            g_uri_unref);
+    const ust::Owned<GUri, g_uri_unref> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr));
     if (!uri || !g_uri_get_host(uri.get()) || !*g_uri_get_host(uri.get()))
         return {};
     const auto lowered = [](const char* text) {
-        const std::unique_ptr<char, decltype(&g_free)> lower(g_ascii_strdown(text, -1), g_free);
+        const ust::Owned<char, g_free> lower(g_ascii_strdown(text, -1));
         return std::string(lower.get());
     };
     web::Origin origin{lowered(g_uri_get_scheme(uri.get())), lowered(g_uri_get_host(uri.get())),

@@ -7,15 +7,13 @@
 #include <glibmm/main.h>
 #include <glibmm/shell.h>
 #include <glibmm/utility.h>
+#include <ust/gobject_ptr.h>
 
 #include <array>
 #include <filesystem>
 
 namespace lq {
 namespace {
-
-using Uri = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
-using AppInfo = std::unique_ptr<GAppInfo, decltype(&g_object_unref)>;
 
 constexpr char applicationName[] = "Lumenquill";
 
@@ -28,21 +26,19 @@ sigc::signal<void(const std::string&)>& openedWithUri() {
 bool registerScheme(const std::string& scheme) {
     std::error_code error;
     const std::string command = Glib::shell_quote(std::filesystem::read_symlink("/proc/self/exe", error));
-    if (const AppInfo owner(g_app_info_get_default_for_uri_scheme(scheme.c_str()), g_object_unref); owner)
+    if (const ust::GObjectPtr<GAppInfo> owner(g_app_info_get_default_for_uri_scheme(scheme.c_str())); owner)
         return g_strcmp0(g_app_info_get_name(owner.get()), applicationName) == 0;
-    const AppInfo self(
-        g_app_info_create_from_commandline(command.c_str(), applicationName, G_APP_INFO_CREATE_SUPPORTS_URIS, nullptr),
-        g_object_unref);
+    const ust::GObjectPtr<GAppInfo> self(
+        g_app_info_create_from_commandline(command.c_str(), applicationName, G_APP_INFO_CREATE_SUPPORTS_URIS, nullptr));
     return self && g_app_info_set_as_default_for_type(self.get(), ("x-scheme-handler/" + scheme).c_str(), nullptr);
 }
 
 /// `uri` with another port, and without path, query and fragment when `originOnly`.
 std::string withPort(GUri* uri, int port, bool originOnly) {
-    const Uri built(g_uri_build(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri), g_uri_get_userinfo(uri),
-                                g_uri_get_host(uri), port, originOnly ? "" : g_uri_get_path(uri),
-                                originOnly ? nullptr : g_uri_get_query(uri),
-                                originOnly ? nullptr : g_uri_get_fragment(uri)),
-                    g_uri_unref);
+    const ust::Owned<GUri, g_uri_unref> built(
+        g_uri_build(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri), g_uri_get_userinfo(uri), g_uri_get_host(uri), port,
+                    originOnly ? "" : g_uri_get_path(uri), originOnly ? nullptr : g_uri_get_query(uri),
+                    originOnly ? nullptr : g_uri_get_fragment(uri)));
     return Glib::convert_return_gchar_ptr_to_stdstring(g_uri_to_string(built.get()));
 }
 
@@ -250,7 +246,7 @@ void RedirectReceiver::deliver(const std::string& uri) {
 }
 
 void RedirectReceiver::listen(const std::string& redirectUri, std::string thanks) {
-    const Uri asked(g_uri_parse(redirectUri.c_str(), G_URI_FLAGS_ENCODED, nullptr), g_uri_unref);
+    const ust::Owned<GUri, g_uri_unref> asked(g_uri_parse(redirectUri.c_str(), G_URI_FLAGS_ENCODED, nullptr));
     const std::string host = asked && g_uri_get_host(asked.get()) ? g_uri_get_host(asked.get()) : "";
     if (host != "127.0.0.1" && host != "localhost" && host != "::1")
         return;

@@ -1,6 +1,7 @@
 #include "platform/ssml.h"
 
 #include <glib.h>
+#include <ust/gobject_ptr.h>
 
 #include <algorithm>
 #include <memory>
@@ -13,7 +14,7 @@ namespace {
 void appendEscaped(std::string& ssml, std::string_view text) {
     if (text.empty())
         return;
-    const std::unique_ptr<char, decltype(&g_free)> valid(g_utf8_make_valid(text.data(), std::ssize(text)), g_free);
+    const ust::Owned<char, g_free> valid(g_utf8_make_valid(text.data(), std::ssize(text)));
     for (const char c : std::string_view(valid.get())) {
         if (c == '&')
             ssml += "&amp;";

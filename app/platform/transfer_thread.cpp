@@ -7,6 +7,7 @@
 
 #include <glibmm/ustring.h>
 #include <libsoup/soup.h>
+#include <ust/gobject_ptr.h>
 
 #include <array>
 #include <atomic>
@@ -20,13 +21,6 @@
 
 namespace lq {
 namespace {
-
-struct Unref {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-
-template <typename Object>
-using Owned = std::unique_ptr<Object, Unref>;
 
 std::string textOf(const char* text) {
     return text ? text : "";
@@ -45,8 +39,8 @@ const TransferError unpackFailed{"The server's answer could not be unpacked."};
 const TransferError cutShort{"The server's answer was cut short."};
 const TransferError cancelled{"The transfer was cancelled."};
 
-Owned<SoupMessage> messageFor(const HttpRequest& request, bool unpacks) {
-    Owned<SoupMessage> message(soup_message_new(request.method.c_str(), request.url.c_str()));
+ust::GObjectPtr<SoupMessage> messageFor(const HttpRequest& request, bool unpacks) {
+    ust::GObjectPtr<SoupMessage> message(soup_message_new(request.method.c_str(), request.url.c_str()));
     if (!message)
         return message;
     SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
@@ -263,10 +257,10 @@ private:
         /// As the latest redirect left it.
         HttpRequest request;
         RedirectTrail trail;
-        Owned<SoupMessage> message;
+        ust::GObjectPtr<SoupMessage> message;
         /// The hop's own: each hop has one.
-        Owned<GCancellable> cancellable;
-        Owned<GInputStream> body;
+        ust::GObjectPtr<GCancellable> cancellable;
+        ust::GObjectPtr<GInputStream> body;
         bool paused = false;
         /// A send or a read is under way, and its callback is still to come; or the next hop's start.
         bool waiting = false;
@@ -502,7 +496,7 @@ private:
     const Options options_;
     GMainContext* const context_ = g_main_context_new();
     Watchdog watchdog_;
-    Owned<SoupSession> session_;
+    ust::GObjectPtr<SoupSession> session_;
     std::unordered_map<Id, Exchange> exchanges_;
     bool ending_ = false;
     std::thread thread_;
@@ -516,8 +510,8 @@ TransferThread::~TransferThread() {
 }
 
 bool TransferThread::isFetchable(const std::string& url) {
-    const std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(
-        g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr), g_uri_unref);
+    const ust::Owned<GUri, g_uri_unref> uri(
+        g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr));
     if (!uri || textOf(g_uri_get_host(uri.get())).empty())
         return false;
     const std::string_view scheme = g_uri_get_scheme(uri.get());

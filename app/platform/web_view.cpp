@@ -3,6 +3,7 @@
 #include "platform/main_thread.h"
 
 #include <giomm/simpleaction.h>
+#include <ust/gobject_ptr.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -22,9 +23,6 @@ constexpr char contentPolicy[] = "default-src 'none'; script-src 'unsafe-inline'
                                  "style-src 'unsafe-inline' lumenquill:; img-src data: lumenquill:; "
                                  "font-src data: lumenquill:; base-uri 'none'; form-action 'none'";
 
-template <typename T>
-using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
-
 std::optional<std::string> textOf(JSCValue* value) {
     if (!jsc_value_is_string(value))
         return {};
@@ -35,12 +33,13 @@ std::optional<std::vector<std::string>> textsOf(JSCValue* array) {
     constexpr int mostElements = 16;
     if (!jsc_value_is_array(array))
         return {};
-    const int length = jsc_value_to_int32(Owned<JSCValue>(jsc_value_object_get_property(array, "length")).get());
+    const int length =
+        jsc_value_to_int32(ust::GObjectPtr<JSCValue>(jsc_value_object_get_property(array, "length")).get());
     if (length < 1 || length > mostElements)
         return {};
     std::vector<std::string> texts;
     for (int index = 0; index < length; ++index) {
-        auto text = textOf(Owned<JSCValue>(jsc_value_object_get_property_at_index(array, index)).get());
+        auto text = textOf(ust::GObjectPtr<JSCValue>(jsc_value_object_get_property_at_index(array, index)).get());
         if (!text)
             return {};
         texts.push_back(std::move(*text));
@@ -53,8 +52,9 @@ void serveResource(WebKitURISchemeRequest* request, gpointer folder) {
         std::filesystem::path(Glib::uri_unescape_string(webkit_uri_scheme_request_get_path(request))).relative_path();
     const bool confined = std::ranges::find(name, "..") == name.end();
     const std::filesystem::path path = *static_cast<std::filesystem::path*>(folder) / name;
-    const Owned<GFile> file(g_file_new_for_path(path.c_str()));
-    if (const Owned<GFileInputStream> stream{confined ? g_file_read(file.get(), nullptr, nullptr) : nullptr}) {
+    const ust::GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    if (const ust::GObjectPtr<GFileInputStream> stream{confined ? g_file_read(file.get(), nullptr, nullptr)
+                                                                : nullptr}) {
         webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(stream.get()), -1, nullptr);
     } else {
         Glib::Error error(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such resource");
@@ -180,7 +180,7 @@ public:
     void run(const std::string& script, Completion done) {
         const GAsyncReadyCallback finish = [](GObject* source, GAsyncResult* result, gpointer data) {
             const std::unique_ptr<Completion> done(static_cast<Completion*>(data));
-            const Owned<JSCValue> value(
+            const ust::GObjectPtr<JSCValue> value(
                 webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
             if (const auto text = value ? textOf(value.get()) : std::nullopt; text && *done)
                 (*done)(*text);
@@ -241,7 +241,7 @@ public:
 
     WebView& owner;
     WebKitWebView* const view;
-    const Owned<GCancellable> cancellable{g_cancellable_new()};
+    const ust::GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
     std::string page;
     bool loading = false;
     /// The load is that of the empty page, which is never the reader's and leaves nothing to be taken away.

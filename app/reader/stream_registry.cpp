@@ -1,6 +1,7 @@
 #include "reader/stream_registry.h"
 
 #include <glib.h>
+#include <ust/gobject_ptr.h>
 #include <ust/stream.h>
 
 #include <functional>
@@ -98,10 +99,9 @@ StreamHandle::~StreamHandle() {
 }
 
 int onUrlEncode(const char* text, char* buffer, unsigned bufferLength, int decode) {
-    const std::unique_ptr<char, decltype(&g_free)> converted(
+    const ust::Owned<char, g_free> converted(
         decode ? g_uri_unescape_string(text, nullptr)
-               : g_uri_escape_string(text, G_URI_RESERVED_CHARS_ALLOWED_IN_PATH, false),
-        g_free);
+               : g_uri_escape_string(text, G_URI_RESERVED_CHARS_ALLOWED_IN_PATH, false));
     // What is decoded names a file or an entry of a book, whose name is bytes that need not be UTF-8.
     if (!converted)
         return 0;

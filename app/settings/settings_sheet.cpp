@@ -107,6 +107,11 @@ std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttonsOf(Gtk::Widget& control
 /// its size, as large as ordinary text.
 constexpr double smallestWords = 0.1;
 
+/// The share of the main window's height that a sheet takes at most: the reader sees the page's top line above it.
+int shareOf(int windowHeight) {
+    return windowHeight * 3 / 4;
+}
+
 } // namespace
 
 Gtk::Label& wrappingLabel(const std::string& text) {
@@ -129,12 +134,10 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
     scroller_.set_propagate_natural_width();
     scroller_.set_propagate_natural_height();
     Gtk::Window& window = LQRouter::instance().window();
-    windowWidth_ = window.get_width();
-    windowHeight_ = window.get_height();
-    scroller_.set_max_content_height(windowHeight_ * 3 / 4);
+    fitTheViewTo(window);
     // Most of the window, frame and all: the reader sees the page's top line, and where the sheet stands over it.
     mostHeight_ = [this] {
-        return std::max(1, LQRouter::instance().window().get_height() * 3 / 4 - frameOf(GTK_WINDOW(gobj())).height);
+        return std::max(1, shareOf(LQRouter::instance().window().get_height()) - frameOf(GTK_WINDOW(gobj())).height);
     };
     window.signal_size_allocate().connect(sigc::track_obj(sigc::hide([this] { followTheWindow(); }), *this));
     scroller_.add(form_);
@@ -394,16 +397,20 @@ void SettingsSheet::followTheWindow() {
     Gtk::Window& window = LQRouter::instance().window();
     if (window.get_width() == windowWidth_ && window.get_height() == windowHeight_)
         return;
+    fitTheViewTo(window);
+    takeItsShare();
+    showFocusedRowSoon();
+}
+
+void SettingsSheet::fitTheViewTo(const Gtk::Window& window) {
     windowWidth_ = window.get_width();
     windowHeight_ = window.get_height();
-    // As the sheet opens: the view as high as the form, up to most of the window. How high a row needs it to be is
-    // worked out anew once the sheet has its size, lowering it first where a smaller window leaves less.
-    const int most = windowHeight_ * 3 / 4;
+    // The view as high as the form, up to most of the window. How high a row needs it to be is worked out anew once
+    // the sheet has its size, lowering it first where a smaller window leaves less.
+    const int most = shareOf(windowHeight_);
     if (scroller_.get_min_content_height() > most)
         scroller_.set_min_content_height(most);
     scroller_.set_max_content_height(most);
-    takeItsShare();
-    showFocusedRowSoon();
 }
 
 void SettingsSheet::takeItsShare() {

@@ -107,6 +107,9 @@ private:
     /// Fits the sheet anew to the main window's size where that has changed: made larger again,
     /// the window left the sheet as low, and its words as small, as they were fitted to the smaller window.
     void followTheWindow();
+    /// Keeps the main window's size as the one that the sheet is fitted to, and lets the view be as high as the form,
+    /// up to three quarters of the window's height: as the sheet opens, and as it follows the window.
+    void fitTheViewTo(const Gtk::Window& window);
     /// The sheet takes as much of the window as it would if it opened now, as the window and what a row needs change:
     /// a sheet that kept the size that it opened at covered the whole of a window made smaller, and kept to a strip of
     /// one made larger. A list's sheet keeps its size, as high as its tallest row at least.

@@ -1,5 +1,7 @@
 #include "shell/hand_over.h"
 
+#include <ust/gobject_ptr.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,11 +31,6 @@ constexpr char interfaceXml[] = "<node><interface name='org.lumenquill.Lumenquil
 constexpr auto handOverLimit = 20s;
 constexpr auto ownerPollInterval = 20ms;
 
-template <typename T>
-using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
-using OwnedVariant = std::unique_ptr<GVariant, decltype([](GVariant* value) { g_variant_unref(value); })>;
-using OwnedError = std::unique_ptr<GError, decltype([](GError* error) { g_error_free(error); })>;
-
 struct Receiver {
     GApplication* application = nullptr;
     WhenTaken whenTaken;
@@ -60,8 +57,8 @@ void take(GDBusMethodInvocation* invocation, GVariant* parameters) {
     GVariantIter* uris = nullptr;
     GVariant* platformData = nullptr;
     g_variant_get(parameters, "(as@a{sv})", &uris, &platformData);
-    const OwnedVariant platform(platformData);
-    std::vector<Owned<GFile>> files;
+    const ust::Owned<GVariant, g_variant_unref> platform(platformData);
+    std::vector<ust::GObjectPtr<GFile>> files;
     for (const char* uri = nullptr; g_variant_iter_next(uris, "&s", &uri);)
         files.emplace_back(g_file_new_for_uri(uri));
     g_variant_iter_free(uris);
@@ -73,7 +70,7 @@ void take(GDBusMethodInvocation* invocation, GVariant* parameters) {
         g_application_activate(state.application);
     } else {
         std::vector<GFile*> opened;
-        for (const Owned<GFile>& file : files)
+        for (const ust::GObjectPtr<GFile>& file : files)
             opened.push_back(file.get());
         g_application_open(state.application, opened.data(), static_cast<int>(opened.size()), "");
     }
@@ -93,7 +90,7 @@ void take(GDBusMethodInvocation* invocation, GVariant* parameters) {
 bool remoteErrorIs(const GError* error, std::initializer_list<const char*> names) {
     if (!g_dbus_error_is_remote_error(error))
         return false;
-    const std::unique_ptr<char, decltype(&g_free)> remote(g_dbus_error_get_remote_error(error), g_free);
+    const ust::Owned<char, g_free> remote(g_dbus_error_get_remote_error(error));
     return std::ranges::any_of(names, [&](const char* name) { return std::string_view(remote.get()) == name; });
 }
 
@@ -105,7 +102,7 @@ int millisecondsUntil(Clock::time_point deadline) {
 /// Whether the name has no owner on the bus before the deadline.
 bool comesFree(GDBusConnection* bus, const char* name, Clock::time_point deadline) {
     while (Clock::now() < deadline) {
-        const OwnedVariant owned(
+        const ust::Owned<GVariant, g_variant_unref> owned(
             g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                         "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
                                         G_DBUS_CALL_FLAGS_NONE, millisecondsUntil(deadline), nullptr, nullptr));
@@ -150,7 +147,7 @@ HandOverResult handedToRunningProgram(GApplication* application, int argc, char*
         if (argv[index][0] == '-')
             return HandOverResult::ThisIsTheProgram;
     }
-    const Owned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    const ust::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus)
         return HandOverResult::ThisIsTheProgram;
     const char* const name = g_application_get_application_id(application);
@@ -160,25 +157,26 @@ HandOverResult handedToRunningProgram(GApplication* application, int argc, char*
     g_variant_builder_init(&uris, G_VARIANT_TYPE_STRING_ARRAY);
     std::string named;
     for (int index = 1; index < argc; ++index) {
-        const Owned<GFile> file(g_file_new_for_commandline_arg(argv[index]));
-        const std::unique_ptr<char, decltype(&g_free)> uri(g_file_get_uri(file.get()), g_free);
+        const ust::GObjectPtr<GFile> file(g_file_new_for_commandline_arg(argv[index]));
+        const ust::Owned<char, g_free> uri(g_file_get_uri(file.get()));
         g_variant_builder_add(&uris, "s", uri.get());
         named += std::string(named.empty() ? "" : ", ") + argv[index];
     }
     GVariantBuilder platform;
     g_variant_builder_init(&platform, G_VARIANT_TYPE_VARDICT);
-    const std::unique_ptr<char, decltype(&g_free)> folder(g_get_current_dir(), g_free);
+    const ust::Owned<char, g_free> folder(g_get_current_dir());
     g_variant_builder_add(&platform, "{sv}", "cwd", g_variant_new_bytestring(folder.get()));
     G_APPLICATION_GET_CLASS(application)->add_platform_data(application, &platform);
-    const OwnedVariant parameters(g_variant_ref_sink(g_variant_new("(asa{sv})", &uris, &platform)));
+    const ust::Owned<GVariant, g_variant_unref> parameters(
+        g_variant_ref_sink(g_variant_new("(asa{sv})", &uris, &platform)));
 
     const Clock::time_point deadline = Clock::now() + handOverLimit;
     while (true) {
         GError* failure = nullptr;
-        const OwnedVariant answer(g_dbus_connection_call_sync(
+        const ust::Owned<GVariant, g_variant_unref> answer(g_dbus_connection_call_sync(
             bus.get(), name, objectPath, interfaceName, "Open", parameters.get(), nullptr,
             G_DBUS_CALL_FLAGS_NO_AUTO_START, millisecondsUntil(deadline), nullptr, &failure));
-        const OwnedError error(failure);
+        const ust::Owned<GError, g_error_free> error(failure);
         if (answer)
             return HandOverResult::Taken;
         // None runs, or the one that ran has just ended.

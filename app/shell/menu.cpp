@@ -17,6 +17,7 @@
 #include <gtkmm/menubar.h>
 #include <gtkmm/separatormenuitem.h>
 #include <gtkmm/settings.h>
+#include <ust/gobject_ptr.h>
 
 #include <algorithm>
 #include <array>
@@ -657,7 +658,7 @@ void showActionSheet(Gtk::Widget& anchor, const std::string& title, const MenuEn
     });
 
     // An action that a key or a screen reader started has no event of its own, and GTK wants one to find the seat.
-    const std::unique_ptr<GdkEvent, decltype(&gdk_event_free)> trigger(gdk_event_new(GDK_KEY_PRESS), gdk_event_free);
+    const ust::Owned<GdkEvent, gdk_event_free> trigger(gdk_event_new(GDK_KEY_PRESS));
     gdk_event_set_device(trigger.get(), anchor.get_display()->get_default_seat()->get_pointer()->gobj());
     menu->popup_at_widget(&anchor, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST, trigger.get());
 

@@ -2,9 +2,9 @@
 
 #include "foundation/filestream.h"
 #include "math_script.h"
-#include "platform/gobject_ptr.h"
 
 #include <jsc/jsc.h>
+#include <ust/gobject_ptr.h>
 
 #include <mutex>
 #include <set>

@@ -2,7 +2,6 @@
 
 #include "foundation/text.h"
 #include "foundation/utf8.h"
-#include "platform/gobject_ptr.h"
 #include "platform/pdf_fonts.h"
 #include "platform/pdf_glyph_ink.h"
 #include "platform/pdf_text_map.h"
@@ -23,6 +22,7 @@
 #include <glib.h>
 #include <goo/GooString.h>
 #include <splash/SplashBitmap.h>
+#include <ust/gobject_ptr.h>
 
 #include <algorithm>
 #include <array>

@@ -11,8 +11,8 @@
 
 #include <atspi/atspi.h>
 #include <glibmm/ustring.h>
-#include <glibmm/utility.h>
 #include <gmock/gmock.h>
+#include <ust/gobject_ptr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::eventually;
 using test::RunningApp;
-
-template <typename T>
-using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
-
-std::string take(char* text) {
-    return Glib::convert_return_gchar_ptr_to_stdstring(text);
-}
 
 /// A PDF of three pages, a town's line on each.
 std::string threeTownsPdf() {
@@ -87,19 +80,19 @@ protected:
         if (!caret_)
             return {};
         atspi_accessible_clear_cache(caret_.get());
-        const Owned<AtspiText> text(atspi_accessible_get_text_iface(caret_.get()));
-        return text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
+        const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(caret_.get()));
+        return text ? ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
     }
 
     /// The text of the caret's object from the caret on.
     std::string textFromCaret() const {
-        const Owned<AtspiText> text(caret_ ? atspi_accessible_get_text_iface(caret_.get()) : nullptr);
-        return text ? take(atspi_text_get_text(text.get(), caretOffset_, -1, nullptr)) : "";
+        const ust::GObjectPtr<AtspiText> text(caret_ ? atspi_accessible_get_text_iface(caret_.get()) : nullptr);
+        return text ? ust::takeString(atspi_text_get_text(text.get(), caretOffset_, -1, nullptr)) : "";
     }
 
     /// The line at the caret, as a screen reader reads it: an object within it, such as a picture, stands as U+FFFC.
     std::string caretLine() const {
-        const Owned<AtspiText> text(caret_ ? atspi_accessible_get_text_iface(caret_.get()) : nullptr);
+        const ust::GObjectPtr<AtspiText> text(caret_ ? atspi_accessible_get_text_iface(caret_.get()) : nullptr);
         if (!text)
             return {};
         AtspiTextRange* range =
@@ -115,7 +108,8 @@ protected:
         if (caretLine().find("\uFFFC") == std::string::npos)
             return {};
         for (int index = 0, count = atspi_accessible_get_child_count(caret_.get(), nullptr); index < count; ++index) {
-            const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(caret_.get(), index, nullptr));
+            const ust::GObjectPtr<AtspiAccessible> child(
+                atspi_accessible_get_child_at_index(caret_.get(), index, nullptr));
             if (child && atspi_accessible_get_role(child.get(), nullptr) == ATSPI_ROLE_IMAGE)
                 return describe(child.get()).name;
         }
@@ -125,18 +119,20 @@ protected:
     /// What the application last announced; empty when it announces nothing now.
     std::string announcement(const RunningApp& app) const {
         // A message bar, whose words a screen reader says without a role's name before them.
-        const Owned<AtspiAccessible> bar(find(app, ATSPI_ROLE_INFO_BAR));
-        const Owned<AtspiAccessible> label(bar ? atspi_accessible_get_child_at_index(bar.get(), 0, nullptr) : nullptr);
+        const ust::GObjectPtr<AtspiAccessible> bar(find(app, ATSPI_ROLE_INFO_BAR));
+        const ust::GObjectPtr<AtspiAccessible> label(bar ? atspi_accessible_get_child_at_index(bar.get(), 0, nullptr)
+                                                         : nullptr);
         return label ? describe(label.get()).name : "";
     }
 
     /// As a screen reader's key for the next link does: the caret goes to the page's first link within its paragraph,
     /// where the page's own caret lies in the blank before it.
     static bool putCaretOnFirstLink(const RunningApp& app) {
-        const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
-        const Owned<AtspiAccessible> paragraph(link ? atspi_accessible_get_parent(link.get(), nullptr) : nullptr);
-        const Owned<AtspiHyperlink> hyperlink(link ? atspi_accessible_get_hyperlink(link.get()) : nullptr);
-        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+        const ust::GObjectPtr<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+        const ust::GObjectPtr<AtspiAccessible> paragraph(link ? atspi_accessible_get_parent(link.get(), nullptr)
+                                                              : nullptr);
+        const ust::GObjectPtr<AtspiHyperlink> hyperlink(link ? atspi_accessible_get_hyperlink(link.get()) : nullptr);
+        const ust::GObjectPtr<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
         return hyperlink && text &&
                atspi_text_set_caret_offset(text.get(), atspi_hyperlink_get_start_index(hyperlink.get(), nullptr),
                                            nullptr);
@@ -144,8 +140,8 @@ protected:
 
     /// The position slider's value, in per cent; -1 while none is shown.
     double sliderValue(const RunningApp& app) const {
-        const Owned<AtspiAccessible> slider(find(app, ATSPI_ROLE_SLIDER));
-        const Owned<AtspiValue> value(slider ? atspi_accessible_get_value_iface(slider.get()) : nullptr);
+        const ust::GObjectPtr<AtspiAccessible> slider(find(app, ATSPI_ROLE_SLIDER));
+        const ust::GObjectPtr<AtspiValue> value(slider ? atspi_accessible_get_value_iface(slider.get()) : nullptr);
         return value ? atspi_value_get_current_value(value.get(), nullptr) : -1;
     }
 
@@ -194,8 +190,8 @@ protected:
         if (!node)
             return {};
         atspi_accessible_clear_cache(node);
-        const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(node));
-        return {atspi_accessible_get_role(node, nullptr), take(atspi_accessible_get_name(node, nullptr)),
+        const ust::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node));
+        return {atspi_accessible_get_role(node, nullptr), ust::takeString(atspi_accessible_get_name(node, nullptr)),
                 atspi_state_set_contains(states.get(), ATSPI_STATE_SENSITIVE) != 0};
     }
 
@@ -204,9 +200,9 @@ protected:
     static bool heldByLiveObjects(AtspiAccessible* node) {
         if (!node)
             return false;
-        for (Owned<AtspiAccessible> at(g_object_ref(node)); at;
+        for (ust::GObjectPtr<AtspiAccessible> at(g_object_ref(node)); at;
              at.reset(atspi_accessible_get_parent(at.get(), nullptr))) {
-            const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(at.get()));
+            const ust::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(at.get()));
             if (atspi_state_set_contains(states.get(), ATSPI_STATE_DEFUNCT))
                 return false;
         }
@@ -228,7 +224,7 @@ protected:
 
     /// The first of the page's own objects with this role.
     static AtspiAccessible* findInPage(const RunningApp& app, AtspiRole role) {
-        const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+        const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
         return page ? findIn(page.get(), role, true) : nullptr;
     }
 
@@ -239,20 +235,22 @@ protected:
             if (atspi_accessible_get_role(node, nullptr) == role)
                 names.push_back(describe(node).name);
             for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
-                if (const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
+                if (const ust::GObjectPtr<AtspiAccessible> child(
+                        atspi_accessible_get_child_at_index(node, index, nullptr));
                     child)
                     collect(child.get());
             }
         };
-        if (const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB)); page)
+        if (const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB)); page)
             collect(page.get());
         return names;
     }
 
     static AtspiAccessible* find(const RunningApp& app, AtspiRole role) {
-        const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+        const ust::GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
         for (int index = 0, count = atspi_accessible_get_child_count(desktop.get(), nullptr); index < count; ++index) {
-            const Owned<AtspiAccessible> program(atspi_accessible_get_child_at_index(desktop.get(), index, nullptr));
+            const ust::GObjectPtr<AtspiAccessible> program(
+                atspi_accessible_get_child_at_index(desktop.get(), index, nullptr));
             if (program && static_cast<pid_t>(atspi_accessible_get_process_id(program.get(), nullptr)) == app.pid())
                 return findIn(program.get(), role);
         }
@@ -267,7 +265,7 @@ private:
         if (!inPage && atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_DOCUMENT_WEB)
             return nullptr;
         for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
-            const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
+            const ust::GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
             if (AtspiAccessible* found = child ? findIn(child.get(), role, inPage) : nullptr)
                 return found;
         }
@@ -294,39 +292,41 @@ private:
             test.caret_.reset(g_object_ref(event->source));
             test.caretOffset_ = event->detail1;
             ++test.caretMoves_;
-            test.arrivals_.push_back({.isFocus = false, .object = Owned<AtspiAccessible>(g_object_ref(event->source))});
+            test.arrivals_.push_back(
+                {.isFocus = false, .object = ust::GObjectPtr<AtspiAccessible>(g_object_ref(event->source))});
         } else if (event->detail1 > 0) {
             test.focus_.reset(g_object_ref(event->source));
             // Asking about it here would let other events in meanwhile.
             test.history_.emplace_back(g_object_ref(event->source));
             const std::size_t arrival = test.arrivals_.size();
-            test.arrivals_.push_back({.isFocus = true, .object = Owned<AtspiAccessible>(g_object_ref(event->source))});
+            test.arrivals_.push_back(
+                {.isFocus = true, .object = ust::GObjectPtr<AtspiAccessible>(g_object_ref(event->source))});
             // A screen reader asks where the caret is as the focus comes. Events that come in meanwhile follow this
             // one.
-            if (const Owned<AtspiText> text(atspi_accessible_get_text_iface(event->source)); text)
+            if (const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(event->source)); text)
                 test.arrivals_[arrival].caretOffset = atspi_text_get_caret_offset(text.get(), nullptr);
         }
         g_boxed_free(ATSPI_TYPE_EVENT, event);
     }
 
-    Owned<AtspiAccessible> focus_;
-    Owned<AtspiAccessible> caret_;
+    ust::GObjectPtr<AtspiAccessible> focus_;
+    ust::GObjectPtr<AtspiAccessible> caret_;
     int caretOffset_ = 0;
 
 protected:
     /// A focus or a caret that came to an object.
     struct Arrival {
         bool isFocus = false;
-        Owned<AtspiAccessible> object;
+        ust::GObjectPtr<AtspiAccessible> object;
         /// For a focus, where the caret was within the object as it came; -1 when outside.
         int caretOffset = -1;
     };
     /// Every focus and every move of the caret, in order.
     std::vector<Arrival> arrivals_;
     /// Every focus, in order.
-    std::vector<Owned<AtspiAccessible>> history_;
+    std::vector<ust::GObjectPtr<AtspiAccessible>> history_;
     /// Every window that became active, in order.
-    std::vector<Owned<AtspiAccessible>> activations_;
+    std::vector<ust::GObjectPtr<AtspiAccessible>> activations_;
     int caretMoves_ = 0;
     /// How often the object that had the focus has left the page while it had it.
     int focusesGone_ = 0;
@@ -486,7 +486,7 @@ TEST_F(WithScreenReader, ABookmarkedLineIsReadWholeAndTheReadingPositionFollowsT
     for (std::size_t at; (at = read.find(objectReplacement)) != std::string::npos;)
         read.erase(at, objectReplacement.size());
     EXPECT_THAT(read, testing::HasSubstr(first + " " + second));
-    const Owned<AtspiAccessible> mark(findInPage(app, ATSPI_ROLE_PUSH_BUTTON));
+    const ust::GObjectPtr<AtspiAccessible> mark(findInPage(app, ATSPI_ROLE_PUSH_BUTTON));
     ASSERT_TRUE(mark);
     EXPECT_EQ(describe(mark.get()).name, "Bookmark");
     eventually([] { return false; }, 1s);
@@ -761,16 +761,16 @@ TEST_F(WithScreenReader, AWordDocumentIsHeardFromItsFirstSentenceAsItOpensAndAga
         EXPECT_TRUE(focusComesTo(sentence)) << key << ": " << focused().name;
         eventually([] { return false; }, 1s);
         EXPECT_EQ(caretMoves_, caretMoves) << key;
-        const Owned<AtspiText> text(atspi_accessible_get_text_iface(focusedObject()));
+        const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(focusedObject()));
         EXPECT_TRUE(text && atspi_text_get_n_selections(text.get(), nullptr) == 0) << key;
     }
     // The objects that the sentence hides while the focus comes to it are the page's again as the keys that step
     // through links are pressed: the screen reader says nothing of a focus on one that is no object of the page.
     EXPECT_TRUE(ctrlTabComesToTheGuide(app)) << focused().name;
-    const Owned<AtspiAccessible> parent(atspi_accessible_get_parent(focusedObject(), nullptr));
+    const ust::GObjectPtr<AtspiAccessible> parent(atspi_accessible_get_parent(focusedObject(), nullptr));
     const int index = atspi_accessible_get_index_in_parent(focusedObject(), nullptr);
-    const Owned<AtspiAccessible> child(parent ? atspi_accessible_get_child_at_index(parent.get(), index, nullptr)
-                                              : nullptr);
+    const ust::GObjectPtr<AtspiAccessible> child(
+        parent ? atspi_accessible_get_child_at_index(parent.get(), index, nullptr) : nullptr);
     EXPECT_TRUE(child && describe(child.get()) == focused()) << index;
     EXPECT_TRUE(heldByLiveObjects(focusedObject()));
     app.press("Down");
@@ -861,7 +861,9 @@ TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) 
     RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
     ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
     // Its page shows the cover, named as a cover.
-    const auto cover = [&] { return describe(Owned<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)).get()).name; };
+    const auto cover = [&] {
+        return describe(ust::GObjectPtr<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)).get()).name;
+    };
     EXPECT_TRUE(eventually([&] { return cover() == "Book cover"; }, 5s)) << cover();
     // A heading step names the heading.
     app.press("ctrl+Down");
@@ -1095,7 +1097,7 @@ TEST_F(WithScreenReader, APlaceReachedFromAListIsReadOnceFromItsOwnSentence) {
     readsOnce(hit);
     // Where the reader already is, too: on a new object, as the screen reader passes over a focus on the one where it
     // is.
-    const Owned<AtspiAccessible> before(g_object_ref(focusedObject()));
+    const ust::GObjectPtr<AtspiAccessible> before(g_object_ref(focusedObject()));
     choose("alt+b", "Book Navigation", 0);
     readsOnce(hit);
     EXPECT_NE(focusedObject(), before.get());
@@ -1228,11 +1230,11 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
     // a formula is its spoken form in the text of its line, and what draws it is no object, nor text, of the page.
     const auto objects = [&] {
         int found = 0;
-        const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+        const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
         const auto walk = [&](const auto& self, AtspiAccessible* node) -> void {
             found += atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_IMAGE;
             for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
-                const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
+                const ust::GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
                 if (child)
                     self(self, child.get());
             }
@@ -1248,7 +1250,7 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
     EXPECT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << caretText();
     EXPECT_EQ(objects(), 0);
     // From within the line, and within the words of a formula, as the screen reader asks for it.
-    const Owned<AtspiText> text(atspi_accessible_get_text_iface(caretObject()));
+    const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(caretObject()));
     ASSERT_TRUE(text);
     for (const char* from : {"line is", "equals", "with"}) {
         const auto offset = static_cast<int>(line.find(from));
@@ -1383,7 +1385,8 @@ TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
     // Go to Page says where the reader is, also before the first page.
     app.press("ctrl+g");
     ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
-    EXPECT_EQ(take(atspi_accessible_get_description(focusedObject(), nullptr)), "Current page: Before page 1 of 3");
+    EXPECT_EQ(ust::takeString(atspi_accessible_get_description(focusedObject(), nullptr)),
+              "Current page: Before page 1 of 3");
     app.press("Escape");
     ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
     // The caret comes back to the page a little after its window: a move then would be counted as the step's.
@@ -1521,7 +1524,7 @@ TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWi
         app.press("Down");
         EXPECT_TRUE(eventually([&] { return caretLine().starts_with(line); }, 5s)) << line << ": " << caretLine();
     }
-    EXPECT_EQ(Owned<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)), nullptr);
+    EXPECT_EQ(ust::GObjectPtr<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)), nullptr);
     EXPECT_TRUE(app.quit());
 }
 
@@ -1752,7 +1755,7 @@ TEST_F(WithScreenReader, TheSleepTimerIsHeardAsItsMenuOpensAndConfirmsTheChoice)
             },
             5s))
             << focused().name;
-        Owned<AtspiAccessible> window(history_.empty() ? nullptr : g_object_ref(history_.back().get()));
+        ust::GObjectPtr<AtspiAccessible> window(history_.empty() ? nullptr : g_object_ref(history_.back().get()));
         const auto isWindow = [](AtspiAccessible* node) {
             const AtspiRole role = atspi_accessible_get_role(node, nullptr);
             return role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_FRAME;
@@ -1760,7 +1763,7 @@ TEST_F(WithScreenReader, TheSleepTimerIsHeardAsItsMenuOpensAndConfirmsTheChoice)
         while (window && !isWindow(window.get()))
             window.reset(atspi_accessible_get_parent(window.get(), nullptr));
         ASSERT_TRUE(window);
-        const Owned<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
+        const ust::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
         EXPECT_TRUE(atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE));
     };
     opensOn({"15 minutes"});
@@ -1799,8 +1802,8 @@ TEST_F(WithScreenReader, TheSelectionStripTheNoteAndTheModesEachSayWhatTheyDid) 
     };
 
     // The word at the caret, which is all that a screen reader selects.
-    const Owned<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
-    const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+    const ust::GObjectPtr<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
+    const ust::GObjectPtr<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
     ASSERT_TRUE(text);
     ASSERT_TRUE(atspi_text_set_caret_offset(text.get(), std::string_view("Cotton is the ch").size(), nullptr));
     eventually([] { return false; }, 1s);
@@ -1936,8 +1939,8 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
         }));
         app.press("Escape");
         ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; }));
-        const Owned<AtspiAccessible> top(findInPage(app, ATSPI_ROLE_HEADING));
-        const Owned<AtspiText> topText(top ? atspi_accessible_get_text_iface(top.get()) : nullptr);
+        const ust::GObjectPtr<AtspiAccessible> top(findInPage(app, ATSPI_ROLE_HEADING));
+        const ust::GObjectPtr<AtspiText> topText(top ? atspi_accessible_get_text_iface(top.get()) : nullptr);
         ASSERT_TRUE(topText);
         atspi_text_set_caret_offset(topText.get(), 0, nullptr);
         ASSERT_EQ(focused().role, ATSPI_ROLE_PUSH_BUTTON);
@@ -1966,11 +1969,11 @@ TEST_F(WithScreenReader, ALineStepIntoATableEntersItAsATableAndItsCellOnceWhatev
     const auto isTable = [](AtspiAccessible* object) {
         if (describe(object).role != ATSPI_ROLE_TABLE)
             return false;
-        const Owned<AtspiTable> table(atspi_accessible_get_table_iface(object));
+        const ust::GObjectPtr<AtspiTable> table(atspi_accessible_get_table_iface(object));
         return table && atspi_table_get_n_rows(table.get(), nullptr) == 2;
     };
     const auto inTable = [&](AtspiAccessible* object) {
-        Owned<AtspiAccessible> node(g_object_ref(object));
+        ust::GObjectPtr<AtspiAccessible> node(g_object_ref(object));
         while (node && !isTable(node.get()))
             node.reset(atspi_accessible_get_parent(node.get(), nullptr));
         return node != nullptr;
@@ -2118,18 +2121,20 @@ TEST_F(WithScreenReader, TheObjectsOfAParagraphKeepTheirPlacesInItsLinesWherever
     // text, and shifted the link, the picture and the last link onto the wrong objects.
     const auto objects = [&] {
         std::vector<std::string> found;
-        const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
-        const Owned<AtspiAccessible> paragraph(link ? atspi_accessible_get_parent(link.get(), nullptr) : nullptr);
-        const Owned<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+        const ust::GObjectPtr<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+        const ust::GObjectPtr<AtspiAccessible> paragraph(link ? atspi_accessible_get_parent(link.get(), nullptr)
+                                                              : nullptr);
+        const ust::GObjectPtr<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
         if (!text)
             return found;
-        const std::string all = take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        const std::string all = ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
         for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
             found.emplace_back("\uFFFC");
         for (int index = 0, count = atspi_accessible_get_child_count(paragraph.get(), nullptr); index < count;
              ++index) {
-            const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(paragraph.get(), index, nullptr));
-            found.push_back(take(atspi_accessible_get_role_name(child.get(), nullptr)) + ": " +
+            const ust::GObjectPtr<AtspiAccessible> child(
+                atspi_accessible_get_child_at_index(paragraph.get(), index, nullptr));
+            found.push_back(ust::takeString(atspi_accessible_get_role_name(child.get(), nullptr)) + ": " +
                             describe(child.get()).name);
         }
         return found;
@@ -2170,7 +2175,7 @@ TEST_F(WithScreenReader, APlaceFoundIsReadFromTheStartOfItsSentenceWhereThatBega
     ASSERT_TRUE(app.comesToShow("Places found: 1"));
     // The row that the list shows, which the screen reader reads.
     const auto row = [&] {
-        const Owned<AtspiAccessible> cell(find(app, ATSPI_ROLE_TABLE_CELL));
+        const ust::GObjectPtr<AtspiAccessible> cell(find(app, ATSPI_ROLE_TABLE_CELL));
         return cell ? describe(cell.get()).name : "";
     };
     EXPECT_TRUE(eventually([&] { return row().starts_with("Say Bessie came home with the milk pail."); })) << row();
@@ -2187,15 +2192,15 @@ TEST_F(WithScreenReader, ALinkActedOnByTheScreenReaderIsOpenedByTheProgramAndNot
     RunningApp app(folder.write("news.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "News"; })) << focused().name;
     // As a screen reader's list of links does with the link chosen there.
-    const Owned<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
-    const Owned<AtspiAction> action(link ? atspi_accessible_get_action_iface(link.get()) : nullptr);
+    const ust::GObjectPtr<AtspiAccessible> link(findInPage(app, ATSPI_ROLE_LINK));
+    const ust::GObjectPtr<AtspiAction> action(link ? atspi_accessible_get_action_iface(link.get()) : nullptr);
     ASSERT_TRUE(action && atspi_action_do_action(action.get(), 0, nullptr));
     EXPECT_TRUE(eventually([&] { return applications.opened() == address; }, 5s)) << applications.opened();
     // The page itself goes nowhere: it asks nothing of the address, and the book stays.
     eventually([] { return false; }, 1s);
     test::syncWithServers();
     EXPECT_TRUE(server.requests().empty());
-    const Owned<AtspiAccessible> still(findInPage(app, ATSPI_ROLE_LINK));
+    const ust::GObjectPtr<AtspiAccessible> still(findInPage(app, ATSPI_ROLE_LINK));
     EXPECT_EQ(still ? describe(still.get()).name : "", "the news");
     EXPECT_TRUE(app.quit());
 }
@@ -2259,14 +2264,15 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
         const auto links = [&] {
             std::vector<std::string> found;
             leadTo.clear();
-            const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+            const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
             for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
                  ++index) {
-                const Owned<AtspiAccessible> paragraph(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
+                const ust::GObjectPtr<AtspiAccessible> paragraph(
+                    atspi_accessible_get_child_at_index(page.get(), index, nullptr));
                 if (describe(paragraph.get()).role != ATSPI_ROLE_PARAGRAPH)
                     continue;
-                const Owned<AtspiText> text(atspi_accessible_get_text_iface(paragraph.get()));
-                const std::string all = text ? take(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
+                const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(paragraph.get()));
+                const std::string all = text ? ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)) : "";
                 int objects = 0;
                 for (std::size_t at = all.find("\uFFFC"); at != std::string::npos; at = all.find("\uFFFC", at + 1))
                     ++objects;
@@ -2280,7 +2286,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
                 const std::function<void(AtspiAccessible*)> collect = [&](AtspiAccessible* within) {
                     for (int child = 0, count = atspi_accessible_get_child_count(within, nullptr); child < count;
                          ++child) {
-                        const Owned<AtspiAccessible> object(
+                        const ust::GObjectPtr<AtspiAccessible> object(
                             atspi_accessible_get_child_at_index(within, child, nullptr));
                         if (describe(object.get()).role != ATSPI_ROLE_LINK) {
                             collect(object.get());
@@ -2295,10 +2301,12 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
                         // paragraph, where a text shorter than that gives what lies past its end, a stray letter.
                         // Its list of links reads the whole of that text, which goes on past the silent room with
                         // the link's name.
-                        const Owned<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
-                        const Owned<AtspiHyperlink> place(atspi_accessible_get_hyperlink(object.get()));
-                        leadTo.push_back(place ? take(atspi_hyperlink_get_uri(place.get(), 0, nullptr)) : "");
-                        const std::string text = own ? take(atspi_text_get_text(own.get(), 0, -1, nullptr)) : "";
+                        const ust::GObjectPtr<AtspiText> own(atspi_accessible_get_text_iface(object.get()));
+                        const ust::GObjectPtr<AtspiHyperlink> place(atspi_accessible_get_hyperlink(object.get()));
+                        leadTo.push_back(place ? ust::takeString(atspi_hyperlink_get_uri(place.get(), 0, nullptr))
+                                               : "");
+                        const std::string text =
+                            own ? ust::takeString(atspi_text_get_text(own.get(), 0, -1, nullptr)) : "";
                         const std::size_t heard = text.find_first_not_of("\u2060\u200B");
                         const std::string listed = heard == std::string::npos ? "" : text.substr(heard);
                         if (text.empty() || heard == 0)
@@ -2307,11 +2315,12 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
                             found.push_back("in a list of links: '" + listed + "' for " + name);
                         const int start = place ? atspi_hyperlink_get_start_index(place.get(), nullptr) : -1;
                         const int end = place ? atspi_hyperlink_get_end_index(place.get(), nullptr) : -1;
-                        if (!own || take(atspi_text_get_text(own.get(), start, end, nullptr)) != "\u2060")
+                        if (!own || ust::takeString(atspi_text_get_text(own.get(), start, end, nullptr)) != "\u2060")
                             found.push_back("no silent text at the place of " + name);
                         // Nor its name, then: one that nothing after it names has its name read next in the line.
-                        const Owned<AtspiText> line(atspi_accessible_get_text_iface(within));
-                        const std::string next = line ? take(atspi_text_get_text(line.get(), end, -1, nullptr)) : "";
+                        const ust::GObjectPtr<AtspiText> line(atspi_accessible_get_text_iface(within));
+                        const std::string next =
+                            line ? ust::takeString(atspi_text_get_text(line.get(), end, -1, nullptr)) : "";
                         if (std::ranges::count(byAddress, name) > 0 && !next.starts_with(name + ' '))
                             found.push_back("not heard in its line: " + name);
                     }
@@ -2341,7 +2350,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
             EXPECT_EQ(focusesGone_, 0) << link;
             // The caret that comes with the focus selects nothing of the link's silent text, which the next step of
             // the caret would have the screen reader say was unselected before the line it reaches.
-            const Owned<AtspiText> own(atspi_accessible_get_text_iface(focusedObject()));
+            const ust::GObjectPtr<AtspiText> own(atspi_accessible_get_text_iface(focusedObject()));
             EXPECT_TRUE(eventually([&] { return own && atspi_text_get_n_selections(own.get(), nullptr) == 0; }, 1s))
                 << link;
             // Nor does any object that holds the new focus go, as the sentence that a link stands in may: the screen
@@ -2383,10 +2392,10 @@ TEST_F(WithScreenReader, TheCaretStepsOverTheNameThatFollowsALinkNamedOnlyByItsA
         eventually([] { return false; }, 300ms);
     }
     ASSERT_TRUE(caretLine().starts_with("Bare:")) << caretLine();
-    const Owned<AtspiText> text(caretObject() ? atspi_accessible_get_text_iface(caretObject()) : nullptr);
+    const ust::GObjectPtr<AtspiText> text(caretObject() ? atspi_accessible_get_text_iface(caretObject()) : nullptr);
     ASSERT_TRUE(text);
     // The name follows the link's object, unseen, so that a screen reader reads it in the line.
-    const std::string line = take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+    const std::string line = ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
     const std::size_t link = line.find("\uFFFC");
     ASSERT_EQ(line.substr(0, link + 8), "Bare: \uFFFCbare ");
     const long nameStart = g_utf8_strlen(line.c_str(), static_cast<gssize>(link)) + 1;
@@ -2520,13 +2529,13 @@ TEST_F(WithScreenReader, EveryLineStepPastALinksPlaceIsHeardInItsLineAndCtrlTabG
     RunningApp app(folder.write("links.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Links"; })) << focused().name;
     eventually([] { return false; }, 1s);
-    const auto paragraph = [&](const std::string& start) -> Owned<AtspiAccessible> {
-        const Owned<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+    const auto paragraph = [&](const std::string& start) -> ust::GObjectPtr<AtspiAccessible> {
+        const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
         for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
              ++index) {
-            Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
-            const Owned<AtspiText> text(child ? atspi_accessible_get_text_iface(child.get()) : nullptr);
-            if (text && take(atspi_text_get_text(text.get(), 0, -1, nullptr)).starts_with(start))
+            ust::GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
+            const ust::GObjectPtr<AtspiText> text(child ? atspi_accessible_get_text_iface(child.get()) : nullptr);
+            if (text && ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)).starts_with(start))
                 return child;
         }
         return nullptr;
@@ -2555,19 +2564,20 @@ TEST_F(WithScreenReader, EveryLineStepPastALinksPlaceIsHeardInItsLineAndCtrlTabG
     app.press("ctrl+Tab");
     EXPECT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_LINK, "four", true}; }, 5s)) << focused().name;
     // Also where the place that a step comes to is a link's icon.
-    const Owned<AtspiAccessible> above(paragraph("Going"));
-    const Owned<AtspiAccessible> below(paragraph("Go "));
-    const Owned<AtspiAccessible> link(below ? atspi_accessible_get_child_at_index(below.get(), 0, nullptr) : nullptr);
-    const Owned<AtspiText> text(above ? atspi_accessible_get_text_iface(above.get()) : nullptr);
-    const Owned<AtspiComponent> component(link ? atspi_accessible_get_component_iface(link.get()) : nullptr);
+    const ust::GObjectPtr<AtspiAccessible> above(paragraph("Going"));
+    const ust::GObjectPtr<AtspiAccessible> below(paragraph("Go "));
+    const ust::GObjectPtr<AtspiAccessible> link(below ? atspi_accessible_get_child_at_index(below.get(), 0, nullptr)
+                                                      : nullptr);
+    const ust::GObjectPtr<AtspiText> text(above ? atspi_accessible_get_text_iface(above.get()) : nullptr);
+    const ust::GObjectPtr<AtspiComponent> component(link ? atspi_accessible_get_component_iface(link.get()) : nullptr);
     ASSERT_TRUE(text && component);
-    const std::unique_ptr<AtspiRect, decltype(&g_free)> box(
-        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+    const ust::Owned<AtspiRect, g_free> box(
+        atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr));
     // The icon takes all but the left of the link's box, whose text is silent and takes no room.
     int overIcon = -1;
     for (int offset = 0, count = atspi_text_get_character_count(text.get(), nullptr); offset < count; ++offset) {
-        const std::unique_ptr<AtspiRect, decltype(&g_free)> letter(
-            atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr), g_free);
+        const ust::Owned<AtspiRect, g_free> letter(
+            atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr));
         if (letter && letter->x > box->x + box->width / 4 && letter->x < box->x + box->width - 1) {
             overIcon = offset;
             break;
@@ -2627,8 +2637,8 @@ TEST_F(WithScreenReader, CtrlHomeAndCtrlEndAreHeardWhereverTheFocusAndTheCaretSt
     // and from the cover, where the caret that it last heard of is still in the button.
     for (const auto& [key, name] :
          {std::pair{"ctrl+End", continueButton}, {"ctrl+Home", "A black cover"}, {"ctrl+End", continueButton}}) {
-        const Owned<AtspiAccessible> standsOn(g_object_ref(focusedObject()));
-        const Owned<AtspiAccessible> caretIn(caretObject() ? g_object_ref(caretObject()) : nullptr);
+        const ust::GObjectPtr<AtspiAccessible> standsOn(g_object_ref(focusedObject()));
+        const ust::GObjectPtr<AtspiAccessible> caretIn(caretObject() ? g_object_ref(caretObject()) : nullptr);
         history_.clear();
         app.press(key);
         EXPECT_TRUE(eventually(
@@ -2729,7 +2739,7 @@ private:
         return false;
     }
 
-    Owned<AtspiDeviceListener> listener_;
+    ust::GObjectPtr<AtspiDeviceListener> listener_;
     std::vector<std::string> heard_;
 };
 
@@ -2739,14 +2749,14 @@ TEST_F(WithScreenReader, BooksThatComeToMyBooksLeaveTheRowWithTheFocusInPlace) {
     const auto focusedRow = [&] {
         AtspiAccessible* const focus = focusedObject();
         if (focus && atspi_accessible_get_role(focus, nullptr) == ATSPI_ROLE_TABLE_CELL)
-            return Owned<AtspiAccessible>(g_object_ref(focus));
-        const Owned<AtspiSelection> selection(focus ? atspi_accessible_get_selection_iface(focus) : nullptr);
-        return Owned<AtspiAccessible>(selection ? atspi_selection_get_selected_child(selection.get(), 0, nullptr)
-                                                : nullptr);
+            return ust::GObjectPtr<AtspiAccessible>(g_object_ref(focus));
+        const ust::GObjectPtr<AtspiSelection> selection(focus ? atspi_accessible_get_selection_iface(focus) : nullptr);
+        return ust::GObjectPtr<AtspiAccessible>(
+            selection ? atspi_selection_get_selected_child(selection.get(), 0, nullptr) : nullptr);
     };
     const auto focusIsOn = [&](const std::string& title) {
         return eventually([&] {
-            const Owned<AtspiAccessible> row = focusedRow();
+            const ust::GObjectPtr<AtspiAccessible> row = focusedRow();
             return row && describe(row.get()).name.starts_with(title + ",");
         });
     };
@@ -2758,7 +2768,7 @@ TEST_F(WithScreenReader, BooksThatComeToMyBooksLeaveTheRowWithTheFocusInPlace) {
     app.press("Down");
     ASSERT_TRUE(focusIsOn("Bleak House"));
     eventually([] { return false; }, 1s);
-    const Owned<AtspiAccessible> before = focusedRow();
+    const ust::GObjectPtr<AtspiAccessible> before = focusedRow();
     history_.clear();
     ASSERT_TRUE(app.handOver(booksTitled({"Emma", "Fanny Hill"})));
     ASSERT_TRUE(app.comesToShow("2 books added to My Books."));
@@ -2876,7 +2886,7 @@ protected:
     /// The lines of a paragraph as drawn, by where its letters stand, each without the spaces at its ends. Letters that
     /// take no height, as a formula's words do, go with the line they stand in.
     static std::vector<std::string> drawnLines(AtspiAccessible* paragraph) {
-        const Owned<AtspiText> text(atspi_accessible_get_text_iface(paragraph));
+        const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(paragraph));
         std::vector<std::string> lines;
         if (!text)
             return lines;
@@ -2884,15 +2894,14 @@ protected:
         int lineStart = 0;
         const int count = atspi_text_get_character_count(text.get(), nullptr);
         for (int offset = 0; offset <= count; ++offset) {
-            const std::unique_ptr<AtspiRect, decltype(&g_free)> letter(
+            const ust::Owned<AtspiRect, g_free> letter(
                 offset < count ? atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)
-                               : nullptr,
-                g_free);
+                               : nullptr);
             if (letter && letter->height == 0)
                 continue;
             if (offset == count || (lineTop && std::abs(letter->y - *lineTop) > letter->height / 2)) {
                 std::string line =
-                    withoutUnheardMarks(take(atspi_text_get_text(text.get(), lineStart, offset, nullptr)));
+                    withoutUnheardMarks(ust::takeString(atspi_text_get_text(text.get(), lineStart, offset, nullptr)));
                 line.erase(0, line.find_first_not_of(' '));
                 line.erase(line.find_last_not_of(' ') + 1);
                 lines.push_back(line);
@@ -2957,7 +2966,7 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineWithFormulasOnceInT
     RunningApp app(book);
     unsetenv("GDK_DPI_SCALE");
     ASSERT_TRUE(eventually([&] { return focused().name == "Theorem"; })) << focused().name;
-    const Owned<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
+    const ust::GObjectPtr<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
     ASSERT_TRUE(paragraph);
     // Once each formula has its words.
     std::vector<std::string> lines;
@@ -3344,7 +3353,7 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParag
         ASSERT_TRUE(eventually([&] { return focused().name == book.heading; })) << book.name << " " << focused().name;
         eventually([] { return false; }, 1s);
         // The paragraph's lines as drawn, by where its letters stand.
-        const Owned<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
+        const ust::GObjectPtr<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
         ASSERT_TRUE(paragraph) << book.name;
         const std::vector<std::string> lines = drawnLines(paragraph.get());
         ASSERT_GE(lines.size(), 3) << book.name;

@@ -3,8 +3,8 @@
 #include <atspi/atspi.h>
 #include <fcntl.h>
 #include <glibmm/miscutils.h>
-#include <glibmm/utility.h>
 #include <gmock/gmock.h>
+#include <ust/gobject_ptr.h>
 
 namespace test {
 
@@ -12,16 +12,9 @@ namespace {
 
 constexpr std::chrono::seconds patience{45};
 
-template <typename T>
-using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
-
-std::string take(char* text) {
-    return Glib::convert_return_gchar_ptr_to_stdstring(text);
-}
-
-std::vector<Owned<AtspiAccessible>> childrenOf(AtspiAccessible* parent) {
+std::vector<ust::GObjectPtr<AtspiAccessible>> childrenOf(AtspiAccessible* parent) {
     atspi_accessible_clear_cache(parent);
-    std::vector<Owned<AtspiAccessible>> children;
+    std::vector<ust::GObjectPtr<AtspiAccessible>> children;
     for (int index = 0, count = atspi_accessible_get_child_count(parent, nullptr); index < count; ++index) {
         if (AtspiAccessible* child = atspi_accessible_get_child_at_index(parent, index, nullptr))
             children.emplace_back(child);
@@ -37,8 +30,8 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 /// What the latest focus event named. A pop-up menu is in no window's tree, and can only be followed so.
-Owned<AtspiAccessible>& focusedNode() {
-    static Owned<AtspiAccessible> node;
+ust::GObjectPtr<AtspiAccessible>& focusedNode() {
+    static ust::GObjectPtr<AtspiAccessible> node;
     const AtspiEventListenerCB follow = [](AtspiEvent* event, void*) {
         if (G_VALUE_HOLDS(&event->any_data, ATSPI_TYPE_ACCESSIBLE))
             node.reset(ATSPI_ACCESSIBLE(g_value_dup_object(&event->any_data)));
@@ -56,18 +49,18 @@ Owned<AtspiAccessible>& focusedNode() {
 
 std::string nameOf(AtspiAccessible* node) {
     atspi_accessible_clear_cache(node);
-    return take(atspi_accessible_get_name(node, nullptr));
+    return ust::takeString(atspi_accessible_get_name(node, nullptr));
 }
 
 /// What a screen reader says as the focus comes: the name, then the description, which it leaves out for a label.
 std::string focusSpeech() {
     if (!focusedNode())
         return {};
-    const Owned<AtspiAccessible> node(g_object_ref(focusedNode().get()));
+    const ust::GObjectPtr<AtspiAccessible> node(g_object_ref(focusedNode().get()));
     atspi_accessible_clear_cache(node.get());
     std::string speech = nameOf(node.get());
     if (atspi_accessible_get_role(node.get(), nullptr) != ATSPI_ROLE_LABEL)
-        speech += ' ' + take(atspi_accessible_get_description(node.get(), nullptr));
+        speech += ' ' + ust::takeString(atspi_accessible_get_description(node.get(), nullptr));
     return speech;
 }
 
@@ -75,12 +68,12 @@ std::string focusText() {
     if (!focusedNode())
         return {};
     // An event may replace the focus while the program is being asked.
-    const Owned<AtspiAccessible> node(g_object_ref(focusedNode().get()));
+    const ust::GObjectPtr<AtspiAccessible> node(g_object_ref(focusedNode().get()));
     std::string text = nameOf(node.get());
-    if (const Owned<AtspiTable> table{atspi_accessible_get_table_iface(node.get())}) {
+    if (const ust::GObjectPtr<AtspiTable> table{atspi_accessible_get_table_iface(node.get())}) {
         // A screen reader goes on to say the row under the cursor.
-        const Owned<AtspiSelection> rows(atspi_accessible_get_selection_iface(node.get()));
-        if (const Owned<AtspiAccessible> cell{atspi_selection_get_selected_child(rows.get(), 0, nullptr)})
+        const ust::GObjectPtr<AtspiSelection> rows(atspi_accessible_get_selection_iface(node.get()));
+        if (const ust::GObjectPtr<AtspiAccessible> cell{atspi_selection_get_selected_child(rows.get(), 0, nullptr)})
             text = nameOf(cell.get());
     } else if (text.empty()) {
         for (const auto& child : childrenOf(node.get()))
@@ -91,23 +84,24 @@ std::string focusText() {
 
 /// One name to a line. The program searches its own tree, which is far quicker than walking it from here.
 std::string namesShowing(pid_t pid, std::vector<AtspiRole> roles) {
-    const Owned<AtspiStateSet> states(atspi_state_set_new(nullptr));
+    const ust::GObjectPtr<AtspiStateSet> states(atspi_state_set_new(nullptr));
     atspi_state_set_add(states.get(), ATSPI_STATE_SHOWING);
     GArray* wanted = g_array_append_vals(g_array_new(false, false, sizeof(AtspiRole)), roles.data(), roles.size());
     constexpr auto all = ATSPI_Collection_MATCH_ALL;
-    const Owned<AtspiMatchRule> rule(
+    const ust::GObjectPtr<AtspiMatchRule> rule(
         atspi_match_rule_new(states.get(), all, nullptr, all, wanted, ATSPI_Collection_MATCH_ANY, nullptr, all, false));
     g_array_unref(wanted);
 
     std::string names;
-    const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    const ust::GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
     for (const auto& program : childrenOf(desktop.get())) {
         if (static_cast<pid_t>(atspi_accessible_get_process_id(program.get(), nullptr)) != pid)
             continue;
         GArray* found = atspi_collection_get_matches(ATSPI_COLLECTION(program.get()), rule.get(),
                                                      ATSPI_Collection_SORT_ORDER_CANONICAL, 0, true, nullptr);
         for (guint index = 0; found && index < found->len; ++index)
-            names += nameOf(Owned<AtspiAccessible>(g_array_index(found, AtspiAccessible*, index)).get()) + '\n';
+            names +=
+                nameOf(ust::GObjectPtr<AtspiAccessible>(g_array_index(found, AtspiAccessible*, index)).get()) + '\n';
         if (found)
             g_array_unref(found);
     }

@@ -8,11 +8,11 @@
 #include <gio/gio.h>
 #include <glibmm/shell.h>
 #include <glibmm/spawn.h>
-#include <glibmm/utility.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <ust/gobject_ptr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,16 +32,9 @@
 namespace test {
 namespace {
 
-template <typename T>
-using Owned = std::unique_ptr<T, decltype([](T* object) { g_object_unref(object); })>;
-
-std::string take(char* text) {
-    return Glib::convert_return_gchar_ptr_to_stdstring(text);
-}
-
 bool anyChild(AtspiAccessible* parent, const std::function<bool(AtspiAccessible*)>& matches) {
     for (int index = 0, count = atspi_accessible_get_child_count(parent, nullptr); index < count; ++index) {
-        const Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(parent, index, nullptr));
+        const ust::GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(parent, index, nullptr));
         if (child && matches(child.get()))
             return true;
     }
@@ -55,12 +48,12 @@ bool holds(AtspiAccessible* node, const std::string& wanted, bool names, bool on
     if (role == ATSPI_ROLE_MENU_BAR)
         return false;
     if (onScreen && role != ATSPI_ROLE_APPLICATION &&
-        !atspi_state_set_contains(Owned<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
+        !atspi_state_set_contains(ust::GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
                                   ATSPI_STATE_SHOWING))
         return false;
-    std::string said = names ? take(atspi_accessible_get_name(node, nullptr)) : "";
-    if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)})
-        said += take(atspi_text_get_text(text.get(), 0, -1, nullptr));
+    std::string said = names ? ust::takeString(atspi_accessible_get_name(node, nullptr)) : "";
+    if (const ust::GObjectPtr<AtspiText> text{atspi_accessible_get_text_iface(node)})
+        said += ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
     return said.find(wanted) != std::string::npos ||
            anyChild(node, [&](AtspiAccessible* child) { return holds(child, wanted, names, onScreen); });
 }
@@ -68,7 +61,7 @@ bool holds(AtspiAccessible* node, const std::string& wanted, bool names, bool on
 std::string onBackground(AtspiAccessible* node, const std::string& colour) {
     if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
         return {};
-    if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)}) {
+    if (const ust::GObjectPtr<AtspiText> text{atspi_accessible_get_text_iface(node)}) {
         const int length = atspi_text_get_character_count(text.get(), nullptr);
         // Each character is asked, because a run that the page has since coloured in part may be reported whole.
         for (int offset = 0; offset < length; ++offset) {
@@ -81,7 +74,7 @@ std::string onBackground(AtspiAccessible* node, const std::string& colour) {
             if (attributes)
                 g_hash_table_unref(attributes);
             if (matches)
-                return take(atspi_text_get_text(text.get(), start, end, nullptr));
+                return ust::takeString(atspi_text_get_text(text.get(), start, end, nullptr));
         }
     }
     std::string found;
@@ -96,9 +89,9 @@ std::string onBackground(AtspiAccessible* node, const std::string& colour) {
 AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted, bool mapped = false) {
     if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_MENU_BAR)
         return nullptr;
-    if (const Owned<AtspiText> text{atspi_accessible_get_text_iface(node)};
-        text && take(atspi_text_get_text(text.get(), 0, -1, nullptr)) == wanted &&
-        (!mapped || atspi_state_set_contains(Owned<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
+    if (const ust::GObjectPtr<AtspiText> text{atspi_accessible_get_text_iface(node)};
+        text && ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)) == wanted &&
+        (!mapped || atspi_state_set_contains(ust::GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
                                              ATSPI_STATE_SHOWING)))
         return static_cast<AtspiAccessible*>(g_object_ref(node));
     AtspiAccessible* found = nullptr;
@@ -109,8 +102,9 @@ AtspiAccessible* showing(AtspiAccessible* node, const std::string& wanted, bool 
 /// The first button so named that shows.
 AtspiAccessible* buttonNamed(AtspiAccessible* node, const std::string& wanted) {
     if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_PUSH_BUTTON &&
-        take(atspi_accessible_get_name(node, nullptr)) == wanted &&
-        atspi_state_set_contains(Owned<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(), ATSPI_STATE_SHOWING))
+        ust::takeString(atspi_accessible_get_name(node, nullptr)) == wanted &&
+        atspi_state_set_contains(ust::GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
+                                 ATSPI_STATE_SHOWING))
         return static_cast<AtspiAccessible*>(g_object_ref(node));
     AtspiAccessible* found = nullptr;
     anyChild(node, [&](AtspiAccessible* child) { return (found = buttonNamed(child, wanted)) != nullptr; });
@@ -118,7 +112,7 @@ AtspiAccessible* buttonNamed(AtspiAccessible* node, const std::string& wanted) {
 }
 
 bool hasFocus(AtspiAccessible* node) {
-    return atspi_state_set_contains(Owned<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
+    return atspi_state_set_contains(ust::GObjectPtr<AtspiStateSet>(atspi_accessible_get_state_set(node)).get(),
                                     ATSPI_STATE_FOCUSED);
 }
 
@@ -146,9 +140,9 @@ AtspiAccessible* focused(AtspiAccessible* node) {
 }
 
 std::optional<RunningApp::Area> extentsOf(AtspiAccessible* node) {
-    const Owned<AtspiComponent> component(atspi_accessible_get_component_iface(node));
-    const std::unique_ptr<AtspiRect, void (*)(void*)> rect(
-        component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr, g_free);
+    const ust::GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(node));
+    const ust::Owned<AtspiRect, g_free> rect(
+        component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr);
     return rect ? std::optional(RunningApp::Area{rect->x, rect->y, rect->width, rect->height}) : std::nullopt;
 }
 
@@ -161,7 +155,7 @@ double shareOfColour(const AtspiRect& area, const std::string& colour) {
     if (!opened || std::sscanf(colour.c_str(), "%d,%d,%d", &red, &green, &blue) != 3 || area.width <= 0 ||
         area.height <= 0)
         return 0;
-    const Owned<GdkPixbuf> shot(
+    const ust::GObjectPtr<GdkPixbuf> shot(
         gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height));
     if (!shot)
         return 0;
@@ -181,7 +175,7 @@ double shareOfColour(const AtspiRect& area, const std::string& colour) {
 /// The process whose program takes what a second start is given: the owner of the program's name on the session bus.
 /// 0 where there is none.
 pid_t receiverOfHandOvers() {
-    const Owned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    const ust::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     GVariant* const answer =
         bus ? g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                           "org.freedesktop.DBus", "GetConnectionUnixProcessID",
@@ -257,7 +251,7 @@ RunningApp::RunningApp(const std::filesystem::path& book, const char* program,
         const auto& app = *static_cast<const RunningApp*>(data);
         if (event->detail1 == 1 &&
             static_cast<pid_t>(atspi_accessible_get_process_id(event->source, nullptr)) == app.pid_)
-            *app.selected_ = take(atspi_accessible_get_name(event->source, nullptr));
+            *app.selected_ = ust::takeString(atspi_accessible_get_name(event->source, nullptr));
     };
     selections_ = {atspi_event_listener_new(noted, this, nullptr), [](AtspiEventListener* listener) {
                        atspi_event_listener_deregister(listener, "object:state-changed:focused", nullptr);
@@ -366,7 +360,7 @@ std::string RunningApp::player(const std::string& command) const {
 }
 
 bool RunningApp::inProgram(const std::function<bool(AtspiAccessible*)>& found) const {
-    const Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    const ust::GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
     atspi_accessible_clear_cache(desktop.get());
     return anyChild(desktop.get(), [&](AtspiAccessible* program) {
         return static_cast<pid_t>(atspi_accessible_get_process_id(program, nullptr)) == pid_ && found(program);
@@ -374,7 +368,7 @@ bool RunningApp::inProgram(const std::function<bool(AtspiAccessible*)>& found) c
 }
 
 std::vector<std::chrono::duration<double>> RunningApp::answerTimes(std::chrono::seconds during) const {
-    Owned<AtspiAccessible> program;
+    ust::GObjectPtr<AtspiAccessible> program;
     inProgram([&](AtspiAccessible* found) {
         program.reset(static_cast<AtspiAccessible*>(g_object_ref(found)));
         return true;
@@ -413,12 +407,13 @@ std::unique_ptr<AtspiRect, void (*)(void*)> RunningApp::placeOf(const std::strin
     inProgram([&](AtspiAccessible* program) {
         return (found = showing(program, text, true)) != nullptr || (found = showing(program, text)) != nullptr;
     });
-    const Owned<AtspiAccessible> node(found);
-    if (const Owned<AtspiText> letters{node && ofLetters ? atspi_accessible_get_text_iface(node.get()) : nullptr}) {
+    const ust::GObjectPtr<AtspiAccessible> node(found);
+    if (const ust::GObjectPtr<AtspiText> letters{node && ofLetters ? atspi_accessible_get_text_iface(node.get())
+                                                                   : nullptr}) {
         const int count = atspi_text_get_character_count(letters.get(), nullptr);
         return {atspi_text_get_range_extents(letters.get(), 0, count, ATSPI_COORD_TYPE_SCREEN, nullptr), g_free};
     }
-    const Owned<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
+    const ust::GObjectPtr<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
     return {component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr,
             g_free};
 }
@@ -433,10 +428,10 @@ std::optional<RunningApp::Area> RunningApp::placeOfLetters(const std::string& te
 std::optional<RunningApp::Area> RunningApp::placeOfButton(const std::string& name) const {
     AtspiAccessible* found = nullptr;
     inProgram([&](AtspiAccessible* program) { return (found = buttonNamed(program, name)) != nullptr; });
-    const Owned<AtspiAccessible> node(found);
-    const Owned<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
-    const std::unique_ptr<AtspiRect, void (*)(void*)> place{
-        component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr, g_free};
+    const ust::GObjectPtr<AtspiAccessible> node(found);
+    const ust::GObjectPtr<AtspiComponent> component(node ? atspi_accessible_get_component_iface(node.get()) : nullptr);
+    const ust::Owned<AtspiRect, g_free> place{
+        component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr};
     if (!place)
         return std::nullopt;
     return Area{place->x, place->y, place->width, place->height};
@@ -445,17 +440,17 @@ std::optional<RunningApp::Area> RunningApp::placeOfButton(const std::string& nam
 std::optional<RunningApp::Area> RunningApp::placeOfPage() const {
     AtspiAccessible* found = nullptr;
     inProgram([&](AtspiAccessible* program) { return (found = pageWithin(program)) != nullptr; });
-    const Owned<AtspiAccessible> page(found);
+    const ust::GObjectPtr<AtspiAccessible> page(found);
     // The page's own extents are those of all of it, most of which is scrolled out of sight.
-    const Owned<AtspiAccessible> view(page ? atspi_accessible_get_parent(page.get(), nullptr) : nullptr);
+    const ust::GObjectPtr<AtspiAccessible> view(page ? atspi_accessible_get_parent(page.get(), nullptr) : nullptr);
     return view ? extentsOf(view.get()) : std::nullopt;
 }
 
 std::optional<RunningApp::FocusInView> RunningApp::placeOfFocus() const {
     AtspiAccessible* found = nullptr;
     inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });
-    Owned<AtspiAccessible> view(found ? static_cast<AtspiAccessible*>(g_object_ref(found)) : nullptr);
-    const Owned<AtspiAccessible> node(found);
+    ust::GObjectPtr<AtspiAccessible> view(found ? static_cast<AtspiAccessible*>(g_object_ref(found)) : nullptr);
+    const ust::GObjectPtr<AtspiAccessible> node(found);
     constexpr AtspiRole lists[] = {ATSPI_ROLE_TABLE,    ATSPI_ROLE_TREE_TABLE,   ATSPI_ROLE_LIST,
                                    ATSPI_ROLE_LIST_BOX, ATSPI_ROLE_LAYERED_PANE, ATSPI_ROLE_FRAME,
                                    ATSPI_ROLE_DIALOG,   ATSPI_ROLE_ALERT};
@@ -466,18 +461,18 @@ std::optional<RunningApp::FocusInView> RunningApp::placeOfFocus() const {
     const std::optional<Area> around = view ? extentsOf(view.get()) : std::nullopt;
     if (!focus || !around)
         return std::nullopt;
-    return FocusInView{take(atspi_accessible_get_name(node.get(), nullptr)), *focus, *around};
+    return FocusInView{ust::takeString(atspi_accessible_get_name(node.get(), nullptr)), *focus, *around};
 }
 
 std::optional<RunningApp::Area> RunningApp::placeOfFocusedLetter(int offset) const {
     AtspiAccessible* found = nullptr;
     inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });
-    const Owned<AtspiAccessible> node(found);
-    const Owned<AtspiText> letters(node ? atspi_accessible_get_text_iface(node.get()) : nullptr);
+    const ust::GObjectPtr<AtspiAccessible> node(found);
+    const ust::GObjectPtr<AtspiText> letters(node ? atspi_accessible_get_text_iface(node.get()) : nullptr);
     if (!letters || offset >= atspi_text_get_character_count(letters.get(), nullptr))
         return std::nullopt;
-    const std::unique_ptr<AtspiRect, void (*)(void*)> place{
-        atspi_text_get_character_extents(letters.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr), g_free};
+    const ust::Owned<AtspiRect, g_free> place{
+        atspi_text_get_character_extents(letters.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)};
     if (!place)
         return std::nullopt;
     return Area{place->x, place->y, place->width, place->height};
@@ -488,7 +483,7 @@ std::optional<RunningApp::Area> RunningApp::placeOfViewAroundFocus() const {
     inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });
     if (!found)
         return std::nullopt;
-    Owned<AtspiAccessible> view(found);
+    ust::GObjectPtr<AtspiAccessible> view(found);
     do
         view.reset(atspi_accessible_get_parent(view.get(), nullptr));
     while (view && atspi_accessible_get_role(view.get(), nullptr) != ATSPI_ROLE_SCROLL_PANE);
@@ -498,7 +493,7 @@ std::optional<RunningApp::Area> RunningApp::placeOfViewAroundFocus() const {
 std::string RunningApp::valueOfFocus() const {
     AtspiAccessible* found = nullptr;
     inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });
-    const Owned<AtspiAccessible> node(found);
+    const ust::GObjectPtr<AtspiAccessible> node(found);
     GHashTable* attributes = node ? atspi_accessible_get_attributes(node.get(), nullptr) : nullptr;
     const auto* text = attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, "valuetext")) : nullptr;
     std::string value = text ? text : "";

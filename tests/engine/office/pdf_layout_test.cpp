@@ -5,6 +5,7 @@
 #include "support/pdf_builder.h"
 
 #include <poppler.h>
+#include <ust/gobject_ptr.h>
 #include <ust/load.h>
 
 #include <map>
@@ -321,10 +322,8 @@ TEST_F(PdfLayout, TellsAFileCutShortOrRebuiltAndOpensItsPages) {
 TEST_F(PdfLayout, ReadsBooksBeforeWhileAndAfterCoversAreDrawn) {
     const std::string book = test::Pdf{.pages = {test::pageOfLines({"Page 1"})}}.bytes();
     const auto cover = [&] {
-        const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(g_bytes_new(book.data(), book.size()),
-                                                                      g_bytes_unref);
-        return std::unique_ptr<PopplerDocument, decltype(&g_object_unref)>(
-            poppler_document_new_from_bytes(bytes.get(), nullptr, nullptr), g_object_unref);
+        const ust::Owned<GBytes, g_bytes_unref> bytes(g_bytes_new(book.data(), book.size()));
+        return ust::GObjectPtr<PopplerDocument>(poppler_document_new_from_bytes(bytes.get(), nullptr, nullptr));
     };
     for (int round = 0; round < 2; ++round) {
         auto drawn = cover();

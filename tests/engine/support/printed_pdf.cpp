@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <ust/gobject_ptr.h>
 
 #include <cmath>
 #include <map>
@@ -13,21 +14,12 @@
 namespace test {
 namespace {
 
-template <class T, void (*free)(T*)>
-using Owned = std::unique_ptr<T, decltype([](T* value) { free(value); })>;
-
-void unrefObject(GObject* object) {
-    g_object_unref(object);
-}
-
-using OwnedObject = Owned<GObject, unrefObject>;
-
 /// A font map that knows of the regular and bold faces of one installed family alone.
 PangoFontMap* newFontMap(const std::string& family) {
-    Owned<FcPattern, FcPatternDestroy> pattern(
+    ust::Owned<FcPattern, FcPatternDestroy> pattern(
         FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family.c_str(), nullptr));
-    Owned<FcObjectSet, FcObjectSetDestroy> properties(FcObjectSetBuild(FC_FILE, FC_STYLE, nullptr));
-    Owned<FcFontSet, FcFontSetDestroy> fonts(FcFontList(nullptr, pattern.get(), properties.get()));
+    ust::Owned<FcObjectSet, FcObjectSetDestroy> properties(FcObjectSetBuild(FC_FILE, FC_STYLE, nullptr));
+    ust::Owned<FcFontSet, FcFontSetDestroy> fonts(FcFontList(nullptr, pattern.get(), properties.get()));
     FcConfig* config = FcConfigCreate();
     bool found = false;
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
@@ -53,38 +45,38 @@ PangoFontMap* newFontMap(const std::string& family) {
 
 struct PrintedPdf::Drawing {
     std::string bytes;
-    std::map<std::string, OwnedObject> fontMaps;
-    Owned<cairo_surface_t, cairo_surface_destroy> surface{cairo_pdf_surface_create_for_stream(
+    std::map<std::string, ust::GObjectPtr<GObject>> fontMaps;
+    ust::Owned<cairo_surface_t, cairo_surface_destroy> surface{cairo_pdf_surface_create_for_stream(
         [](void* closure, const unsigned char* data, unsigned int length) {
             static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
             return CAIRO_STATUS_SUCCESS;
         },
         &bytes, 595, 842)};
-    Owned<cairo_t, cairo_destroy> cairo{cairo_create(surface.get())};
+    ust::Owned<cairo_t, cairo_destroy> cairo{cairo_create(surface.get())};
 
     PangoFontMap* fontMap(const std::string& family) {
-        OwnedObject& map = fontMaps[family];
+        ust::GObjectPtr<GObject>& map = fontMaps[family];
         if (!map)
             map.reset(G_OBJECT(newFontMap(family)));
         return PANGO_FONT_MAP(map.get());
     }
 
     /// Laid out in `length` along its lines, or unwrapped when `length` is 0.
-    OwnedObject layout(const std::string& text, const Style& style, double length, bool vertical) {
-        const OwnedObject context(G_OBJECT(pango_font_map_create_context(fontMap(style.font))));
+    ust::GObjectPtr<GObject> layout(const std::string& text, const Style& style, double length, bool vertical) {
+        const ust::GObjectPtr<GObject> context(G_OBJECT(pango_font_map_create_context(fontMap(style.font))));
         if (vertical) {
             pango_context_set_base_gravity(PANGO_CONTEXT(context.get()), PANGO_GRAVITY_EAST);
             pango_context_set_gravity_hint(PANGO_CONTEXT(context.get()), PANGO_GRAVITY_HINT_STRONG);
         }
         pango_context_set_base_dir(PANGO_CONTEXT(context.get()),
                                    style.rightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
-        OwnedObject owner(G_OBJECT(pango_layout_new(PANGO_CONTEXT(context.get()))));
+        ust::GObjectPtr<GObject> owner(G_OBJECT(pango_layout_new(PANGO_CONTEXT(context.get()))));
         PangoLayout* layout = PANGO_LAYOUT(owner.get());
         pango_layout_set_auto_dir(layout, style.ownDirection);
         // Pango turns a side about for a paragraph that reads from the right.
         constexpr PangoAlignment alignments[] = {PANGO_ALIGN_LEFT, PANGO_ALIGN_CENTER, PANGO_ALIGN_RIGHT};
         pango_layout_set_alignment(layout, alignments[static_cast<int>(style.alignment)]);
-        const Owned<PangoFontDescription, pango_font_description_free> font(
+        const ust::Owned<PangoFontDescription, pango_font_description_free> font(
             pango_font_description_from_string(style.font.c_str()));
         pango_font_description_set_absolute_size(font.get(), style.size * PANGO_SCALE);
         if (style.bold)
@@ -94,7 +86,7 @@ struct PrintedPdf::Drawing {
         pango_layout_set_justify(layout, style.justified);
         pango_layout_set_indent(layout, static_cast<int>(style.indent * PANGO_SCALE));
         if (style.letterSpacing != 0) {
-            const Owned<PangoAttrList, pango_attr_list_unref> attributes(pango_attr_list_new());
+            const ust::Owned<PangoAttrList, pango_attr_list_unref> attributes(pango_attr_list_new());
             pango_attr_list_insert(attributes.get(),
                                    pango_attr_letter_spacing_new(static_cast<int>(style.letterSpacing * PANGO_SCALE)));
             pango_layout_set_attributes(layout, attributes.get());
@@ -109,7 +101,7 @@ PrintedPdf::PrintedPdf() : drawing_(std::make_unique<Drawing>()) {}
 PrintedPdf::~PrintedPdf() = default;
 
 double PrintedPdf::text(double left, double top, double width, const std::string& text, const Style& style) {
-    const OwnedObject layout = drawing_->layout(text, style, width, false);
+    const ust::GObjectPtr<GObject> layout = drawing_->layout(text, style, width, false);
     cairo_move_to(drawing_->cairo.get(), left, top);
     pango_cairo_show_layout(drawing_->cairo.get(), PANGO_LAYOUT(layout.get()));
     int layoutWidth = 0;
@@ -124,7 +116,7 @@ void PrintedPdf::verticalText(double right, double top, double height, const std
     // A quarter turn clockwise: the lines run down the page and follow each other to the left.
     cairo_translate(cairo, right, top);
     cairo_rotate(cairo, M_PI / 2);
-    const OwnedObject layout = drawing_->layout(text, style, height, true);
+    const ust::GObjectPtr<GObject> layout = drawing_->layout(text, style, height, true);
     pango_cairo_update_context(cairo, pango_layout_get_context(PANGO_LAYOUT(layout.get())));
     pango_layout_context_changed(PANGO_LAYOUT(layout.get()));
     cairo_move_to(cairo, 0, 0);

@@ -5,6 +5,7 @@
 
 #include <glib.h>
 #include <ust/contents.h>
+#include <ust/gobject_ptr.h>
 #include <ust/load.h>
 #include <ust/reader.h>
 #include <ust/stream.h>
@@ -13,8 +14,8 @@ namespace test {
 
 void installUrlCoder() {
     ust_urlencoding_setOnUrlEncode([](const char* text, char* out, unsigned capacity, int decode) {
-        const std::unique_ptr<char, decltype(&g_free)> coded(
-            decode ? g_uri_unescape_string(text, nullptr) : g_uri_escape_string(text, "/", false), g_free);
+        const ust::Owned<char, g_free> coded(decode ? g_uri_unescape_string(text, nullptr)
+                                                    : g_uri_escape_string(text, "/", false));
         const std::string_view result = coded ? coded.get() : "";
         if (out)
             result.copy(out, capacity);

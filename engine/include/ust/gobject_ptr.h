@@ -1,4 +1,6 @@
-/// Ownership of what GLib-based libraries hand out.
+/// Ownership of what GLib-based libraries hand out, written once for the engine and the application alike: an owner
+/// frees its object with the object's own release function when it goes, and never a null one. Header-only, with
+/// nothing of libust.so behind it; an owner may be used on whichever thread may use its object.
 #pragma once
 
 #include <glib-object.h>
@@ -6,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace ust::platform {
+namespace ust {
 
 template <auto release>
 struct Releaser {
@@ -29,4 +31,4 @@ inline std::string takeString(char* text) {
     return text ? text : "";
 }
 
-} // namespace ust::platform
+} // namespace ust
