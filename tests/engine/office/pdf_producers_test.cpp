@@ -11,6 +11,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 #include <ust/load.h>
+#include <ust/search.h>
 
 #include <array>
 #include <fstream>
@@ -445,6 +446,40 @@ TEST_F(PdfProducers, ReadTheAccentedLettersOfTexsT1EncodingAsTheLetters) {
                            "Gy\u0151r and Krak\u00F3w, the \u015Ei\u015Fli office of \u010Capek, \u00A35 and \u00A712, "
                            "\u00BFqu\u00E9? \u00A1s\u00ED!",
                            "Z\u00FCrich's fine \u00E9lite offered flaky souffl\u00E9."}));
+}
+
+/// pdfLaTeX sets a negated relation as its slash, a glyph of no width, then the relation drawn over it, or lays a
+/// solidus over a relation it has no negated glyph for: each reads as the negated relation, in running text and in
+/// displayed formulas, whatever its spaces, and a search for the sign finds it; also where the file gives no text map,
+/// and the font of symbols names its slash by a name that tells no letter.
+TEST_F(PdfProducers, ReadANegatedRelationOfTexAsItsSign) {
+    const auto clusters = [](const std::string& text) {
+        std::vector<std::u32string> read = spacedClustersOf(text);
+        std::erase_if(read, [](const std::u32string& cluster) { return cluster == U" "; });
+        return read;
+    };
+    const std::pair<const char*, const char*> files[] = {
+        {"relations-latex-negated.pdf",
+         "Two sets differ when A \u2260 B holds, and the point is outside when x \u2209 M or y \u2209 N. The set U "
+         "\u2284 V is not part of it, and a \u2270 b is false. V1 \u2260 V2 p \u2209 Q q \u2209 R S \u2284 T c "
+         "\u2270 d u \u2260 v"},
+        {"relations-latex-negated-unmapped.pdf",
+         "Two sets differ when A \u2260 B holds, and the point is outside when x \u2209 M or y \u2209 N. The set U "
+         "\u2284 V is not part of it. V1 \u2260 V2 p \u2209 Q q \u2209 R S \u2284 T u \u2260 v"},
+    };
+    for (const auto& [file, text] : files) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::string read;
+        for (const std::string& paragraph : texts())
+            read += paragraph + ' ';
+        EXPECT_EQ(clusters(read), clusters(text)) << file << ": " << read;
+        EXPECT_EQ(texts().at(1), "V1 \u2260 V2") << file;
+        // A hit for each text that holds the sign.
+        for (const auto& [sign, count] : {std::pair{"\u2260", 3u}, {"\u2209", 2u}, {"\u2284", 2u}}) {
+            ust_reader_search_exactIgnoreCase(sign);
+            EXPECT_EQ(ust_reader_search_getCount(), count) << file << ": " << sign;
+        }
+    }
 }
 
 /// A font drawn from bitmaps names each glyph by its code and gives no text map: a glyph named after another code tells
