@@ -5,6 +5,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -104,6 +106,20 @@ char32_t struck(char32_t glyph) {
     return both >= 0 ? static_cast<char32_t>(both) : 0;
 }
 
+/// Makes `glyph` the glyph `both` that holds it struck through by `mark`: with the box and the ink of both, as its word
+/// stood with them, and a sign of the font of mathematics that drew the mark.
+void strike(PdfCharacter& glyph, const PdfCharacter& mark, char32_t both) {
+    const double top = std::min(glyph.box.top + glyph.inkBelowTopPoints(), mark.box.top + mark.inkBelowTopPoints());
+    const double bottom =
+        std::max(glyph.box.bottom - glyph.inkAboveBottomPoints(), mark.box.bottom - mark.inkAboveBottomPoints());
+    const bool inked = glyph.inked() && mark.inked();
+    glyph.box = glyph.box.enclosing(mark.box);
+    if (inked)
+        glyph.setInk(top - glyph.box.top, glyph.box.bottom - bottom);
+    glyph.code = both;
+    glyph.mathematical = glyph.mathematical || mark.mathematical;
+}
+
 } // namespace
 
 void putOverlayMarksAfterTheirGlyphs(std::vector<PdfWord>& words) {
@@ -123,7 +139,7 @@ void putOverlayMarksAfterTheirGlyphs(std::vector<PdfWord>& words) {
             const std::size_t end = endOfGlyph(target, glyph);
             const char32_t both = end == glyph + 1 && mark.code == longSolidus ? struck(target[glyph].code) : 0;
             if (both != 0)
-                target[glyph].code = both;
+                strike(target[glyph], mark, both);
             else
                 target.insert(target.begin() + static_cast<std::ptrdiff_t>(end), mark);
             // Where the glyph is in the same word, it and what was inserted after it stand one place further on.

@@ -77,5 +77,24 @@ TEST(PdfOverlayMarks, PutAMarkDrawnThroughTheGlyphAfterItAfterThatGlyph) {
     }
 }
 
+/// The negated relation stands where both glyphs did: its box and ink reach as far as the taller slash's, as the
+/// lines and paragraphs of its page were measured with the slash, and it is a sign of the font of mathematics.
+TEST(PdfOverlayMarks, GiveTheNegatedRelationTheBoxAndInkOfBoth) {
+    std::vector<PdfWord> words = wordsOf({{{'A', 0, 7}}, {{U'\u0338', 10, 0, true}, {'=', 10, 8}}});
+    PdfCharacter& slash = words[1].characters[0];
+    slash.box.top = 96;
+    slash.box.bottom = 113;
+    slash.setInk(1, 2);
+    words[1].characters[1].setInk(3, 4);
+    putOverlayMarksAfterTheirGlyphs(words);
+    ASSERT_EQ(words[1].characters.size(), 1u);
+    const PdfCharacter& sign = words[1].characters[0];
+    EXPECT_EQ(sign.code, U'\u2260');
+    EXPECT_EQ(sign.box, (platform::PdfRect{10, 96, 18, 113}));
+    EXPECT_DOUBLE_EQ(sign.inkBelowTopPoints(), 1);
+    EXPECT_DOUBLE_EQ(sign.inkAboveBottomPoints(), 2);
+    EXPECT_TRUE(sign.mathematical);
+}
+
 } // namespace
 } // namespace ust
