@@ -79,8 +79,9 @@ bool strikesNext(const std::vector<PdfWord>& words, Place place, Place next) {
                u_charType(static_cast<UChar32>(glyph.code)) == U_MATH_SYMBOL && end - start > tolerance &&
                glyphStart <= start + tolerance && end <= endOf(glyph.box, rotation) + tolerance;
     }
+    // Where the glyph begins, or within it, as LuaLaTeX centres the slash on a relation.
     if (u_getCombiningClass(static_cast<UChar32>(mark.code)) != overlayClass || end - start > tolerance ||
-        std::abs(glyphStart - start) > tolerance)
+        glyphStart > start + tolerance || start > endOf(glyph.box, rotation) - tolerance)
         return false;
     // A mark with no advance drawn where its glyph ends and the next begins may be either's; a font of text draws one
     // after the glyph that it strikes.

@@ -56,6 +56,9 @@ TEST(PdfOverlayMarks, PutAMarkDrawnThroughTheGlyphAfterItAfterThatGlyph) {
         {{{{'S', 0, 6}, {slash, 9, 0, true}, {U'\u2282', 9, 8, true}}}, "S\u2284"},
         // In a script TeX sets no space around a relation: the font of mathematics tells the mark's glyph.
         {{{{'x', 0, 6}, {slash, 6, 0, true}, {'=', 6, 8}, {'y', 14, 5}}}, "x\u2260y"},
+        // LuaLaTeX centres the slash within the relation; one that stands past the glyph after it is not its.
+        {{{{'a', 0, 6}}, {{slash, 13, 0, true}}, {{U'\u2AAF', 9, 8, true}, {'b', 17, 5}}}, "a  \u2AAF\u0338b"},
+        {{{{'a', 0, 6}}, {{slash, 20, 0, true}}, {{'=', 9, 8}}}, "a \u0338 ="},
         // No glyph holds the relation struck through: the mark follows it.
         {{{{'a', 0, 6}}, {{slash, 9, 0, true}, {U'\u2AAF', 9, 8, true}}}, "a \u2AAF\u0338"},
         // A font of text draws a mark with no advance after the glyph it strikes, which ends where the mark stands.

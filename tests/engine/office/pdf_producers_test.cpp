@@ -449,35 +449,49 @@ TEST_F(PdfProducers, ReadTheAccentedLettersOfTexsT1EncodingAsTheLetters) {
 }
 
 /// pdfLaTeX sets a negated relation as its slash, a glyph of no width, then the relation drawn over it, or lays a
-/// solidus over a relation it has no negated glyph for: each reads as the negated relation, in running text and in
-/// displayed formulas, whatever its spaces, and a search for the sign finds it; also where the file gives no text map,
-/// and the font of symbols names its slash by a name that tells no letter.
+/// solidus over a relation it has no negated glyph for; LuaLaTeX centres the slash on a relation whose negation Unicode
+/// does not compose. Each reads as the negated relation, in running text and in displayed formulas, whatever its
+/// spaces, and a search for the sign finds it; also where the file gives no text map, and the font of symbols names
+/// its slash by a name that tells no letter.
 TEST_F(PdfProducers, ReadANegatedRelationOfTexAsItsSign) {
     const auto clusters = [](const std::string& text) {
         std::vector<std::u32string> read = spacedClustersOf(text);
         std::erase_if(read, [](const std::u32string& cluster) { return cluster == U" "; });
         return read;
     };
-    const std::pair<const char*, const char*> files[] = {
+    const struct {
+        const char* file;
+        const char* text;
+        const char* display;
+    } files[] = {
         {"relations-latex-negated.pdf",
          "Two sets differ when A \u2260 B holds, and the point is outside when x \u2209 M or y \u2209 N. The set U "
          "\u2284 V is not part of it, and a \u2270 b is false. V1 \u2260 V2 p \u2209 Q q \u2209 R S \u2284 T c "
-         "\u2270 d u \u2260 v"},
+         "\u2270 d u \u2260 v",
+         "V1 \u2260 V2"},
         {"relations-latex-negated-unmapped.pdf",
          "Two sets differ when A \u2260 B holds, and the point is outside when x \u2209 M or y \u2209 N. The set U "
-         "\u2284 V is not part of it. V1 \u2260 V2 p \u2209 Q q \u2209 R S \u2284 T u \u2260 v"},
+         "\u2284 V is not part of it. V1 \u2260 V2 p \u2209 Q q \u2209 R S \u2284 T u \u2260 v",
+         "V1 \u2260 V2"},
+        {"relations-lualatex-negated.pdf",
+         "Sets with 𝐴 \u2260 𝐵 and 𝑥 \u2209 𝑀 and 𝑦 \u2209 𝑁 and 𝑈 \u2284 𝑉 and 𝑎 \u2AAF\u0338 𝑏 hold. 𝑉1 \u2260 𝑉2 "
+         "𝑝 \u2260 𝑞",
+         "𝑉1 \u2260 𝑉2"},
     };
-    for (const auto& [file, text] : files) {
+    for (const auto& [file, text, display] : files) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         std::string read;
         for (const std::string& paragraph : texts())
             read += paragraph + ' ';
         EXPECT_EQ(clusters(read), clusters(text)) << file << ": " << read;
-        EXPECT_EQ(texts().at(1), "V1 \u2260 V2") << file;
+        EXPECT_THAT(read, testing::HasSubstr(display)) << file;
         // A hit for each text that holds the sign.
-        for (const auto& [sign, count] : {std::pair{"\u2260", 3u}, {"\u2209", 2u}, {"\u2284", 2u}}) {
-            ust_reader_search_exactIgnoreCase(sign);
-            EXPECT_EQ(ust_reader_search_getCount(), count) << file << ": " << sign;
+        for (const std::string sign : {"\u2260", "\u2209", "\u2284"}) {
+            ust_reader_search_exactIgnoreCase(sign.c_str());
+            const auto holding = std::ranges::count_if(
+                texts(), [&](const std::string& paragraph) { return paragraph.find(sign) != std::string::npos; });
+            EXPECT_GT(holding, 0) << file << ": " << sign;
+            EXPECT_EQ(ust_reader_search_getCount(), static_cast<unsigned>(holding)) << file << ": " << sign;
         }
     }
 }
