@@ -42,8 +42,8 @@ bool namesFunction(std::string_view letters) {
 }
 
 /// Whether the word, up to its end or the next space, is of a formula alone, and whether it holds a sign that only a
-/// formula holds. A letter of the text, or a mark, ends the formula, but in a word that a font of mathematics draws,
-/// and but the letters of a function's name that stand together.
+/// formula holds. A letter of the text, or a mark but on a sign, ends the formula, but in a word that a font of
+/// mathematics draws, and but the letters of a function's name that stand together.
 struct FormulaWord {
     bool ofFormula = true;
     bool marked = false;
@@ -58,6 +58,7 @@ FormulaWord readWord(std::string_view text, std::int32_t& at, bool drawnAsMathem
     std::int32_t lettersStart = -1;
     bool lettersApart = false;
     bool otherwiseEnded = false;
+    bool afterSign = false;
     while (at < end && text[static_cast<std::size_t>(at)] != ' ') {
         const std::int32_t start = at;
         UChar32 code = 0;
@@ -65,7 +66,10 @@ FormulaWord readWord(std::string_view text, std::int32_t& at, bool drawnAsMathem
         const bool mathematical = isMathematicalAlphanumeric(code) || isBigOperator(static_cast<char32_t>(code));
         word.marked = word.marked || mathematical;
         const auto kind = U_GET_GC_MASK(code);
-        const bool sign = (kind & (U_GC_SM_MASK | U_GC_ND_MASK | U_GC_P_MASK)) != 0;
+        // A mark on a sign is part of it, as the slash that strikes a relation no glyph holds struck through.
+        const bool onSign = (kind & U_GC_M_MASK) != 0 && afterSign;
+        const bool sign = (kind & (U_GC_SM_MASK | U_GC_ND_MASK | U_GC_P_MASK)) != 0 || onSign;
+        afterSign = sign;
         if (drawnAsMathematics || mathematical || sign)
             continue;
         word.ofFormula = false;
@@ -118,6 +122,8 @@ std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWord
     const std::string_view text = box.text;
     std::size_t word = 0;
     bool begun = false;
+    // A relation that no glyph holds struck through is followed by its slash, a mark: it is still a relation.
+    UChar32 sign = 0;
     for (std::int32_t at = 0; at < static_cast<std::int32_t>(text.size()) && word < words;) {
         UChar32 code = 0;
         U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), code);
@@ -125,8 +131,10 @@ std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWord
             ++word;
             continue;
         }
+        if ((U_GET_GC_MASK(code) & U_GC_M_MASK) == 0)
+            sign = code;
         const bool wordEnds = at == static_cast<std::int32_t>(text.size()) || text[static_cast<std::size_t>(at)] == ' ';
-        if (begun && wordEnds && breaksAfter(code))
+        if (begun && wordEnds && breaksAfter(sign))
             return word + 1;
         begun = true;
     }

@@ -3,6 +3,7 @@
 #include "office/letter_direction.h"
 #include "office/pdf_fractions.h"
 #include "office/pdf_limits.h"
+#include "office/pdf_overlay_marks.h"
 #include "office/pdf_paragraph_direction.h"
 #include "office/pdf_pre_base_signs.h"
 #include "office/pdf_scripts.h"
@@ -808,6 +809,7 @@ std::vector<PdfRect> stretchesOf(std::vector<PdfRect> glyphs) {
 
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
                              std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances) {
+    putOverlayMarksAfterTheirGlyphs(drawn);
     // Kept from page to page, each line with the room that the words of a line of the page before took, so that a
     // line takes no memory of its own.
     thread_local std::vector<DrawnLine> room;

@@ -428,11 +428,15 @@ std::u32string lettersOfNamedGlyph(GfxState* state, CharCode code, const Unicode
     const bool bitmaps = font->getType() == fontType3;
     if (bitmaps && code >= 0x80 && !font->hasToUnicodeCMap() && namedByCode(simple, code) && holdsLettersOfText(simple))
         return textOfTexBitmapSlot(code);
+    const char* name = simple.getCharName(static_cast<int>(code));
+    // TeX's fonts of symbols name the slash that negates a relation by a name that Poppler does not know, and read it
+    // as its code, a digit, where the file gives no text map.
+    if (name && std::string_view(name) == "negationslash" && !font->hasToUnicodeCMap())
+        return U"\u0338";
     if (!tellsNoLetters(text, length))
         return {};
     if (bitmaps && code < 0x20 && namedByCode(simple, code))
         return textOfTexBitmapSlot(code);
-    const char* name = simple.getCharName(static_cast<int>(code));
     return name ? lettersOfGlyphName(name) : std::u32string();
 }
 

@@ -47,6 +47,7 @@ TEST(FormulaWords, RunUpToTheFormulasFirstBreak) {
              {"𝑣 ∈ 𝑉 ∖ {0} is an eigenvector", 2},
              {"− 𝑥 + 1 = 0 holds", 3},
              {"−𝑥 = 1 holds", 2},
+             {"𝑥 \u2AAF\u0338 1 holds", 2},
              {"∑ 𝑛 𝑎 𝑛 of the terms", 4},
              {"2 ∫ 𝑓 = 1 holds", 4},
              {"𝑛 ∞ = 1 holds", 3},

@@ -11,6 +11,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 #include <ust/load.h>
+#include <ust/search.h>
 
 #include <array>
 #include <fstream>
@@ -445,6 +446,54 @@ TEST_F(PdfProducers, ReadTheAccentedLettersOfTexsT1EncodingAsTheLetters) {
                            "Gy\u0151r and Krak\u00F3w, the \u015Ei\u015Fli office of \u010Capek, \u00A35 and \u00A712, "
                            "\u00BFqu\u00E9? \u00A1s\u00ED!",
                            "Z\u00FCrich's fine \u00E9lite offered flaky souffl\u00E9."}));
+}
+
+/// pdfLaTeX sets a negated relation as its slash, a glyph of no width, then the relation drawn over it, or lays a
+/// solidus over a relation it has no negated glyph for; LuaLaTeX centres the slash on a relation whose negation Unicode
+/// does not compose. Each reads as the negated relation, in running text and in displayed formulas, whatever its
+/// spaces, and a search for the sign finds it; also where the file gives no text map, and the font of symbols names
+/// its slash by a name that tells no letter.
+TEST_F(PdfProducers, ReadANegatedRelationOfTexAsItsSign) {
+    const auto clusters = [](const std::string& text) {
+        std::vector<std::u32string> read = spacedClustersOf(text);
+        std::erase_if(read, [](const std::u32string& cluster) { return cluster == U" "; });
+        return read;
+    };
+    const struct {
+        const char* file;
+        const char* text;
+        const char* display;
+    } files[] = {
+        {"relations-latex-negated.pdf",
+         "Two sets differ when A \u2260 B holds, and the point is outside when x \u2209 M or y \u2209 N. The set U "
+         "\u2284 V is not part of it, and a \u2270 b is false. V1 \u2260 V2 p \u2209 Q q \u2209 R S \u2284 T c "
+         "\u2270 d u \u2260 v",
+         "V1 \u2260 V2"},
+        {"relations-latex-negated-unmapped.pdf",
+         "Two sets differ when A \u2260 B holds, and the point is outside when x \u2209 M or y \u2209 N. The set U "
+         "\u2284 V is not part of it. V1 \u2260 V2 p \u2209 Q q \u2209 R S \u2284 T u \u2260 v",
+         "V1 \u2260 V2"},
+        {"relations-lualatex-negated.pdf",
+         "Sets with 𝐴 \u2260 𝐵 and 𝑥 \u2209 𝑀 and 𝑦 \u2209 𝑁 and 𝑈 \u2284 𝑉 and 𝑎 \u2AAF\u0338 𝑏 hold. 𝑉1 \u2260 𝑉2 "
+         "𝑝 \u2260 𝑞",
+         "𝑉1 \u2260 𝑉2"},
+    };
+    for (const auto& [file, text, display] : files) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::string read;
+        for (const std::string& paragraph : texts())
+            read += paragraph + ' ';
+        EXPECT_EQ(clusters(read), clusters(text)) << file << ": " << read;
+        EXPECT_THAT(read, testing::HasSubstr(display)) << file;
+        // A hit for each text that holds the sign.
+        for (const std::string sign : {"\u2260", "\u2209", "\u2284"}) {
+            ust_reader_search_exactIgnoreCase(sign.c_str());
+            const auto holding = std::ranges::count_if(
+                texts(), [&](const std::string& paragraph) { return paragraph.find(sign) != std::string::npos; });
+            EXPECT_GT(holding, 0) << file << ": " << sign;
+            EXPECT_EQ(ust_reader_search_getCount(), static_cast<unsigned>(holding)) << file << ": " << sign;
+        }
+    }
 }
 
 /// A font drawn from bitmaps names each glyph by its code and gives no text map: a glyph named after another code tells
