@@ -3575,7 +3575,10 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
     // A numbered item's line begins with its number, which the caret at its sentence follows.
     const test::Epub epub{.chapters = {"<h1>Steps</h1><ol><li>First item.</li><li>Second item.</li></ol><p>A plain "
                                        "paragraph.</p><table><tr><td>Left cell.</td><td>Right cell.</td></tr></table>",
-                                       "<h1>Later</h1><p>The end.</p>"}};
+                                       // The book's last words are set apart from their full stop, as a name in
+                                       // small capitals is.
+                                       "<h1>Later</h1><p>The end.</p><div><span class='smcap'>The Black "
+                                       "Brothers</span>.</div>"}};
     RunningApp app(folder.write("steps.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Steps"; }));
     eventually([] { return false; }, 1s);
@@ -3595,8 +3598,8 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
         {"ctrl+Down", "Later.", "Right cell."},
         {"alt+Up", "Steps.", "Later"},
         {"Down", "First item.", "Steps"},
-        {"alt+Down", "The end.", "First item."},
-        {"Up", "Later", "The end."},
+        {"alt+Down", "The Black Brothers", "First item."},
+        {"Up", "The end.", "The Black Brothers"},
     };
     for (const auto& [key, heard, notHeard] : keys) {
         const std::size_t from = orca.heard();
