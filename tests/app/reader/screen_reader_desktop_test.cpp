@@ -3621,6 +3621,31 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, APageThatTheBookHasNotIsSaidAndItsPagesStayListed) {
+    const test::Epub epub{.chapters = {"<h1>Towns</h1><p id='one'>Atlanta is the capital.</p><p id='two'>Savannah is "
+                                       "the oldest.</p><p id='three'>Macon lies between.</p>"},
+                          .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
+                                   "<li><a href='ch1.xhtml#three'>3</a></li>"};
+    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    app.type("9");
+    std::size_t from = orca.heard();
+    app.press("Return");
+    ASSERT_TRUE(orca.comesToSay("There is no such page.", from, 5s)) << orca.saidFrom(from);
+    // Down leaves the number for the list of every page, and not for an empty list with nothing to say.
+    from = orca.heard();
+    app.press("Down");
+    EXPECT_TRUE(orca.comesToSay("table with 3 rows", from, 5s)) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("scroll pane", from), 0u) << orca.saidFrom(from);
+    // Return goes to the page chosen.
+    from = orca.heard();
+    app.press("Return");
+    EXPECT_TRUE(orca.comesToSay("Atlanta is the capital.", from, 5s)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, BooksThatComeToMyBooksUnderTheFocusAreToldAndTheFocusKeepsItsPlace) {
     RunningApp app;
     ASSERT_TRUE(app.handOver(booksTitled({"Anna", "Bleak House", "Candide", "Dracula"})));
