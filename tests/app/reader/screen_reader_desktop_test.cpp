@@ -1372,12 +1372,16 @@ TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHis
     EXPECT_TRUE(app.quit());
 }
 
+/// Three sentences, each on a page of its own.
+test::Epub townsWithPages() {
+    return {.chapters = {"<h1>Towns</h1><p id='one'>Atlanta is the capital.</p><p id='two'>Savannah is the oldest.</p>"
+                         "<p id='three'>Macon lies between.</p>"},
+            .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
+                     "<li><a href='ch1.xhtml#three'>3</a></li>"};
+}
+
 TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
-    const test::Epub epub{.chapters = {"<h1>Towns</h1><p id='one'>Atlanta is the capital.</p><p id='two'>Savannah is "
-                                       "the oldest.</p><p id='three'>Macon lies between.</p>"},
-                          .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
-                                   "<li><a href='ch1.xhtml#three'>3</a></li>"};
-    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    RunningApp app(folder.write("towns.epub", townsWithPages().files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
     eventually([] { return false; }, 1s);
     // Go to Page says where the reader is, also before the first page.
@@ -3622,11 +3626,7 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
 }
 
 TEST_F(WithScreenReaderSpeaking, APageThatTheBookHasNotIsSaidAndItsPagesStayListed) {
-    const test::Epub epub{.chapters = {"<h1>Towns</h1><p id='one'>Atlanta is the capital.</p><p id='two'>Savannah is "
-                                       "the oldest.</p><p id='three'>Macon lies between.</p>"},
-                          .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
-                                   "<li><a href='ch1.xhtml#three'>3</a></li>"};
-    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    RunningApp app(folder.write("towns.epub", townsWithPages().files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
     app.press("ctrl+g");
     ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
