@@ -169,10 +169,13 @@ void LQBookNavigationVC::searchPages() {
         return goTo(ust_reader_pages_navigateTo, exact - pageLabels_.begin());
     pages_.setEntries(0, {});
     showPages(text);
-    if (shownPages_.empty())
-        LQRouter::instance().hud().announce(LocalizedString("reader-no_such_page"));
-    else
-        pages_.view().grab_focus();
+    if (!shownPages_.empty())
+        return pages_.view().grab_focus();
+    // The list keeps every page, at the reader's own, so that Down still finds the pages and not an empty list.
+    showPages("");
+    if (const unsigned current = ust_reader_pages_getCurrent(); current < pageLabels_.size())
+        pages_.setCursor(current);
+    LQRouter::instance().hud().announce(LocalizedString("reader-no_such_page"));
 }
 
 void LQBookNavigationVC::addNotes() {

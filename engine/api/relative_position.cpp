@@ -44,8 +44,9 @@ double ust_reader_relativeposition_paragraph_get() {
 }
 
 bool ust_reader_relativeposition_navigateTo(double position) {
-    return withOpenBook(false,
-                        [&](Engine& engine) { return reader().jumpTo(positionAt(engine.document(), position)); });
+    return withOpenBook(false, [&](Engine& engine) {
+        return reader().jumpTo(engine.landingFor(positionAt(engine.document(), position)));
+    });
 }
 
 unsigned ust_reader_relativeposition_headingAt(double position) {

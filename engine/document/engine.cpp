@@ -85,6 +85,15 @@ bool Engine::moveToEdge(Direction direction) {
     return setPosition(stop ? stop : first);
 }
 
+DocumentPosition Engine::landingFor(const DocumentPosition& at) {
+    // Told first from the place's word, and then from the index: the pieces of a long paragraph are not made for it.
+    if (at.fragment || !movesByTextAt(at) || textWithWordsBeside(at, Direction::Forward) || holdsContent(at) ||
+        stopFrom(at, Direction::Forward))
+        return at;
+    const DocumentPosition before = stopFrom(at, Direction::Backward);
+    return before ? before : at;
+}
+
 bool Engine::enterSectionAfter(Direction direction) {
     const Section* section = getPosition().section;
     return section &&

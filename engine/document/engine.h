@@ -53,6 +53,10 @@ public:
     virtual bool stepNext() { return step(Direction::Forward); }
     virtual bool stepPrev() { return step(Direction::Backward); }
 
+    /// Where a jump to the place lands. A place on a text without words of its own is shown at the next one's words;
+    /// past the book's last words, as at its end, the jump lands on those.
+    DocumentPosition landingFor(const DocumentPosition& at);
+
     DocumentPosition getPosition() const;
     /// False, with nothing changed, for a position that is no place.
     virtual bool setPosition(const DocumentPosition& position);

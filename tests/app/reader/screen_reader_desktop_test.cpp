@@ -1374,12 +1374,16 @@ TEST_F(WithScreenReader, ANoteReferenceLeadsToItsNoteWhichIsReadAndThePlaceInHis
     EXPECT_TRUE(app.quit());
 }
 
+/// Three sentences, each on a page of its own.
+test::Epub townsWithPages() {
+    return {.chapters = {"<h1>Towns</h1><p id='one'>Atlanta is the capital.</p><p id='two'>Savannah is the oldest.</p>"
+                         "<p id='three'>Macon lies between.</p>"},
+            .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
+                     "<li><a href='ch1.xhtml#three'>3</a></li>"};
+}
+
 TEST_F(WithScreenReader, APageStepIsReadOnceFromItsPage) {
-    const test::Epub epub{.chapters = {"<h1>Towns</h1><p id='one'>Atlanta is the capital.</p><p id='two'>Savannah is "
-                                       "the oldest.</p><p id='three'>Macon lies between.</p>"},
-                          .pages = "<li><a href='ch1.xhtml#one'>1</a></li><li><a href='ch1.xhtml#two'>2</a></li>"
-                                   "<li><a href='ch1.xhtml#three'>3</a></li>"};
-    RunningApp app(folder.write("towns.epub", epub.files().zipped()));
+    RunningApp app(folder.write("towns.epub", townsWithPages().files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
     eventually([] { return false; }, 1s);
     // Go to Page says where the reader is, also before the first page.
@@ -3623,7 +3627,10 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
     // A numbered item's line begins with its number, which the caret at its sentence follows.
     const test::Epub epub{.chapters = {"<h1>Steps</h1><ol><li>First item.</li><li>Second item.</li></ol><p>A plain "
                                        "paragraph.</p><table><tr><td>Left cell.</td><td>Right cell.</td></tr></table>",
-                                       "<h1>Later</h1><p>The end.</p>"}};
+                                       // The book's last words are set apart from their full stop, as a name in
+                                       // small capitals is.
+                                       "<h1>Later</h1><p>The end.</p><div><span class='smcap'>The Black "
+                                       "Brothers</span>.</div>"}};
     RunningApp app(folder.write("steps.epub", epub.files().zipped()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Steps"; }));
     eventually([] { return false; }, 1s);
@@ -3643,8 +3650,8 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
         {"ctrl+Down", "Later.", "Right cell."},
         {"alt+Up", "Steps.", "Later"},
         {"Down", "First item.", "Steps"},
-        {"alt+Down", "The end.", "First item."},
-        {"Up", "Later", "The end."},
+        {"alt+Down", "The Black Brothers", "First item."},
+        {"Up", "The end.", "The Black Brothers"},
     };
     for (const auto& [key, heard, notHeard] : keys) {
         const std::size_t from = orca.heard();
@@ -3663,6 +3670,27 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
             EXPECT_FALSE(isOneLetter) << key << " " << heard << "\n" << orca.saidFrom(from);
         }
     }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, APageThatTheBookHasNotIsSaidAndItsPagesStayListed) {
+    RunningApp app(folder.write("towns.epub", townsWithPages().files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Towns"; }));
+    app.press("ctrl+g");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Go to Page"; }));
+    app.type("9");
+    std::size_t from = orca.heard();
+    app.press("Return");
+    ASSERT_TRUE(orca.comesToSay("There is no such page.", from, 5s)) << orca.saidFrom(from);
+    // Down leaves the number for the list of every page, and not for an empty list with nothing to say.
+    from = orca.heard();
+    app.press("Down");
+    EXPECT_TRUE(orca.comesToSay("table with 3 rows", from, 5s)) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("scroll pane", from), 0u) << orca.saidFrom(from);
+    // Return goes to the page chosen.
+    from = orca.heard();
+    app.press("Return");
+    EXPECT_TRUE(orca.comesToSay("Atlanta is the capital.", from, 5s)) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 

@@ -187,3 +187,20 @@ TEST_F(PhraseSteps, PlacesStoredBeforeStillLeadToTheirWords) {
         EXPECT_DOUBLE_EQ(ust_reader_relativeposition_get(), position);
     }
 }
+
+TEST_F(PhraseSteps, TheEndOfTheBookIsItsLastWords) {
+    // A name in small capitals sets the book's last words apart from their full stop, a text without words.
+    const test::Epub book{.chapters = {"<p>First words here.</p>", "<p>Before it.</p><div><span class='smcap'>The "
+                                                                   "Black Brothers</span>.</div>"}};
+    ASSERT_TRUE(load(book));
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(1.1));
+    EXPECT_STREQ(ust_reader_currenttext_getWord(), "The");
+    // Where the last phrase step lands, and no further step is found from there.
+    const std::string end = reached();
+    EXPECT_FALSE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
+    EXPECT_EQ(phrases(true).back(), end);
+    // A place before words is still shown at the words after it.
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
+    EXPECT_STREQ(ust_reader_currenttext_getWord(), "First");
+}
