@@ -283,8 +283,8 @@ LQBookService::Import LQBookService::end() {
     return ended;
 }
 
-void LQBookService::afterImportsSoFar(std::function<void()> then) {
-    turns_.afterHandedSoFar(std::move(then));
+void LQBookService::afterImportsSince(std::size_t mark, std::function<void()> then) {
+    turns_.afterHandedSince(mark, std::move(then));
 }
 
 void LQBookService::abortBookImporting() {

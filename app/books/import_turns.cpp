@@ -17,8 +17,8 @@ void ImportTurns::tried() {
         then();
 }
 
-void ImportTurns::afterHandedSoFar(std::function<void()> then) {
-    if (tried_ >= handed_)
+void ImportTurns::afterHandedSince(std::size_t mark, std::function<void()> then) {
+    if (handed_ == mark || tried_ >= handed_)
         return then();
     waiting_.emplace_back(handed_, std::move(then));
 }

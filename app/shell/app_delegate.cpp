@@ -96,9 +96,12 @@ LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", G
     GApplication* const application = G_APPLICATION(gobj());
     const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> bus(
         g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), g_object_unref);
+    // A window alone, or a link, is taken at once; books once each of them has been tried, whatever came after.
+    const auto importsBefore = std::make_shared<std::size_t>(0);
     handOvers_ = std::make_unique<HandOverReceiver>(
         bus.get(),
-        [application](const std::vector<std::string>& uris, GVariant* platformData) {
+        [application, importsBefore](const std::vector<std::string>& uris, GVariant* platformData) {
+            *importsBefore = LQBookService::instance().importsHanded();
             // As the application's own hand-over does, so that the window that comes takes the keyboard from the
             // start that asked for it, and that start's notice on the desktop ends.
             GApplicationClass* kind = G_APPLICATION_GET_CLASS(application);
@@ -114,7 +117,9 @@ LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", G
                 g_object_unref(file);
             kind->after_emit(application, platformData);
         },
-        [](std::function<void()> taken) { LQBookService::instance().afterImportsSoFar(std::move(taken)); });
+        [importsBefore](std::function<void()> taken) {
+            LQBookService::instance().afterImportsSince(*importsBefore, std::move(taken));
+        });
 }
 
 void LQAppDelegate::on_startup() {
