@@ -10,8 +10,9 @@ HandOverResult handedToRunningProgram(GApplication* application, int argc, char*
         if (argv[index][0] == '-')
             return HandOverResult::ThisIsTheProgram;
     }
-    // The connection that the application registers on, so that a name taken here is the application's.
-    std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> bus(
+    // The connection that the application registers on, and that the receiver of hand-overs holds for the life of the
+    // program, so that a name taken here is the application's.
+    const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> bus(
         g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), g_object_unref);
     if (!bus)
         return HandOverResult::ThisIsTheProgram;
@@ -34,9 +35,6 @@ HandOverResult handedToRunningProgram(GApplication* application, int argc, char*
 
     const HandOverResult result = handOver(bus.get(), g_application_get_application_id(application), uris,
                                            g_variant_builder_end(&platform), handOverLimit);
-    // Held for the life of the program: the name that it may have taken goes with the connection.
-    if (result == HandOverResult::ThisIsTheProgram)
-        bus.release();
     if (result == HandOverResult::Unanswered)
         std::fprintf(stderr, "Lumenquill is running, but it did not say within %lld seconds that it took: %s\n",
                      static_cast<long long>(handOverLimit.count()), named.empty() ? "a window" : named.c_str());
