@@ -1,5 +1,5 @@
 #include "shell/app_delegate.h"
-#include "shell/hand_over.h"
+#include "shell/second_start.h"
 
 #include <glibmm/optioncontext.h>
 

@@ -121,6 +121,7 @@ void LQBookService::importBooks(const std::vector<std::filesystem::path>& files,
     else
         batch_.autoOpen = false;
     batch_.handed += static_cast<int>(files.size());
+    turns_.handed(files.size());
     batch_.waiting.insert(batch_.waiting.end(), files.begin(), files.end());
     importNextWaiting();
 }
@@ -130,6 +131,7 @@ void LQBookService::importNextWaiting() {
         const std::filesystem::path file = batch_.waiting.front();
         batch_.waiting.pop_front();
         importBookFromURL(file, batch_.autoOpen);
+        import_->isHanded = true;
     }
     if (import_ || batch_.handed < 2)
         return;
@@ -276,22 +278,18 @@ LQBookService::Import LQBookService::end() {
     if (!batch_.waiting.empty() || batch_.handed > 1)
         Glib::signal_idle().connect_once([this] { importNextWaiting(); });
     Import ended = *std::exchange(import_, {});
-    if (batch_.waiting.empty()) {
-        for (const std::function<void()>& then : std::exchange(afterImports_, {}))
-            then();
-    }
+    if (ended.isHanded)
+        turns_.tried();
     return ended;
 }
 
-void LQBookService::afterImports(std::function<void()> then) {
-    if (!isImporting())
-        return then();
-    afterImports_.push_back(std::move(then));
+void LQBookService::afterImportsSince(std::size_t mark, std::function<void()> then) {
+    turns_.afterHandedSince(mark, std::move(then));
 }
 
 void LQBookService::abortBookImporting() {
     batch_ = {};
-    afterImports_.clear();
+    turns_.dropWaiting();
     worker_.stop();
     if (import_ && import_->abort)
         import_->abort();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "books/import_preparation.h"
+#include "books/import_turns.h"
 #include "library/bookshelf_module.h"
 #include "platform/background.h"
 
@@ -16,8 +17,11 @@ public:
     /// `autoOpen`; of several, none opens, and the reader hears how many were added once the last has been tried.
     void importBooks(const std::vector<std::filesystem::path>& files, bool autoOpen);
     bool isImporting() const { return import_ || !batch_.waiting.empty(); }
-    /// Calls `then` once no import runs or waits, at once when none does; not after `abortBookImporting`.
-    void afterImports(std::function<void()> then);
+    /// How many files have been handed to `importBooks`: a mark for `afterImportsSince`.
+    std::size_t importsHanded() const { return turns_.handedSoFar(); }
+    /// Calls `then` once each file handed to `importBooks` since the mark has been tried, at once where none was or
+    /// none is left; not after `abortBookImporting`. What comes later is not waited for.
+    void afterImportsSince(std::size_t mark, std::function<void()> then);
     /// Opens a book that the reader added from a file once its file is known to be the one that was added. A file that
     /// now holds another book is that book: it is added as one of its own and opens, or, when it is already on the
     /// shelf, the reader is told so. The book whose file it was stays on the shelf either way.
@@ -43,6 +47,8 @@ private:
         /// The book whose file this one took the place of, or whose missing file the reader found.
         BookPtr replaced;
         bool isFoundFile = false;
+        /// One of the files handed to `importBooks`, which are tried in turn.
+        bool isHanded = false;
     };
 
     LQBookService() = default;
@@ -70,7 +76,8 @@ private:
         bool autoOpen = false;
     };
     Batch batch_;
-    std::vector<std::function<void()>> afterImports_;
+    /// The files handed to `importBooks`.
+    ImportTurns turns_;
     BackgroundQueue worker_;
 };
 

@@ -25,6 +25,7 @@
 #include "shell/text_format.h"
 
 #include <glib-unix.h>
+#include <ust/gobject_ptr.h>
 
 #include <thread>
 
@@ -90,10 +91,35 @@ LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", G
     Glib::set_application_name("Lumenquill");
     // So that the session manager says when the session is about to end.
     property_register_session() = true;
-    // What a second start hands over is taken once the books are on the shelf or the reader knows why they are not,
-    // so that a quit just after it gives them back rather than losing them.
-    receiveHandOvers(G_APPLICATION(gobj()),
-                     [](std::function<void()> taken) { LQBookService::instance().afterImports(std::move(taken)); });
+    // What a second start hands over is taken once its books are on the shelf or the reader knows why they are not,
+    // so that a quit before that gives them back rather than losing them. Before the application takes its name on
+    // the bus, so that every start that finds the name finds this too.
+    GApplication* const application = G_APPLICATION(gobj());
+    const ust::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    // A window alone, or a link, is taken at once; books once each of them has been tried, whatever came after.
+    const auto importsBefore = std::make_shared<std::size_t>(0);
+    handOvers_ = std::make_unique<HandOverReceiver>(
+        bus.get(),
+        [application, importsBefore](const std::vector<std::string>& uris, GVariant* platformData) {
+            *importsBefore = LQBookService::instance().importsHanded();
+            // As the application's own hand-over does, so that the window that comes takes the keyboard from the
+            // start that asked for it, and that start's notice on the desktop ends.
+            GApplicationClass* kind = G_APPLICATION_GET_CLASS(application);
+            kind->before_emit(application, platformData);
+            std::vector<GFile*> files;
+            for (const std::string& uri : uris)
+                files.push_back(g_file_new_for_uri(uri.c_str()));
+            if (files.empty())
+                g_application_activate(application);
+            else
+                g_application_open(application, files.data(), static_cast<int>(files.size()), "");
+            for (GFile* file : files)
+                g_object_unref(file);
+            kind->after_emit(application, platformData);
+        },
+        [importsBefore](std::function<void()> taken) {
+            LQBookService::instance().afterImportsSince(*importsBefore, std::move(taken));
+        });
 }
 
 void LQAppDelegate::on_startup() {
@@ -212,7 +238,7 @@ void LQAppDelegate::terminate() {
     if (std::exchange(terminating_, true))
         return;
     // Before the import of what was handed over is given up: the start that handed it over becomes the program.
-    refuseHandOvers();
+    handOvers_->refuse();
     focusCheck_.stop();
     LQRouter::instance().closeAll();
     LQRouter::instance().window().hide();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/main_thread.h"
+#include "shell/hand_over.h"
 #include "shell/menu.h"
 
 #include <gtkmm/application.h>
@@ -28,6 +29,7 @@ private:
     bool active_ = false;
     bool terminating_ = false;
     Timer focusCheck_;
+    std::unique_ptr<HandOverReceiver> handOvers_;
 };
 
 } // namespace lq

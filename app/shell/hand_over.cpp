@@ -3,16 +3,11 @@
 #include <ust/gobject_ptr.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <initializer_list>
-#include <list>
-#include <memory>
-#include <string>
+#include <map>
 #include <string_view>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace lq {
 namespace {
@@ -23,72 +18,27 @@ using namespace std::chrono_literals;
 constexpr char objectPath[] = "/org/lumenquill/Lumenquill";
 constexpr char interfaceName[] = "org.lumenquill.Lumenquill.HandOver";
 constexpr char quittingError[] = "org.lumenquill.Lumenquill.Error.Quitting";
-constexpr char interfaceXml[] = "<node><interface name='org.lumenquill.Lumenquill.HandOver'><method name='Open'>"
+constexpr char unknownError[] = "org.lumenquill.Lumenquill.Error.UnknownHandOver";
+/// `Open` answers with the number of the hand-over once the program has it in hand; `Await` of that number answers
+/// once the program has taken it, or with the error `Quitting` where it gave it back.
+constexpr char interfaceXml[] = "<node><interface name='org.lumenquill.Lumenquill.HandOver'>"
+                                "<method name='Open'>"
                                 "<arg type='as' name='uris' direction='in'/>"
                                 "<arg type='a{sv}' name='platform_data' direction='in'/>"
-                                "</method></interface></node>";
-/// Longer than a book takes to be added in the common case, and than a quitting program takes to end.
-constexpr auto handOverLimit = 20s;
-constexpr auto ownerPollInterval = 20ms;
-
-struct Receiver {
-    GApplication* application = nullptr;
-    WhenTaken whenTaken;
-    bool refusing = false;
-    /// The hand-overs that are answered once their books are taken, each by a number of its own.
-    std::list<std::pair<unsigned, GDBusMethodInvocation*>> waiting;
-    unsigned lastNumber = 0;
-};
-
-Receiver& receiver() {
-    static Receiver state;
-    return state;
-}
+                                "<arg type='u' name='hand_over' direction='out'/>"
+                                "</method>"
+                                "<method name='Await'><arg type='u' name='hand_over' direction='in'/></method>"
+                                "</interface></node>";
+/// How often a second start asks a program that is quitting again, until it has ended.
+constexpr auto retryInterval = 20ms;
 
 /// Takes the invocation's reference, as every answer does.
 void giveBack(GDBusMethodInvocation* invocation) {
     g_dbus_method_invocation_return_dbus_error(invocation, quittingError, "Lumenquill is quitting");
 }
 
-void take(GDBusMethodInvocation* invocation, GVariant* parameters) {
-    Receiver& state = receiver();
-    if (state.refusing)
-        return giveBack(invocation);
-    GVariantIter* uris = nullptr;
-    GVariant* platformData = nullptr;
-    g_variant_get(parameters, "(as@a{sv})", &uris, &platformData);
-    const ust::Owned<GVariant, g_variant_unref> platform(platformData);
-    std::vector<ust::GObjectPtr<GFile>> files;
-    for (const char* uri = nullptr; g_variant_iter_next(uris, "&s", &uri);)
-        files.emplace_back(g_file_new_for_uri(uri));
-    g_variant_iter_free(uris);
-    // As the application's own hand-over does, so that the window that comes takes the keyboard from the start that
-    // asked for it, and that start's notice on the desktop ends.
-    GApplicationClass* kind = G_APPLICATION_GET_CLASS(state.application);
-    kind->before_emit(state.application, platform.get());
-    if (files.empty()) {
-        g_application_activate(state.application);
-    } else {
-        std::vector<GFile*> opened;
-        for (const ust::GObjectPtr<GFile>& file : files)
-            opened.push_back(file.get());
-        g_application_open(state.application, opened.data(), static_cast<int>(opened.size()), "");
-    }
-    kind->after_emit(state.application, platform.get());
-    const unsigned number = ++state.lastNumber;
-    state.waiting.emplace_back(number, invocation);
-    state.whenTaken([number] {
-        auto& waiting = receiver().waiting;
-        const auto found = std::ranges::find(waiting, number, &std::pair<unsigned, GDBusMethodInvocation*>::first);
-        if (found == waiting.end())
-            return;
-        g_dbus_method_invocation_return_value(found->second, nullptr);
-        waiting.erase(found);
-    });
-}
-
 bool remoteErrorIs(const GError* error, std::initializer_list<const char*> names) {
-    if (!g_dbus_error_is_remote_error(error))
+    if (!error || !g_dbus_error_is_remote_error(error))
         return false;
     const ust::Owned<char, g_free> remote(g_dbus_error_get_remote_error(error));
     return std::ranges::any_of(names, [&](const char* name) { return std::string_view(remote.get()) == name; });
@@ -96,107 +46,226 @@ bool remoteErrorIs(const GError* error, std::initializer_list<const char*> names
 
 int millisecondsUntil(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::max<decltype(left)>(left, 1));
+    return static_cast<int>(std::clamp<decltype(left)>(left, 1, G_MAXINT - 1));
 }
 
-/// Whether the name has no owner on the bus before the deadline.
-bool comesFree(GDBusConnection* bus, const char* name, Clock::time_point deadline) {
-    while (Clock::now() < deadline) {
-        const ust::Owned<GVariant, g_variant_unref> owned(
-            g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                        "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
-                                        G_DBUS_CALL_FLAGS_NONE, millisecondsUntil(deadline), nullptr, nullptr));
-        gboolean hasOwner = true;
-        if (owned)
-            g_variant_get(owned.get(), "(b)", &hasOwner);
-        if (!hasOwner)
-            return true;
-        std::this_thread::sleep_for(ownerPollInterval);
+/// Calls a method of the hand-over at `destination`. The answer, of the type given, and the name of who gave it.
+struct Answer {
+    ust::Owned<GVariant, g_variant_unref> value;
+    std::string from;
+    ust::Owned<GError, g_error_free> error;
+};
+
+Answer call(GDBusConnection* bus, const char* destination, const char* method, GVariant* parameters,
+            const char* replyType, int timeout) {
+    const ust::GObjectPtr<GDBusMessage> message(
+        g_dbus_message_new_method_call(destination, objectPath, interfaceName, method));
+    g_dbus_message_set_body(message.get(), parameters);
+    g_dbus_message_set_flags(message.get(), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
+    GError* failure = nullptr;
+    const ust::GObjectPtr<GDBusMessage> reply(g_dbus_connection_send_message_with_reply_sync(
+        bus, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, timeout, nullptr, nullptr, &failure));
+    Answer answer;
+    if (!reply || g_dbus_message_to_gerror(reply.get(), &failure)) {
+        answer.error.reset(failure);
+        return answer;
     }
-    return false;
+    const char* from = g_dbus_message_get_sender(reply.get());
+    answer.from = from ? from : "";
+    GVariant* body = g_dbus_message_get_body(reply.get());
+    answer.value.reset(body ? g_variant_ref(body) : g_variant_ref_sink(g_variant_new_tuple(nullptr, 0)));
+    if (!g_variant_is_of_type(answer.value.get(), G_VARIANT_TYPE(replyType))) {
+        answer.error.reset(g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, "An answer of type %s to %s",
+                                       g_variant_get_type_string(answer.value.get()), method));
+        answer.value.reset();
+    }
+    return answer;
+}
+
+enum class Claim { Taken, HeldByAnother, Refused };
+
+/// Takes the name where none holds it, in one step with the bus, so that of two starts that find it free only one
+/// becomes the program. The application's own registration then finds it held by its own connection.
+Claim claim(GDBusConnection* bus, const char* name) {
+    constexpr guint32 primaryOwner = 1;
+    constexpr guint32 exists = 3;
+    constexpr guint32 alreadyOwner = 4;
+    const ust::Owned<GVariant, g_variant_unref> reply(
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "RequestName", g_variant_new("(su)", name, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+    guint32 answer = 0;
+    if (reply)
+        g_variant_get(reply.get(), "(u)", &answer);
+    if (answer == primaryOwner || answer == alreadyOwner)
+        return Claim::Taken;
+    return answer == exists ? Claim::HeldByAnother : Claim::Refused;
 }
 
 } // namespace
 
-void receiveHandOvers(GApplication* application, WhenTaken whenTaken) {
-    Receiver& state = receiver();
-    state.application = application;
-    state.whenTaken = std::move(whenTaken);
-    // Held for the life of the program: the last reference would close the connection, and this with it.
-    static GDBusConnection* const bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GDBusNodeInfo* node = bus ? g_dbus_node_info_new_for_xml(interfaceXml, nullptr) : nullptr;
+struct HandOverReceiver::State : std::enable_shared_from_this<State> {
+    HandedOver open;
+    WhenTaken whenTaken;
+    bool refusing = false;
+    guint32 lastNumber = 0;
+    struct HandedOverOnce {
+        bool taken = false;
+        /// The `Await` that its answer is for.
+        GDBusMethodInvocation* awaiting = nullptr;
+    };
+    /// What is in hand, and what was taken and not yet asked after, by number.
+    std::map<guint32, HandedOverOnce> handed;
+
+    void receive(GVariant* parameters, GDBusMethodInvocation* invocation) {
+        if (refusing)
+            return giveBack(invocation);
+        const char** uris = nullptr;
+        GVariant* platformData = nullptr;
+        g_variant_get(parameters, "(^a&s@a{sv})", &uris, &platformData);
+        const ust::Owned<GVariant, g_variant_unref> platform(platformData);
+        std::vector<std::string> links;
+        for (const char** uri = uris; *uri; ++uri)
+            links.emplace_back(*uri);
+        g_free(uris);
+        open(links, platform.get());
+        const guint32 number = ++lastNumber;
+        handed[number] = {};
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", number));
+        whenTaken([kept = weak_from_this(), number] {
+            if (const std::shared_ptr<State> state = kept.lock())
+                state->take(number);
+        });
+    }
+
+    void take(guint32 number) {
+        const auto found = handed.find(number);
+        if (found == handed.end())
+            return;
+        if (!found->second.awaiting) {
+            found->second.taken = true;
+            return;
+        }
+        g_dbus_method_invocation_return_value(found->second.awaiting, nullptr);
+        handed.erase(found);
+    }
+
+    void await(GVariant* parameters, GDBusMethodInvocation* invocation) {
+        guint32 number = 0;
+        g_variant_get(parameters, "(u)", &number);
+        const auto found = handed.find(number);
+        if (found != handed.end() && found->second.taken) {
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+            handed.erase(found);
+        } else if (refusing) {
+            giveBack(invocation);
+        } else if (found == handed.end()) {
+            g_dbus_method_invocation_return_dbus_error(invocation, unknownError, "No such hand-over");
+        } else {
+            // Asked again: the answer goes to the last asking.
+            if (GDBusMethodInvocation* earlier = std::exchange(found->second.awaiting, invocation))
+                g_dbus_method_invocation_return_dbus_error(earlier, unknownError, "Asked again");
+        }
+    }
+
+    void refuse() {
+        refusing = true;
+        for (auto held = handed.begin(); held != handed.end();) {
+            if (held->second.taken) {
+                ++held;
+                continue;
+            }
+            if (held->second.awaiting)
+                giveBack(held->second.awaiting);
+            held = handed.erase(held);
+        }
+    }
+};
+
+HandOverReceiver::HandOverReceiver(GDBusConnection* bus, HandedOver open, WhenTaken whenTaken)
+    : state_(std::make_shared<State>()), bus_(bus ? G_DBUS_CONNECTION(g_object_ref(bus)) : nullptr) {
+    state_->open = std::move(open);
+    state_->whenTaken = std::move(whenTaken);
+    GDBusNodeInfo* node = bus_ ? g_dbus_node_info_new_for_xml(interfaceXml, nullptr) : nullptr;
     if (!node)
         return;
-    static const GDBusInterfaceVTable calls{
-        .method_call = [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
-                          GDBusMethodInvocation* invocation, void*) { take(invocation, parameters); }};
-    g_dbus_connection_register_object(bus, objectPath, node->interfaces[0], &calls, nullptr, nullptr, nullptr);
+    static const GDBusInterfaceVTable calls{.method_call = [](GDBusConnection*, const char*, const char*, const char*,
+                                                              const char* method, GVariant* parameters,
+                                                              GDBusMethodInvocation* invocation, void* state) {
+        if (std::string_view(method) == "Open")
+            static_cast<State*>(state)->receive(parameters, invocation);
+        else
+            static_cast<State*>(state)->await(parameters, invocation);
+    }};
+    registration_ = g_dbus_connection_register_object(bus_, objectPath, node->interfaces[0], &calls, state_.get(),
+                                                      nullptr, nullptr);
     g_dbus_node_info_unref(node);
 }
 
-void refuseHandOvers() {
-    Receiver& state = receiver();
-    state.refusing = true;
-    for (const auto& [number, invocation] : std::exchange(state.waiting, {}))
-        giveBack(invocation);
+HandOverReceiver::~HandOverReceiver() {
+    refuse();
+    if (registration_ != 0)
+        g_dbus_connection_unregister_object(bus_, registration_);
+    if (bus_)
+        g_object_unref(bus_);
 }
 
-HandOverResult handedToRunningProgram(GApplication* application, int argc, char** argv) {
-    // Options are the application's own to read, as `--help`.
-    for (int index = 1; index < argc; ++index) {
-        if (argv[index][0] == '-')
-            return HandOverResult::ThisIsTheProgram;
-    }
-    const ust::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    if (!bus)
-        return HandOverResult::ThisIsTheProgram;
-    const char* const name = g_application_get_application_id(application);
+void HandOverReceiver::refuse() {
+    state_->refuse();
+}
 
-    // As the application hands them over itself: a file named relative to where this start runs, a link as it is.
-    GVariantBuilder uris;
-    g_variant_builder_init(&uris, G_VARIANT_TYPE_STRING_ARRAY);
-    std::string named;
-    for (int index = 1; index < argc; ++index) {
-        const ust::GObjectPtr<GFile> file(g_file_new_for_commandline_arg(argv[index]));
-        const ust::Owned<char, g_free> uri(g_file_get_uri(file.get()));
-        g_variant_builder_add(&uris, "s", uri.get());
-        named += std::string(named.empty() ? "" : ", ") + argv[index];
-    }
-    GVariantBuilder platform;
-    g_variant_builder_init(&platform, G_VARIANT_TYPE_VARDICT);
-    const ust::Owned<char, g_free> folder(g_get_current_dir());
-    g_variant_builder_add(&platform, "{sv}", "cwd", g_variant_new_bytestring(folder.get()));
-    G_APPLICATION_GET_CLASS(application)->add_platform_data(application, &platform);
+HandOverResult handOver(GDBusConnection* bus, const char* name, const std::vector<std::string>& uris,
+                        GVariant* platformData, std::chrono::milliseconds limit) {
+    GVariantBuilder links;
+    g_variant_builder_init(&links, G_VARIANT_TYPE_STRING_ARRAY);
+    for (const std::string& uri : uris)
+        g_variant_builder_add(&links, "s", uri.c_str());
     const ust::Owned<GVariant, g_variant_unref> parameters(
-        g_variant_ref_sink(g_variant_new("(asa{sv})", &uris, &platform)));
+        g_variant_ref_sink(g_variant_new("(as@a{sv})", &links, platformData)));
 
-    const Clock::time_point deadline = Clock::now() + handOverLimit;
-    while (true) {
-        GError* failure = nullptr;
-        const ust::Owned<GVariant, g_variant_unref> answer(g_dbus_connection_call_sync(
-            bus.get(), name, objectPath, interfaceName, "Open", parameters.get(), nullptr,
-            G_DBUS_CALL_FLAGS_NO_AUTO_START, millisecondsUntil(deadline), nullptr, &failure));
-        const ust::Owned<GError, g_error_free> error(failure);
-        if (answer)
-            return HandOverResult::Taken;
-        // None runs, or the one that ran has just ended.
-        if (remoteErrorIs(error.get(),
-                          {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner"}))
+    Clock::time_point deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        switch (claim(bus, name)) {
+        case Claim::Taken:
             return HandOverResult::ThisIsTheProgram;
+        case Claim::Refused:
+            // The application registers by itself, and says what the bus would not let it do.
+            return HandOverResult::ThisIsTheProgram;
+        case Claim::HeldByAnother:
+            break;
+        }
+        const Answer inHand = call(bus, name, "Open", parameters.get(), "(u)", millisecondsUntil(deadline));
+        if (inHand.value) {
+            guint32 number = 0;
+            g_variant_get(inHand.value.get(), "(u)", &number);
+            // Asked of that program alone, which may take as long as a book takes to be added.
+            const char* program = inHand.from.empty() ? name : inHand.from.c_str();
+            const Answer taken = call(bus, program, "Await", g_variant_new("(u)", number), "()", G_MAXINT);
+            if (taken.value)
+                return HandOverResult::Taken;
+            // Given back, or that program ended before it took them: the next one that holds the name takes them.
+            if (!remoteErrorIs(taken.error.get(), {quittingError, "org.freedesktop.DBus.Error.NoReply",
+                                                   "org.freedesktop.DBus.Error.ServiceUnknown"}))
+                return HandOverResult::Unanswered;
+            deadline = Clock::now() + limit;
+            continue;
+        }
+        // The one that held the name has just ended: the next turn takes it.
+        if (remoteErrorIs(inHand.error.get(),
+                          {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+                           "org.freedesktop.DBus.Error.NoReply"}))
+            continue;
         // A program that takes hand-overs only as the application does by itself: the application hands them over.
-        if (remoteErrorIs(error.get(),
+        if (remoteErrorIs(inHand.error.get(),
                           {"org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.UnknownObject",
                            "org.freedesktop.DBus.Error.UnknownInterface"}))
             return HandOverResult::ThisIsTheProgram;
-        // Given back, or the program ended before it could answer: it is quitting, and this start takes its place.
-        const bool quitting = remoteErrorIs(error.get(), {quittingError, "org.freedesktop.DBus.Error.NoReply"}) &&
-                              Clock::now() < deadline;
-        if (!quitting || !comesFree(bus.get(), name, deadline)) {
-            std::fprintf(stderr, "Lumenquill is running, but it did not say within %lld seconds that it took: %s\n",
-                         static_cast<long long>(handOverLimit.count()), named.empty() ? "a window" : named.c_str());
+        if (!remoteErrorIs(inHand.error.get(), {quittingError}))
             return HandOverResult::Unanswered;
-        }
+        // Quitting: asked again until it has ended.
+        std::this_thread::sleep_for(retryInterval);
     }
+    return HandOverResult::Unanswered;
 }
 
 } // namespace lq
