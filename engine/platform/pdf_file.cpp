@@ -356,6 +356,22 @@ struct FontTextMap {
     std::bitset<256> mapped;
 };
 
+/// The codes of the font to which its own text map gives text; every code where its map is not a stream, as nothing
+/// can be told of it.
+const std::bitset<256>& codesTheMapGives(const GfxFont& font, XRef* xref, std::vector<FontTextMap>& maps) {
+    auto map = std::ranges::find(maps, *font.getID(), &FontTextMap::font);
+    if (map == maps.end()) {
+        const Object dictionary = xref->fetch(*font.getID());
+        const Object stream = dictionary.isDict() ? dictionary.dictLookup("ToUnicode") : Object();
+        std::string contents;
+        if (stream.isStream())
+            stream.getStream()->fillString(contents);
+        maps.push_back({*font.getID(), stream.isStream() ? codesWithText(contents) : std::bitset<256>().set()});
+        map = maps.end() - 1;
+    }
+    return map->mapped;
+}
+
 /// Whether a glyph that Poppler gives `text` for stands for none. A symbolic TrueType font of one byte a code, which
 /// names no encoding, means nothing by its codes, which pick its glyphs: only its text map gives them text (a Type 1
 /// font's own encoding names its glyphs, which tell their letters), and a code that the map leaves out has none, as the
@@ -372,17 +388,7 @@ bool standsForNoText(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps
     if (length == 0 || !trueType || !xref || !font->isSymbolic() || !font->hasToUnicodeCMap() ||
         static_cast<const Gfx8BitFont&>(*font).getHasEncoding() || code > 0xFF)
         return false;
-    auto map = std::ranges::find(maps, *font->getID(), &FontTextMap::font);
-    if (map == maps.end()) {
-        const Object dictionary = xref->fetch(*font->getID());
-        const Object stream = dictionary.isDict() ? dictionary.dictLookup("ToUnicode") : Object();
-        std::string contents;
-        if (stream.isStream())
-            stream.getStream()->fillString(contents);
-        maps.push_back({*font->getID(), stream.isStream() ? codesWithText(contents) : std::bitset<256>().set()});
-        map = maps.end() - 1;
-    }
-    return !map->mapped[code];
+    return !codesTheMapGives(*font, xref, maps)[code];
 }
 
 /// Whether Poppler's text for a glyph tells nothing of its letters: none, or control characters or characters of
@@ -416,24 +422,36 @@ bool holdsLettersOfText(const Gfx8BitFont& font) {
                                [&](char vowel) { return namedByCode(font, static_cast<unsigned char>(vowel)); });
 }
 
-/// The letters of a glyph of a font of one byte a code that Poppler reads wrongly or gives no letters for; empty where
-/// Poppler's text stands. Where a font gives no letters for a glyph, its name tells them. Where TeX draws a font from
-/// bitmaps and names each glyph by its code, below the space those are the quotes, dashes and ligatures of the T1
-/// encoding, and from 128 its accented letters in a font of text that gives no text map.
-std::u32string lettersOfNamedGlyph(GfxState* state, CharCode code, const Unicode* text, int length) {
+/// The letters of a glyph of a font of one byte a code that Poppler reads wrongly or gives no letters for, which may
+/// be none; nothing where Poppler's text stands. Where a font gives no letters for a glyph, its name tells them. TeX's
+/// big delimiters are named by what they draw, which Poppler does not know: it reads their codes as letters, or as
+/// nothing, where the file's text map gives them none. Where TeX draws a font from bitmaps and names each glyph by its
+/// code, below the space those are the quotes, dashes and ligatures of the T1 encoding, and from 128 its accented
+/// letters in a font of text that gives no text map.
+std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps,
+                                                  CharCode code, const Unicode* text, int length) {
     const std::shared_ptr<GfxFont>& font = state->getFont();
     if (!font || font->isCIDFont() || code > 0xFF)
-        return {};
+        return std::nullopt;
     const auto& simple = static_cast<const Gfx8BitFont&>(*font);
     const bool bitmaps = font->getType() == fontType3;
+    const auto unlessEmpty = [](std::u32string letters) {
+        return letters.empty() ? std::nullopt : std::optional(std::move(letters));
+    };
     if (bitmaps && code >= 0x80 && !font->hasToUnicodeCMap() && namedByCode(simple, code) && holdsLettersOfText(simple))
-        return textOfTexBitmapSlot(code);
-    if (!tellsNoLetters(text, length))
-        return {};
-    if (bitmaps && code < 0x20 && namedByCode(simple, code))
-        return textOfTexBitmapSlot(code);
+        return unlessEmpty(textOfTexBitmapSlot(code));
     const char* name = simple.getCharName(static_cast<int>(code));
-    return name ? lettersOfGlyphName(name) : std::u32string();
+    const bool noLetters = tellsNoLetters(text, length);
+    if (name && !bitmaps) {
+        const std::optional<std::u32string_view> symbol = textOfTexBigSymbol(name);
+        if (symbol && (noLetters || !xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code]))
+            return std::u32string(*symbol);
+    }
+    if (!noLetters)
+        return std::nullopt;
+    if (bitmaps && code < 0x20 && namedByCode(simple, code))
+        return unlessEmpty(textOfTexBitmapSlot(code));
+    return name ? unlessEmpty(lettersOfGlyphName(name)) : std::nullopt;
 }
 
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
@@ -514,8 +532,9 @@ public:
         }
         if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length)) {
             length = 0;
-        } else if (const std::u32string letters = lettersOfNamedGlyph(state, code, text, length); !letters.empty()) {
-            named_.assign(letters.begin(), letters.end());
+        } else if (const std::optional<std::u32string> letters =
+                       lettersOfNamedGlyph(state, xref_, rooms_.fontTextMaps, code, text, length)) {
+            named_.assign(letters->begin(), letters->end());
             text = named_.data();
             length = static_cast<int>(named_.size());
         }

@@ -434,6 +434,24 @@ TEST_F(PdfProducers, ReadTheLigaturesOfTexsT1EncodingAsTheirLetters) {
     }
 }
 
+/// pdfLaTeX's font of big symbols gives its delimiters of every size no text, nor does its file's text map: each reads
+/// as the delimiter that its glyph's name tells, in running text and in a display, and of the pieces stacked into a
+/// tall bracket its top alone reads as the bracket. The operators of that font keep the letters that Poppler reads at
+/// their codes, which the rules of limits take for them.
+TEST_F(PdfProducers, ReadTexsBigDelimitersAsTheirSigns) {
+    ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
+    std::string read;
+    for (const std::string& text : texts())
+        read += text;
+    EXPECT_EQ(
+        clustersOf(read),
+        clustersOf("The composite reads f(g(x)) and the interval [a, b] is closed. The set {x|x>0} holds the pair "
+                   "\u27E8u, v\u27E9 and the floor \u230At\u230B of a number. A sum Pk=1nk and an integral R01xdx "
+                   "stand in the sentence. The mean is (1nXi=1nxi)+\u221Aab=Z01h(t)dt+ICω of the samples, and the "
+                   "union [i=1mAi\u2286Mj=1mVj ends the text. A column v=(abcd) stands in tall brackets."))
+        << testing::PrintToString(texts());
+}
+
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
 /// ligatures of O and E and the sharp s: where pdfLaTeX draws the font from bitmaps, each reads as its letter and not
 /// as Latin-1's sign at its code.
