@@ -424,7 +424,7 @@ bool holdsLettersOfText(const Gfx8BitFont& font) {
 
 /// The letters of a glyph of a font of one byte a code that Poppler reads wrongly or gives no letters for, which may
 /// be none; nothing where Poppler's text stands. Where a font gives no letters for a glyph, its name tells them. TeX's
-/// big delimiters are named by what they draw, which Poppler does not know: it reads their codes as letters, or as
+/// big symbols are named by what they draw, which Poppler does not know: it reads their codes as letters, or as
 /// nothing, where the file's text map gives them none. Where TeX draws a font from bitmaps and names each glyph by its
 /// code, below the space those are the quotes, dashes and ligatures of the T1 encoding, and from 128 its accented
 /// letters in a font of text that gives no text map.

@@ -25,7 +25,8 @@ std::u32string lettersOfGlyphName(std::string_view name);
 std::u32string textOfTexBitmapSlot(unsigned code);
 
 /// The text of a glyph of TeX's font of big symbols by its name, in Computer Modern's or Latin Modern's font of them,
-/// whose names tell no letters: a delimiter of any of its sizes ("parenleftBig") reads as the delimiter. Of the pieces
+/// whose names tell no letters: a delimiter of any of its sizes ("parenleftBig") reads as the delimiter, an operator
+/// in a line of text or displayed ("summationdisplay") as the operator. Of the pieces
 /// that TeX stacks into a bracket taller than those, the top one reads as the bracket, the bottom of a radical as its
 /// sign, and the rest as nothing: empty. None where the name is not one of these glyphs.
 std::optional<std::u32string_view> textOfTexBigSymbol(std::string_view name);
