@@ -428,8 +428,22 @@ bool holdsLettersOfText(const Gfx8BitFont& font) {
 /// nothing, where the file's text map gives them none. Where TeX draws a font from bitmaps and names each glyph by its
 /// code, below the space those are the quotes, dashes and ligatures of the T1 encoding, and from 128 its accented
 /// letters in a font of text that gives no text map.
+/// Whether a font of one byte a code names any of TeX's big symbols among its glyphs: asked once for each font.
+bool namesTexBigSymbols(const GfxFont& font) {
+    if (font.isCIDFont() || font.getType() == fontType3)
+        return false;
+    const auto& simple = static_cast<const Gfx8BitFont&>(font);
+    for (int code = 0; code <= 0xFF; ++code) {
+        const char* name = simple.getCharName(code);
+        if (name && textOfTexBigSymbol(name))
+            return true;
+    }
+    return false;
+}
+
+/// `bigSymbols` tells whether the font names any of TeX's big symbols.
 std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps,
-                                                  CharCode code, const Unicode* text, int length) {
+                                                  bool bigSymbols, CharCode code, const Unicode* text, int length) {
     const std::shared_ptr<GfxFont>& font = state->getFont();
     if (!font || font->isCIDFont() || code > 0xFF)
         return std::nullopt;
@@ -442,7 +456,7 @@ std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, s
         return unlessEmpty(textOfTexBitmapSlot(code));
     const char* name = simple.getCharName(static_cast<int>(code));
     const bool noLetters = tellsNoLetters(text, length);
-    if (name && !bitmaps) {
+    if (name && bigSymbols) {
         const std::optional<std::u32string_view> symbol = textOfTexBigSymbol(name);
         if (symbol && (noLetters || !xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code]))
             return std::u32string(*symbol);
@@ -477,6 +491,8 @@ public:
         std::vector<std::pair<std::size_t, PdfRect>> inks;
         /// Of the fonts of the file read so far, and their programs.
         std::vector<FontTextMap> fontTextMaps;
+        /// Whether each font of the file read so far names any of TeX's big symbols.
+        std::vector<std::pair<Ref, bool>> bigSymbolFonts;
         std::unique_ptr<GlyphInkReader> inkReader;
     };
 
@@ -487,9 +503,15 @@ public:
           textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
           glyphs_(std::move(rooms.glyphs)), inks_(std::move(rooms.inks)) {}
     ~WordReader() override {
-        rooms_ = {
-            std::move(spaces_), std::move(textless_), std::move(advances_),           std::move(dots_),
-            std::move(glyphs_), std::move(inks_),     std::move(rooms_.fontTextMaps), std::move(rooms_.inkReader)};
+        rooms_ = {std::move(spaces_),
+                  std::move(textless_),
+                  std::move(advances_),
+                  std::move(dots_),
+                  std::move(glyphs_),
+                  std::move(inks_),
+                  std::move(rooms_.fontTextMaps),
+                  std::move(rooms_.bigSymbolFonts),
+                  std::move(rooms_.inkReader)};
     }
     WordReader(const WordReader&) = delete;
     WordReader& operator=(const WordReader&) = delete;
@@ -505,6 +527,7 @@ public:
         glyphs_.clear();
         inks_.clear();
         askInkOf(nullptr);
+        namesFont_.reset();
         replacement_.reset();
         severalLetters_ = false;
         movedBack_.clear();
@@ -532,8 +555,8 @@ public:
         }
         if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length)) {
             length = 0;
-        } else if (const std::optional<std::u32string> letters =
-                       lettersOfNamedGlyph(state, xref_, rooms_.fontTextMaps, code, text, length)) {
+        } else if (const std::optional<std::u32string> letters = lettersOfNamedGlyph(
+                       state, xref_, rooms_.fontTextMaps, namesBigSymbols(state->getFont()), code, text, length)) {
             named_.assign(letters->begin(), letters->end());
             text = named_.data();
             length = static_cast<int>(named_.size());
@@ -824,6 +847,21 @@ private:
     std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
 
     /// Notes the font of the glyphs drawn next, and whether the file tells their ink.
+    /// Whether the font names any of TeX's big symbols: asked of the font of the glyph before, which most glyphs are
+    /// drawn in, and of each other once for the file.
+    bool namesBigSymbols(const std::shared_ptr<GfxFont>& font) {
+        if (font == namesFont_)
+            return namesBigSymbols_;
+        namesFont_ = font;
+        namesBigSymbols_ = false;
+        if (!font)
+            return false;
+        auto known = std::ranges::find(rooms_.bigSymbolFonts, *font->getID(), &std::pair<Ref, bool>::first);
+        if (known == rooms_.bigSymbolFonts.end())
+            known = rooms_.bigSymbolFonts.insert(known, {*font->getID(), namesTexBigSymbols(*font)});
+        namesBigSymbols_ = known->second;
+        return namesBigSymbols_;
+    }
     void askInkOf(const std::shared_ptr<GfxFont>& font) {
         inkFont_ = font;
         inkFontTells_ = font && rooms_.inkReader->tellsInk(*font);
@@ -1039,6 +1077,9 @@ private:
     std::vector<std::pair<std::size_t, PdfRect>> inks_;
     /// The font of the glyph drawn last, and whether the file tells the ink of its glyphs.
     std::shared_ptr<GfxFont> inkFont_;
+    /// Held, that no other font takes its place.
+    std::shared_ptr<GfxFont> namesFont_;
+    bool namesBigSymbols_ = false;
     bool inkFontTells_ = false;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.
