@@ -25,6 +25,9 @@ constexpr double farthestRest = 2;
 /// How wide a displayed big symbol of TeX is at least, and how high its box at most, in its font's size.
 constexpr double displayedSymbolWidth = 1.2;
 constexpr double displayedSymbolHeight = 0.8;
+/// How far the ink of a big symbol of TeX in its form for a line of text reaches at most, in its font's size: the sum's
+/// reaches 1, the integral's 1.1, and those displayed 1.4 and more.
+constexpr double textSymbolInk = 1.25;
 /// How many lines before or after its operator's a file draws a limit at most: the upper limit is drawn first.
 constexpr std::size_t linesAround = 3;
 
@@ -49,13 +52,20 @@ bool isGivenForOperator(char32_t code) {
     return isAmongAscii(code, "XYZIaKMO[\\]^_");
 }
 
-/// Whether a producer without a text map for TeX's font of big symbols gives the sign for the form of a big operator
-/// that a line of text holds: "P" for the sum, "Q" the product, "R" the integral, "H" the contour integral, "`" the
+/// Whether the glyph is the form of a big operator that a line of text holds, drawn from TeX's font of big symbols,
+/// which has a box shorter than its size, as that font's measures are. A producer without a text map for that font
+/// gives a sign for it: "P" for the sum, "Q" the product, "R" the integral, "H" the contour integral, "`" the
 /// coproduct, "S" and "T" the union and the intersection, "U" the multiset union, "V" and "W" the logical and and or,
-/// "J", "L" and "N" the circled dot, plus and times. It has a box shorter than its size, as that font's measures are,
-/// and is taken for one only where its scripts stand beside it, over and under its middle.
+/// "J", "L" and "N" the circled dot, plus and times. Where the glyph's name gives the operator itself, its ink tells
+/// the form: the displayed one reaches further. Either is taken for one only where its scripts stand beside it, over
+/// and under its middle.
 bool isGivenForTextOperator(const PdfCharacter& glyph, double fontSize) {
-    return isAmongAscii(glyph.code, "PQRH`STUVWJLN") && glyph.box.height() <= displayedSymbolHeight * fontSize;
+    if (glyph.box.height() > displayedSymbolHeight * fontSize)
+        return false;
+    if (isAmongAscii(glyph.code, "PQRH`STUVWJLN"))
+        return true;
+    return isBigOperator(glyph.code) && glyph.inked() &&
+           glyph.box.height() - glyph.inkBelowTopPoints() - glyph.inkAboveBottomPoints() <= textSymbolInk * fontSize;
 }
 
 /// Whether the sign is an integral's, whose bounds may stand beside it, at its lower and upper right: of Unicode, or

@@ -356,6 +356,22 @@ struct FontTextMap {
     std::bitset<256> mapped;
 };
 
+/// The codes of the font to which its own text map gives text; every code where its map is not a stream, as nothing
+/// can be told of it.
+const std::bitset<256>& codesTheMapGives(const GfxFont& font, XRef* xref, std::vector<FontTextMap>& maps) {
+    auto map = std::ranges::find(maps, *font.getID(), &FontTextMap::font);
+    if (map == maps.end()) {
+        const Object dictionary = xref->fetch(*font.getID());
+        const Object stream = dictionary.isDict() ? dictionary.dictLookup("ToUnicode") : Object();
+        std::string contents;
+        if (stream.isStream())
+            stream.getStream()->fillString(contents);
+        maps.push_back({*font.getID(), stream.isStream() ? codesWithText(contents) : std::bitset<256>().set()});
+        map = maps.end() - 1;
+    }
+    return map->mapped;
+}
+
 /// Whether a glyph that Poppler gives `text` for stands for none. A symbolic TrueType font of one byte a code, which
 /// names no encoding, means nothing by its codes, which pick its glyphs: only its text map gives them text (a Type 1
 /// font's own encoding names its glyphs, which tell their letters), and a code that the map leaves out has none, as the
@@ -372,17 +388,7 @@ bool standsForNoText(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps
     if (length == 0 || !trueType || !xref || !font->isSymbolic() || !font->hasToUnicodeCMap() ||
         static_cast<const Gfx8BitFont&>(*font).getHasEncoding() || code > 0xFF)
         return false;
-    auto map = std::ranges::find(maps, *font->getID(), &FontTextMap::font);
-    if (map == maps.end()) {
-        const Object dictionary = xref->fetch(*font->getID());
-        const Object stream = dictionary.isDict() ? dictionary.dictLookup("ToUnicode") : Object();
-        std::string contents;
-        if (stream.isStream())
-            stream.getStream()->fillString(contents);
-        maps.push_back({*font->getID(), stream.isStream() ? codesWithText(contents) : std::bitset<256>().set()});
-        map = maps.end() - 1;
-    }
-    return !map->mapped[code];
+    return !codesTheMapGives(*font, xref, maps)[code];
 }
 
 /// Whether Poppler's text for a glyph tells nothing of its letters: none, or control characters or characters of
@@ -416,28 +422,54 @@ bool holdsLettersOfText(const Gfx8BitFont& font) {
                                [&](char vowel) { return namedByCode(font, static_cast<unsigned char>(vowel)); });
 }
 
-/// The letters of a glyph of a font of one byte a code that Poppler reads wrongly or gives no letters for; empty where
-/// Poppler's text stands. Where a font gives no letters for a glyph, its name tells them. Where TeX draws a font from
-/// bitmaps and names each glyph by its code, below the space those are the quotes, dashes and ligatures of the T1
-/// encoding, and from 128 its accented letters in a font of text that gives no text map.
-std::u32string lettersOfNamedGlyph(GfxState* state, CharCode code, const Unicode* text, int length) {
+/// Whether a font of one byte a code names any of TeX's big symbols among its glyphs: asked once for each font.
+bool namesTexBigSymbols(const GfxFont& font) {
+    if (font.isCIDFont() || font.getType() == fontType3)
+        return false;
+    const auto& simple = static_cast<const Gfx8BitFont&>(font);
+    for (int code = 0; code <= 0xFF; ++code) {
+        const char* name = simple.getCharName(code);
+        if (name && textOfTexBigSymbol(name))
+            return true;
+    }
+    return false;
+}
+
+/// The letters of a glyph of a font of one byte a code that Poppler reads wrongly or gives no letters for, which may
+/// be none; nothing where Poppler's text stands. Where a font gives no letters for a glyph, its name tells them. TeX's
+/// big symbols are named by what they draw, which Poppler does not know: it reads their codes as letters, or as
+/// nothing, where the file's text map gives them none. Where TeX draws a font from bitmaps and names each glyph by its
+/// code, below the space those are the quotes, dashes and ligatures of the T1 encoding, and from 128 its accented
+/// letters in a font of text that gives no text map.
+/// `bigSymbols` tells whether the font names any of TeX's big symbols.
+std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps,
+                                                  bool bigSymbols, CharCode code, const Unicode* text, int length) {
     const std::shared_ptr<GfxFont>& font = state->getFont();
     if (!font || font->isCIDFont() || code > 0xFF)
-        return {};
+        return std::nullopt;
     const auto& simple = static_cast<const Gfx8BitFont&>(*font);
     const bool bitmaps = font->getType() == fontType3;
+    const auto unlessEmpty = [](std::u32string letters) {
+        return letters.empty() ? std::nullopt : std::optional(std::move(letters));
+    };
     if (bitmaps && code >= 0x80 && !font->hasToUnicodeCMap() && namedByCode(simple, code) && holdsLettersOfText(simple))
-        return textOfTexBitmapSlot(code);
+        return unlessEmpty(textOfTexBitmapSlot(code));
     const char* name = simple.getCharName(static_cast<int>(code));
     // TeX's fonts of symbols name the slash that negates a relation by a name that Poppler does not know, and read it
     // as its code, a digit, where the file gives no text map.
     if (name && std::string_view(name) == "negationslash" && !font->hasToUnicodeCMap())
         return U"\u0338";
-    if (!tellsNoLetters(text, length))
-        return {};
+    const bool noLetters = tellsNoLetters(text, length);
+    if (name && bigSymbols) {
+        const std::optional<std::u32string_view> symbol = textOfTexBigSymbol(name);
+        if (symbol && (noLetters || !xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code]))
+            return std::u32string(*symbol);
+    }
+    if (!noLetters)
+        return std::nullopt;
     if (bitmaps && code < 0x20 && namedByCode(simple, code))
-        return textOfTexBitmapSlot(code);
-    return name ? lettersOfGlyphName(name) : std::u32string();
+        return unlessEmpty(textOfTexBitmapSlot(code));
+    return name ? unlessEmpty(lettersOfGlyphName(name)) : std::nullopt;
 }
 
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
@@ -463,6 +495,8 @@ public:
         std::vector<std::pair<std::size_t, PdfRect>> inks;
         /// Of the fonts of the file read so far, and their programs.
         std::vector<FontTextMap> fontTextMaps;
+        /// Whether each font of the file read so far names any of TeX's big symbols.
+        std::vector<std::pair<Ref, bool>> bigSymbolFonts;
         std::unique_ptr<GlyphInkReader> inkReader;
     };
 
@@ -473,9 +507,15 @@ public:
           textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
           glyphs_(std::move(rooms.glyphs)), inks_(std::move(rooms.inks)) {}
     ~WordReader() override {
-        rooms_ = {
-            std::move(spaces_), std::move(textless_), std::move(advances_),           std::move(dots_),
-            std::move(glyphs_), std::move(inks_),     std::move(rooms_.fontTextMaps), std::move(rooms_.inkReader)};
+        rooms_ = {std::move(spaces_),
+                  std::move(textless_),
+                  std::move(advances_),
+                  std::move(dots_),
+                  std::move(glyphs_),
+                  std::move(inks_),
+                  std::move(rooms_.fontTextMaps),
+                  std::move(rooms_.bigSymbolFonts),
+                  std::move(rooms_.inkReader)};
     }
     WordReader(const WordReader&) = delete;
     WordReader& operator=(const WordReader&) = delete;
@@ -491,6 +531,7 @@ public:
         glyphs_.clear();
         inks_.clear();
         askInkOf(nullptr);
+        namesFont_.reset();
         replacement_.reset();
         severalLetters_ = false;
         movedBack_.clear();
@@ -518,8 +559,9 @@ public:
         }
         if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length)) {
             length = 0;
-        } else if (const std::u32string letters = lettersOfNamedGlyph(state, code, text, length); !letters.empty()) {
-            named_.assign(letters.begin(), letters.end());
+        } else if (const std::optional<std::u32string> letters = lettersOfNamedGlyph(
+                       state, xref_, rooms_.fontTextMaps, namesBigSymbols(state->getFont()), code, text, length)) {
+            named_.assign(letters->begin(), letters->end());
             text = named_.data();
             length = static_cast<int>(named_.size());
         }
@@ -809,6 +851,21 @@ private:
     std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
 
     /// Notes the font of the glyphs drawn next, and whether the file tells their ink.
+    /// Whether the font names any of TeX's big symbols: asked of the font of the glyph before, which most glyphs are
+    /// drawn in, and of each other once for the file.
+    bool namesBigSymbols(const std::shared_ptr<GfxFont>& font) {
+        if (font == namesFont_)
+            return namesBigSymbols_;
+        namesFont_ = font;
+        namesBigSymbols_ = false;
+        if (!font)
+            return false;
+        auto known = std::ranges::find(rooms_.bigSymbolFonts, *font->getID(), &std::pair<Ref, bool>::first);
+        if (known == rooms_.bigSymbolFonts.end())
+            known = rooms_.bigSymbolFonts.insert(known, {*font->getID(), namesTexBigSymbols(*font)});
+        namesBigSymbols_ = known->second;
+        return namesBigSymbols_;
+    }
     void askInkOf(const std::shared_ptr<GfxFont>& font) {
         inkFont_ = font;
         inkFontTells_ = font && rooms_.inkReader->tellsInk(*font);
@@ -1024,6 +1081,9 @@ private:
     std::vector<std::pair<std::size_t, PdfRect>> inks_;
     /// The font of the glyph drawn last, and whether the file tells the ink of its glyphs.
     std::shared_ptr<GfxFont> inkFont_;
+    /// Held, that no other font takes its place.
+    std::shared_ptr<GfxFont> namesFont_;
+    bool namesBigSymbols_ = false;
     bool inkFontTells_ = false;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.

@@ -219,4 +219,51 @@ std::u32string textOfTexBitmapSlot(unsigned code) {
     }
 }
 
+std::optional<std::u32string_view> textOfTexBigSymbol(std::string_view name) {
+    // Each delimiter comes in four sizes, each operator in two; the stems are in order for the search.
+    static constexpr std::pair<std::string_view, std::u32string_view> delimiters[] = {
+        {"angbracketleft", U"\u27E8"}, {"angbracketright", U"\u27E9"}, {"backslash", U"\\"},
+        {"braceleft", U"{"},           {"braceright", U"}"},           {"bracketleft", U"["},
+        {"bracketright", U"]"},        {"ceilingleft", U"\u2308"},     {"ceilingright", U"\u2309"},
+        {"floorleft", U"\u230A"},      {"floorright", U"\u230B"},      {"parenleft", U"("},
+        {"parenright", U")"},          {"radical", U"\u221A"},         {"slash", U"/"},
+    };
+    static constexpr std::pair<std::string_view, std::u32string_view> operators[] = {
+        {"circledot", U"\u2A00"},    {"circlemultiply", U"\u2A02"}, {"circleplus", U"\u2A01"},
+        {"contintegral", U"\u222E"}, {"coproduct", U"\u2210"},      {"integral", U"\u222B"},
+        {"intersection", U"\u22C2"}, {"logicaland", U"\u22C0"},     {"logicalor", U"\u22C1"},
+        {"product", U"\u220F"},      {"summation", U"\u2211"},      {"union", U"\u22C3"},
+        {"unionmulti", U"\u2A04"},   {"unionsq", U"\u2A06"},
+    };
+    // The pieces of tall brackets and radicals. The bars are left out: TeX stacks the same glyph for a bar of every
+    // size, so that no piece of it tells where the bar begins.
+    static constexpr std::pair<std::string_view, std::u32string_view> pieces[] = {
+        {"braceex", U""},         {"braceleftbt", U""},    {"braceleftmid", U""},   {"bracelefttp", U"{"},
+        {"bracerightbt", U""},    {"bracerightmid", U""},  {"bracerighttp", U"}"},  {"bracketleftbt", U""},
+        {"bracketleftex", U""},   {"bracketlefttp", U"["}, {"bracketrightbt", U""}, {"bracketrightex", U""},
+        {"bracketrighttp", U"]"}, {"parenleftbt", U""},    {"parenleftex", U""},    {"parenlefttp", U"("},
+        {"parenrightbt", U""},    {"parenrightex", U""},   {"parenrighttp", U")"},  {"radicalbt", U"\u221A"},
+        {"radicaltp", U""},       {"radicalvertex", U""},
+    };
+    const auto find = [](const auto& table, std::string_view stem) -> std::optional<std::u32string_view> {
+        const auto found =
+            std::ranges::lower_bound(table, stem, {}, &std::pair<std::string_view, std::u32string_view>::first);
+        return found != std::end(table) && found->first == stem ? std::optional(found->second) : std::nullopt;
+    };
+    // Shorter than the shortest of the names: most glyphs of text.
+    if (name.size() < std::string_view("braceex").size())
+        return std::nullopt;
+    if (const std::optional<std::u32string_view> piece = find(pieces, name))
+        return piece;
+    for (const std::string_view size : {"bigg", "Bigg", "big", "Big"}) {
+        if (name.ends_with(size))
+            return find(delimiters, name.substr(0, name.size() - size.size()));
+    }
+    for (const std::string_view style : {"text", "display"}) {
+        if (name.ends_with(style))
+            return find(operators, name.substr(0, name.size() - style.size()));
+    }
+    return std::nullopt;
+}
+
 } // namespace ust::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitset>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,12 @@ std::u32string lettersOfGlyphName(std::string_view name);
 /// dashes, dotless i and j and the ligatures, and from 128, where it puts its accented letters. Empty for the accents
 /// alone, the codes of no text and those of ASCII.
 std::u32string textOfTexBitmapSlot(unsigned code);
+
+/// The text of a glyph of TeX's font of big symbols by its name, in Computer Modern's or Latin Modern's font of them,
+/// whose names tell no letters: a delimiter of any of its sizes ("parenleftBig") reads as the delimiter, an operator
+/// in a line of text or displayed ("summationdisplay") as the operator. Of the pieces
+/// that TeX stacks into a bracket taller than those, the top one reads as the bracket, the bottom of a radical as its
+/// sign, and the rest as nothing: empty. None where the name is not one of these glyphs.
+std::optional<std::u32string_view> textOfTexBigSymbol(std::string_view name);
 
 } // namespace ust::platform

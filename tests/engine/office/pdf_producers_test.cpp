@@ -435,6 +435,28 @@ TEST_F(PdfProducers, ReadTheLigaturesOfTexsT1EncodingAsTheirLetters) {
     }
 }
 
+/// pdfLaTeX's font of big symbols gives its delimiters of every size and its operators in a line of text and displayed
+/// no text, nor does its file's text map: each reads as the sign that its glyph's name tells, in running text and in a
+/// display, and of the pieces stacked into a tall bracket its top alone reads as the bracket.
+TEST_F(PdfProducers, ReadTexsBigDelimitersAndOperatorsAsTheirSigns) {
+    ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
+    std::string read;
+    for (const std::string& text : texts())
+        read += text;
+    EXPECT_EQ(
+        clustersOf(read),
+        clustersOf("The composite reads f(g(x)) and the interval [a, b] is closed. The set {x|x>0} holds the pair "
+                   "⟨u, v⟩ and the floor ⌊t⌋ of a number. A sum ∑k=1nk and an integral "
+                   "∫01xdx stand in the sentence. The mean is (1n∑i=1nxi)+√ab=∫01h(t)dt+"
+                   "∮Cω of the samples, and the union ⋃i=1mAi⊆⨁j=1mVj ends the text. A column "
+                   "v=(abcd) stands in tall brackets."))
+        << testing::PrintToString(texts());
+    // A text map that gives them text wins over their names.
+    ASSERT_TRUE(load("delimiters-latex-big-mapped.pdf", test::readFile(fixture("delimiters-latex-big-mapped.pdf"))));
+    EXPECT_EQ(texts(), std::vector<std::string>{"The map names f \u2985 g(x) \u2986 and \u2A0A k=1 n k as it will, and "
+                                                "leaves [ a, b ] to the names."});
+}
+
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
 /// ligatures of O and E and the sharp s: where pdfLaTeX draws the font from bitmaps, each reads as its letter and not
 /// as Latin-1's sign at its code.
@@ -1570,7 +1592,7 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
 /// two operators side by side, each with its own limits, in turn; a lower limit alone, and one of two lines; an
 /// integral's bounds beside it, at its lower and upper right, read as its limits, and in a sentence in their place;
 /// a fraction in a sentence reads its numerator and its denominator apart.
-/// TeX's font of big symbols has no text map, and the operators come out as the letters that stand for them there.
+/// TeX's font of big symbols gives its operators no text: they read as the signs that their glyphs' names tell.
 TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     struct Display {
         const char* before;
@@ -1588,19 +1610,19 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     const std::vector<Display> math = each("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13", "∑𝑖=1𝑛∑𝑗=1𝑚𝑎𝑖𝑗=𝑠");
     for (const auto& [name, displays] :
          {std::pair{"display-latex-limits",
-                    each("Xk=1nk=n(n+1)2", "Yj=1maj=a1a2···am", "Z01x2dx=13", "Xi=1nXj=1maij=s")},
+                    each("∑k=1nk=n(n+1)2", "∏j=1maj=a1a2···am", "∫01x2dx=13", "∑i=1n∑j=1maij=s")},
           {"display-lualatex-limits", math},
           {"display-chromium-limits", math},
           // A sum with only a lower limit, which reaches out over the rest of the formula, and a union whose lower
           // limit is of two lines.
-          {"display-latex-one-limit", std::vector<Display>{{"its sign:", "X0≤i<j≤naij=s", "where the"},
-                                                           {"its sign:", "Z(x)=[A⊆Xx∈AA", "and the"}}},
+          {"display-latex-one-limit", std::vector<Display>{{"its sign:", "∑0≤i<j≤naij=s", "where the"},
+                                                           {"its sign:", "Z(x)=⋃A⊆Xx∈AA", "and the"}}},
           // A sum whose only limit, one letter over it, is the page's only small print: the two glyphs stand one
           // over the other as a line that runs down the page.
-          {"display-latex-upper-limit", std::vector<Display>{{"over its sign:", "Xnk", "and the sentence"}}},
+          {"display-latex-upper-limit", std::vector<Display>{{"over its sign:", "∑nk", "and the sentence"}}},
           // Integrals whose bounds stand beside them, at their lower and upper right.
-          {"display-latex-bounds", std::vector<Display>{{"upper right:", "Z01f(x)dx=F(1)−F(0)", "and the integral"},
-                                                        {"interval is", "Z−12x2dx=3", "which ends"}}},
+          {"display-latex-bounds", std::vector<Display>{{"upper right:", "∫01f(x)dx=F(1)−F(0)", "and the integral"},
+                                                        {"interval is", "∫−12x2dx=3", "which ends"}}},
           {"display-lualatex-bounds", bounds},
           {"display-chromium-bounds", bounds},
           // The office suite sets a fraction's numerator and denominator in the formula's size, one over the other.
@@ -1621,26 +1643,26 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     // A sum or an integral in a line of text has its limits beside it, within the line's height: its sentence reads
     // on past it, and its lower limit before its upper, as in a display, also an upper limit of several words, as one
     // with an index of its own. The integral's lower bound may stand back under its slant, which makes no line at an
-    // angle of its two bounds; TeX's letter for an integral in a line of text, "R", for a sum, "P", and for a union
-    // and an intersection, "S" and "T", take their scripts as the signs do.
+    // angle of its two bounds. TeX's signs of a line of text, whose font gives them no text, read as those of other
+    // producers do.
     const auto spaceless = [](std::string text) {
         std::erase(text, ' ');
         return text;
     };
     for (const auto& [name, from, to, formula] :
-         {std::tuple{"display-latex-bounds", "which ends", "here.", "R01f(x)dx"},
+         {std::tuple{"display-latex-bounds", "which ends", "here.", "∫01f(x)dx"},
           {"display-lualatex-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
           {"display-chromium-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
-          {"display-latex-limits", "In a sentence", "neighbours.", "Pk=1nk2orQj=1maj,"},
+          {"display-latex-limits", "In a sentence", "neighbours.", "∑k=1nk2or∏j=1maj,"},
           {"display-chromium-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
           {"display-lualatex-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
-          {"para-latex-formulas", "Seien X", "Produkt.", "mitSi=1m(x0)Ux0,yi×Vx0,yi⊇"},
-          {"para-latex-formulas", "Seien X", "Produkt.", "Ux0:=Ti=1m(x0)Ux0,yi."},
+          {"para-latex-formulas", "Seien X", "Produkt.", "mit⋃i=1m(x0)Ux0,yi×Vx0,yi⊇"},
+          {"para-latex-formulas", "Seien X", "Produkt.", "Ux0:=⋂i=1m(x0)Ux0,yi."},
           // A fraction at a line's start and one at its end read in their sentence, numerator before denominator.
           {"inline-latex-breaks", "The mean", "others.", "isthen1b−atimes"},
           {"inline-latex-breaks", "The mean", "others.", "sentenceisn(n+1)2,wherever"},
-          {"inline-latex-breaks", "The mean", "others.", "unionSi=1m(x0)Uiof"},
-          {"inline-latex-breaks", "The mean", "others.", "meetTj=1m(x0)Vjof"}}) {
+          {"inline-latex-breaks", "The mean", "others.", "union⋃i=1m(x0)Uiof"},
+          {"inline-latex-breaks", "The mean", "others.", "meet⋂j=1m(x0)Vjof"}}) {
         read(name);
         EXPECT_THAT(texts(),
                     testing::Contains(testing::AllOf(testing::StartsWith(from), testing::EndsWith(to),
@@ -1652,7 +1674,8 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     EXPECT_THAT(texts(), testing::Contains(testing::ResultOf(spaceless, testing::HasSubstr("congruent,A∼=B,andthe"))))
         << testing::PrintToString(texts());
     // Paragraphs of several lines with integrals, sums and fractions in their sentences, each read as one text; a
-    // letter with scripts, though it is TeX's letter for a sign, reads them as letters do.
+    // letter with scripts reads them as letters do, "P" and "R" as any other, though they stand where TeX's font of
+    // big symbols draws a sum and an integral.
     const std::vector<std::vector<const char*>> unicode{
         {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1𝑏−𝑎∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,", "product∏𝑗=1𝑚𝑎𝑗of"},
         {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}};
@@ -1663,18 +1686,16 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
          {std::pair{
               "inline-latex-formulas",
               std::vector<std::vector<const char*>>{
-                  {"intervalisR01f(x)dx,", "itis1b−aRabf(x)dx,", "sumPk=1nkof", "isn(n+1)2,", "productQj=1majof"},
-                  {"toR−12x2dx=3over", "cake,12of", "sincePi=1n2−i<1holds", "andR1∞x−2dx=1is", "asx2iandP2iandR10do"}}},
+                  {"intervalis∫01f(x)dx,", "itis1b−a∫abf(x)dx,", "sum∑k=1nkof", "isn(n+1)2,", "product∏j=1majof"},
+                  {"to∫−12x2dx=3over", "cake,12of", "since∑i=1n2−i<1holds", "and∫1∞x−2dx=1is", "asx2iandP2iandR10do"}}},
           {"inline-lualatex-formulas", unicode},
           {"inline-xelatex-formulas", unicode},
           // Ragged lines: a fraction at a line's start and one at its end, an integral and a congruence that begin
-          // lines after lines that end short of them, and a union's upper limit of several words. pdfTeX's text map
-          // gives the integral and the letters of a formula at a line's start as plain letters, "R" and "B", which
-          // its fonts of mathematics draw.
+          // lines after lines that end short of them, and a union's upper limit of several words.
           {"inline-latex-breaks",
            std::vector<std::vector<const char*>>{
-               {"isthen1b−atimesits", "sentenceisn(n+1)2,wherever", "unionSi=1m(x0)Uiof", "meetTj=1m(x0)Vjof"},
-               {"sinceR1∞x−2dx=1holds,", "Qk=1nakisthe", "congruent,A∼=B,and", "inverseB−1t=B−tof"}}},
+               {"isthen1b−atimesits", "sentenceisn(n+1)2,wherever", "union⋃i=1m(x0)Uiof", "meet⋂j=1m(x0)Vjof"},
+               {"since∫1∞x−2dx=1holds,", "∏k=1nakisthe", "congruent,A∼=B,and", "inverseB−1t=B−tof"}}},
           {"inline-lualatex-breaks", breaks},
           {"inline-xelatex-breaks", breaks},
           {"inline-chromium-breaks", breaks},

@@ -96,5 +96,55 @@ TEST(PdfTextMap, ReadsTheSlotsOfTexsT1EncodingWhereTheyAreNeitherAsciiNorLatin1)
         EXPECT_EQ(textOfTexBitmapSlot(code), text) << code;
 }
 
+TEST(PdfTextMap, ReadsTexsBigSymbolsByTheirNames) {
+    const std::pair<const char*, std::optional<std::u32string_view>> names[] = {
+        // A delimiter in each of its four sizes, and the first and last stems.
+        {"parenleftbig", U"("},
+        {"bracketrightBig", U"]"},
+        {"braceleftbigg", U"{"},
+        {"angbracketrightBigg", U"\u27E9"},
+        {"angbracketleftbig", U"\u27E8"},
+        {"floorleftBig", U"\u230A"},
+        {"ceilingrightbigg", U"\u2309"},
+        {"backslashbig", U"\\"},
+        {"slashBigg", U"/"},
+        {"radicalbig", U"\u221A"},
+        // An operator in its two forms.
+        {"summationtext", U"\u2211"},
+        {"integraldisplay", U"\u222B"},
+        {"contintegraltext", U"\u222E"},
+        {"circleplusdisplay", U"\u2A01"},
+        {"unionsqtext", U"\u2A06"},
+        {"uniontext", U"\u22C3"},
+        {"unionmultidisplay", U"\u2A04"},
+        {"logicalordisplay", U"\u22C1"},
+        // A tall bracket's top reads as it, its other pieces as nothing; a radical's bottom as its sign.
+        {"parenlefttp", U"("},
+        {"bracerighttp", U"}"},
+        {"braceleftmid", U""},
+        {"parenrightex", U""},
+        {"bracketleftbt", U""},
+        {"braceex", U""},
+        {"radicalbt", U"\u221A"},
+        {"radicalvertex", U""},
+        // Not these glyphs: a stem or a size alone, another size, the bars that every size stacks, the wide accents,
+        // a size written in other letters, and names of text.
+        {"parenleft", std::nullopt},
+        {"summation", std::nullopt},
+        {"big", std::nullopt},
+        {"parenleftBIG", std::nullopt},
+        {"summationbig", std::nullopt},
+        {"parenlefttext", std::nullopt},
+        {"vextendsingle", std::nullopt},
+        {"hatwide", std::nullopt},
+        {"arrowvertex", std::nullopt},
+        {"a", std::nullopt},
+        {"quoteright", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [name, text] : names)
+        EXPECT_EQ(textOfTexBigSymbol(name), text) << name;
+}
+
 } // namespace
 } // namespace ust::platform
