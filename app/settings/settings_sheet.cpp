@@ -112,6 +112,15 @@ int shareOf(int windowHeight) {
     return windowHeight * 3 / 4;
 }
 
+/// How much smaller than their own size the words of a settings row may be drawn where the sheet could be higher:
+/// as small as ordinary text, and no smaller, so that in ordinary text they keep their size. A sheet that settled for
+/// words drawn a third of ordinary text's height left them unread.
+double readableWordsOf(Gtk::Widget& widget) {
+    constexpr double usualResolution = 96;
+    const double resolution = gdk_screen_get_resolution(widget.get_screen()->gobj());
+    return resolution > usualResolution ? std::max(smallestWords, usualResolution / resolution) : 1;
+}
+
 } // namespace
 
 Gtk::Label& wrappingLabel(const std::string& text) {
@@ -259,25 +268,29 @@ int SettingsSheet::heightAt(const RowParts& parts, const RowParts::Piece& piece,
 
 void SettingsSheet::keepARowInSight() {
     // Each row as tall as it is with all of its words at their own size, however small some are drawn now; and as it
-    // is with them drawn at their smallest.
+    // is with them drawn as small as ordinary text.
     int tallest = 0;
-    int tallestAtSmallest = 0;
+    int tallestReadable = 0;
+    const double readable = readableWordsOf(form_);
     for (const Row& row : rows_) {
         if (!row.control.get_visible())
             continue;
         const RowParts parts = partsOf(row);
         for (const RowParts::Piece& piece : parts.pieces) {
             tallest = std::max(tallest, parts.named + parts.gap + piece.words + piece.rest);
-            tallestAtSmallest = std::max(tallestAtSmallest, heightAt(parts, piece, smallestWords));
+            tallestReadable = std::max(tallestReadable, heightAt(parts, piece, readable));
         }
     }
     // Within the screen, with what the sheet holds beside the form, such as its Close button.
     const int border = 2 * static_cast<int>(form_.get_border_width());
     int least = tallest + border;
-    // A sheet that shows its tallest control, or two lines of its text, as it is keeps its size: in ordinary text on a
-    // small screen the page keeps its room beside the sheet.
+    // A sheet that shows its tallest row as it is, or two lines of its text and that row with its words drawn no
+    // smaller than ordinary text, keeps its size: in ordinary text on a small screen the page keeps its room beside
+    // the sheet. One that kept its size for showing two lines of ordinary text, at twice the scale on a small screen,
+    // drew the focused slider's name and value a few pixels high, or not at all.
     if (const int shown = scroller_.get_allocated_height();
-        scroller_.get_min_content_height() <= 0 && (shown >= least || shown >= 2 * lineHeightOf(form_)))
+        scroller_.get_min_content_height() <= 0 &&
+        shown >= std::min(least, std::max(2 * lineHeightOf(form_), tallestReadable + border)))
         return fitRowsWithin(shown - border);
     if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj()))) {
         int sheet = 0;
@@ -294,10 +307,10 @@ void SettingsSheet::keepARowInSight() {
             (closeHeight_ == 0 ? get_action_area()->get_allocated_height() + get_content_area()->get_spacing() : 0);
         int most = area->height - frameOf(GTK_WINDOW(gobj())).height;
         // A sheet takes more than its share of the window where its view would be too low for a row even with its
-        // words drawn at their smallest, as at twice the scale on a small screen in very large text: the reader sees
-        // the setting being changed whole, and what is left of the page above.
+        // words drawn as small as ordinary text, as at twice the scale on a small screen: the reader sees the setting
+        // being changed whole, and what is left of the page above.
         if (mostHeight_)
-            most = std::min(most, std::max(mostHeight_(), besideButClose + tallestAtSmallest + border));
+            most = std::min(most, std::max(mostHeight_(), besideButClose + tallestReadable + border));
         const int room = most - beside;
         // The sheet is laid out again, and this is done anew, once the button has moved.
         if (closeHeight_ == 0 && room < least)

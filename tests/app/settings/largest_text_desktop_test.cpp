@@ -173,7 +173,9 @@ TEST_P(LargestTextOnItsOwnScreen, AFocusedSlidersValueIsInSightWithItsTrack) {
 // had scrolled away above, and the value "1000%" was cut. Each focused row of both settings sheets shows its name,
 // its control and a slider's value within the sheet's view, which scrolls to the whole row. At twice the scale there,
 // the lower half of the window left the view too low for a slider's row even with its words drawn at their smallest,
-// and the name stood above the view: the sheet takes as much more of the window as the row needs.
+// and the name stood above the view: the sheet takes as much more of the window as the row needs. At twice the scale
+// in text of the usual size, a view two lines high drew the text size's name and value a few pixels high: each row
+// keeps its words' size there, with the sheet as high as the row needs.
 /// On a desktop of its own, where the text size is the first one.
 class LargestTextRows : public LargestText {};
 
@@ -193,7 +195,16 @@ TEST_P(LargestTextRows, EachFocusedRowShowsItsNameItsControlAndItsValue) {
                 break;
             // A field's name is followed by its choice; a button of its own has no name beside it.
             const std::string name = focus.name.substr(0, focus.name.find(": "));
-            seeRowWhole(name);
+            const RowInView row = seeRowWhole(name);
+            // In text of the usual size a row's words keep it, as the Close button's title does.
+            if (const std::optional<RunningApp::Area> close = placeOfLetters("Close"); close && !inLargeText()) {
+                const std::string value = valueOfFocus();
+                const std::optional<RunningApp::Area> valueLetters =
+                    value.empty() ? std::nullopt : placeOfLetters(value);
+                for (const std::optional<RunningApp::Area>& words : {row.name, valueLetters})
+                    EXPECT_TRUE(!words || words->height + 1 >= close->height)
+                        << row.told << ", the Close button's title " << close->height << " px high";
+            }
             named += placeOfLetters(name + ':').has_value();
             press("Tab");
         }
@@ -395,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, LargestText,
 
 INSTANTIATE_TEST_SUITE_P(Screens, LargestTextRows,
                          testing::Values(Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10}, Screen{1280, 900, 2, 10},
-                                         Screen{1024, 768, 2, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1}),
+                                         Screen{1024, 768, 2, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 1, 1},
+                                         Screen{1024, 768, 2, 1}, Screen{800, 600, 2, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 // Each on a desktop of its own.
