@@ -815,12 +815,12 @@ public:
     /// far than that space and the usual step together. The feet of a line's longest box may stand a little off those
     /// of its letters of text, and a document may set the paragraphs within a list's items a little closer than its
     /// own: the step is taken within a unit.
-    bool stepsDownAsParagraphs(std::size_t line) const {
-        if (line == 0 || !lineGap(line))
-            return false;
-        const std::optional<double> step = paragraphStep();
-        return step && lines_[line].foot - lines_[line - 1].foot >= *step - unit_;
-    }
+    bool stepsDownAsParagraphs(std::size_t line) const { return stepsDownAsParagraphs(line, unit_); }
+
+    /// The same, but as far as the page's paragraphs step to within a quarter of a unit: space set by hand between
+    /// two lines of a paragraph, as after a line broken by hand, is mostly a little less than that between
+    /// paragraphs.
+    bool stepsDownFullyAsParagraphs(std::size_t line) const { return stepsDownAsParagraphs(line, unit_ / 4); }
 
     /// Whether the line stands below the one before it, further than a line of a paragraph stands from the next.
     bool isBeyondReach(std::size_t line) const {
@@ -882,6 +882,13 @@ private:
     std::optional<double> inkGap(std::size_t line) const {
         const std::optional<double> gap = lineGap(line);
         return gap ? std::optional(*gap - inkReach(line)) : std::nullopt;
+    }
+
+    bool stepsDownAsParagraphs(std::size_t line, double tolerance) const {
+        if (line == 0 || !lineGap(line))
+            return false;
+        const std::optional<double> step = paragraphStep();
+        return step && lines_[line].foot - lines_[line - 1].foot >= *step - tolerance;
     }
 
     /// The step between the feet of two lines whose plain letters face each other across a wider gap, the narrowest of
@@ -2293,10 +2300,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool afterFormula =
             line > 0 && (spacing.stretched(line - 1) || beginsWithRelation(boxes[lines[line - 1].firstBox])) &&
             !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) && beginsInLowerCase(boxes[lines[line].firstBox]);
-        // Nor does a step of a chain of equations, which begins with its relation under the line above.
-        const bool nextStep = line > 0 && standsUnder(lines, line - 1) &&
-                              !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
-                              beginsWithRelation(boxes[lines[line].firstBox]);
+        // Nor does a step of a chain of equations, which begins with its relation under the line above, but where it
+        // steps down from that line as far as the page's paragraphs do.
+        const bool nextStep =
+            line > 0 && standsUnder(lines, line - 1) && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+            beginsWithRelation(boxes[lines[line].firstBox]) && !spacing.stepsDownFullyAsParagraphs(line);
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
         // Under a line that the layout broke at a space that it gives, the line goes on, however far apart their ends
         // stand, as they do under a paragraph's indented first line: only an indent or a wider gap sets it off.

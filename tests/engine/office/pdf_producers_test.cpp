@@ -457,6 +457,37 @@ TEST_F(PdfProducers, ReadTexsBigDelimitersAndOperatorsAsTheirSigns) {
                                                 "leaves [ a, b ] to the names."});
 }
 
+/// TeX draws no space in a formula: it sets a thick space around a relation and a medium one around a binary
+/// operator, narrower than the text's word space. Each reads as a space, in a sentence and in a display, whose line
+/// holds no gap between letters to measure them by, also beside a negated relation that pdfTeX lays its slash over;
+/// but none comes into a number, between a letter and its script or inside a function's name.
+TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators) {
+    const struct {
+        const char* file;
+        std::vector<std::string> texts;
+    } files[] = {
+        {"formula-spaces-latex.pdf",
+         {"In a sentence a \u2270 b and x = y + 1 keep their spaces, as sin x \u2260 2 does.",
+          "The line x = y + 1 is displayed, and so is", "a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 10 \u22122",
+          "with its scripts and numbers whole, and", "sin x + log y = max k ak ends the text."}},
+        {"formula-spaces-lualatex.pdf",
+         {"In a sentence 𝑎 \u2270 𝑏 and 𝑥 = 𝑦 + 1 keep their spaces, as sin 𝑥 \u2260 2 does.",
+          "The line 𝑥 = 𝑦 + 1 is displayed, and so is", "𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 10\u22122",
+          "with its scripts and numbers whole, and", "sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
+    };
+    for (const auto& [file, expected] : files) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        EXPECT_EQ(texts(), expected) << file;
+    }
+    // A display of negated relations, two formulas a quad apart, and one whose relation pdfTeX overlays with a slash.
+    ASSERT_TRUE(load("relations-latex-negated.pdf", test::readFile(fixture("relations-latex-negated.pdf"))));
+    EXPECT_THAT(texts(), testing::ElementsAre(testing::HasSubstr("and a \u2270 b is false."), "V1 \u2260 V2",
+                                              "p \u2209 Q q \u2209 R", "S \u2284 T c \u2270 d u \u2260 v"));
+    // A display whose exponent stands off its letter by the letter's slant.
+    ASSERT_TRUE(load("para-latex-head-formula.pdf", test::readFile(fixture("para-latex-head-formula.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("\u2192 T2 = "))) << testing::PrintToString(texts());
+}
+
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
 /// ligatures of O and E and the sharp s: where pdfLaTeX draws the font from bitmaps, each reads as its letter and not
 /// as Latin-1's sign at its code.
