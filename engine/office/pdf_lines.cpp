@@ -201,6 +201,13 @@ bool continuesAtAngle(DrawnLine& line, const DrawnWord& previous, const DrawnWor
     if (!line.slant && (previous.arabic || next.arabic) && penA && penB &&
         std::abs(std::remainder(directionBetween(*penA, *penB), quarter)) < leastSlant)
         return false;
+    // Nor do two glyphs of which a font of mathematics draws one begin a line that runs more down the page than along
+    // it: TeX raises and lowers a formula's delimiters and scripts beside the letters of a level line by their boxes,
+    // as it hangs the bracket of "⌊t⌋" from its box down the height of the letter.
+    const auto ofMathematics = [](const DrawnWord& word) { return word.word->characters.front().mathematical; };
+    if (!line.slant && std::abs(std::sin(direction)) > std::abs(std::cos(direction)) &&
+        (ofMathematics(previous) || ofMathematics(next)))
+        return false;
     if (!line.slant)
         line.slant = direction;
     return true;

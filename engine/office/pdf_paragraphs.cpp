@@ -219,6 +219,24 @@ bool tellsDirection(const PdfBox& box) {
     return false;
 }
 
+/// As the box stands across its line, but for a formula's big opening delimiter that it begins with, whose ink reaches
+/// past the box by more than half its font size: TeX hangs it from its box down the height of what it encloses, as
+/// `\left(` a fraction's numerator and denominator, which stand within its line.
+PdfRect withDelimiterInk(const PdfBox& box) {
+    PdfRect shown = inLineFrame(box.rect, box.rotation);
+    if (box.rotation != 0 || !box.inked || box.text.empty() ||
+        std::min(box.inkBelowTop, box.inkAboveBottom) >= -box.fontSize / 2)
+        return shown;
+    UChar32 first = 0;
+    std::int32_t at = 0;
+    U8_NEXT(box.text.data(), at, std::ssize(box.text), first);
+    if (u_charType(first) != U_START_PUNCTUATION)
+        return shown;
+    shown.top = std::min(shown.top, shown.top + box.inkBelowTop);
+    shown.bottom = std::max(shown.bottom, shown.bottom - box.inkAboveBottom);
+    return shown;
+}
+
 /// The room that the words and cells of lines took, given back for the lines of the next page: as many lines as a page
 /// holds, each of as many words as a line holds.
 using CellRooms = RoomPool<Line::Cell, 2 * mostLinesKept, mostWordsKept>;
@@ -254,7 +272,7 @@ const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line
         const double inkTop = shown.top + boxes[i].inkBelowTop;
         const double inkBottom = shown.bottom - boxes[i].inkAboveBottom;
         if (count > 0 && boxes[i - 1].rotation == boxes[i].rotation &&
-            level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown) &&
+            level(withDelimiterInk(boxes[i - 1]), withDelimiterInk(boxes[i])) &&
             !standsOnLineBelow(boxes[i - 1], boxes[i])) {
             Line& line = lines[count - 1];
             line.endBox = i + 1;

@@ -488,6 +488,27 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
     EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("\u2192 T2 = "))) << testing::PrintToString(texts());
 }
 
+/// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
+/// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
+/// parentheses reads as one text, in the order of its parts, as do the sentences around it.
+TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
+    ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
+    std::vector<std::vector<std::string>> read;
+    for (const std::string& text : texts())
+        read.push_back(clustersOf(text));
+    const std::vector<std::vector<std::string>> expected{
+        clustersOf("The composite reads f(g(x)) and the interval [a, b] is closed."),
+        clustersOf("The set {x|x>0} holds the pair ⟨u, v⟩ and the floor ⌊t⌋ of a number. A sum ∑k=1nk and an integral "
+                   "∫01xdx stand in the sentence."),
+        clustersOf("The mean is"),
+        clustersOf("(1n∑i=1nxi)+√ab=∫01h(t)dt+∮Cω"),
+        clustersOf("of the samples, and the union"),
+        clustersOf("⋃i=1mAi⊆⨁j=1mVj"),
+        clustersOf("ends the text. A column v=(abcd) stands in tall brackets."),
+    };
+    EXPECT_EQ(read, expected) << testing::PrintToString(texts());
+}
+
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
 /// ligatures of O and E and the sharp s: where pdfLaTeX draws the font from bitmaps, each reads as its letter and not
 /// as Latin-1's sign at its code.
