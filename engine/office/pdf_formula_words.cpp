@@ -107,6 +107,9 @@ std::size_t wordsOfFormulaAtStart(std::string_view text, std::span<const PdfBox:
 /// mathematics. An operator with limits, a root, and the signs that stand as a letter does (∂, ∇, ∞, ∅, ¬, ∀, ∃) are
 /// none.
 bool isRelationOrOperator(UChar32 code) {
+    // Most characters of a page are of ASCII, where these are the signs of mathematics.
+    if (code < 0x80)
+        return code == '+' || code == '<' || code == '=' || code == '>' || code == '|' || code == '~';
     if ((U_GET_GC_MASK(code) & U_GC_SM_MASK) == 0 || isBigOperator(static_cast<char32_t>(code)))
         return false;
     constexpr std::u32string_view ordinary = U"\u2202\u2207\u221E\u2205\u00AC\u2200\u2203\u2204\u221A\u221B\u221C";

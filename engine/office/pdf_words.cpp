@@ -269,9 +269,12 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     std::vector<double>& betweenLetters = room.betweenLetters;
     betweenLetters.clear();
     std::size_t besideSigns = 0;
+    bool afterSign = !units.empty() && spacedInFormula(units.front().letter);
     for (std::size_t i = 1; i < units.size(); ++i) {
         gaps.push_back(units[i].start - units[i - 1].end);
-        const bool besideSign = spacedInFormula(units[i - 1].letter) || spacedInFormula(units[i].letter);
+        const bool beforeSign = spacedInFormula(units[i].letter);
+        const bool besideSign = afterSign || beforeSign;
+        afterSign = beforeSign;
         if (units[i].word == units[i - 1].word)
             gapsInWords.push_back(gaps.back());
         else if (besideSign)
