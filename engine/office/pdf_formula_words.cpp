@@ -150,7 +150,7 @@ std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWord
 }
 
 bool spacedInFormula(char32_t code) {
-    return isRelationOrOperator(static_cast<UChar32>(code));
+    return code == U'\u00B7' || isRelationOrOperator(static_cast<UChar32>(code));
 }
 
 std::size_t wordsOfFormulaAtStart(std::string_view text) {

@@ -24,9 +24,10 @@ std::size_t wordsOfFormulaAtStart(const PdfBox& box);
 /// formula.
 std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWords);
 /// Whether a formula sets a space on both sides of the sign, where it stands between two terms: a relation, an
-/// operator between two terms or an arrow, which Unicode gives as signs of mathematics. TeX sets a thick space around
-/// a relation and a medium one around an operator, narrower than the text's word space, but none in a limit or a
-/// script, nor after a sign that a term begins with.
+/// operator between two terms or an arrow, which Unicode gives as signs of mathematics, and the middle dot that
+/// pdfTeX's text map gives for its product. TeX sets a thick space around a relation and a medium one around an
+/// operator, narrower than the text's word space, but none in a limit or a script, nor after a sign that a term
+/// begins with.
 bool spacedInFormula(char32_t code);
 
 } // namespace ust

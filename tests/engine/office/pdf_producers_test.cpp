@@ -459,7 +459,8 @@ TEST_F(PdfProducers, ReadTexsBigDelimitersAndOperatorsAsTheirSigns) {
 
 /// TeX draws no space in a formula: it sets a thick space around a relation and a medium one around a binary
 /// operator, narrower than the text's word space. Each reads as a space, in a sentence and in a display, whose line
-/// holds no gap between letters to measure them by, also beside a negated relation that pdfTeX lays its slash over;
+/// holds no gap between letters to measure them by, also beside a negated relation that pdfTeX lays its slash over
+/// and the dot that its text map gives for a product;
 /// but none comes into a number, between a letter and its script or inside a function's name.
 TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators) {
     const struct {
@@ -468,12 +469,14 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
     } files[] = {
         {"formula-spaces-latex.pdf",
          {"In a sentence a \u2270 b and x = y + 1 keep their spaces, as sin x \u2260 2 does.",
-          "The line x = y + 1 is displayed, and so is", "a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 10 \u22122",
-          "with its scripts and numbers whole, and", "sin x + log y = max k ak ends the text."}},
+          "The line x = a \u00B7 b \u00B7 c is displayed, and so is",
+          "a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 10 \u22122", "with its scripts and numbers whole, and",
+          "sin x + log y = max k ak ends the text."}},
         {"formula-spaces-lualatex.pdf",
          {"In a sentence 𝑎 \u2270 𝑏 and 𝑥 = 𝑦 + 1 keep their spaces, as sin 𝑥 \u2260 2 does.",
-          "The line 𝑥 = 𝑦 + 1 is displayed, and so is", "𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 10\u22122",
-          "with its scripts and numbers whole, and", "sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
+          "The line 𝑥 = 𝑎 \u22C5 𝑏 \u22C5 𝑐 is displayed, and so is",
+          "𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 10\u22122", "with its scripts and numbers whole, and",
+          "sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
     };
     for (const auto& [file, expected] : files) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
