@@ -493,7 +493,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
 
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
 /// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
-/// parentheses reads as one text, in the order of its parts, as do the sentences around it.
+/// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
+/// limits stand within them.
 TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
     std::vector<std::vector<std::string>> read;
@@ -510,6 +511,11 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
         clustersOf("ends the text. A column v=(abcd) stands in tall brackets."),
     };
     EXPECT_EQ(read, expected) << testing::PrintToString(texts());
+    // The upper limit of a union within the parentheses, which TeX draws right after the opening one, is the union's.
+    ASSERT_TRUE(load("delimiters-latex-limits.pdf", test::readFile(fixture("delimiters-latex-limits.pdf"))));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Since the sets cover the space, it follows that",
+                                                 "\u21D2 ( \u22C3 j=1 n Uj \u222A B ) \u2229 A = A",
+                                                 "holds for the finite cover."}));
 }
 
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
