@@ -103,16 +103,24 @@ std::size_t wordsOfFormulaAtStart(std::string_view text, std::span<const PdfBox:
     return marked ? count : 0;
 }
 
-/// Whether a formula may break after the sign: a relation, an operator between two terms or an arrow, which Unicode
-/// gives as signs of mathematics, or a colon, which a formula sets as a relation, as in "f : A → B". An operator
-/// with limits, a root, and the signs that stand as a letter does (∂, ∇, ∞, ∅, ¬, ∀, ∃) hold to what follows them.
-bool breaksAfter(UChar32 code) {
-    if (code == ':')
-        return true;
+/// Whether the sign is a relation, an operator between two terms or an arrow, which Unicode gives as signs of
+/// mathematics. An operator with limits, a root, and the signs that stand as a letter does (∂, ∇, ∞, ∅, ¬, ∀, ∃) are
+/// none.
+bool isRelationOrOperator(UChar32 code) {
+    // Most characters of a page are of ASCII, where these are the signs of mathematics.
+    if (code < 0x80)
+        return code == '+' || code == '<' || code == '=' || code == '>' || code == '|' || code == '~';
     if ((U_GET_GC_MASK(code) & U_GC_SM_MASK) == 0 || isBigOperator(static_cast<char32_t>(code)))
         return false;
     constexpr std::u32string_view ordinary = U"\u2202\u2207\u221E\u2205\u00AC\u2200\u2203\u2204\u221A\u221B\u221C";
     return ordinary.find(static_cast<char32_t>(code)) == std::u32string_view::npos;
+}
+
+/// Whether a formula may break after the sign: a relation, an operator between two terms or an arrow, which Unicode
+/// gives as signs of mathematics, or a colon, which a formula sets as a relation, as in "f : A → B". The others hold
+/// to what follows them.
+bool breaksAfter(UChar32 code) {
+    return code == ':' || isRelationOrOperator(code);
 }
 
 } // namespace
@@ -139,6 +147,10 @@ std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWord
         begun = true;
     }
     return words;
+}
+
+bool spacedInFormula(char32_t code) {
+    return code == U'\u00B7' || isRelationOrOperator(static_cast<UChar32>(code));
 }
 
 std::size_t wordsOfFormulaAtStart(std::string_view text) {

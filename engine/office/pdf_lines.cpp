@@ -201,6 +201,13 @@ bool continuesAtAngle(DrawnLine& line, const DrawnWord& previous, const DrawnWor
     if (!line.slant && (previous.arabic || next.arabic) && penA && penB &&
         std::abs(std::remainder(directionBetween(*penA, *penB), quarter)) < leastSlant)
         return false;
+    // Nor do two glyphs of which a font of mathematics draws one begin a line that runs more down the page than along
+    // it: TeX raises and lowers a formula's delimiters and scripts beside the letters of a level line by their boxes,
+    // as it hangs the bracket of "⌊t⌋" from its box down the height of the letter.
+    const auto ofMathematics = [](const DrawnWord& word) { return word.word->characters.front().mathematical; };
+    if (!line.slant && std::abs(std::sin(direction)) > std::abs(std::cos(direction)) &&
+        (ofMathematics(previous) || ofMathematics(next)))
+        return false;
     if (!line.slant)
         line.slant = direction;
     return true;
@@ -384,6 +391,19 @@ bool isScriptOfOperator(const DrawnLine& line, const DrawnWord& next, const Draw
            areScriptsOfOperator(*twoBefore->words.back().word, sign, previous);
 }
 
+/// Whether `limit`, drawn after a larger word and before the big operator `sign`, stands over the operator in smaller
+/// print, as its upper limit.
+bool isUpperLimitOver(const DrawnWord& previous, const DrawnWord& limit, const PdfWord& sign) {
+    if (sign.rotation != 0 || sign.characters.empty() || !isBigOperator(sign.characters.front().code))
+        return false;
+    const double size = limit.word->fontSize;
+    if (size >= (1 - sameSizeShare) * sign.fontSize || size >= (1 - sameSizeShare) * previous.word->fontSize)
+        return false;
+    const PdfRect over = extentOf(sign);
+    const double middle = (limit.extent.left + limit.extent.right) / 2;
+    return middle > over.left && middle < over.right && limit.extent.bottom <= over.top + size / 4;
+}
+
 /// Whether the word drawn after the glyph goes on level beside it, in its size: a denominator of several words goes on
 /// so after its first glyph, where the next glyph of a line that runs down the page stands under it.
 bool goesOnAlongLine(const DrawnWord& glyph, const PdfWord& word) {
@@ -440,6 +460,10 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // denominator goes on from, level.
     if (!line.slant && line.words.size() == 1 && next.extent.top >= previous.extent.bottom && !after.empty() &&
         goesOnAlongLine(next, after.front()))
+        return false;
+    // Nor does an upper limit, which TeX draws before its operator, in smaller print right over it, go on with the
+    // larger glyph drawn before it, as a big delimiter: the operator takes it as its limit.
+    if (!after.empty() && isUpperLimitOver(previous, next, after.front()))
         return false;
     // A line at an angle is told by its first two glyphs, before a shallow one passes for level.
     if (continuesAtAngle(line, previous, next))

@@ -219,6 +219,24 @@ bool tellsDirection(const PdfBox& box) {
     return false;
 }
 
+/// As the box stands across its line, but for a formula's big opening delimiter that it begins with, whose ink reaches
+/// past the box by more than half its font size: TeX hangs it from its box down the height of what it encloses, as
+/// `\left(` a fraction's numerator and denominator, which stand within its line.
+PdfRect withDelimiterInk(const PdfBox& box) {
+    PdfRect shown = inLineFrame(box.rect, box.rotation);
+    if (box.rotation != 0 || !box.inked || box.text.empty() ||
+        std::min(box.inkBelowTop, box.inkAboveBottom) >= -box.fontSize / 2)
+        return shown;
+    UChar32 first = 0;
+    std::int32_t at = 0;
+    U8_NEXT(box.text.data(), at, std::ssize(box.text), first);
+    if (u_charType(first) != U_START_PUNCTUATION)
+        return shown;
+    shown.top = std::min(shown.top, shown.top + box.inkBelowTop);
+    shown.bottom = std::max(shown.bottom, shown.bottom - box.inkAboveBottom);
+    return shown;
+}
+
 /// The room that the words and cells of lines took, given back for the lines of the next page: as many lines as a page
 /// holds, each of as many words as a line holds.
 using CellRooms = RoomPool<Line::Cell, 2 * mostLinesKept, mostWordsKept>;
@@ -254,7 +272,7 @@ const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line
         const double inkTop = shown.top + boxes[i].inkBelowTop;
         const double inkBottom = shown.bottom - boxes[i].inkAboveBottom;
         if (count > 0 && boxes[i - 1].rotation == boxes[i].rotation &&
-            level(inLineFrame(boxes[i - 1].rect, boxes[i - 1].rotation), shown) &&
+            level(withDelimiterInk(boxes[i - 1]), withDelimiterInk(boxes[i])) &&
             !standsOnLineBelow(boxes[i - 1], boxes[i])) {
             Line& line = lines[count - 1];
             line.endBox = i + 1;
@@ -815,12 +833,12 @@ public:
     /// far than that space and the usual step together. The feet of a line's longest box may stand a little off those
     /// of its letters of text, and a document may set the paragraphs within a list's items a little closer than its
     /// own: the step is taken within a unit.
-    bool stepsDownAsParagraphs(std::size_t line) const {
-        if (line == 0 || !lineGap(line))
-            return false;
-        const std::optional<double> step = paragraphStep();
-        return step && lines_[line].foot - lines_[line - 1].foot >= *step - unit_;
-    }
+    bool stepsDownAsParagraphs(std::size_t line) const { return stepsDownAsParagraphs(line, unit_); }
+
+    /// The same, but as far as the page's paragraphs step to within a quarter of a unit: space set by hand between
+    /// two lines of a paragraph, as after a line broken by hand, is mostly a little less than that between
+    /// paragraphs.
+    bool stepsDownFullyAsParagraphs(std::size_t line) const { return stepsDownAsParagraphs(line, unit_ / 4); }
 
     /// Whether the line stands below the one before it, further than a line of a paragraph stands from the next.
     bool isBeyondReach(std::size_t line) const {
@@ -882,6 +900,13 @@ private:
     std::optional<double> inkGap(std::size_t line) const {
         const std::optional<double> gap = lineGap(line);
         return gap ? std::optional(*gap - inkReach(line)) : std::nullopt;
+    }
+
+    bool stepsDownAsParagraphs(std::size_t line, double tolerance) const {
+        if (line == 0 || !lineGap(line))
+            return false;
+        const std::optional<double> step = paragraphStep();
+        return step && lines_[line].foot - lines_[line - 1].foot >= *step - tolerance;
     }
 
     /// The step between the feet of two lines whose plain letters face each other across a wider gap, the narrowest of
@@ -2293,10 +2318,11 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const bool afterFormula =
             line > 0 && (spacing.stretched(line - 1) || beginsWithRelation(boxes[lines[line - 1].firstBox])) &&
             !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) && beginsInLowerCase(boxes[lines[line].firstBox]);
-        // Nor does a step of a chain of equations, which begins with its relation under the line above.
-        const bool nextStep = line > 0 && standsUnder(lines, line - 1) &&
-                              !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
-                              beginsWithRelation(boxes[lines[line].firstBox]);
+        // Nor does a step of a chain of equations, which begins with its relation under the line above, but where it
+        // steps down from that line as far as the page's paragraphs do.
+        const bool nextStep =
+            line > 0 && standsUnder(lines, line - 1) && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+            beginsWithRelation(boxes[lines[line].firstBox]) && !spacing.stepsDownFullyAsParagraphs(line);
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
         // Under a line that the layout broke at a space that it gives, the line goes on, however far apart their ends
         // stand, as they do under a paragraph's indented first line: only an indent or a wider gap sets it off.

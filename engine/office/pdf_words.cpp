@@ -2,6 +2,7 @@
 
 #include "foundation/utf8.h"
 #include "office/letter_direction.h"
+#include "office/pdf_formula_words.h"
 #include "office/pdf_page.h"
 #include "office/pdf_spaceless.h"
 
@@ -262,10 +263,24 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     std::vector<double>& letterGaps = room.letterGaps;
     gaps.clear();
     gapsInWords.clear();
+    // The gaps between letters, as Poppler parts a line that it takes each letter of for a word: but for those beside
+    // a formula's relation or operator, whose spaces the typesetter sets there, narrower than a word space but on a
+    // line of one formula, as a display is, as wide as its other gaps between words.
+    std::vector<double>& betweenLetters = room.betweenLetters;
+    betweenLetters.clear();
+    std::size_t besideSigns = 0;
+    bool afterSign = !units.empty() && spacedInFormula(units.front().letter);
     for (std::size_t i = 1; i < units.size(); ++i) {
         gaps.push_back(units[i].start - units[i - 1].end);
+        const bool beforeSign = spacedInFormula(units[i].letter);
+        const bool besideSign = afterSign || beforeSign;
+        afterSign = beforeSign;
         if (units[i].word == units[i - 1].word)
             gapsInWords.push_back(gaps.back());
+        else if (besideSign)
+            ++besideSigns;
+        else
+            betweenLetters.push_back(gaps.back());
     }
     letterGaps.insert(letterGaps.end(), gaps.begin(), gaps.end());
     std::vector<std::uint8_t>& ends = room.ends;
@@ -286,8 +301,13 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     for (const PdfLineWord& word : line.words)
         sizes.push_back(word.fontSize);
     const double lineSize = quantile(sizes, 2, 1, room.work);
-    // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters.
-    const double usual = gapsInWords.empty() ? quantile(gaps, 4, 1, room.work) : quantile(gapsInWords, 2, 1, room.work);
+    // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters;
+    // on a formula's line, most of whose gaps are beside its signs, the rest are spaces too, as a quad between two
+    // formulas, and none is between letters.
+    const bool formulaLine = gapsInWords.empty() && betweenLetters.size() <= besideSigns;
+    const double usual = !gapsInWords.empty() ? quantile(gapsInWords, 2, 1, room.work)
+                         : formulaLine        ? 0
+                                              : quantile(betweenLetters, 4, 1, room.work);
     // Such a line is set in one size, unlike a formula, whose signs may stand as far apart.
     const bool oneSize =
         std::ranges::all_of(sizes, [&](double size) { return std::abs(size - lineSize) <= sameSize * lineSize; });
@@ -296,7 +316,13 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     std::vector<double>& wide = room.wide;
     wide.clear();
     const auto threshold = [&](std::size_t i) {
-        const double size = std::min(line.words[units[i].word].fontSize, line.words[units[i + 1].word].fontSize);
+        const double before = line.words[units[i].word].fontSize;
+        const double after = line.words[units[i + 1].word].fontSize;
+        const double size = std::min(before, after);
+        // There a letter's script stands off it by the letter's slant, as TeX sets an exponent after "T": no space.
+        if (formulaLine && std::abs(before - after) > sameSize * size && !spacedInFormula(units[i].letter) &&
+            !spacedInFormula(units[i + 1].letter))
+            return narrowestWordSpace * std::max(before, after);
         return std::min(usual, widestLetterGap * size) + wordGap * size;
     };
     for (std::size_t i = 0; i < gaps.size(); ++i) {

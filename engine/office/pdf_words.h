@@ -57,6 +57,7 @@ struct WordGaps {
 
     std::vector<double> gaps;
     std::vector<double> gapsInWords;
+    std::vector<double> betweenLetters;
     std::vector<double> sizes;
     std::vector<double> wide;
     std::vector<double> work;

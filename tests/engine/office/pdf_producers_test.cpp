@@ -457,6 +457,67 @@ TEST_F(PdfProducers, ReadTexsBigDelimitersAndOperatorsAsTheirSigns) {
                                                 "leaves [ a, b ] to the names."});
 }
 
+/// TeX draws no space in a formula: it sets a thick space around a relation and a medium one around a binary
+/// operator, narrower than the text's word space. Each reads as a space, in a sentence and in a display, whose line
+/// holds no gap between letters to measure them by, also beside a negated relation that pdfTeX lays its slash over
+/// and the dot that its text map gives for a product;
+/// but none comes into a number, between a letter and its script or inside a function's name.
+TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators) {
+    const struct {
+        const char* file;
+        std::vector<std::string> texts;
+    } files[] = {
+        {"formula-spaces-latex.pdf",
+         {"In a sentence a \u2270 b and x = y + 1 keep their spaces, as sin x \u2260 2 does.",
+          "The line x = a \u00B7 b \u00B7 c is displayed, and so is",
+          "a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 10 \u22122", "with its scripts and numbers whole, and",
+          "sin x + log y = max k ak ends the text."}},
+        {"formula-spaces-lualatex.pdf",
+         {"In a sentence 𝑎 \u2270 𝑏 and 𝑥 = 𝑦 + 1 keep their spaces, as sin 𝑥 \u2260 2 does.",
+          "The line 𝑥 = 𝑎 \u22C5 𝑏 \u22C5 𝑐 is displayed, and so is",
+          "𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 10\u22122", "with its scripts and numbers whole, and",
+          "sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
+    };
+    for (const auto& [file, expected] : files) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        EXPECT_EQ(texts(), expected) << file;
+    }
+    // A display of negated relations, two formulas a quad apart, and one whose relation pdfTeX overlays with a slash.
+    ASSERT_TRUE(load("relations-latex-negated.pdf", test::readFile(fixture("relations-latex-negated.pdf"))));
+    EXPECT_THAT(texts(), testing::ElementsAre(testing::HasSubstr("and a \u2270 b is false."), "V1 \u2260 V2",
+                                              "p \u2209 Q q \u2209 R", "S \u2284 T c \u2270 d u \u2260 v"));
+    // A display whose exponent stands off its letter by the letter's slant.
+    ASSERT_TRUE(load("para-latex-head-formula.pdf", test::readFile(fixture("para-latex-head-formula.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("\u2192 T2 = "))) << testing::PrintToString(texts());
+}
+
+/// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
+/// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
+/// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
+/// limits stand within them.
+TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
+    ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
+    std::vector<std::vector<std::string>> read;
+    for (const std::string& text : texts())
+        read.push_back(clustersOf(text));
+    const std::vector<std::vector<std::string>> expected{
+        clustersOf("The composite reads f(g(x)) and the interval [a, b] is closed."),
+        clustersOf("The set {x|x>0} holds the pair ⟨u, v⟩ and the floor ⌊t⌋ of a number. A sum ∑k=1nk and an integral "
+                   "∫01xdx stand in the sentence."),
+        clustersOf("The mean is"),
+        clustersOf("(1n∑i=1nxi)+√ab=∫01h(t)dt+∮Cω"),
+        clustersOf("of the samples, and the union"),
+        clustersOf("⋃i=1mAi⊆⨁j=1mVj"),
+        clustersOf("ends the text. A column v=(abcd) stands in tall brackets."),
+    };
+    EXPECT_EQ(read, expected) << testing::PrintToString(texts());
+    // The upper limit of a union within the parentheses, which TeX draws right after the opening one, is the union's.
+    ASSERT_TRUE(load("delimiters-latex-limits.pdf", test::readFile(fixture("delimiters-latex-limits.pdf"))));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Since the sets cover the space, it follows that",
+                                                 "\u21D2 ( \u22C3 j=1 n Uj \u222A B ) \u2229 A = A",
+                                                 "holds for the finite cover."}));
+}
+
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
 /// ligatures of O and E and the sharp s: where pdfLaTeX draws the font from bitmaps, each reads as its letter and not
 /// as Latin-1's sign at its code.
