@@ -1516,10 +1516,11 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // Lines set flush with the side where they end all end there: for them only the room at the start tells.
     const bool reachesMargin = sharingItsEnd == 2;
     // The lines above may all end short of the margin, as on a page of paragraphs of a line each: after a sentence's
-    // end the lines below show it too, but not after a line of a list or a verse, which ends no sentence; where lines
-    // are broken at the spaces between phrases alone, they show it after any line.
+    // end the lines below show it too, and after a sign that the line's font lacks, which may have been its stop, but
+    // not after a line of a list or a verse, which ends no sentence; where lines are broken at the spaces between
+    // phrases alone, they show it after any line.
     const bool showsMarginBelow =
-        mayEndParagraph(boxes[shown.endBox - 1]) ||
+        mayEndWithLackingSign(boxes[shown.endBox - 1]) ||
         (phrasesBrokenAtSpaces && partsPhrasesWithSpaces(utf8_firstCharacter(boxes[next.firstBox].text)));
     std::size_t last = line;
     while (showsMarginBelow && last + 1 < lines.size() && last < line + linesToMeasure && follows(last, last + 1))

@@ -739,6 +739,20 @@ TEST_F(PdfProducers, EndAParagraphOfOneLineWhereTheNextWordWouldHaveFitted) {
     for (const char* begun : {"כולםחוננו", "כלאדםזכאילזכויות", "לאיהיהאדם", "כלאדםזכאילהיות"})
         EXPECT_THAT(read, testing::Contains(testing::StartsWith(begun))) << begun;
     EXPECT_THAT(read, testing::Contains(testing::EndsWith("לעינויים\xEF\xBF\xBD")));
+
+    // On a wider page, a paragraph of one line that ends with such a sign is the longest of the lines around it: the
+    // lines under it show the margin, and the room that it leaves there.
+    ASSERT_TRUE(load("para-xelatex-hebrew-ragged-serif-13cm.pdf",
+                     test::readFile(fixture("para-xelatex-hebrew-ragged-serif-13cm.pdf"))));
+    std::vector<std::string> written;
+    std::istringstream source(test::readFile(fixture("para-hebrew-short.txt")));
+    for (std::string paragraph; std::getline(source, paragraph);) {
+        for (const char sign : {'.', ',', ';'})
+            for (std::size_t at = paragraph.find(sign); at != std::string::npos; at = paragraph.find(sign, at))
+                paragraph.replace(at, 1, "\xEF\xBF\xBD");
+        written.push_back(paragraph);
+    }
+    EXPECT_EQ(texts(), written);
 }
 
 /// LuaLaTeX pushes a line down below the one before where their tallest glyphs would come closer than its skip
