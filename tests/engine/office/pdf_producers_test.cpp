@@ -2018,13 +2018,15 @@ TEST_F(PdfProducers, ReadEachRightToLeftParagraphSetFlushLeftOverItsEnglishLines
 /// tells that the paragraph reads from the left; a line of English alone that begins at its right end with the bracket
 /// that opens its phrase, or with the quotation mark that opens an English title at its paragraph's start, reads from
 /// the right, the sign first; two ragged lines that end alike at both sides, the first of Persian alone, over a short
-/// line of English, are no justified paragraph from the left; Urdu's full stop ends a sentence as Latin's does; and
-/// the space that the suite draws at the right end of a line of English alone, before its first word, takes room that
-/// the next line's first word would have needed.
+/// line of English, are no justified paragraph from the left; Urdu's full stop ends a sentence as Latin's does; the
+/// space that the suite draws at the right end of a line of English alone, before its first word, takes room that the
+/// next line's first word would have needed; and a line of an English title alone between guillemets, which the
+/// paragraph's direction shows turned about at its ends, opens with the one at its right end.
 TEST_F(PdfProducers, ReadEachRightToLeftParagraphOfANarrowColumnSetFlushLeftAsOneText) {
     expectWrittenWithItsSpaces("para-writer-hebrew-phrases-quoted-5cm", "para-hebrew-phrases-quoted.txt");
     expectWrittenWithItsSpaces("para-writer-hebrew-phrases-narrow-5cm", "para-hebrew-phrases.txt");
     expectWrittenWithItsSpaces("para-writer-persian-phrases-5cm", "para-persian-phrases.txt");
+    expectWrittenWithItsSpaces("para-writer-persian-phrases-4cm", "para-persian-phrases.txt");
     expectWrittenWithItsSpaces("para-writer-urdu-phrases-5cm", "para-urdu-phrases.txt");
 }
 
