@@ -2146,6 +2146,17 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
         return sharing >= 2 && (std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b) ||
                                 std::abs(b.rect.left - above.rect.left) <= sameMargin(above, b));
     }
+    // Where the page's lines end alike and begin ragged, as right-to-left lines that an office suite sets flush left,
+    // the room stands at the last line's start, before the margin where the longest of the lines above it begin: a
+    // line that leaves room there for the next page's first word ended its paragraph.
+    thread_local std::vector<Line> pageRoom;
+    if (!b.words.empty() && Spacing(before, linesOf(before, pageRoom)).startsRagged()) {
+        double startMargin = a.rect.left;
+        for (std::size_t above = 0; above < end; ++above)
+            startMargin = std::min(startMargin, ending[above].rect.left);
+        return a.rect.left - startMargin <
+               roomForFirstWord(before[last], starting[b.firstBox], b, a, phrasesBrokenAtSpaces).width;
+    }
     // A last line that ends short only because the next page's first word would not have fitted in the room that it
     // leaves before the longest of the lines above it, as a Chinese letter that the stop after it may not leave, goes
     // on there too.

@@ -2030,6 +2030,25 @@ TEST_F(PdfProducers, ReadEachRightToLeftParagraphOfANarrowColumnSetFlushLeftAsOn
     expectWrittenWithItsSpaces("para-writer-urdu-phrases-5cm", "para-urdu-phrases.txt");
 }
 
+/// The same paragraphs twice over, 7 cm wide, on two pages: the lines of a page end alike at the left and begin ragged
+/// at the right, so that a page's last line shows the room that it leaves for the next page's first word at its start.
+/// An Arabic paragraph whose last line on the page leaves no such room goes on over the page, and a Persian one whose
+/// last line leaves it ends there.
+TEST_F(PdfProducers, ReadARightToLeftParagraphSetFlushLeftOverAPageAsItGoesOn) {
+    for (const auto& [name, source] : {std::pair{"para-writer-arabic-phrases-two-pages", "para-arabic-phrases.txt"},
+                                       {"para-writer-persian-phrases-two-pages", "para-persian-phrases.txt"}}) {
+        ASSERT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        std::istringstream lines(test::readFile(fixture(source)));
+        std::vector<std::string> twice;
+        for (std::string line; std::getline(lines, line);)
+            twice.push_back(line);
+        const std::size_t once = twice.size();
+        for (std::size_t paragraph = 0; paragraph < once; ++paragraph)
+            twice.push_back(twice[paragraph]);
+        EXPECT_EQ(texts(), twice) << name;
+    }
+}
+
 /// Pointed Hebrew paragraphs with English phrases, whose last letter's point the office suite draws as a glyph of its
 /// own, first on its line, just after the English line above: the point is its Hebrew letter's, not the English
 /// word's.
