@@ -1541,10 +1541,11 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // Lines set flush with the side where they end all end there: for them only the room at the start tells.
     const bool reachesMargin = sharingItsEnd == 2;
     // The lines above may all end short of the margin, as on a page of paragraphs of a line each: after a sentence's
-    // end the lines below show it too, but not after a line of a list or a verse, which ends no sentence; where lines
-    // are broken at the spaces between phrases alone, they show it after any line.
+    // end the lines below show it too, and after a sign that the line's font lacks, which may have been its stop, but
+    // not after a line of a list or a verse, which ends no sentence; where lines are broken at the spaces between
+    // phrases alone, they show it after any line.
     const bool showsMarginBelow =
-        mayEndParagraph(boxes[shown.endBox - 1]) ||
+        mayEndWithLackingSign(boxes[shown.endBox - 1]) ||
         (phrasesBrokenAtSpaces && partsPhrasesWithSpaces(utf8_firstCharacter(boxes[next.firstBox].text)));
     std::size_t last = line;
     while (showsMarginBelow && last + 1 < lines.size() && last < line + linesToMeasure && follows(last, last + 1))
@@ -2169,6 +2170,17 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
         const Line& above = ending[end - 1];
         return sharing >= 2 && (std::abs(b.rect.left - a.rect.left) <= sameMargin(a, b) ||
                                 std::abs(b.rect.left - above.rect.left) <= sameMargin(above, b));
+    }
+    // Where the page's lines end alike and begin ragged, as right-to-left lines that an office suite sets flush left,
+    // the room stands at the last line's start, before the margin where the longest of the lines above it begin: a
+    // line that leaves room there for the next page's first word ended its paragraph.
+    thread_local std::vector<Line> pageRoom;
+    if (!b.words.empty() && Spacing(before, linesOf(before, pageRoom)).startsRagged()) {
+        double startMargin = a.rect.left;
+        for (std::size_t above = 0; above < end; ++above)
+            startMargin = std::min(startMargin, ending[above].rect.left);
+        return a.rect.left - startMargin <
+               roomForFirstWord(before[last], starting[b.firstBox], b, a, phrasesBrokenAtSpaces).width;
     }
     // A last line that ends short only because the next page's first word would not have fitted in the room that it
     // leaves before the longest of the lines above it, as a Chinese letter that the stop after it may not leave, goes

@@ -1112,11 +1112,14 @@ bool isQuote(const PdfCharacter& c) {
 /// the stop ends, as in `words."`, which the paragraph's direction sets at the far end of the line with the stop; one
 /// without a stop there may open the line's phrase, and stays. So does one between the stops and the first letter
 /// where one before the stops closes the quotation, as in `"the words."`, whose quotation begins the line.
+/// `withClosingBrackets` takes the closing brackets and the quotation marks that close by their kind, as "»", with the
+/// stops.
 std::optional<std::vector<PdfCharacter>> takeTheStopsBeforeTheFirstLetter(std::vector<PdfCharacter>& read,
                                                                           bool withClosingBrackets) {
     const auto ends = [withClosingBrackets](const PdfCharacter& c) {
+        const auto type = u_charType(static_cast<UChar32>(c.code));
         return endsTheWordsBefore(c) ||
-               (withClosingBrackets && u_charType(static_cast<UChar32>(c.code)) == U_END_PUNCTUATION);
+               (withClosingBrackets && (type == U_END_PUNCTUATION || type == U_FINAL_PUNCTUATION));
     };
     const auto beforeLetter =
         std::ranges::find_if_not(read, [&](const PdfCharacter& c) { return ends(c) || isQuote(c); });
@@ -1134,10 +1137,10 @@ std::optional<std::vector<PdfCharacter>> takeTheStopsBeforeTheFirstLetter(std::v
 }
 
 /// A line of left-to-right letters alone in a paragraph that reads from the right, as the end of a phrase of the other
-/// script: the stops and closing brackets at its left end, before its first letter, are those that end it, which the
-/// paragraph's direction sets at the far end of the line (Unicode's rule N1), and are read after its letters. An
-/// opening bracket there begins the phrase, and so does a quote without a stop beside it, unless the file draws it as
-/// one of the paragraph's own script.
+/// script: the stops, closing brackets and closing quotation marks, as "»", at its left end, before its first letter,
+/// are those that end it, which the paragraph's direction sets at the far end of the line (Unicode's rule N1), and are
+/// read after its letters. An opening bracket there begins the phrase, and so does a quote that is neither opening nor
+/// closing, as '"', without a stop beside it, unless the file draws it as one of the paragraph's own script.
 void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
     // An opening bracket there that the file draws in another font than the letter after it, as it draws the brackets
     // of the paragraph's own script, is a closing one of that script, which the paragraph's direction shows turned
@@ -1153,12 +1156,12 @@ void readTheEndsOfALineOfTheOtherDirection(std::vector<PdfCharacter>& read) {
     if (!stops)
         return;
     // So do the opening brackets at its right end, after its last letter, which begin its words there: no line ends
-    // after one (Unicode's line breaking, LB14); and the line's one quotation mark there, which the paragraph's
-    // direction sets there where it opens the phrase (rule N1): no line ends after a quotation mark either (LB19), and
-    // one that closes a quotation there mostly closes one that the line opens too. An apostrophe between two letters
-    // is no quotation mark. A closing bracket there that the file draws in another font than the letter before it,
-    // as it draws the brackets of the paragraph's own script, is an opening one of that script, which the
-    // paragraph's direction shows turned about, given as drawn.
+    // after one (Unicode's line breaking, LB14); and the line's one quotation mark there, left when its closing one is
+    // taken, which the paragraph's direction sets there where it opens the phrase (rule N1): no line ends after a
+    // quotation mark either (LB19), and one that closes a quotation there mostly closes one that the line opens too.
+    // An apostrophe between two letters is no quotation mark. A closing bracket there that the file draws in another
+    // font than the letter before it, as it draws the brackets of the paragraph's own script, is an opening one of
+    // that script, which the paragraph's direction shows turned about, given as drawn.
     std::size_t quotes = 0;
     for (std::size_t at = 0; at < read.size(); ++at) {
         const bool apostrophe = at > 0 && at + 1 < read.size() && u_isalpha(static_cast<UChar32>(read[at - 1].code)) &&

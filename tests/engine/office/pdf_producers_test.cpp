@@ -800,6 +800,20 @@ TEST_F(PdfProducers, EndAParagraphOfOneLineWhereTheNextWordWouldHaveFitted) {
     for (const char* begun : {"כולםחוננו", "כלאדםזכאילזכויות", "לאיהיהאדם", "כלאדםזכאילהיות"})
         EXPECT_THAT(read, testing::Contains(testing::StartsWith(begun))) << begun;
     EXPECT_THAT(read, testing::Contains(testing::EndsWith("לעינויים\xEF\xBF\xBD")));
+
+    // On a wider page, a paragraph of one line that ends with such a sign is the longest of the lines around it: the
+    // lines under it show the margin, and the room that it leaves there.
+    ASSERT_TRUE(load("para-xelatex-hebrew-ragged-serif-13cm.pdf",
+                     test::readFile(fixture("para-xelatex-hebrew-ragged-serif-13cm.pdf"))));
+    std::vector<std::string> written;
+    std::istringstream source(test::readFile(fixture("para-hebrew-short.txt")));
+    for (std::string paragraph; std::getline(source, paragraph);) {
+        for (const char sign : {'.', ',', ';'})
+            for (std::size_t at = paragraph.find(sign); at != std::string::npos; at = paragraph.find(sign, at))
+                paragraph.replace(at, 1, "\xEF\xBF\xBD");
+        written.push_back(paragraph);
+    }
+    EXPECT_EQ(texts(), written);
 }
 
 /// LuaLaTeX pushes a line down below the one before where their tallest glyphs would come closer than its skip
@@ -2065,14 +2079,35 @@ TEST_F(PdfProducers, ReadEachRightToLeftParagraphSetFlushLeftOverItsEnglishLines
 /// tells that the paragraph reads from the left; a line of English alone that begins at its right end with the bracket
 /// that opens its phrase, or with the quotation mark that opens an English title at its paragraph's start, reads from
 /// the right, the sign first; two ragged lines that end alike at both sides, the first of Persian alone, over a short
-/// line of English, are no justified paragraph from the left; Urdu's full stop ends a sentence as Latin's does; and
-/// the space that the suite draws at the right end of a line of English alone, before its first word, takes room that
-/// the next line's first word would have needed.
+/// line of English, are no justified paragraph from the left; Urdu's full stop ends a sentence as Latin's does; the
+/// space that the suite draws at the right end of a line of English alone, before its first word, takes room that the
+/// next line's first word would have needed; and a line of an English title alone between guillemets, which the
+/// paragraph's direction shows turned about at its ends, opens with the one at its right end.
 TEST_F(PdfProducers, ReadEachRightToLeftParagraphOfANarrowColumnSetFlushLeftAsOneText) {
     expectWrittenWithItsSpaces("para-writer-hebrew-phrases-quoted-5cm", "para-hebrew-phrases-quoted.txt");
     expectWrittenWithItsSpaces("para-writer-hebrew-phrases-narrow-5cm", "para-hebrew-phrases.txt");
     expectWrittenWithItsSpaces("para-writer-persian-phrases-5cm", "para-persian-phrases.txt");
+    expectWrittenWithItsSpaces("para-writer-persian-phrases-4cm", "para-persian-phrases.txt");
     expectWrittenWithItsSpaces("para-writer-urdu-phrases-5cm", "para-urdu-phrases.txt");
+}
+
+/// The same paragraphs twice over, 7 cm wide, on two pages: the lines of a page end alike at the left and begin ragged
+/// at the right, so that a page's last line shows the room that it leaves for the next page's first word at its start.
+/// An Arabic paragraph whose last line on the page leaves no such room goes on over the page, and a Persian one whose
+/// last line leaves it ends there.
+TEST_F(PdfProducers, ReadARightToLeftParagraphSetFlushLeftOverAPageAsItGoesOn) {
+    for (const auto& [name, source] : {std::pair{"para-writer-arabic-phrases-two-pages", "para-arabic-phrases.txt"},
+                                       {"para-writer-persian-phrases-two-pages", "para-persian-phrases.txt"}}) {
+        ASSERT_TRUE(load(std::string(name) + ".pdf", test::readFile(fixture(std::string(name) + ".pdf")))) << name;
+        std::istringstream lines(test::readFile(fixture(source)));
+        std::vector<std::string> twice;
+        for (std::string line; std::getline(lines, line);)
+            twice.push_back(line);
+        const std::size_t once = twice.size();
+        for (std::size_t paragraph = 0; paragraph < once; ++paragraph)
+            twice.push_back(twice[paragraph]);
+        EXPECT_EQ(texts(), twice) << name;
+    }
 }
 
 /// Pointed Hebrew paragraphs with English phrases, whose last letter's point the office suite draws as a glyph of its
