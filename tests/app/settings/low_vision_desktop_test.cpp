@@ -421,5 +421,71 @@ TEST_F(LowVision, TheKeyboardsFocusOnAPrintedPageIsMarkedInEveryThemeAgainstTheP
     }
 }
 
+/// How many rows of the box, from `left` to `right`, stand out at 3:1 from the fill across nearly all of it, as a line
+/// drawn under the text does: the letters themselves leave gaps in every row.
+int ruledRows(const Cairo::RefPtr<Cairo::ImageSurface>& shot, const Rgb& fill, int left, int top, int right,
+              int bottom) {
+    int rows = 0;
+    for (int y = top; y < bottom; ++y) {
+        int standing = 0;
+        for (int x = left; x < right; ++x)
+            standing += contrast(pixelAt(shot, x, y), fill) >= 3;
+        rows += standing * 10 >= (right - left) * 9;
+    }
+    return rows;
+}
+
+// The themes' fills stand out from the page, and the word's from the sentence's, by less than 3:1, as yellow on white
+// does: the lit sentence is underlined in its text's colour as well, and the lit word more thickly. Fills that stand
+// out, as a reader may choose, are left as they are.
+TEST_F(LowVision, ALitSentenceAndWordWhoseFillsAreFaintAreUnderlined) {
+    open({.fileType = FileType::Text,
+          .id = "underlined",
+          .title = "Underlined",
+          .text = test::xhtmlOf("<h1>Walking</h1><p>Winston walked home through the cold and empty streets of the "
+                                "town.</p><p>Nobody was about.</p>")});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('.sentence').length > 2", "true"));
+    const std::string sentence = "[...document.querySelectorAll('.sentence')].find((sentence) =>"
+                                 " sentence.textContent.startsWith('Winston'))";
+    const std::string word = "$.reader.currentWordElement?.[0]";
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    // Theme, or -1 for the default theme with a black sentence and a grey word that stand out.
+    for (const int theme : {0, 1, 2, 3, 4, -1}) {
+        settings.setColorsByTheme(std::max(theme, 0));
+        if (theme < 0) {
+            settings.setSentenceHighlightColor(Colour::fromRgb(0x000000));
+            settings.setSentenceTextColor(Colour::fromRgb(0xFFFFFF));
+            settings.setWordHighlightColor(Colour::fromRgb(0x777777));
+            settings.setWordTextColor(Colour::fromRgb(0xFFFFFF));
+        }
+        evaluate("window.lit = " + sentence + "; moveReadingPositionTo(lit);");
+        ASSERT_TRUE(pageGives("sentenceHighlight.element === lit && lit.contains(" + word + ")", "true")) << theme;
+        std::istringstream boxes(
+            evaluate("[lit.getClientRects()[0], " + word +
+                     ".getBoundingClientRect()].flatMap((box) =>"
+                     " [box.left, box.top, box.right, box.bottom].map(Math.round)).concat("
+                     " rgbOf(sentenceHighlight.backgroundColor), rgbOf(wordHighlight.backgroundColor)).join(' ')"));
+        int line[4] = {};
+        int lit[4] = {};
+        Rgb sentenceFill{};
+        Rgb wordFill{};
+        ASSERT_TRUE(boxes >> line[0] >> line[1] >> line[2] >> line[3] >> lit[0] >> lit[1] >> lit[2] >> lit[3] >>
+                    sentenceFill[0] >> sentenceFill[1] >> sentenceFill[2] >> wordFill[0] >> wordFill[1] >> wordFill[2])
+            << theme;
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot([] { return pageShot(); });
+        ASSERT_TRUE(shot);
+        // Clear of the rounded corners, and of the word on the sentence's first line.
+        const int sentenceRows = ruledRows(shot, sentenceFill, lit[2] + 4, line[1], line[2] - 12, line[3]);
+        const int wordRows = ruledRows(shot, wordFill, lit[0] + 3, lit[1], lit[2] - 3, lit[3]);
+        if (theme >= 0) {
+            EXPECT_GE(sentenceRows, 1) << "theme " << theme;
+            EXPECT_GT(wordRows, sentenceRows) << "theme " << theme;
+        } else {
+            EXPECT_EQ(sentenceRows, 0);
+            EXPECT_EQ(wordRows, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace lq
