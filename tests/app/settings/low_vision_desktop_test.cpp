@@ -487,5 +487,58 @@ TEST_F(LowVision, ALitSentenceAndWordWhoseFillsAreFaintAreUnderlined) {
     }
 }
 
+// The outlines of the lit line and word on a printed page are drawn in the highlights' colours, which the themes give
+// as yellow and orange, 1.1:1 and 1.5:1 on white paper: such an outline is edged in black, which stands out from the
+// paper and the colour alike. An outline that stands out by itself, as a mid grey does, is drawn as it is.
+TEST_F(LowVision, AnOutlineOnAPrintedPageThatIsFaintOnThePaperIsEdged) {
+    LQUserStorage::instance().setBool(false, "inPDFtextonly");
+    LQRouter::instance().window().resize(1000, 760);
+    const test::TempFolder folder;
+    open({.fileType = FileType::Book,
+          .id = "edged",
+          .title = "Edged",
+          .locations = {{"application/pdf",
+                         folder.write("lighthouse.pdf",
+                                      test::readFile(test::sourceFolder() / "tests/engine/office/pdf/para-latex.pdf")),
+                         true}}});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('#accessibilityContainer > [id]').length > 3", "true"));
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    // Theme, or -1 for the default theme with a grey sentence.
+    for (const int theme : {0, 1, 2, 3, 4, -1}) {
+        settings.setColorsByTheme(std::max(theme, 0));
+        if (theme < 0)
+            settings.setSentenceHighlightColor(Colour::fromRgb(0x777777));
+        // The sentence's outline round the second line, at rest, where it stands in the window.
+        evaluate("pdfLayout.word.moveTo(null); pdfLayout.sentence.moveTo(null);"
+                 " pdfLayout.sentence.moveTo($(document.querySelectorAll('#accessibilityContainer > [id]')[1])"
+                 ".data('box'));");
+        ASSERT_TRUE(pageGives("pdfLayout.sentence.opacity", "1")) << theme;
+        std::istringstream answer(
+            evaluate("(() => { const ring = pdfLayout.view.toWindow(Outline.around(pdfLayout.sentence.box));"
+                     " return [ring.left + ring.width / 2, ring.top].map(Math.round).concat("
+                     " rgbOf($.reader.sentenceBackgroundColor)).join(' '); })()"));
+        int x = 0;
+        int top = 0;
+        Rgb colour{};
+        ASSERT_TRUE(answer >> x >> top >> colour[0] >> colour[1] >> colour[2]) << theme;
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShot);
+        ASSERT_TRUE(shot);
+        // Across the outline's top: the pixels that stand out at 3:1 from the paper and from the outline's colour.
+        const Rgb paper{255, 255, 255};
+        int edge = 0;
+        for (int y = top - 6; y <= top + 6; ++y) {
+            const Rgb pixel = pixelAt(shot, x, y);
+            edge += contrast(pixel, paper) >= 3 && contrast(pixel, colour) >= 3;
+        }
+        // Yellow of the default and the grey themes, soft orange of sepia; black and dark blue stand out alone.
+        const bool faint = theme >= 0 && theme <= 2;
+        if (faint) {
+            EXPECT_GE(edge, 2) << "theme " << theme;
+        } else {
+            EXPECT_EQ(edge, 0) << "theme " << theme;
+        }
+    }
+}
+
 } // namespace
 } // namespace lq
