@@ -34,11 +34,10 @@ class Outline {
         return { x, y: y - padding, x2, y2: y2 + padding };
     }
 
-    // What the outline of a box covers, its line and its edges included, in page units, of which a CSS pixel is
-    // `pixel`.
+    // What the outline of a box covers, its line included, in page units, of which a CSS pixel is `pixel`.
     static extent(box, pixel) {
         const { x, y, x2, y2 } = Outline.around(box);
-        const half = Outline.lineWidth(pixel);
+        const half = Outline.lineWidth(pixel) / 2;
         return { x: x - half, y: y - half, x2: x2 + half, y2: y2 + half };
     }
 
@@ -46,31 +45,34 @@ class Outline {
         return dp(2) * pixel;
     }
 
-    // The context is in page units, of which a CSS pixel is `pixel`. A colour that stands out from the paper by less
-    // than 3:1, as the themes' yellow and orange do from white, is edged on both sides by half its width of black, or
-    // of white where that stands out more from the colour, so that the outline is seen on any paper.
+    // The context is in page units, of which a CSS pixel is `pixel`.
     draw(context, colour, pixel) {
         if (!this.box) return;
         const { x, y, x2, y2 } = Outline.around(this.box);
-        const width = Outline.lineWidth(pixel);
-        const stroke = (style, lineWidth) => {
-            Object.assign(context, { globalAlpha: this.opacity, strokeStyle: style, lineWidth });
-            context.beginPath();
-            context.roundRect(x, y, x2 - x, y2 - y, 4 * pixel);
-            context.stroke();
-        };
-        const rgb = rgbOf(colour);
-        if (contrast(rgb, paperColour) < outlineContrast) {
-            const [black, white] = [[0, 0, 0], [255, 255, 255]];
-            stroke(contrast(rgb, black) >= contrast(rgb, white) ? "#000" : "#fff", 2 * width);
-        }
-        stroke(colour, width);
+        Object.assign(context, {
+            globalAlpha: this.opacity,
+            strokeStyle: outlineColourOf(colour),
+            lineWidth: Outline.lineWidth(pixel),
+        });
+        context.beginPath();
+        context.roundRect(x, y, x2 - x, y2 - y, 4 * pixel);
+        context.stroke();
     }
 }
 
-// The paper of a printed page, under the outlines, and the least contrast of an outline's colour against it.
+// The paper of a printed page, under the outlines.
 const paperColour = [255, 255, 255];
-const outlineContrast = 3;
+
+// The colour of an outline: the highlight's, made darker where it stands out from the paper by less than 3:1, as the
+// themes' yellow and orange do from white, until it stands out so. Its hue tells the sentence from the word as before,
+// and black within white stays the keyboard's focus alone.
+function outlineColourOf(colour) {
+    const leastContrast = 3.1;
+    const darkening = 0.95;
+    let rgb = rgbOf(colour);
+    while (contrast(rgb, paperColour) < leastContrast) rgb = rgb.map((part) => Math.floor(part * darkening));
+    return `rgb(${rgb.join(", ")})`;
+}
 
 // A descriptor is JSON, Base64 of JSON, or the address of JSON.
 async function readDescriptor(text) {

@@ -488,9 +488,9 @@ TEST_F(LowVision, ALitSentenceAndWordWhoseFillsAreFaintAreUnderlined) {
 }
 
 // The outlines of the lit line and word on a printed page are drawn in the highlights' colours, which the themes give
-// as yellow and orange, 1.1:1 and 1.5:1 on white paper: such an outline is edged in black, which stands out from the
-// paper and the colour alike. An outline that stands out by itself, as a mid grey does, is drawn as it is.
-TEST_F(LowVision, AnOutlineOnAPrintedPageThatIsFaintOnThePaperIsEdged) {
+// as yellow and orange, 1.1:1 and 1.5:1 on white paper: such an outline is drawn darker, until it stands out 3:1. One
+// that stands out by itself, as a mid grey does, is drawn as it is.
+TEST_F(LowVision, AnOutlineOnAPrintedPageThatIsFaintOnThePaperIsDrawnDarker) {
     LQUserStorage::instance().setBool(false, "inPDFtextonly");
     LQRouter::instance().window().resize(1000, 760);
     const test::TempFolder folder;
@@ -523,19 +523,17 @@ TEST_F(LowVision, AnOutlineOnAPrintedPageThatIsFaintOnThePaperIsEdged) {
         ASSERT_TRUE(answer >> x >> top >> colour[0] >> colour[1] >> colour[2]) << theme;
         const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShot);
         ASSERT_TRUE(shot);
-        // Across the outline's top: the pixels that stand out at 3:1 from the paper and from the outline's colour.
+        // Across the outline's top, the pixel that stands out most from the paper.
         const Rgb paper{255, 255, 255};
-        int edge = 0;
+        Rgb drawn = paper;
         for (int y = top - 6; y <= top + 6; ++y) {
-            const Rgb pixel = pixelAt(shot, x, y);
-            edge += contrast(pixel, paper) >= 3 && contrast(pixel, colour) >= 3;
+            if (const Rgb pixel = pixelAt(shot, x, y); contrast(pixel, paper) > contrast(drawn, paper))
+                drawn = pixel;
         }
-        // Yellow of the default and the grey themes, soft orange of sepia; black and dark blue stand out alone.
-        const bool faint = theme >= 0 && theme <= 2;
-        if (faint) {
-            EXPECT_GE(edge, 2) << "theme " << theme;
-        } else {
-            EXPECT_EQ(edge, 0) << "theme " << theme;
+        EXPECT_GE(contrast(drawn, paper), 3) << "theme " << theme;
+        // Black and dark blue of the night and the high-contrast themes, and grey, stand out as they are.
+        if (contrast(colour, paper) >= 3) {
+            EXPECT_EQ(drawn, colour) << "theme " << theme;
         }
     }
 }
