@@ -49,11 +49,29 @@ class Outline {
     draw(context, colour, pixel) {
         if (!this.box) return;
         const { x, y, x2, y2 } = Outline.around(this.box);
-        Object.assign(context, { globalAlpha: this.opacity, strokeStyle: colour, lineWidth: Outline.lineWidth(pixel) });
+        Object.assign(context, {
+            globalAlpha: this.opacity,
+            strokeStyle: outlineColourOf(colour),
+            lineWidth: Outline.lineWidth(pixel),
+        });
         context.beginPath();
         context.roundRect(x, y, x2 - x, y2 - y, 4 * pixel);
         context.stroke();
     }
+}
+
+// The paper of a printed page, under the outlines.
+const paperColour = [255, 255, 255];
+
+// The colour of an outline: the highlight's, made darker where it stands out from the paper by less than 3:1, as the
+// themes' yellow and orange do from white, until it stands out so. Its hue tells the sentence from the word as before,
+// and black within white stays the keyboard's focus alone.
+function outlineColourOf(colour) {
+    const leastContrast = 3.1;
+    const darkening = 0.95;
+    let rgb = rgbOf(colour);
+    while (contrast(rgb, paperColour) < leastContrast) rgb = rgb.map((part) => Math.floor(part * darkening));
+    return `rgb(${rgb.join(", ")})`;
 }
 
 // A descriptor is JSON, Base64 of JSON, or the address of JSON.

@@ -8,11 +8,15 @@ function hasTextAndAudio() {
     return isWordSynchronised() || $.reader.bookType === "bookType_textAndAudio";
 }
 
+// The least contrast of a highlight's fill against what lies around it for the fill alone to mark it.
+const highlightContrast = 3;
+
 // One highlight: an element, the further pieces of it that `idmap` lists, and their colours, all kept in `$.reader`.
 class Highlight {
-    constructor(settingPrefix, elementField) {
+    constructor(settingPrefix, elementField, underlinedClass) {
         this.prefix = settingPrefix;
         this.field = elementField;
+        this.underlinedClass = underlinedClass;
     }
 
     get element() {
@@ -45,23 +49,36 @@ class Highlight {
             : null;
     }
 
+    // Whether the fill stands out from the page, and a word's from the lit sentence around it. The themes' fills do
+    // not, as yellow on white: the lit text is then underlined in its own colour as well.
+    get fillStandsOut() {
+        const page = getComputedStyle(document.documentElement).backgroundColor;
+        const around = [page === "rgba(0, 0, 0, 0)" ? "#fff" : page];
+        if (this !== sentenceHighlight && sentenceHighlight.isOn) around.push(sentenceHighlight.backgroundColor);
+        const fill = rgbOf(this.backgroundColor);
+        return around.every((colour) => contrast(fill, rgbOf(colour)) >= highlightContrast);
+    }
+
     paint(elements = this.elements) {
         const coloursText = this.isOn && !this.isOff("TextColorOn");
         $(elements).css({
             backgroundColor: this.isOn ? this.backgroundColor : "",
             color: coloursText ? $.reader[this.prefix + "TextColor"] : "",
         });
+        $(elements).toggleClass(this.underlinedClass, this.isOn && !this.fillStandsOut);
     }
 
     change(setting, value) {
         $.reader[this.prefix + setting] = value;
         this.paint();
+        // The word's mark depends on the sentence's fill.
+        if (this === sentenceHighlight) wordHighlight.paint();
         markFocus();
     }
 }
 
-const sentenceHighlight = new Highlight("sentence", "currentElement");
-const wordHighlight = new Highlight("word", "currentWordElement");
+const sentenceHighlight = new Highlight("sentence", "currentElement", "ust-underlinedSentence");
+const wordHighlight = new Highlight("word", "currentWordElement", "ust-underlinedWord");
 let lastHighlight = 0;
 
 function elementById(id) {
@@ -69,7 +86,10 @@ function elementById(id) {
 }
 
 function unpaint(elements) {
-    $(elements).css({ backgroundColor: "", color: "" }).find("img, .silentPicture, .captionedPicture").css("box-shadow", "");
+    $(elements)
+        .css({ backgroundColor: "", color: "" })
+        .removeClass([sentenceHighlight.underlinedClass, wordHighlight.underlinedClass])
+        .find("img, .silentPicture, .captionedPicture").css("box-shadow", "");
 }
 
 // The highlight that focus lines and scrolling follow.

@@ -4,6 +4,9 @@ function restyle(styles) {
     $(document.documentElement).css(styles);
     fitHeadingsToTheirWords();
     markFocus();
+    // Whether a highlight's fill stands out depends on the page's background.
+    sentenceHighlight.paint();
+    wordHighlight.paint();
     updateHighlight_fragment();
 }
 

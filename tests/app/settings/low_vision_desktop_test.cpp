@@ -421,5 +421,122 @@ TEST_F(LowVision, TheKeyboardsFocusOnAPrintedPageIsMarkedInEveryThemeAgainstTheP
     }
 }
 
+/// How many rows of the box, from `left` to `right`, stand out at 3:1 from the fill across nearly all of it, as a line
+/// drawn under the text does: the letters themselves leave gaps in every row.
+int ruledRows(const Cairo::RefPtr<Cairo::ImageSurface>& shot, const Rgb& fill, int left, int top, int right,
+              int bottom) {
+    int rows = 0;
+    for (int y = top; y < bottom; ++y) {
+        int standing = 0;
+        for (int x = left; x < right; ++x)
+            standing += contrast(pixelAt(shot, x, y), fill) >= 3;
+        rows += standing * 10 >= (right - left) * 9;
+    }
+    return rows;
+}
+
+// The themes' fills stand out from the page, and the word's from the sentence's, by less than 3:1, as yellow on white
+// does: the lit sentence is underlined in its text's colour as well, and the lit word more thickly. Fills that stand
+// out, as a reader may choose, are left as they are.
+TEST_F(LowVision, ALitSentenceAndWordWhoseFillsAreFaintAreUnderlined) {
+    open({.fileType = FileType::Text,
+          .id = "underlined",
+          .title = "Underlined",
+          .text = test::xhtmlOf("<h1>Walking</h1><p>Winston walked home through the cold and empty streets of the "
+                                "town.</p><p>Nobody was about.</p>")});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('.sentence').length > 2", "true"));
+    const std::string sentence = "[...document.querySelectorAll('.sentence')].find((sentence) =>"
+                                 " sentence.textContent.startsWith('Winston'))";
+    const std::string word = "$.reader.currentWordElement?.[0]";
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    // Theme, or -1 for the default theme with a black sentence and a grey word that stand out.
+    for (const int theme : {0, 1, 2, 3, 4, -1}) {
+        settings.setColorsByTheme(std::max(theme, 0));
+        if (theme < 0) {
+            settings.setSentenceHighlightColor(Colour::fromRgb(0x000000));
+            settings.setSentenceTextColor(Colour::fromRgb(0xFFFFFF));
+            settings.setWordHighlightColor(Colour::fromRgb(0x777777));
+            settings.setWordTextColor(Colour::fromRgb(0xFFFFFF));
+        }
+        evaluate("window.lit = " + sentence + "; moveReadingPositionTo(lit);");
+        ASSERT_TRUE(pageGives("sentenceHighlight.element === lit && lit.contains(" + word + ")", "true")) << theme;
+        std::istringstream boxes(
+            evaluate("[lit.getClientRects()[0], " + word +
+                     ".getBoundingClientRect()].flatMap((box) =>"
+                     " [box.left, box.top, box.right, box.bottom].map(Math.round)).concat("
+                     " rgbOf(sentenceHighlight.backgroundColor), rgbOf(wordHighlight.backgroundColor)).join(' ')"));
+        int line[4] = {};
+        int lit[4] = {};
+        Rgb sentenceFill{};
+        Rgb wordFill{};
+        ASSERT_TRUE(boxes >> line[0] >> line[1] >> line[2] >> line[3] >> lit[0] >> lit[1] >> lit[2] >> lit[3] >>
+                    sentenceFill[0] >> sentenceFill[1] >> sentenceFill[2] >> wordFill[0] >> wordFill[1] >> wordFill[2])
+            << theme;
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot([] { return pageShot(); });
+        ASSERT_TRUE(shot);
+        // Clear of the rounded corners, and of the word on the sentence's first line.
+        const int sentenceRows = ruledRows(shot, sentenceFill, lit[2] + 4, line[1], line[2] - 12, line[3]);
+        const int wordRows = ruledRows(shot, wordFill, lit[0] + 3, lit[1], lit[2] - 3, lit[3]);
+        if (theme >= 0) {
+            EXPECT_GE(sentenceRows, 1) << "theme " << theme;
+            EXPECT_GT(wordRows, sentenceRows) << "theme " << theme;
+        } else {
+            EXPECT_EQ(sentenceRows, 0);
+            EXPECT_EQ(wordRows, 0);
+        }
+    }
+}
+
+// The outlines of the lit line and word on a printed page are drawn in the highlights' colours, which the themes give
+// as yellow and orange, 1.1:1 and 1.5:1 on white paper: such an outline is drawn darker, until it stands out 3:1. One
+// that stands out by itself, as a mid grey does, is drawn as it is.
+TEST_F(LowVision, AnOutlineOnAPrintedPageThatIsFaintOnThePaperIsDrawnDarker) {
+    LQUserStorage::instance().setBool(false, "inPDFtextonly");
+    LQRouter::instance().window().resize(1000, 760);
+    const test::TempFolder folder;
+    open({.fileType = FileType::Book,
+          .id = "edged",
+          .title = "Edged",
+          .locations = {{"application/pdf",
+                         folder.write("lighthouse.pdf",
+                                      test::readFile(test::sourceFolder() / "tests/engine/office/pdf/para-latex.pdf")),
+                         true}}});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('#accessibilityContainer > [id]').length > 3", "true"));
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    // Theme, or -1 for the default theme with a grey sentence.
+    for (const int theme : {0, 1, 2, 3, 4, -1}) {
+        settings.setColorsByTheme(std::max(theme, 0));
+        if (theme < 0)
+            settings.setSentenceHighlightColor(Colour::fromRgb(0x777777));
+        // The sentence's outline round the second line, at rest, where it stands in the window.
+        evaluate("pdfLayout.word.moveTo(null); pdfLayout.sentence.moveTo(null);"
+                 " pdfLayout.sentence.moveTo($(document.querySelectorAll('#accessibilityContainer > [id]')[1])"
+                 ".data('box'));");
+        ASSERT_TRUE(pageGives("pdfLayout.sentence.opacity", "1")) << theme;
+        std::istringstream answer(
+            evaluate("(() => { const ring = pdfLayout.view.toWindow(Outline.around(pdfLayout.sentence.box));"
+                     " return [ring.left + ring.width / 2, ring.top].map(Math.round).concat("
+                     " rgbOf($.reader.sentenceBackgroundColor)).join(' '); })()"));
+        int x = 0;
+        int top = 0;
+        Rgb colour{};
+        ASSERT_TRUE(answer >> x >> top >> colour[0] >> colour[1] >> colour[2]) << theme;
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShot);
+        ASSERT_TRUE(shot);
+        // Across the outline's top, the pixel that stands out most from the paper.
+        const Rgb paper{255, 255, 255};
+        Rgb drawn = paper;
+        for (int y = top - 6; y <= top + 6; ++y) {
+            if (const Rgb pixel = pixelAt(shot, x, y); contrast(pixel, paper) > contrast(drawn, paper))
+                drawn = pixel;
+        }
+        EXPECT_GE(contrast(drawn, paper), 3) << "theme " << theme;
+        // Black and dark blue of the night and the high-contrast themes, and grey, stand out as they are.
+        if (contrast(colour, paper) >= 3) {
+            EXPECT_EQ(drawn, colour) << "theme " << theme;
+        }
+    }
+}
+
 } // namespace
 } // namespace lq
