@@ -323,9 +323,9 @@ TEST_F(Navigation, TheTextsOfTwoBlocksAreNeverOneSentence) {
     auto files = test::TalkingBook{.chapters = {chapter}}.daisy3();
     files["text.xml"] = "<dtbook><book><h1 id='p1'>One</h1><div><span id='p2'>Two</span></div><div><span id='p3'>"
                         "Three</span></div><p><span id='p4'>Four</span> <span id='u'>five</span></p>"
-                        "</book></dtbook>";
+                        "<p><span id='w'>Six </span><span id='v'>seven</span></p></book></dtbook>";
     ASSERT_TRUE(load("book.zip", files.zipped()));
-    EXPECT_THAT(sentences(), ElementsAre("One", "Two", "Three", "Four five"));
+    EXPECT_THAT(sentences(), ElementsAre("One", "Two", "Three", "Four five", "Six seven"));
 }
 
 TEST_F(Navigation, ASentenceThatInlineElementsCutReadsAsTheBookSpacesIt) {

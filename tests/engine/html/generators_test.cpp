@@ -1184,7 +1184,7 @@ TEST_F(Generators, ATablesCellsKeepTheirPlaceAcrossPagesAndWithinLists) {
 TEST_F(Generators, TextsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
     // Marks after an inline element, a word that inline elements cut, texts of scripts written without spaces, a
     // line break, and formulas in their sentence.
-    const std::string words = "<p>Tales and <i>Other Stories</i>.\u201d Two <em>black</em> stones , un<i>usual</i>ly "
+    const std::string words = "<p>Tales and <i>Other Stories</i>.\u201d Two <em>black </em>stones , un<i>usual</i>ly "
                               "<a href='#n'>here</a>; see <span>it</span>.</p><p id='n'>\u4e2d\u6587<b>\u6c49\u5b57"
                               "</b>\u3002 \u0e44\u0e17\u0e22<i>\u0e20\u0e32\u0e29\u0e32</i>\u0e44\u0e17\u0e22"
                               "</p><p dir='rtl'>\u05e9\u05dc\u05d5\u05dd <b>\u05e2\u05d5\u05dc\u05dd</b>.</p>"
