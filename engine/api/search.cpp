@@ -73,9 +73,7 @@ const char* ust_reader_search_getSentenceBefore(unsigned index) {
             std::ranges::find_if(before, [&](const TextFragment* piece) { return &piece->owner() == hit.item; });
         before.erase(own, before.end());
         std::string words = wordsOfPieces(before);
-        const std::string_view text = trimmed(hit.item->content);
-        const bool joins = text.empty() || goesOnWithoutSpace(text);
-        if (!words.empty() && !joins && !isSpace(hit.item->content.front()))
+        if (!words.empty() && !isSpace(hit.item->content.front()) && spaceBetween(before.back()->owner(), *hit.item))
             words += ' ';
         return lendToHost(buffer, words);
     });

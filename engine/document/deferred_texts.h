@@ -88,6 +88,9 @@ public:
     /// The content of the text of a line: the line break before it stays with it as a space, unless it is the first
     /// of its section, and its spaces are made one.
     static std::string contentOf(std::string_view line, bool first);
+    /// Gives the text of a line that content, and where the line leaves out white space at its ends, as a line made at
+    /// once does.
+    static void setContent(Text& text, std::string_view line, bool first);
 
     template <class Visit>
     static void forEachLine(std::string_view lines, bool firstOfSection, Visit visit) {

@@ -276,11 +276,27 @@ void DeferredPieces::make(SyncItem& parent) {
         paragraph.adoptChildren(*first, *holder.lastChild());
 }
 
-std::string DeferredTexts::contentOf(std::string_view line, bool first) {
+namespace {
+
+/// A line as a text reads it before its white space is made one: the line break before it stays with it as a space,
+/// unless it is the first of its section, as it does for a line that is made at once (buildPlainTextSection).
+std::string unnormalizedLine(std::string_view line, bool first) {
     std::string content(first ? "" : " ");
     content += line;
+    return content;
+}
+
+} // namespace
+
+std::string DeferredTexts::contentOf(std::string_view line, bool first) {
+    std::string content = unnormalizedLine(line, first);
     normalizeWhitespace(content, true);
     return content;
+}
+
+void DeferredTexts::setContent(Text& text, std::string_view line, bool first) {
+    text.content = unnormalizedLine(line, first);
+    text.normalizeContent(true);
 }
 
 void DeferredTexts::make(SyncItem& parent) {
@@ -303,7 +319,7 @@ void DeferredTexts::makeInto(SyncPool& pool, SyncItem& holder) const {
         text.manifestItem = manifestItem_;
         text.audioTime = audioTime_;
         text.setSrcFragmentToId();
-        text.content = contentOf(line, first);
+        setContent(text, line, first);
         Splitter(document_, text).makeWaiting(pool, serial, index);
     });
 }
@@ -354,8 +370,12 @@ void Document::detectFragments(const Section& section, bool normalize, bool trim
     if (section.mainSeq)
         section.mainSeq->traverseMade<Text>([&](Text& text) { texts.push_back(&text); });
     for (Text* text : texts) {
+        // A preformatted text holds its own white space. The texts of a loader that made their white space one as
+        // it read them, each a paragraph, keep a space after them on the page.
         if (normalize && !isPreformatted(*text))
-            normalizeWhitespace(text->content, trimEnd);
+            text->normalizeContent(trimEnd);
+        else if (!normalize)
+            text->spaceAfter = true;
         if (!text->content.empty() && text->isFormula()) {
             text->content = formulaText(*text);
             Splitter(*this, *text).keepWhole();

@@ -1,6 +1,7 @@
 #include "document/sync_item.h"
 
 #include "foundation/paths.h"
+#include "foundation/text.h"
 
 namespace ust {
 
@@ -116,6 +117,12 @@ void Text::setSource(std::string link) {
     setSrc(std::move(link));
     srcFile = std::move(file);
     setSrcFragment(std::move(fragment));
+}
+
+void Text::normalizeContent(bool trimEnd) {
+    const TrimmedEnds trimmed = normalizeWhitespace(content, trimEnd);
+    spaceBefore = spaceBefore || trimmed.start;
+    spaceAfter = spaceAfter || trimmed.end;
 }
 
 TextFragment* Text::firstWord() const {

@@ -577,6 +577,15 @@ struct Text : Event {
     /// How many tables, as HTML's and DTBook's table are, hold the text, or are its element, where the loader that read
     /// the file tells; a text within a table stands in a cell of its innermost one.
     std::uint8_t tableDepth = 0;
+    /// Whether the book wrote white space before the text's first words, and after its last, which the content leaves
+    /// out: the page shows a space there, and only there, between this text and the one beside it. Set by
+    /// normalizeContent, the one place where a text's white space is made one.
+    bool spaceBefore : 1 = false;
+    bool spaceAfter : 1 = false;
+
+    /// Makes the content's runs of white space one space and leaves out those at its start and, if asked, its end,
+    /// noting which it left out.
+    void normalizeContent(bool trimEnd);
 
 private:
     bool fragmentIsId_ : 1 = false;

@@ -164,13 +164,25 @@ bool goesOnWithoutSpace(std::string_view piece) {
     return isOneOf(piece.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"});
 }
 
+bool spaceBetween(const Text& before, const Text& after) {
+    const std::string_view text = trimmed(after.content);
+    if (text.empty() || goesOnWithoutSpace(text))
+        return false;
+    return before.spaceAfter || after.spaceBefore || (!before.content.empty() && isSpace(before.content.back())) ||
+           isSpace(after.content.front());
+}
+
 std::string wordsOfPieces(std::span<const TextFragment* const> pieces) {
     std::string whole;
+    const TextFragment* previous = nullptr;
     for (const TextFragment* piece : pieces) {
         const std::string_view text = trimmed(piece->text());
-        if (!whole.empty() && !text.empty() && !goesOnWithoutSpace(text))
+        if (!whole.empty() && !text.empty() && !goesOnWithoutSpace(text) &&
+            (&previous->owner() == &piece->owner() || spaceBetween(previous->owner(), piece->owner())))
             whole += ' ';
         whole += text;
+        if (!text.empty())
+            previous = piece;
     }
     return whole;
 }

@@ -29,9 +29,12 @@ TextFragment* sentenceGoesOnIn(const TextFragment& sentence);
 TextFragment* sentenceGoesOnFrom(const TextFragment& sentence);
 /// All the pieces of the sentence that this one is a piece of, in reading order.
 std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence);
-/// The words of pieces of a sentence as they are read together: the texts lose the spaces at their edges, which stand
-/// between the pieces unless a mark follows.
+/// The words of pieces of a sentence as they are read together: the texts lose the spaces at their edges, and a space
+/// stands between two pieces where the book wrote white space between their texts, unless a mark follows.
 std::string wordsOfPieces(std::span<const TextFragment* const> pieces);
+/// Whether the book wrote white space between two texts, one after the other in a line, as the page shows it, unless
+/// the second begins with a mark that closes what came before.
+bool spaceBetween(const Text& before, const Text& after);
 /// Whether a piece of a sentence, its edges trimmed, follows the piece before without a space: it begins with a mark
 /// that closes what came before.
 bool goesOnWithoutSpace(std::string_view piece);

@@ -30,7 +30,9 @@ bool hasWord(std::string_view words, std::string_view word) {
     return contains(words, word) && std::ranges::count(tokenize(words, whiteSpace), word) > 0;
 }
 
-void normalizeWhitespace(std::string& text, bool trimEnd) {
+TrimmedEnds normalizeWhitespace(std::string& text, bool trimEnd) {
+    const TrimmedEnds trimmedEnds{.start = !text.empty() && isSpace(text.front()),
+                                  .end = trimEnd && !text.empty() && isSpace(text.back())};
     std::size_t length = 0;
     for (const char c : text) {
         if (!isSpace(c))
@@ -41,6 +43,7 @@ void normalizeWhitespace(std::string& text, bool trimEnd) {
     if (trimEnd && length > 0 && text[length - 1] == ' ')
         --length;
     text.resize(length);
+    return trimmedEnds;
 }
 
 void appendXmlEscaped(std::string& out, std::string_view text) {

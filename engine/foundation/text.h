@@ -50,8 +50,15 @@ std::vector<std::string_view> tokenize(std::string_view text, std::string_view d
 /// Whether a list of words separated by white space holds this one.
 bool hasWord(std::string_view words, std::string_view word);
 
+/// What normalizeWhitespace took away at a text's ends: whether white space stood before its first character, and,
+/// where it trims the end, after its last.
+struct TrimmedEnds {
+    bool start = false;
+    bool end = false;
+};
+
 /// Turns line breaks and tabs into spaces, collapses runs of spaces, and trims the start and, if asked, the end.
-void normalizeWhitespace(std::string& text, bool trimEnd);
+TrimmedEnds normalizeWhitespace(std::string& text, bool trimEnd);
 
 /// Escapes the five characters that XML gives a meaning, so the result is safe in text and in attribute values.
 void appendXmlEscaped(std::string& out, std::string_view text);

@@ -270,8 +270,6 @@ void Epub3ElementWriter::writeClosingTag(const OpenElement& open) {
         writeEndTag(page_, open.name);
     if (open.isLink)
         page_ << "</span>";
-    if (open.name == "math")
-        page_ << " ";
 }
 
 } // namespace ust

@@ -16,7 +16,7 @@ namespace {
 class FragmentWriter {
 public:
     FragmentWriter(std::string_view tag, const Text& text, Markup& page, bool markWords)
-        : tag_(tag), content_(text.content), page_(page), markWords_(markWords) {
+        : tag_(tag), text_(text), content_(text.content), page_(page), markWords_(markWords) {
         // A page that is only measured leaves unmade the pieces of a long paragraph that wait to be made.
         const auto isWord = TextFragment::ofType(TextFragment::Types::Word);
         const auto isWaiting = [this](const SyncItem& item) { return isMeasured() && item.childrenDeferred(); };
@@ -30,13 +30,16 @@ public:
     void write(const TextFragment& fragment) {
         switch (fragment.type) {
         case TextFragment::Types::Paragraph:
-            closeSentence("</span>");
+            closeSentence();
             closeParagraph();
             open(tag_, fragment, "paragraph");
             paragraphIsOpen_ = true;
+            // The white space that the book wrote before the text's first words.
+            if (text_.spaceBefore && !fragment.previousSibling())
+                page_ << "\n";
             break;
         case TextFragment::Types::Sentence:
-            closeSentence("</span>\n");
+            closeSentence();
             open("span", fragment, "sentence", isOuter(fragment) ? wholeSentence(fragment) : noPieces);
             if (!markWords_)
                 page_ << textOf(fragment);
@@ -53,15 +56,19 @@ public:
         }
     }
 
-    void finish() {
-        closeSentence("</span>\n");
+    /// Ends what is open; `atEnd` where the text's last words were written, after which the white space that the book
+    /// wrote there stands.
+    void finish(bool atEnd) {
+        closeSentence();
+        if (atEnd && text_.spaceAfter)
+            page_ << "\n";
         closeParagraph();
     }
 
     /// Stands for the pieces that wait to be made within a paragraph that was just written, while the page is measured:
     /// their tags and the paragraph's text, as `write` would give them but for the escaping of a few characters.
     void countWaiting(const TextFragment& paragraph, const DeferredPieces::Counts& counts) {
-        constexpr std::size_t sentenceEnd = std::string_view("</span>\n").size();
+        constexpr std::size_t sentenceEnd = std::string_view("</span>").size();
         std::size_t bytes = paragraph.length + counts.sentences * (openSize("span", "sentence") + sentenceEnd);
         if (markWords_)
             bytes += counts.words * (openSize("span", "word") + std::string_view("</span>").size());
@@ -97,9 +104,10 @@ private:
         return page_ << ">";
     }
 
-    void closeSentence(std::string_view endTag) {
+    /// The text's own white space stands between its sentences: a page writes none of its own within a text.
+    void closeSentence() {
         if (std::exchange(sentenceIsOpen_, false))
-            page_ << endTag;
+            page_ << "</span>";
     }
 
     void closeParagraph() {
@@ -108,6 +116,7 @@ private:
     }
 
     std::string_view tag_;
+    const Text& text_;
     std::string_view content_;
     Markup& page_;
     bool markWords_;
@@ -293,9 +302,10 @@ bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool m
     FragmentWriter writer(tag, text, page, markWords);
     bool hasFragments = false;
     bool isBefore = from != nullptr;
+    bool atEnd = true;
     text.forEachChild<TextFragment>([&](TextFragment& outermost) {
         if (&outermost == to)
-            return false;
+            return atEnd = false;
         if (isBefore && &outermost != from)
             return true;
         isBefore = false;
@@ -312,7 +322,7 @@ bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool m
         });
         return true;
     });
-    writer.finish();
+    writer.finish(atEnd);
     return hasFragments;
 }
 

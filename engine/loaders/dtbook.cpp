@@ -92,6 +92,9 @@ public:
         separateWords(name, attributes);
         if (isInHead(open_))
             return;
+        // A line break parts the words on its two sides as white space does.
+        if (open_.top().name == "br")
+            noteWhiteSpace();
         if (!attributes.getAttribute("id")) {
             if (missingIds_.isFirst(open_.top().name))
                 ustLog(LogLevel::Warning, parserTag, "Missing id on element: [%.*s], %s", static_cast<int>(name.size()),
@@ -116,6 +119,8 @@ public:
             continueAfterChild();
         if (!openTexts_.empty())
             openTexts_.back().text->content += characters;
+        else if (std::ranges::any_of(characters, isSpace))
+            noteWhiteSpace();
         words_.onCharacters(characters);
     }
 
@@ -125,11 +130,12 @@ public:
         auto captured = words_.onEnd();
         if (!openTexts_.empty() && openTexts_.back().depth == open_.depth()) {
             Text& text = *openTexts_.back().text;
-            normalizeWhitespace(text.content, true);
+            text.normalizeContent(true);
             if (captured && captured->words != text.content)
                 document_.phraseWords.set(text, std::move(captured->words));
             giveToRereadings(text);
             openTexts_.pop_back();
+            ended_ = &text;
             // Its text stands after that of the element around it, whose words after it go on in a text of their own.
             if (!openTexts_.empty() && textOnly_ && headingLevelOf(openTexts_.back().text->element) == 0)
                 openTexts_.back().childEnded = true;
@@ -154,6 +160,16 @@ private:
         /// Whether a text of an element inside it began and ended since its latest words.
         bool childEnded = false;
     };
+
+    /// White space, or what stands for it, after the words read so far: at the end of the open text, or after the
+    /// text that ended last where none is open.
+    void noteWhiteSpace() {
+        Text* text = openTexts_.empty() ? ended_ : openTexts_.back().text;
+        if (!text || isBlank(text->content))
+            return;
+        text->spaceAfter = true;
+        giveToRereadings(*text);
+    }
 
     void separateWords(std::string_view name, const XML::AttributeList& attributes) {
         if (!openTexts_.empty() && separatesWords(name, attributes))
@@ -207,6 +223,8 @@ private:
             rereading->orderedLists = text.orderedLists;
             rereading->tableDepth = text.tableDepth;
             rereading->content = text.content;
+            rereading->spaceBefore = text.spaceBefore;
+            rereading->spaceAfter = text.spaceAfter;
             document_.phraseWords.set(*rereading, document_.phraseWords.of(text));
         }
     }
@@ -271,7 +289,7 @@ private:
     void continueAfterChild() {
         OpenText& open = openTexts_.back();
         Text& before = *open.text;
-        normalizeWhitespace(before.content, true);
+        before.normalizeContent(true);
         giveToRereadings(before);
         Text& text = placeUnreferenced("");
         text.element = "span";
@@ -311,6 +329,8 @@ private:
     ElementWords words_;
     /// The text in the tree that was begun last.
     Text* latest_ = nullptr;
+    /// The text that ended last.
+    Text* ended_ = nullptr;
     /// Unreferenced texts that came before the first referenced one.
     std::vector<Text*> heldBack_;
     /// Whether a block began or ended since the latest text began; the file's first text begins one.
@@ -374,8 +394,11 @@ struct SectionBuilder {
     }
 
     void onCharacters(std::string_view characters) {
-        if (!openTexts.empty())
-            normalizeWhitespace(openTexts.back().first->content += characters, false);
+        if (!openTexts.empty()) {
+            Text& text = *openTexts.back().first;
+            text.content += characters;
+            text.normalizeContent(false);
+        }
     }
 
     void onEnd(std::string_view) {

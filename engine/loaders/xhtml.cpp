@@ -47,6 +47,9 @@ public:
         OpenElement& element = open_.emplace_back(OpenElement{toLower(writtenName)});
         const std::string& name = element.name;
         noteBlockEdge(name);
+        // A line break parts the words on its two sides as white space does.
+        if (name == "br" && current_ && !isBlank(current_->content) && !inMath_ && drawings_ == 0)
+            current_->spaceAfter = true;
         lists_ += isListElement(name);
         tables_ += name == "table";
         if (name == "li")

@@ -392,11 +392,11 @@ function nameCaptionedPictures() {
 /// that goes on with a sentence that the book's inline elements cut, as the words after an acronym may, stand in the
 /// line of the text before them: each goes, in order, into the last paragraph of the text that they run on from, it and
 /// its first paragraph as spans, so that a screen reader reads the line as one, in one object, and a link in it as a
-/// link of that line. The texts keep no white space at their ends, so the line break after a piece stands as a space
-/// between words, and is taken out before a mark that ends or closes what comes before it, as the engine joins the
-/// pieces of a sentence that it reads. Where no text stands before the first of them, as before a link that begins a
-/// list's item or a table's cell, the first begins the line and the others go on in it, beside it: within a link's
-/// own text they would be taken for the link's words.
+/// link of that line. The page writer puts a line break between two texts only where the book has white space between
+/// them, so the words of a line stand as the book spaces them, and a word that an inline element cuts stays one. Where
+/// no text stands before the first of them, as before a link that begins a list's item or a table's cell, the first
+/// begins the line and the others go on in it, beside it: within a link's own text they would be taken for the link's
+/// words.
 function runInlineTextsOn() {
     // The texts of a page that shows each as a block of its own; a book's own markup runs on as it is.
     const texts = ".text[inner]";
@@ -433,17 +433,6 @@ function runInlineTextsOn() {
         element.replaceWith(span);
     };
     for (const { text, into } of joins) {
-        if (/^[,.;:!?)\]]/.test(text.textContent.trimStart())) {
-            const walker = document.createTreeWalker(into ?? text.previousElementSibling, NodeFilter.SHOW_TEXT);
-            let last = null;
-            while (walker.nextNode()) last = walker.currentNode;
-            while (last && !/\S/.test(last.data)) {
-                walker.currentNode = last;
-                const before = walker.previousNode();
-                last.remove();
-                last = before;
-            }
-        }
         into?.append(text);
         asSpan(text.querySelector(":scope > .paragraph"));
         asSpan(text);

@@ -1246,7 +1246,7 @@ TEST_F(WithScreenReader, AFormulaIsReadInItsLineInItsSpokenFormWhereverTheCaretI
     eventually([] { return false; }, 1s);
     app.press("Down");
     // Each formula's words begin with a joiner, which is not heard.
-    const std::string line = "In the \u2060x y -plane a line is \u2060y equals m x plus b , with a slope.";
+    const std::string line = "In the \u2060x y-plane a line is \u2060y equals m x plus b, with a slope.";
     EXPECT_TRUE(eventually([&] { return caretText() == line; }, 5s)) << caretText();
     EXPECT_EQ(objects(), 0);
     // From within the line, and within the words of a formula, as the screen reader asks for it.
@@ -2947,10 +2947,31 @@ TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     const std::size_t from = orca.heard();
     ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 6)) << orca.saidFrom(from);
     const std::string heard = heardFrom(from);
-    for (const char* words :
-         {"Suppose A is a square matrix of size n", "Then the trace of A , t of A ,", "entries of A"})
+    for (const char* words : {"Suppose A is a square matrix of size n", "Then the trace of A, t of A,", "entries of A"})
         EXPECT_THAT(heard, testing::HasSubstr(words)) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, ALineIsHeardWithItsWordsSpacedAsTheBookSpacesThem) {
+    // Marks after inline elements, and a word that they cut, in an EPUB and in a DTBook.
+    const std::string paragraphs =
+        "<h1>Tales</h1><p>Tales and <em>Other Stories</em>. Two <em>black</em> stones, "
+        "round which un<em>usual</em>ly <strong>green</strong> moss grew.</p><p>The end.</p>";
+    const std::pair<const char*, std::string> books[] = {
+        {"tales.epub", test::Epub{.chapters = {paragraphs}}.files().zipped()},
+        {"tales.xml", test::dtbookOf("Tales", paragraphs)},
+    };
+    for (const auto& [name, bytes] : books) {
+        RunningApp app(folder.write(name, bytes));
+        ASSERT_TRUE(eventually([&] { return focused().name == "Tales"; })) << name;
+        eventually([] { return false; }, 1s);
+        const std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 6)) << name << orca.saidFrom(from);
+        EXPECT_THAT(heardFrom(from),
+                    testing::HasSubstr("Tales and Other Stories. Two black stones, round which unusually green moss"))
+            << name << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
 }
 
 TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineWithFormulasOnceInTheLargestText) {

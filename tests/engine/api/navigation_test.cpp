@@ -323,9 +323,38 @@ TEST_F(Navigation, TheTextsOfTwoBlocksAreNeverOneSentence) {
     auto files = test::TalkingBook{.chapters = {chapter}}.daisy3();
     files["text.xml"] = "<dtbook><book><h1 id='p1'>One</h1><div><span id='p2'>Two</span></div><div><span id='p3'>"
                         "Three</span></div><p><span id='p4'>Four</span> <span id='u'>five</span></p>"
-                        "</book></dtbook>";
+                        "<p><span id='w'>Six </span><span id='v'>seven</span></p></book></dtbook>";
     ASSERT_TRUE(load("book.zip", files.zipped()));
-    EXPECT_THAT(sentences(), ElementsAre("One", "Two", "Three", "Four five"));
+    EXPECT_THAT(sentences(), ElementsAre("One", "Two", "Three", "Four five", "Six seven"));
+}
+
+TEST_F(Navigation, ASentenceThatInlineElementsCutReadsAsTheBookSpacesIt) {
+    // A word that inline elements cut is one word, and texts written without spaces join without one.
+    const std::string paragraphs = "<p>Two <em>black</em> stones, un<em>usual</em>ly <strong>round</strong> ones.</p>"
+                                   "<p>\u4e2d\u6587<strong>\u6c49\u5b57</strong>\u3002\u0e44\u0e17\u0e22<em>"
+                                   "\u0e20\u0e32\u0e29\u0e32</em> \u0e44\u0e17\u0e22</p>";
+    const std::vector<std::string> sentences = {"Two black stones, unusually round ones.",
+                                                "\u4e2d\u6587\u6c49\u5b57\u3002\u0e44\u0e17\u0e22\u0e20\u0e32"
+                                                "\u0e29\u0e32 \u0e44\u0e17\u0e22"};
+    const std::pair<std::string, std::string> books[] = {
+        {"book.html", "<html><body>" + paragraphs + "</body></html>"},
+        {"book.xml", test::dtbookOf("B", paragraphs)},
+    };
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        std::vector<std::string> read;
+        for (bool more = true; more; more = ust_reader_navigation_nextOfMode(nav_Sentence))
+            read.emplace_back(ust_reader_currenttext_getSentence());
+        EXPECT_EQ(read, sentences) << name;
+        // A hit within the word is listed with the words of its sentence before it, as they read.
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase("usual"));
+        ASSERT_EQ(ust_reader_search_getCount(), 1u) << name;
+        EXPECT_EQ(std::string(ust_reader_search_getSentenceBefore(0)) + ust_reader_search_getText(0),
+                  "Two black stones, unusual")
+            << name;
+    }
+    ASSERT_TRUE(load(test::Epub{.chapters = {paragraphs}}));
+    EXPECT_STREQ(ust_reader_currenttext_getSentence(), sentences.front().c_str());
 }
 
 TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAreMade) {

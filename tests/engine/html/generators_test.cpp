@@ -82,7 +82,6 @@ TEST_F(Generators, MarkSentencesAndOnRequestWords) {
     ASSERT_TRUE(load("a.txt", "A<b. Two"));
     EXPECT_THAT(firstBody(layout_SimplifiedLayout),
                 HasSubstr(R"(<span id="*" class="sentence"><span id="*" class="word">A&lt;b</span>.</span>)"
-                          "\n"
                           R"(<span id="*" class="sentence"> <span id="*" class="word">Two</span></span>)"));
     EXPECT_THAT(firstBody(layout_Simplified_NoWords),
                 HasSubstr(R"(class="paragraph"><span id="*" class="sentence">A&lt;b.)"));
@@ -98,7 +97,7 @@ TEST_F(Generators, SimpleLayoutShowsEveryKindOfText) {
         firstBody(layout_Simplified_NoWords),
         AllOf(HasSubstr(R"(class="heading_level_2">)"), HasSubstr(R"( dir="rtl"  class="text" inner="p">)"),
               testing::ContainsRegex(
-                  "<ul [^>]*><li [^>]*><div [^>]*><p [^>]*><span [^>]*>Item</span>\n</p></div></li></ul>"),
+                  "<ul [^>]*><li [^>]*><div [^>]*><p [^>]*><span [^>]*>Item</span></p></div></li></ul>"),
               HasSubstr("Cell"),
               HasSubstr(R"(<img alt="A &quot;cat&quot;" src="data:image;base64,)" + ust::base64Encode(samplePng())),
               HasSubstr("<math><mi>x</mi><mo>&lt;</mo></math><span")));
@@ -1180,4 +1179,53 @@ TEST_F(Generators, ATablesCellsKeepTheirPlaceAcrossPagesAndWithinLists) {
         EXPECT_EQ(countOf(body, "<li"), countOf(body, "</li>"));
     }
     EXPECT_THAT(bodies.back(), testing::ContainsRegex("</table></li><li[^>]*>.*Next.*</li></ul>.*End"));
+}
+
+TEST_F(Generators, TextsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
+    // Marks after an inline element, a word that inline elements cut, texts of scripts written without spaces, a
+    // line break, and formulas in their sentence.
+    const std::string words = "<p>Tales and <i>Other Stories</i>.\u201d Two <em>black </em>stones , un<i>usual</i>ly "
+                              "<a href='#n'>here</a>; see <span>it</span>.</p><p id='n'>\u4e2d\u6587<b>\u6c49\u5b57"
+                              "</b>\u3002 \u0e44\u0e17\u0e22<i>\u0e20\u0e32\u0e29\u0e32</i>\u0e44\u0e17\u0e22"
+                              "</p><p dir='rtl'>\u05e9\u05dc\u05d5\u05dd <b>\u05e2\u05d5\u05dc\u05dd</b>.</p>"
+                              "<p>Roses<br/><b>bloom</b></p>";
+    const std::string formulas = "<p>Of size <math><mi>n</mi></math>. Then <math><mi>b</mi></math>, with "
+                                 "<math><mi>c</mi></math> too</p>";
+    const std::string shown = "Tales and Other Stories.\u201d Two black stones , unusually here; see it. "
+                              "\u4e2d\u6587\u6c49\u5b57\u3002 \u0e44\u0e17\u0e22\u0e20\u0e32\u0e29\u0e32"
+                              "\u0e44\u0e17\u0e22 \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd. Roses "
+                              "bloom";
+    // What the web view shows of a page: its words, white space made one, without the words of formulas that it hides.
+    const auto shownText = [](std::string body) {
+        body = body.substr(0, body.find("<hr class=\"nextDocument\""));
+        body = std::regex_replace(body,
+                                  std::regex(R"(<span[^>]*class="mathAlt"[^>]*>(<[^>]*>|[^<]+)*?</span></span>)"
+                                             R"(</span>)"),
+                                  "");
+        // A block of its own, unlike a text that the page script runs on in the line before it, begins a line.
+        std::string text;
+        const std::regex tag("<[^>]*>");
+        std::size_t at = 0;
+        for (auto found = std::sregex_iterator(body.begin(), body.end(), tag); found != std::sregex_iterator();
+             ++found) {
+            const std::string markup = found->str();
+            text += body.substr(at, found->position() - at);
+            at = found->position() + found->length();
+            const bool block = std::regex_search(markup, std::regex("^<(h[1-6]|p|div|br)\\b")) &&
+                               !ust::contains(markup, "data-runs-on") && !ust::contains(markup, R"(class="paragraph")");
+            text += block ? " " : "";
+        }
+        ust::normalizeWhitespace(text += body.substr(at), true);
+        return text;
+    };
+    ASSERT_TRUE(load(Epub{.chapters = {words + formulas}}));
+    for (const int layout : {layout_Epub3, layout_Epub3_NoWords, layout_SimplifiedLayout, layout_Simplified_NoWords})
+        EXPECT_EQ(shownText(firstBody(layout)), shown + " Of size n. Then b, with c too") << layout;
+    // The same in an HTML file, and in a DTBook, which has its own names for some inline elements.
+    ASSERT_TRUE(load("a.html", xhtmlOf(words + formulas)));
+    for (const int layout : {layout_SimplifiedLayout, layout_Simplified_NoWords})
+        EXPECT_EQ(shownText(firstBody(layout)), shown + " Of size n. Then b, with c too") << layout;
+    ASSERT_TRUE(load("a.xml", dtbookOf("A", std::regex_replace(words, std::regex("(</?)[ib]\\b"), "$1em"))));
+    for (const int layout : {layout_SimplifiedLayout, layout_Simplified_NoWords})
+        EXPECT_EQ(shownText(firstBody(layout)), shown) << layout;
 }

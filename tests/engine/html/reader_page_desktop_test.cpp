@@ -236,6 +236,41 @@ TEST_F(ReaderPage, ALinkOfAnHtmlFileOrADtbookRunsOnInItsParagraphAndIsFollowed) 
     }
 }
 
+TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
+    // Marks after inline elements, a word that they cut, scripts written without spaces, right to left, a line break
+    // and formulas, as the web view lays them out and a screen reader reads them.
+    const std::string paragraphs =
+        "<h1>Words</h1><p>Tales and <em>Other Stories</em>.\u201d Two <em>black</em> stones , un<em>usual</em>ly <a "
+        "href='#n'>here</a>; see <span>it</span>.</p><p id='n'>\u4e2d\u6587<strong>\u6c49\u5b57</strong>\u3002 "
+        "\u0e44\u0e17\u0e22<em>\u0e20\u0e32\u0e29\u0e32</em>\u0e44\u0e17\u0e22</p><p dir='rtl'>\u05e9\u05dc"
+        "\u05d5\u05dd <strong>\u05e2\u05d5\u05dc\u05dd</strong>.</p><p>Roses<br/><strong>bloom</strong></p>";
+    const std::string formulas = "<p>Of size <math><mi>n</mi></math>. Then <math><mi>b</mi></math>, with "
+                                 "<math><mi>c</mi></math> too</p>";
+    const std::string shown =
+        "Tales and Other Stories.\u201d Two black stones , unusually here; see it.|\u4e2d\u6587\u6c49\u5b57\u3002 "
+        "\u0e44\u0e17\u0e22\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22|\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5"
+        "\u05dc\u05dd.|Roses bloom";
+    const std::tuple<const char*, std::string, std::string> books[] = {
+        {"book.epub", Epub{.chapters = {paragraphs + formulas}}.files().zipped(),
+         shown + "|Of size n. Then b, with c too"},
+        {"book.html", xhtmlOf(paragraphs), shown},
+        {"book.xml", dtbookOf("B", paragraphs), shown},
+    };
+    for (const auto& [name, bytes, expected] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show(layout_Automatic, true);
+        // Each of the book's paragraphs as the web view lays it out, the line break as a space, without the joiners
+        // that keep a formula to the word before it.
+        EXPECT_EQ(page.evaluate(
+                      "[...document.querySelectorAll('p.text, div.text')].filter((block) =>"
+                      "  !block.parentElement.closest('.text')).map((block) =>"
+                      "  block.innerText.replace(/\\u2060/g, '').replace(/[\\s\\u200B]+/g, ' ').trim()).filter(Boolean)"
+                      ".join('|')"),
+                  expected)
+            << name;
+    }
+}
+
 TEST_F(ReaderPage, AnObjectBeforeALineBreakIsKeptFromItAndOneAtItsBlocksEndOnlyWhereItIsAPicture) {
     // Empty links, which where they lead names, and pictures, at a block's end and before a break.
     ASSERT_TRUE(
