@@ -363,6 +363,44 @@ TEST_F(WithScreenReader, TheTextTakesTheFocusAndAHeadingJumpGoesOnFromTheHeading
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, AHeadingStepIsHeardByTheWholeHeadingThoughItsNumberIsASentenceOfItsOwn) {
+    // As a DAISY producer marks a numbered heading: the number is a sentence, and the words another.
+    const std::string dtbook =
+        test::dtbookOf("Numbered", "<h1><sent id='s1'>Preface</sent></h1><p><sent id='s2'>Some words first.</sent></p>"
+                                   "<h1><sent id='s3'>1. </sent><sent id='s4'>Research questions</sent></h1>"
+                                   "<p><sent id='s5'>What was asked.</sent></p>"
+                                   "<h1><sent id='s6'>2. </sent><sent id='s7'>Method</sent></h1>"
+                                   "<p><sent id='s8'>How.</sent></p>");
+    RunningApp app(folder.write("numbered.xml", dtbook));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Preface"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    app.press("ctrl+Down");
+    EXPECT_TRUE(focusComesTo("1. Research questions")) << focused().name;
+    eventually([] { return false; }, 1s);
+    // The reading position is the heading's first sentence, its number, from which a phrase step goes on.
+    app.press("alt+Right");
+    EXPECT_TRUE(focusComesTo("Research questions")) << focused().name;
+    eventually([] { return false; }, 1s);
+    // A sentence of a heading reached by another step is that sentence alone.
+    app.press("alt+Left");
+    EXPECT_TRUE(focusComesTo("1.")) << focused().name;
+    eventually([] { return false; }, 1s);
+    // A heading chosen from the list of headings is heard whole as the keys come back to the text.
+    app.press("alt+h");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
+    app.press("Down");
+    app.press("Return");
+    EXPECT_TRUE(focusComesTo("2. Method")) << focused().name;
+    eventually([] { return false; }, 1s);
+
+    // Away from the text a step is announced by the same words.
+    app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LIST_ITEM; })) << focused().name;
+    app.press("ctrl+Up");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "1. Research questions"; }, 5s)) << announcement(app);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, APageReachedWhileTheBookPlaysTakesTheFocusOnALiveObjectWithoutAWord) {
     const test::Epub epub{
         .chapters = {"<h1>First</h1><p>Only a <em>short</em> line.</p>", "<h1>Second</h1><p>The next line.</p>"}};
