@@ -46,6 +46,7 @@ constexpr std::pair<int, const char*> localisedOptions[] = {
     {layoutOption_MissingAltText, "reader-html-image"},
     {layoutOption_CoverImageAltText, "reader-html-bookCover"},
     {layoutOption_LinkWord, "reader-html-link"},
+    {layoutOption_NextDocumentName, "reader-html-load_next_name"},
 };
 
 PageBridge& bridge() {

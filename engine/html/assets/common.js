@@ -313,7 +313,9 @@ function followCaret(reach) {
         const forward = event.key === "ArrowDown";
         const waiting = waitingCaret();
         const button = nextPartButtonWithCaret(waiting);
-        const before = button && !forward ? placeBefore(button) : null;
+        // Up from the button goes to the place before it, and Down from the rule above it to the button itself.
+        const below = !button && forward ? nextPartButtonBelow(waiting) : null;
+        const before = button && !forward ? placeBefore(button) : below;
         // Within a table the cells go by the order in which they are written, and a nested table is entered
         // where its cells come in that order, not where its lines are drawn.
         const step = (button && forward) || before ? null : cellBeyondCaret(forward, waiting);
@@ -382,6 +384,25 @@ function nextPartButtonWithCaret(waiting) {
     const caret = focusNode instanceof Element ? focusNode : focusNode?.parentElement;
     const button = caret?.closest(".nextDocument_inner") ?? document.activeElement?.closest(".nextDocument_inner");
     return button && (!caret || button.contains(caret) || !caret.closest("[section]")) ? button : null;
+}
+
+// The button that goes on, where the caret stands between it and the place before it, in the rule that parts them. A
+// screen reader's Down would bring its caret into the button's words, which it reads as words alone, without what
+// the button does or that it is one: the button takes the focus instead, and is heard by its name and role. Null
+// elsewhere.
+function nextPartButtonBelow(waiting) {
+    const button = document.querySelector(".nextDocument_inner");
+    const selection = getSelection();
+    const node = waiting ? waiting.node : selection.focusNode;
+    const offset = waiting ? waiting.offset : selection.focusOffset;
+    if (!button || !node || button.contains(node)) return null;
+    const places = readablePlaces();
+    const last = places[places.indexOf(button) - 1];
+    const between = document.createRange();
+    if (last) between.setStartAfter(last);
+    else between.setStart(document.body, 0);
+    between.setEndBefore(button);
+    return between.isPointInRange(node, offset) ? button : null;
 }
 
 function placeBefore(element) {

@@ -169,7 +169,7 @@ protected:
         return folder.write(name, files.zipped());
     }
 
-    static constexpr const char* continueButton = "Continue";
+    static constexpr const char* continueButton = "Continue to the next part of the book";
 
     /// Whether the cover that a book opens on is heard, and then Ctrl+Tab puts the focus on the button that goes on.
     bool continueTakesTheFocus(RunningApp& app) const {
@@ -2649,6 +2649,26 @@ TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCover
     eventually([] { return false; }, 1s);
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return focused().name == "The First Chapter"; }, 5s)) << focused().name;
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, DownFromTheLastLineOfAPartComesToItsButtonByTheButtonsNameAndGoesOnFromIt) {
+    const test::Epub epub{
+        .chapters = {"<h1>Opening</h1><p>The first part ends here.</p>", "<h1>Next</h1><p>Another chapter.</p>"}};
+    RunningApp app(folder.write("parts.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    // The last sentence, the rule below it, and the button, which the caret alone would bring only its words of.
+    const Node button{ATSPI_ROLE_PUSH_BUTTON, continueButton, true};
+    for (int line = 0; line < 4 && focused() != button; ++line) {
+        app.press("Down");
+        eventually([&] { return focused() == button; }, 1500ms);
+    }
+    EXPECT_EQ(focused(), button) << focused().name;
+    // The reading position is the last words before it, from which playing goes on.
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return focused().name == "Next"; }, 5s)) << focused().name;
     EXPECT_TRUE(app.quit());
 }
 
