@@ -615,6 +615,33 @@ TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, ASheetThatClosesAfterAStepReadsThePlaceThatTheStepReachedAndTheCaretGoesOnFromIt) {
+    const test::Epub epub{.chapters = {"<h1>Opening</h1><p>First words.</p><p>Second words.</p>"}};
+    RunningApp app(folder.write("steps.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    // The step leaves the caret in the heading until the next key in the page, which F7 is not.
+    app.press("alt+Right");
+    ASSERT_TRUE(focusComesTo("First words.")) << focused().name;
+    eventually([] { return false; }, 1500ms);
+    app.press("F7");
+    ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_DIALOG; }));
+    eventually([] { return false; }, 1500ms);
+    history_.clear();
+    app.press("Escape");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return timesFocused({ATSPI_ROLE_LIST_ITEM, "First words.", true}) == 1;
+        },
+        5s))
+        << focused().name;
+    EXPECT_EQ(timesFocused({ATSPI_ROLE_LIST_ITEM, "Opening", true}), 0);
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretText() == "Second words."; }, 5s)) << caretText();
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, TheTextThatTheKeysComeBackToTakesTheFocusBeforeTheCaret) {
     const std::string sentence = "Corn grows in the valley.";
     const test::Epub epub{.chapters = {"<h1>Farming</h1><p>" + sentence + "</p><p>Wheat grows on the hills.</p>"}};
@@ -3808,3 +3835,50 @@ TEST_F(WithScreenReaderSpeaking, ABookHandedOverWhileAnotherIsOpenIsHeardWithIts
 }
 
 } // namespace
+
+TEST_F(WithScreenReaderSpeaking, AHeadingTheButtonThatGoesOnAndMyBooksAfterASheetAreHeardWithShortGapsBetweenKeys) {
+    const std::string dtbook =
+        test::dtbookOf("Numbered", "<h1><sent>Preface</sent></h1><p><sent>Some words first.</sent></p>"
+                                   "<h1><sent>1. </sent><sent>Research questions</sent></h1>"
+                                   "<p><sent>What was asked.</sent></p>");
+    {
+        RunningApp app(folder.write("numbered.xml", dtbook));
+        ASSERT_TRUE(orca.comesToSay("Preface", 0)) << orca.saidFrom(0);
+        eventually([] { return false; }, 1s);
+        const std::size_t from = orca.heard();
+        app.press("ctrl+Down");
+        EXPECT_TRUE(orca.comesToSay("1. Research questions", from, 5s)) << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+    const test::Epub epub{
+        .chapters = {"<h1>Opening</h1><p>The last words of the part.</p>", "<h1>Next</h1><p>Another chapter.</p>"}};
+    RunningApp app(folder.write("parts.epub", epub.files().zipped()));
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(orca.comesToSay("Opening", from)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    // Down past the part's last words, and the rule below them, to the button that goes on.
+    from = orca.heard();
+    EXPECT_TRUE(keyComesToSay(app, "Down", "push button", 4)) << orca.saidFrom(from);
+    EXPECT_THAT(heardFrom(from), testing::HasSubstr(std::string(continueButton) + " push button"))
+        << orca.saidFrom(from);
+    // Up to the words before it, and Down to the rule, where the caret is in no sentence. A sheet that closes there
+    // reads the place where the reader is, and Ctrl+W then says the title of My Books once.
+    from = orca.heard();
+    app.press("Up");
+    EXPECT_TRUE(orca.comesToSay("The last words of the part.", from, 5s)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    ASSERT_TRUE(keyComesToSay(app, "Down", "separator", 2)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    app.press("F7");
+    ASSERT_TRUE(orca.comesToSay("Text Settings", from, 5s)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    from = orca.heard();
+    app.press("Escape");
+    EXPECT_TRUE(orca.comesToSay("The last words of the part.", from, 5s)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    from = orca.heard();
+    app.press("ctrl+w");
+    ASSERT_TRUE(orca.comesToSay("My Books – Lumenquill", from)) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 1) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
