@@ -229,7 +229,9 @@ void LQBookNavigationVC::editNote() {
 void LQBookNavigationVC::goTo(bool (*navigateTo)(unsigned), unsigned index) {
     dismiss();
     navigateTo(index);
-    reader_.placeChosenIsPage = navigateTo == ust_reader_pages_navigateTo;
+    reader_.placeChosen = navigateTo == ust_reader_pages_navigateTo      ? Reached::Page
+                          : navigateTo == ust_reader_headings_navigateTo ? Reached::Heading
+                                                                         : Reached::Place;
     notifications().setAutoPlay();
 }
 

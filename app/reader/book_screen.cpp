@@ -245,7 +245,7 @@ void LQBookVC::viewDidAppear() {
     doUpdatePlayPauseState();
 }
 
-void LQBookVC::announceStep(std::optional<bool> narratedBefore, bool byPage) {
+void LQBookVC::announceStep(std::optional<bool> narratedBefore, Reached reached) {
     const std::string notice = voiceNotice(narratedBefore);
     // In the text the screen reader reads on from the caret, which the page has moved. Elsewhere, as on the play
     // button, it hears nothing of the page; and while the book plays, the book itself says where it is.
@@ -256,11 +256,14 @@ void LQBookVC::announceStep(std::optional<bool> narratedBefore, bool byPage) {
     }
     std::string text = trimmed(textOrEmpty(ust_reader_currenttext_get()));
     // As Where Am I says it.
-    if (text.empty() && byPage && ust_reader_pages_getCount() > 0)
+    if (text.empty() && reached == Reached::Page && ust_reader_pages_getCount() > 0)
         text = LocalizedString("reader-whereami-page") + ' ' +
                pagePlace(Whereabouts::inOpenBook(reader_.outline(), reader_.usingBookAudio()));
-    if (const std::optional<unsigned> heading = currentTrack().heading(); text.empty() && heading)
-        text = reader_.outline().headings()[*heading].text;
+    if (const std::optional<unsigned> heading = currentTrack().heading();
+        heading && (text.empty() || reached == Reached::Heading)) {
+        if (std::string label = trimmed(reader_.outline().headings()[*heading].text); !label.empty())
+            text = std::move(label);
+    }
     if (!notice.empty()) {
         LQRouter::instance().hud().showHint(notice, 2s);
         text = notice + ". " + text;
@@ -281,11 +284,11 @@ void LQBookVC::announceChosenPlace() {
     // to: the place is told after them, unless the keys come back to the text, which is read from there.
     constexpr auto focusIsSaid = 1500ms;
     placeIsTold_.disconnect();
-    const auto tell = [this, byPage = std::exchange(reader_.placeChosenIsPage, false)] {
+    const auto tell = [this, reached = std::exchange(reader_.placeChosen, Reached::Place)] {
         placeIsTold_.disconnect();
-        tellPlace_.start(focusIsSaid, command([this, byPage] {
+        tellPlace_.start(focusIsSaid, command([this, reached] {
                              if (!delayedPlay_.isRunning())
-                                 announceStep({}, byPage);
+                                 announceStep({}, reached);
                          }));
     };
     Gtk::Window& window = LQRouter::instance().window();
@@ -328,7 +331,7 @@ void LQBookVC::observeNotifications() {
     whileShown_.add(on.returnedFromModal, resumeReadingTime);
     whileShown_.add(on.applicationWillEnterForeground, [] { keepDisplayOn(true); });
     whileShown_.add(on.setAutoPlay, command([this] {
-                        doAutoPlay();
+                        doAutoPlay(reader_.placeChosen);
                         announceChosenPlace();
                     }));
     whileShown_.add(reader_.pages.pageSettled, command([this] {

@@ -73,11 +73,11 @@ private:
     static bool stepKeyIsTakenForACaretMove(int mode);
     void tellNoFurtherStep(int mode, bool forward);
     void goToRelativePosition(double position);
-    void doAutoPlay();
+    void doAutoPlay(Reached reached = Reached::Place);
     /// After a step taken by a key. Where the step crossed the edge of a book's narration, given whether the narration
     /// read where it started, that is said first.
-    /// A step `byPage` reached a page, which is told where the book has no text to read.
-    void announceStep(std::optional<bool> narratedBefore = {}, bool byPage = false);
+    /// A page is told where the book has no text to read, and a heading by its whole text.
+    void announceStep(std::optional<bool> narratedBefore = {}, Reached reached = Reached::Place);
     /// In a book narrated in part: what to say of a change of voice, else nothing.
     std::string voiceNotice(std::optional<bool> narratedBefore) const;
     /// For a place chosen from a list, once the keys are back in this window.

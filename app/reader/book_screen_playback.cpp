@@ -25,6 +25,19 @@ constexpr auto playStateSettles = 300ms;
 constexpr auto pageLearnsOfPlaying = 1s;
 constexpr auto sleepNoticeTime = 2s;
 
+Reached reachedBy(int mode) {
+    switch (mode) {
+    case nav_Page:
+        return Reached::Page;
+    case nav_HeadingLevel1:
+    case nav_HeadingLevel2:
+    case nav_HeadingLevel3:
+        return Reached::Heading;
+    default:
+        return Reached::Place;
+    }
+}
+
 std::vector<LQNavigationModel> supportedModes() {
     return LQDataService::instance().navigationModeProvider.getSupportedNavigationModes(
         ust_reader_navigation_modeSupported);
@@ -82,14 +95,15 @@ void LQBookVC::step(bool forward) {
         return;
     const bool narratedBefore = ust_reader_playback_usesNarration();
     const bool moved = forward ? ust_reader_navigation_next() : ust_reader_navigation_prev();
+    const int mode = ust_reader_navigation_getMode();
     if (moved)
         LQRouter::instance().hud().showHint(LQDataService::instance().getNavigationModel().name, 1200ms);
     else
-        tellNoFurtherStep(ust_reader_navigation_getMode(), forward);
+        tellNoFurtherStep(mode, forward);
     reader_.pages.holdCaretAfterStep();
-    doAutoPlay();
+    doAutoPlay(moved ? reachedBy(mode) : Reached::Place);
     if (moved)
-        announceStep(narratedBefore, ust_reader_navigation_getMode() == nav_Page);
+        announceStep(narratedBefore, reachedBy(mode));
     if (reader_.isPDF())
         blockNextPress_.start(500ms, [] {});
 }
@@ -103,8 +117,8 @@ void LQBookVC::stepBy(int mode, bool forward) {
     // and an arrow's moves its caret, which would read the letter or the line there.
     if (stepKeyIsTakenForACaretMove(mode))
         reader_.pages.holdCaretAfterStep();
-    reader_.pages.onAfterNavigation();
-    announceStep(narratedBefore, mode == nav_Page);
+    reader_.pages.onAfterNavigation(reachedBy(mode));
+    announceStep(narratedBefore, reachedBy(mode));
 }
 
 /// Beside the bell, the words, for a reader who cannot tell one bell from another.
@@ -123,9 +137,9 @@ void LQBookVC::goToRelativePosition(double position) {
     announceStep(narratedBefore);
 }
 
-void LQBookVC::doAutoPlay() {
+void LQBookVC::doAutoPlay(Reached reached) {
     updateTitleReadProgress();
-    reader_.pages.onAfterNavigation();
+    reader_.pages.onAfterNavigation(reached);
     if (reader_.settings.playOnNavigate && !reader_.audioEngine.isPlaying())
         delayedPlay_.start(500ms, command([this] { startPlay(true); }));
 }

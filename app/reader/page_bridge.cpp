@@ -46,6 +46,7 @@ constexpr std::pair<int, const char*> localisedOptions[] = {
     {layoutOption_MissingAltText, "reader-html-image"},
     {layoutOption_CoverImageAltText, "reader-html-bookCover"},
     {layoutOption_LinkWord, "reader-html-link"},
+    {layoutOption_NextDocumentName, "reader-html-load_next_name"},
 };
 
 PageBridge& bridge() {
@@ -230,7 +231,7 @@ void PageBridge::onBookmarkEvent(unsigned event, unsigned) {
     });
 }
 
-void PageBridge::onAfterNavigation() {
+void PageBridge::onAfterNavigation(Reached reached) {
     // While the book plays, it says itself where it is, and the screen reader would read the new page over it: the
     // page only takes the focus, silently, so that the screen reader is left on none of the page that has gone.
     if (!module_.isBookLoaded() || !ScreenReader::instance().isRunning())
@@ -238,6 +239,9 @@ void PageBridge::onAfterNavigation() {
     if (module_.audioEngine.isPlaying())
         return sendScript("keepFocusForScreenReader();");
     focusComing();
+    // Ahead of the engine's own call to the page, which comes the same way, and on the page that the step asked for.
+    if (reached == Reached::Heading)
+        postToMainThread([this] { sendScript(R"(typeof headingIsReached === "function" && headingIsReached();)"); });
     ust_reader_renderer_focusScreenReader(false);
 }
 

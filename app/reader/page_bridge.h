@@ -17,6 +17,15 @@ namespace lq {
 
 class LQReaderModule;
 
+/// What a step, or a place chosen from a list, has reached.
+enum class Reached {
+    Place,
+    /// A printed page, told as a page where it has no text.
+    Page,
+    /// A heading, heard as its whole text though the book makes its number a sentence of its own.
+    Heading,
+};
+
 class PageBridge {
 public:
     explicit PageBridge(LQReaderModule& module) : module_(module) {}
@@ -34,8 +43,8 @@ public:
     /// One message from the page. Only the commands of the reader's own page scripts are carried out.
     void evalJS(const std::vector<std::string>& message);
 
-    /// Brings a running screen reader to the reading position.
-    void onAfterNavigation();
+    /// Brings a running screen reader to the reading position, or to the whole heading that it begins.
+    void onAfterNavigation(Reached reached = Reached::Place);
     /// The same for the focus that comes into the page from a control beside it: from the top of the page.
     void onFocusEntering();
     /// After a step taken by a key: a screen reader takes a caret that moves then for a move of its own by that key,

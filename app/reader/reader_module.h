@@ -73,8 +73,8 @@ public:
     PageBridge pages{*this};
     LQAudiEngine audioEngine;
     BookNavTab lastBookNavTab = BookNavTab::Headings;
-    /// Whether the place that a list chose last is a page, which is then told as a page where it has no text.
-    bool placeChosenIsPage = false;
+    /// What the place that a list chose last is.
+    Reached placeChosen = Reached::Place;
 
 private:
     struct Request {

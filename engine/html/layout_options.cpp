@@ -44,6 +44,7 @@ LayoutOptions::LayoutOptions()
           {layoutOption_RequiredNumTextNodesInDocument, "2"},
           {layoutOption_RespectNewSourceDocument, "0"},
           {layoutOption_LinkWord, "link"},
+          {layoutOption_NextDocumentName, "Go on to the next part of the book"},
       } {}
 
 const std::string& LayoutOptions::operator[](int key) const {

@@ -120,7 +120,10 @@ std::string nextDocumentBlock(const LayoutOptions& options) {
     Markup block;
     block << R"html(<hr class="nextDocument">
 <div class="nextDocument_outer">
-<div class="nextDocument_inner" onclick="ust_nextDocument();">
+<div class="nextDocument_inner" onclick="ust_nextDocument();")html";
+    // Its prompt alone would not tell a screen reader what pressing it does.
+    block.attribute("aria-label", options[layoutOption_NextDocumentName]);
+    block << R"html(>
 <span class="nextDocument_prompt">)html"
           << Escaped{prompt} << "</span>\n</div>\n</div>\n";
     return block.take();

@@ -313,7 +313,9 @@ function followCaret(reach) {
         const forward = event.key === "ArrowDown";
         const waiting = waitingCaret();
         const button = nextPartButtonWithCaret(waiting);
-        const before = button && !forward ? placeBefore(button) : null;
+        // Up from the button goes to the place before it, and Down from the rule above it to the button itself.
+        const below = !button && forward ? nextPartButtonBelow(waiting) : null;
+        const before = button && !forward ? placeBefore(button) : below;
         // Within a table the cells go by the order in which they are written, and a nested table is entered
         // where its cells come in that order, not where its lines are drawn.
         const step = (button && forward) || before ? null : cellBeyondCaret(forward, waiting);
@@ -382,6 +384,25 @@ function nextPartButtonWithCaret(waiting) {
     const caret = focusNode instanceof Element ? focusNode : focusNode?.parentElement;
     const button = caret?.closest(".nextDocument_inner") ?? document.activeElement?.closest(".nextDocument_inner");
     return button && (!caret || button.contains(caret) || !caret.closest("[section]")) ? button : null;
+}
+
+// The button that goes on, where the caret stands between it and the place before it, in the rule that parts them. A
+// screen reader's Down would bring its caret into the button's words, which it reads as words alone, without what
+// the button does or that it is one: the button takes the focus instead, and is heard by its name and role. Null
+// elsewhere.
+function nextPartButtonBelow(waiting) {
+    const button = document.querySelector(".nextDocument_inner");
+    const selection = getSelection();
+    const node = waiting ? waiting.node : selection.focusNode;
+    const offset = waiting ? waiting.offset : selection.focusOffset;
+    if (!button || !node || button.contains(node)) return null;
+    const places = readablePlaces();
+    const last = places[places.indexOf(button) - 1];
+    const between = document.createRange();
+    if (last) between.setStartAfter(last);
+    else between.setStart(document.body, 0);
+    between.setEndBefore(button);
+    return between.isPointInRange(node, offset) ? button : null;
 }
 
 function placeBefore(element) {
@@ -843,19 +864,35 @@ window.addEventListener("focus", () => {
 
 // Keys that come back to the text, as when an alert, a dialog or a settings sheet closes, find the caret where it was,
 // which the screen reader passes over in silence: the text there takes the focus, and is read, with the caret where it
-// is, so that the screen reader goes on from there. False where there is no such text.
+// is, so that the screen reader goes on from there. A caret that waits for the next key after a step, as it stays
+// where it was until then, is not where the reader is: the place that the step reached is read, and the caret comes
+// to it. So is the reading position, where the caret is in no text of the book, as on the rule above the button that
+// goes on, or the button itself, which is heard by its name. The page that is left without a focus of its own would
+// leave the screen reader on the window, which it then tells again with the focus of the next screen. False where
+// there is no such place.
 function tellPlaceOfCaret() {
     const roleSettlesMs = 100;
+    if (!$.reader.screenReaderRunning || !document.hasFocus()) return false;
+    // The host has sent the screen reader to the reading position already, as when Tab brings the keys to the text.
+    if (sentForScreenReader) return false;
     const selection = getSelection();
     const { focusNode: node, focusOffset: offset } = selection;
+    if (!selection.isCollapsed) return false;
+    const reached = waitingCaret() ? caretWaiting.element : null;
     // A list item's number, at the start of its line, is read with the item's first sentence.
     const number = node instanceof Text ? node.parentElement.closest(".itemMarker") : null;
     const element = number ? sentenceOfNumber(number) : node instanceof Text ? node.parentElement : null;
-    if (!$.reader.screenReaderRunning || !selection.isCollapsed || !element || !document.hasFocus()) return false;
-    // The host has sent the screen reader to the reading position already, as when Tab brings the keys to the text.
-    if (sentForScreenReader) return false;
-    const hasRole = element !== elementWithLentRole && element.hasAttribute("role");
-    if (hasRole || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return false;
+    const button = element?.closest(".nextDocument_inner");
+    const inText = element?.closest("[section]") && /\S/.test(element.textContent);
+    const hasRole = element && element !== elementWithLentRole && element.hasAttribute("role");
+    if (reached || button || !inText || hasRole || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) {
+        const place = reached ?? button ?? (typeof readingPlace === "function" ? readingPlace() : null);
+        if (!place?.isConnected) return false;
+        caretWaiting = null;
+        beginOwnPlacement();
+        focusForScreenReader(place);
+        return true;
+    }
     beginOwnPlacement();
     sentForScreenReader = element;
     // Only a change of focus is heard, and only on an object that the screen reader does not stand on already.

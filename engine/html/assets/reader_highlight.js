@@ -200,16 +200,42 @@ function standInFor(hidden) {
     return $("img, .sentence, .nextDocument_inner").filter(":visible").filter(readable)[0];
 }
 
+// What the reading position shows: the sentence lit, or what stands in for it.
+function readingPlace() {
+    return sentenceHighlight.element ?? standInFor(highlightTarget);
+}
+
 function keepFocusForScreenReader() {
     beginPlacement();
-    setTimeout(() => keepFocusOn(sentenceHighlight.element ?? standInFor(highlightTarget)), SCREEN_READER_FOCUS_DELAY_MS);
+    setTimeout(() => keepFocusOn(readingPlace()), SCREEN_READER_FOCUS_DELAY_MS);
+}
+
+// A step by headings, or a heading chosen from a list, is heard as the heading's whole text, though the book makes its
+// number a sentence of its own, as in "1. " and "Research questions": the reading position stays at the sentence that
+// the step reached, the heading's first. The host says so just before it asks for the focus at the reading position.
+let headingComes = false;
+
+function headingIsReached() {
+    headingComes = true;
+}
+
+// The heading that the sentence begins and that holds words beside it; else the sentence itself.
+function headingBegunBy(sentence) {
+    const heading = sentence?.closest("h1, h2, h3, h4, h5, h6");
+    if (!heading || heading.textContent.trim() === sentence.textContent.trim()) return sentence;
+    const before = document.createRange();
+    before.setStart(heading, 0);
+    before.setEndBefore(sentence);
+    return /\S/.test(before.toString()) ? sentence : heading;
 }
 
 function focusCurrentElementForScreenReader() {
     beginPlacement();
+    const wholeHeading = headingComes;
+    headingComes = false;
     setTimeout(() => {
-        const current = sentenceHighlight.element ?? standInFor(highlightTarget);
+        const current = readingPlace();
         bringIntoView(current);
-        focusForScreenReader(current);
+        focusForScreenReader(wholeHeading ? headingBegunBy(current) : current);
     }, SCREEN_READER_FOCUS_DELAY_MS);
 }

@@ -80,6 +80,9 @@ enum ust_reader_textSettings_LayoutOptions {
     /// The word that a screen reader hears before a link's words, in a sentence that it hears whole. It takes effect at
     /// the next layout.
     layoutOption_LinkWord = 35,
+    /// What a screen reader hears for the button that goes on to the next part of the book, which shows the text of
+    /// layoutOption_NextDocumentText: what pressing it does. It takes effect at the next layout.
+    layoutOption_NextDocumentName = 36,
 };
 
 /// Divides the book into pages and has the host load the one that holds the reading position. False without a book.

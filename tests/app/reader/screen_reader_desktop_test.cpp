@@ -169,7 +169,7 @@ protected:
         return folder.write(name, files.zipped());
     }
 
-    static constexpr const char* continueButton = "Continue";
+    static constexpr const char* continueButton = "Continue to the next part of the book";
 
     /// Whether the cover that a book opens on is heard, and then Ctrl+Tab puts the focus on the button that goes on.
     bool continueTakesTheFocus(RunningApp& app) const {
@@ -360,6 +360,44 @@ TEST_F(WithScreenReader, TheTextTakesTheFocusAndAHeadingJumpGoesOnFromTheHeading
     eventually([] { return false; }, 1s);
     app.press("Down");
     EXPECT_TRUE(eventually([&] { return caretText() == "Words after the part."; }));
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, AHeadingStepIsHeardByTheWholeHeadingThoughItsNumberIsASentenceOfItsOwn) {
+    // As a DAISY producer marks a numbered heading: the number is a sentence, and the words another.
+    const std::string dtbook =
+        test::dtbookOf("Numbered", "<h1><sent id='s1'>Preface</sent></h1><p><sent id='s2'>Some words first.</sent></p>"
+                                   "<h1><sent id='s3'>1. </sent><sent id='s4'>Research questions</sent></h1>"
+                                   "<p><sent id='s5'>What was asked.</sent></p>"
+                                   "<h1><sent id='s6'>2. </sent><sent id='s7'>Method</sent></h1>"
+                                   "<p><sent id='s8'>How.</sent></p>");
+    RunningApp app(folder.write("numbered.xml", dtbook));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Preface"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    app.press("ctrl+Down");
+    EXPECT_TRUE(focusComesTo("1. Research questions")) << focused().name;
+    eventually([] { return false; }, 1s);
+    // The reading position is the heading's first sentence, its number, from which a phrase step goes on.
+    app.press("alt+Right");
+    EXPECT_TRUE(focusComesTo("Research questions")) << focused().name;
+    eventually([] { return false; }, 1s);
+    // A sentence of a heading reached by another step is that sentence alone.
+    app.press("alt+Left");
+    EXPECT_TRUE(focusComesTo("1.")) << focused().name;
+    eventually([] { return false; }, 1s);
+    // A heading chosen from the list of headings is heard whole as the keys come back to the text.
+    app.press("alt+h");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }));
+    app.press("Down");
+    app.press("Return");
+    EXPECT_TRUE(focusComesTo("2. Method")) << focused().name;
+    eventually([] { return false; }, 1s);
+
+    // Away from the text a step is announced by the same words.
+    app.press("Tab");
+    ASSERT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_LIST_ITEM; })) << focused().name;
+    app.press("ctrl+Up");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "1. Research questions"; }, 5s)) << announcement(app);
     EXPECT_TRUE(app.quit());
 }
 
@@ -574,6 +612,33 @@ TEST_F(WithScreenReader, WhereAmIAndTheTextAreReachedFromASettingsSheet) {
     // Escape in the text goes back to the screen that the book was opened from.
     app.press("Escape");
     EXPECT_TRUE(eventually([&] { return app.activeWindow().starts_with("My Books"); })) << app.activeWindow();
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReader, ASheetThatClosesAfterAStepReadsThePlaceThatTheStepReachedAndTheCaretGoesOnFromIt) {
+    const test::Epub epub{.chapters = {"<h1>Opening</h1><p>First words.</p><p>Second words.</p>"}};
+    RunningApp app(folder.write("steps.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    // The step leaves the caret in the heading until the next key in the page, which F7 is not.
+    app.press("alt+Right");
+    ASSERT_TRUE(focusComesTo("First words.")) << focused().name;
+    eventually([] { return false; }, 1500ms);
+    app.press("F7");
+    ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_DIALOG; }));
+    eventually([] { return false; }, 1500ms);
+    history_.clear();
+    app.press("Escape");
+    EXPECT_TRUE(eventually(
+        [&] {
+            return timesFocused({ATSPI_ROLE_LIST_ITEM, "First words.", true}) == 1;
+        },
+        5s))
+        << focused().name;
+    EXPECT_EQ(timesFocused({ATSPI_ROLE_LIST_ITEM, "Opening", true}), 0);
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return caretText() == "Second words."; }, 5s)) << caretText();
     EXPECT_TRUE(app.quit());
 }
 
@@ -2614,6 +2679,26 @@ TEST_F(WithScreenReader, TheLineStepsFromTheButtonThatEndsACoverPageReadTheCover
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, DownFromTheLastLineOfAPartComesToItsButtonByTheButtonsNameAndGoesOnFromIt) {
+    const test::Epub epub{
+        .chapters = {"<h1>Opening</h1><p>The first part ends here.</p>", "<h1>Next</h1><p>Another chapter.</p>"}};
+    RunningApp app(folder.write("parts.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Opening"; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    // The last sentence, the rule below it, and the button, which the caret alone would bring only its words of.
+    const Node button{ATSPI_ROLE_PUSH_BUTTON, continueButton, true};
+    for (int line = 0; line < 4 && focused() != button; ++line) {
+        app.press("Down");
+        eventually([&] { return focused() == button; }, 1500ms);
+    }
+    EXPECT_EQ(focused(), button) << focused().name;
+    // The reading position is the last words before it, from which playing goes on.
+    eventually([] { return false; }, 1s);
+    app.press("Down");
+    EXPECT_TRUE(eventually([&] { return focused().name == "Next"; }, 5s)) << focused().name;
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, APictureThatAPageBeginsWithIsHeardOnceAndTheNextLineGoesOnFromIt) {
     RunningApp app(coverBook("title page.epub",
                              "<div><img src='logo.png' alt='A logo'/></div><h1>The Title</h1><p>By someone.</p>"));
@@ -3771,3 +3856,50 @@ TEST_F(WithScreenReaderSpeaking, ABookHandedOverWhileAnotherIsOpenIsHeardWithIts
 }
 
 } // namespace
+
+TEST_F(WithScreenReaderSpeaking, AHeadingTheButtonThatGoesOnAndMyBooksAfterASheetAreHeardWithShortGapsBetweenKeys) {
+    const std::string dtbook =
+        test::dtbookOf("Numbered", "<h1><sent>Preface</sent></h1><p><sent>Some words first.</sent></p>"
+                                   "<h1><sent>1. </sent><sent>Research questions</sent></h1>"
+                                   "<p><sent>What was asked.</sent></p>");
+    {
+        RunningApp app(folder.write("numbered.xml", dtbook));
+        ASSERT_TRUE(orca.comesToSay("Preface", 0)) << orca.saidFrom(0);
+        eventually([] { return false; }, 1s);
+        const std::size_t from = orca.heard();
+        app.press("ctrl+Down");
+        EXPECT_TRUE(orca.comesToSay("1. Research questions", from, 5s)) << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+    const test::Epub epub{
+        .chapters = {"<h1>Opening</h1><p>The last words of the part.</p>", "<h1>Next</h1><p>Another chapter.</p>"}};
+    RunningApp app(folder.write("parts.epub", epub.files().zipped()));
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(orca.comesToSay("Opening", from)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    // Down past the part's last words, and the rule below them, to the button that goes on.
+    from = orca.heard();
+    EXPECT_TRUE(keyComesToSay(app, "Down", "push button", 4)) << orca.saidFrom(from);
+    EXPECT_THAT(heardFrom(from), testing::HasSubstr(std::string(continueButton) + " push button"))
+        << orca.saidFrom(from);
+    // Up to the words before it, and Down to the rule, where the caret is in no sentence. A sheet that closes there
+    // reads the place where the reader is, and Ctrl+W then says the title of My Books once.
+    from = orca.heard();
+    app.press("Up");
+    EXPECT_TRUE(orca.comesToSay("The last words of the part.", from, 5s)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    ASSERT_TRUE(keyComesToSay(app, "Down", "separator", 2)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    app.press("F7");
+    ASSERT_TRUE(orca.comesToSay("Text Settings", from, 5s)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    from = orca.heard();
+    app.press("Escape");
+    EXPECT_TRUE(orca.comesToSay("The last words of the part.", from, 5s)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1500ms);
+    from = orca.heard();
+    app.press("ctrl+w");
+    ASSERT_TRUE(orca.comesToSay("My Books – Lumenquill", from)) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 1) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
