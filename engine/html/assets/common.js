@@ -205,12 +205,13 @@ function cellBeyondCaret(forward, waiting) {
     return null;
 }
 
-// The sentence of the link's words in the line that a step of the caret by a line reaches, where that line begins with
-// a link and holds that sentence alone, or null. A screen reader reads such a line object by object, each by its own
-// text at its place in the line, where the marks that keep the link in its line stand: it says them before the link's
-// words, as a pause and an empty line in braille. The step is the page's to take, and the sentence, given the focus, is
-// heard at once with its link. A line that holds more than the sentence, or a sentence that goes on past its line, is
-// the screen reader's to read, line by line.
+// The line that a step of the caret by a line reaches, where that line begins with a link: the sentence of the link's
+// words, which takes the focus, and the words of the line, which name it while it has the focus; null for any other
+// line. A screen reader reads such a line object by object, each by its own text at its place in the line, where the
+// marks that keep the link in its line stand: it says them before the link's words, as a pause and an empty line in
+// braille. The step is the page's to take, and the line, told as the focus, is heard at once with its link, as far as
+// it goes: a sentence that goes on past it is the screen reader's to read on, line by line, from its start, and
+// what follows the sentence in the line is heard with it.
 function linkLineBeyondCaret(forward, waiting) {
     const mostTexts = 64;
     const start = lineStepStart(waiting);
@@ -225,33 +226,120 @@ function linkLineBeyondCaret(forward, waiting) {
         }
     }
     const element = reached?.parentElement;
-    const link = element?.closest("li, td, th, p, div, dd, dt")?.querySelector("[data-begins-line]");
+    const block = element?.closest("li, td, th, p, div, dd, dt");
+    const link = block?.querySelector("[data-begins-line]");
     if (!link || tableOf(element) !== tableOf(link)) return null;
     // Past the link, which the walk begins with, and the marks within it.
     const [, words] = textsFrom(link, true);
     const sentence = words?.parentElement.closest(".sentence");
-    if (!sentence) return null;
-    const range = rangeOfSentence(sentence);
-    const bottomsOf = (within) =>
-        [...within.getClientRects()].filter((box) => box.height > 0).map((box) => Math.round(box.bottom));
-    const lines = new Set(bottomsOf(range));
-    const isInLine = (text) => bottomsOf(textRange(text)).some((bottom) => lines.has(bottom));
-    let after = null;
-    for (const text of textsFrom(words, true)) {
-        if (++count > 2 * mostTexts) return null;
-        if (range.intersectsNode(text)) continue;
-        after = text;
-        break;
+    const firstWord = words ? letterBox(words, Math.max(words.data.search(/\S/), 0)) : null;
+    const line = firstWord ? lineBoxReached(reached, start, forward) : null;
+    if (!sentence || !line || !isInLineOf(firstWord, line)) return null;
+    const end = endOfLine(words, block, line, mostTexts);
+    if (!end) return null;
+    const heard = document.createRange();
+    heard.setStartBefore(link);
+    heard.setEnd(end.node, end.offset);
+    return { element: firstPieceOf(sentence), words: wordsOf(heard) };
+}
+
+// The box of the letter at the offset, or null where it is not drawn.
+function letterBox(text, offset) {
+    const range = document.createRange();
+    range.setStart(text, offset);
+    range.setEnd(text, Math.min(offset + 1, text.data.length));
+    return [...range.getClientRects()].find((box) => box.height > 0) ?? null;
+}
+
+// Whether the box stands in the line: its middle lies within the line's height.
+function isInLineOf(box, line) {
+    const middle = box.top + box.height / 2;
+    return middle > line.top && middle < line.bottom;
+}
+
+// The box of the text's part in the line next to the caret's, ahead or back, that a line step reaches.
+function lineBoxReached(text, start, forward) {
+    const range = textRange(text);
+    if (text === start.node) range[forward ? "setStart" : "setEnd"](text, start.offset);
+    const isBeyond = (box) => box.height > 0 && (forward ? box.top > start.middle : box.bottom < start.middle);
+    const beyond = [...range.getClientRects()].filter(isBeyond);
+    return (forward ? beyond[0] : beyond.at(-1)) ?? null;
+}
+
+// Where the line ends within the block: after the last letter drawn in it, from the text given on; null where the
+// line holds more texts than are looked at.
+function endOfLine(text, block, line, mostTexts) {
+    let end = null;
+    let count = 0;
+    for (const node of textsFrom(text, true)) {
+        if (!block.contains(node)) break;
+        if (++count > mostTexts) return null;
+        const boxes = [...textRange(node).getClientRects()].filter((box) => box.height > 0);
+        if (boxes.length === 0) continue;
+        if (!isInLineOf(boxes[0], line)) break;
+        if (isInLineOf(boxes.at(-1), line)) {
+            end = { node, offset: node.data.length };
+            continue;
+        }
+        // The letters in the line come before those past it.
+        let [inLine, past] = [0, node.data.length];
+        while (past - inLine > 1) {
+            const middle = Math.floor((inLine + past) / 2);
+            const box = letterBox(node, middle);
+            if (!box || isInLineOf(box, line)) inLine = middle;
+            else past = middle;
+        }
+        return { node, offset: past };
     }
-    const isReached = isInLine(reached);
-    const holdsMore = after !== null && isInLine(after);
-    return lines.size === 1 && isReached && !holdsMore ? firstPieceOf(sentence) : null;
+    return end;
 }
 
 function textRange(text) {
     const range = document.createRange();
     range.selectNodeContents(text);
     return range;
+}
+
+// The place in the line that a step of the caret by a line reaches, where the caret is in the element that was lent a
+// role with the focus, or waits to come there, and that line lies within it too, as in a sentence that goes on for
+// lines; null elsewhere. The role goes on that key, and the caret that the key moves meanwhile is told in the object
+// that goes with it: the screen reader reads nothing there. Such a step is the page's to take, once the element is
+// again part of its paragraph.
+function lineWithinLentRole(forward, waiting) {
+    const mostTexts = 64;
+    const element = elementWithLentRole;
+    const start = element ? lineStepStart(waiting) : null;
+    if (!start || !element.contains(start.node)) return null;
+    let count = 0;
+    for (const node of textsFrom(start.node, forward)) {
+        if (++count > mostTexts || !element.contains(node)) return null;
+        const line = isPastLine(node, start, forward) ? lineBoxReached(node, start, forward) : null;
+        if (line) return { node, offset: firstOffsetInLine(node, line) };
+    }
+    return null;
+}
+
+// The offset of the text's first letter drawn in the line, whose letters come after those of the lines above it.
+function firstOffsetInLine(text, line) {
+    let [above, inLine] = [-1, text.data.length];
+    while (inLine - above > 1) {
+        const middle = Math.floor((above + inLine) / 2);
+        const box = letterBox(text, middle);
+        if (box && box.top + box.height / 2 < line.top) above = middle;
+        else inLine = middle;
+    }
+    return Math.min(inLine, text.data.length);
+}
+
+function stepOutOfLentRole(within) {
+    const roleSettlesMs = 100;
+    caretWaiting = null;
+    beginOwnPlacement();
+    takeBackRole();
+    setTimeout(() => {
+        if (within.node.isConnected) getSelection().collapse(within.node, within.offset);
+        endPlacement();
+    }, roleSettlesMs);
 }
 
 // The reading position follows the line that a screen reader reads, so that a bookmark, playing and Where Am I start
@@ -323,8 +411,14 @@ function followCaret(reach) {
         // A sentence that the book's inline elements cut, as a link that begins a cell does, is heard from its first
         // piece: the caret that follows the focus to a later one is read as a line of its own.
         const inCell = step && !step.table ? firstPieceOf(step.element) : null;
-        const cell = inCell ?? ((button && forward) || before || entry ? null : linkLineBeyondCaret(forward, waiting));
-        if (!(button && forward) && !before && !entry && !cell) return bringWaitingCaret();
+        const line = inCell || (button && forward) || before || entry ? null : linkLineBeyondCaret(forward, waiting);
+        const cell = inCell ?? line?.element;
+        if (!(button && forward) && !before && !entry && !cell) {
+            const within = lineWithinLentRole(forward, waiting);
+            if (!within) return bringWaitingCaret();
+            event.preventDefault();
+            return stepOutOfLentRole(within);
+        }
         caretWaiting = null;
         if (button && forward) {
             event.preventDefault();
@@ -335,7 +429,7 @@ function followCaret(reach) {
             event.preventDefault();
             beginOwnPlacement();
             if (inCell) keepRoleUntilFocusMoves();
-            focusForScreenReader(before ?? cell);
+            focusForScreenReader(before ?? cell, line?.words);
             reach(before ?? cell);
             return;
         }
@@ -469,7 +563,11 @@ function linksOfSentence(element) {
 // spoken form, not in its MathML nor in the hidden words of speech; a picture by its description; and none of the
 // silent characters that keep objects in their lines.
 function wordsOfSentence(element) {
-    const range = rangeOfSentence(element);
+    return wordsOf(rangeOfSentence(element));
+}
+
+// The words of the range as wordsOfSentence reads them.
+function wordsOf(range) {
     const whole = range.cloneContents();
     const linkWord = ` ${$.reader.linkWord} `;
     for (const anchor of whole.querySelectorAll(`:is(${LINKS})[href]`)) anchor.before(linkWord);
@@ -577,7 +675,8 @@ function onceFocusIsTold(then) {
     requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then)));
 }
 
-function lendRole(element) {
+// The element is named by the words given, where they are heard in its place, as those of its line.
+function lendRole(element, words) {
     if (element === elementWithLentRole) return;
     takeBackRole();
     if (element.hasAttribute("role") || !element.matches("span, p, div, h1, h2, h3, h4, h5, h6")) return;
@@ -592,8 +691,8 @@ function lendRole(element) {
     const focusIsHeardMs = 400;
     const focusComesMs = 2000;
     const objects = [...element.querySelectorAll(OBJECTS_IN_TEXT)].filter((object) => !object.closest("[aria-hidden]"));
-    if (objects.length > 0 || piecesOf(element).length > 0 || linksOfSentence(element).length > 0) {
-        element.setAttribute("aria-label", wordsOfSentence(element));
+    if (words || objects.length > 0 || piecesOf(element).length > 0 || linksOfSentence(element).length > 0) {
+        element.setAttribute("aria-label", words || wordsOfSentence(element));
         element.setAttribute("data-lent-label", "");
     }
     for (const object of objects) {
@@ -786,8 +885,9 @@ window.addEventListener(
 );
 
 // The caret follows the focus, and the screen reader goes on from there. It passes over a focus that lands where it
-// has already seen the caret. Ends the placement that the caller began.
-function focusForScreenReader(element) {
+// has already seen the caret. The words given, where they are, name the element while it has the focus. Ends the
+// placement that the caller began.
+function focusForScreenReader(element, words) {
     const roleSettlesMs = 100;
     const caretFollowsMs = 150;
     if (!element) return endPlacement();
@@ -812,7 +912,7 @@ function focusForScreenReader(element) {
     sentForScreenReader = element;
     tableEntered = tableOf(element);
     const lendAndFocus = () => {
-        lendRole(element);
+        lendRole(element, words);
         setTimeout(() => {
             takeCaretFrom(element);
             element.focus({ preventScroll: true });

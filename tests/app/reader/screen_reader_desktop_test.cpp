@@ -116,6 +116,78 @@ protected:
         return {};
     }
 
+    /// The text without the marks that take no room and are not heard, which the page puts where a line may not break.
+    static std::string withoutUnheardMarks(std::string text) {
+        for (const char* unheard : {"\u2060", "\u200B", "\uFEFF"})
+            for (std::size_t at; (at = text.find(unheard)) != std::string::npos;)
+                text.erase(at, std::string_view(unheard).size());
+        return text;
+    }
+
+    /// The lines of a paragraph as drawn, by where its letters stand, each without the spaces at its ends. Letters that
+    /// take no height, as a formula's words do, go with the line they stand in.
+    static std::vector<std::string> drawnLines(AtspiAccessible* paragraph) {
+        const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(paragraph));
+        std::vector<std::string> lines;
+        if (!text)
+            return lines;
+        std::optional<int> lineTop;
+        int lineStart = 0;
+        const int count = atspi_text_get_character_count(text.get(), nullptr);
+        for (int offset = 0; offset <= count; ++offset) {
+            const ust::Owned<AtspiRect, g_free> letter(
+                offset < count ? atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                               : nullptr);
+            if (letter && letter->height == 0)
+                continue;
+            if (offset == count || (lineTop && std::abs(letter->y - *lineTop) > letter->height / 2)) {
+                std::string line =
+                    withoutUnheardMarks(ust::takeString(atspi_text_get_text(text.get(), lineStart, offset, nullptr)));
+                line.erase(0, line.find_first_not_of(' '));
+                line.erase(line.find_last_not_of(' ') + 1);
+                lines.push_back(line);
+                lineStart = offset;
+                lineTop.reset();
+            }
+            if (letter && !lineTop)
+                lineTop = letter->y;
+        }
+        return lines;
+    }
+
+    /// The words of each line as drawnLines finds them, without the characters that stand for the objects among them.
+    static std::vector<std::string> drawnWords(AtspiAccessible* paragraph) {
+        std::vector<std::string> lines = drawnLines(paragraph);
+        for (std::string& line : lines) {
+            for (std::size_t at; (at = line.find("\uFFFC")) != std::string::npos;)
+                line.erase(at, std::string_view("\uFFFC").size());
+            line.erase(0, line.find_first_not_of(' '));
+        }
+        return lines;
+    }
+
+    /// The page's first paragraph or list item whose text holds the words; null for none.
+    static AtspiAccessible* blockHolding(const RunningApp& app, const std::string& words) {
+        const std::function<AtspiAccessible*(AtspiAccessible*)> search =
+            [&](AtspiAccessible* node) -> AtspiAccessible* {
+            const AtspiRole role = atspi_accessible_get_role(node, nullptr);
+            if (role == ATSPI_ROLE_PARAGRAPH || role == ATSPI_ROLE_LIST_ITEM) {
+                const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(node));
+                if (text &&
+                    ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)).find(words) != std::string::npos)
+                    return static_cast<AtspiAccessible*>(g_object_ref(node));
+            }
+            for (int index = 0, count = atspi_accessible_get_child_count(node, nullptr); index < count; ++index) {
+                const ust::GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(node, index, nullptr));
+                if (AtspiAccessible* found = child ? search(child.get()) : nullptr)
+                    return found;
+            }
+            return nullptr;
+        };
+        const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+        return page ? search(page.get()) : nullptr;
+    }
+
     /// What the application last announced; empty when it announces nothing now.
     std::string announcement(const RunningApp& app) const {
         // A message bar, whose words a screen reader says without a role's name before them.
@@ -909,6 +981,37 @@ std::pair<std::string, std::string> tableOfTwoRows() {
     return {wordDocumentOf(document), "<p>Before the table.</p><table><tr><td>Top left</td><td>Top right</td></tr>"
                                       "<tr><td>Bottom left</td><td>Bottom right</td></tr></table><p>After the "
                                       "table.</p>"};
+}
+
+/// Lines that begin with a link, in each format that a reader's book comes in: one whose sentence goes on for lines,
+/// and one that holds a sentence after the link's, between a paragraph before them and one after. The last paragraph
+/// tells one such book from another, which the library would take for the same.
+std::vector<std::pair<std::string, std::string>> linesThatBeginWithALink(const std::string& last) {
+    const std::string wrapped =
+        "words that go on and on past the end of the line, as a sentence in a list of long items "
+        "may do when the window is narrow or the text is large, and on again to a third line "
+        "of words at the least, which the reader hears whole.";
+    const std::string more = "two. And a second sentence after it.";
+    const auto bodyOf = [&](const std::string& list, const std::string& item) {
+        const std::string itemEnd = "</" + item.substr(1, item.find_first_of(" >") - 1) + ">";
+        const std::string listEnd = list.empty() ? "" : "</" + list.substr(1, list.find_first_of(" >") - 1) + ">";
+        return "<p>Before the list.</p>" + list + item + "<a href='#end'>Wrapped</a> " + wrapped + itemEnd + item +
+               "<a href='#end'>Item</a> " + more + itemEnd + listEnd + "<p id='end'>The end.</p><p>" + last + "</p>";
+    };
+    const auto paragraph = [](const std::string& runs) { return "<w:p>" + runs + "</w:p>"; };
+    const auto run = [](const std::string& text) { return "<w:r><w:t xml:space='preserve'>" + text + "</w:t></w:r>"; };
+    const auto linked = [&](const std::string& words, const std::string& after) {
+        return paragraph("<w:hyperlink w:anchor='end'>" + run(words) + "</w:hyperlink>" + run(" " + after));
+    };
+    const std::string word = wordDocumentOf(
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+        paragraph(run("Before the list.")) + linked("Wrapped", wrapped) + linked("Item", more) +
+        paragraph("<w:bookmarkStart w:id='0' w:name='end'/>" + run("The end.") + "<w:bookmarkEnd w:id='0'/>") +
+        paragraph(run(last)) + "</w:body></w:document>");
+    return {{"lines.html", test::xhtmlOf(bodyOf("<ul>", "<li>"))},
+            {"lines.epub", test::Epub{.title = last, .chapters = {bodyOf("", "<p>")}}.files().zipped()},
+            {"lines.xml", test::dtbookOf(last, bodyOf("<list type='ul'>", "<li>"))},
+            {"lines.docx", word}};
 }
 
 /// A recording of two headings and three pages, "Home" with pages 1 and 2 and "Life" with page 3, without a text.
@@ -2032,6 +2135,57 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
 
 } // namespace
 
+TEST_F(WithScreenReader, ALineStepOntoALineThatBeginsWithALinkNamesTheFocusByThatLineAlone) {
+    // Down and Up onto the first line of a sentence that goes on for lines, and onto a line that holds another sentence
+    // after the link's, in ordinary text and in text four times its size, where lines hold a few words. The link's
+    // words are a piece of their sentence in a web page's list, and among the sentence's other words in a Word
+    // paragraph, whose sentence then holds the lines below.
+    for (const char* scale : {"1", "4"}) {
+        for (const auto& [name, book] : linesThatBeginWithALink(std::string("Set at ") + scale + " times.")) {
+            if (name != "lines.html" && name != "lines.docx")
+                continue;
+            SCOPED_TRACE(name + " at " + scale);
+            const auto path = folder.write(std::string(scale) + name, book);
+            setenv("GDK_DPI_SCALE", scale, 1);
+            RunningApp app(path);
+            unsetenv("GDK_DPI_SCALE");
+            ASSERT_TRUE(eventually([&] { return focused().name == "Before the list."; })) << focused().name;
+            const ust::GObjectPtr<AtspiAccessible> wrapped(blockHolding(app, "Wrapped"));
+            const ust::GObjectPtr<AtspiAccessible> more(blockHolding(app, "Item two"));
+            ASSERT_TRUE(wrapped && more);
+            const std::vector<std::string> wrappedLines = drawnWords(wrapped.get());
+            const std::vector<std::string> moreLines = drawnWords(more.get());
+            ASSERT_GE(wrappedLines.size(), 3);
+            ASSERT_TRUE(wrappedLines[0].starts_with("Wrapped") && moreLines[0].starts_with("Item two"))
+                << wrappedLines[0] << " | " << moreLines[0];
+            const auto step = [&](const char* key) {
+                eventually([] { return false; }, 1s);
+                app.press(key);
+            };
+            step("Down");
+            EXPECT_TRUE(focusComesTo("link " + wrappedLines[0])) << focused().name;
+            // The sentence's next line is the screen reader's to read, from the caret, which stays on the first.
+            step("Down");
+            EXPECT_TRUE(eventually([&] { return caretLine().find(wrappedLines[1]) != std::string::npos; }))
+                << caretLine();
+            for (std::size_t line = 2; line < wrappedLines.size(); ++line)
+                step("Down");
+            step("Down");
+            EXPECT_TRUE(focusComesTo("link " + moreLines[0])) << focused().name;
+            for (std::size_t line = 0; line < moreLines.size(); ++line)
+                step("Down");
+            EXPECT_TRUE(eventually([&] { return caretLine().find("The end.") != std::string::npos; })) << caretLine();
+            for (std::size_t line = 0; line < moreLines.size(); ++line)
+                step("Up");
+            EXPECT_TRUE(focusComesTo("link " + moreLines[0])) << focused().name;
+            for (std::size_t line = 0; line < wrappedLines.size(); ++line)
+                step("Up");
+            EXPECT_TRUE(focusComesTo("link " + wrappedLines[0])) << focused().name;
+            EXPECT_TRUE(app.quit());
+        }
+    }
+}
+
 TEST_F(WithScreenReader, ALineStepIntoATableEntersItAsATableAndItsCellOnceWhateverTheBookWasWrittenIn) {
     const auto [word, chapter] = tableOfTwoRows();
     const test::Epub epub{.chapters = {chapter}};
@@ -2905,14 +3059,6 @@ class WithScreenReaderSpeaking : public WithScreenReader {
 protected:
     void SetUp() override { ASSERT_EQ(orca.failure(), ""); }
 
-    /// The text without the marks that take no room and are not heard, which the page puts where a line may not break.
-    static std::string withoutUnheardMarks(std::string text) {
-        for (const char* unheard : {"\u2060", "\u200B", "\uFEFF"})
-            for (std::size_t at; (at = text.find(unheard)) != std::string::npos;)
-                text.erase(at, std::string_view(unheard).size());
-        return text;
-    }
-
     /// What Orca said from the `from`th utterance on, as one text with single spaces.
     std::string heardFrom(std::size_t from) const {
         const std::vector<std::string> said = orca.said();
@@ -2970,37 +3116,6 @@ protected:
                 after = at;
         }
         return faults;
-    }
-
-    /// The lines of a paragraph as drawn, by where its letters stand, each without the spaces at its ends. Letters that
-    /// take no height, as a formula's words do, go with the line they stand in.
-    static std::vector<std::string> drawnLines(AtspiAccessible* paragraph) {
-        const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(paragraph));
-        std::vector<std::string> lines;
-        if (!text)
-            return lines;
-        std::optional<int> lineTop;
-        int lineStart = 0;
-        const int count = atspi_text_get_character_count(text.get(), nullptr);
-        for (int offset = 0; offset <= count; ++offset) {
-            const ust::Owned<AtspiRect, g_free> letter(
-                offset < count ? atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)
-                               : nullptr);
-            if (letter && letter->height == 0)
-                continue;
-            if (offset == count || (lineTop && std::abs(letter->y - *lineTop) > letter->height / 2)) {
-                std::string line =
-                    withoutUnheardMarks(ust::takeString(atspi_text_get_text(text.get(), lineStart, offset, nullptr)));
-                line.erase(0, line.find_first_not_of(' '));
-                line.erase(line.find_last_not_of(' ') + 1);
-                lines.push_back(line);
-                lineStart = offset;
-                lineTop.reset();
-            }
-            if (letter && !lineTop)
-                lineTop = letter->y;
-        }
-        return lines;
     }
 
     /// Presses each key and hears, once, the words that say what it did.
@@ -3257,6 +3372,60 @@ TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkInAnItemOrACellIsHeardA
         EXPECT_EQ(heardOnceInOrder(heardFrom(from), {down.rbegin() + 1, down.rend()}), "") << orca.saidFrom(from);
         EXPECT_EQ(unheard(from), 0) << orca.saidFrom(from);
         EXPECT_TRUE(app.quit());
+    }
+}
+
+TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkIsHeardAtOnceWhereItsSentenceGoesOnOrItHoldsMore) {
+    // Each line once, in order, Down and Up; a line that begins with a link in one utterance, the link said as a link
+    // before its words, and nothing said that is not heard, as a pause. In ordinary text, and in text four times its
+    // size, where lines hold a few words.
+    for (const char* scale : {"1", "4"}) {
+        for (const auto& [name, book] : linesThatBeginWithALink(std::string("Set at ") + scale + " times.")) {
+            SCOPED_TRACE(name + " at " + scale);
+            const auto path = folder.write(std::string(scale) + name, book);
+            setenv("GDK_DPI_SCALE", scale, 1);
+            RunningApp app(path);
+            unsetenv("GDK_DPI_SCALE");
+            ASSERT_TRUE(eventually([&] { return focused().name == "Before the list."; })) << focused().name;
+            eventually([] { return false; }, 1s);
+            std::vector<std::string> lines;
+            std::vector<std::string> linkLines;
+            for (const char* words : {"Wrapped", "Item two"}) {
+                const ust::GObjectPtr<AtspiAccessible> block(blockHolding(app, words));
+                ASSERT_TRUE(block) << words;
+                const std::vector<std::string> drawn = drawnWords(block.get());
+                ASSERT_FALSE(drawn.empty()) << words;
+                linkLines.push_back("link " + drawn.front());
+                lines.insert(lines.end(), drawn.begin(), drawn.end());
+            }
+            lines.emplace_back("The end.");
+            const auto faultsFrom = [&](std::size_t from) {
+                std::string faults;
+                const std::vector<std::string> said = orca.said();
+                for (auto utterance = said.begin() + static_cast<long>(from); utterance != said.end(); ++utterance) {
+                    if (withoutUnheardMarks(*utterance).find_first_not_of(' ') == std::string::npos)
+                        faults += "said, not heard: '" + *utterance + "'\n";
+                }
+                for (const std::string& line : linkLines) {
+                    const bool atOnce = std::any_of(
+                        said.begin() + static_cast<long>(from), said.end(),
+                        [&](const std::string& utterance) { return withoutUnheardMarks(utterance).starts_with(line); });
+                    if (!atOnce)
+                        faults += "not in one utterance: " + line + "\n";
+                }
+                return faults;
+            };
+            const int presses = static_cast<int>(lines.size()) + 4;
+            std::size_t from = orca.heard();
+            ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", presses)) << orca.saidFrom(from);
+            EXPECT_EQ(heardOnceInOrder(heardFrom(from), lines), "") << orca.saidFrom(from);
+            EXPECT_EQ(faultsFrom(from), "") << orca.saidFrom(from);
+            from = orca.heard();
+            ASSERT_TRUE(keyComesToSay(app, "Up", "Before the list.", presses)) << orca.saidFrom(from);
+            EXPECT_EQ(heardOnceInOrder(heardFrom(from), {lines.rbegin() + 1, lines.rend()}), "") << orca.saidFrom(from);
+            EXPECT_EQ(faultsFrom(from), "") << orca.saidFrom(from);
+            EXPECT_TRUE(app.quit());
+        }
     }
 }
 
