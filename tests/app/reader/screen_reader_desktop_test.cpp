@@ -246,6 +246,21 @@ protected:
         return names;
     }
 
+    /// What holds the page's blocks: the group that holds a text page whole, or else the page itself.
+    static AtspiAccessible* pageBlocks(const RunningApp& app) {
+        AtspiAccessible* page = find(app, ATSPI_ROLE_DOCUMENT_WEB);
+        if (!page || atspi_accessible_get_child_count(page, nullptr) != 1)
+            return page;
+        AtspiAccessible* only = atspi_accessible_get_child_at_index(page, 0, nullptr);
+        if (only && atspi_accessible_get_role(only, nullptr) == ATSPI_ROLE_PANEL) {
+            g_object_unref(page);
+            return only;
+        }
+        if (only)
+            g_object_unref(only);
+        return page;
+    }
+
     static AtspiAccessible* find(const RunningApp& app, AtspiRole role) {
         const ust::GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
         for (int index = 0, count = atspi_accessible_get_child_count(desktop.get(), nullptr); index < count; ++index) {
@@ -2268,7 +2283,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
         const auto links = [&] {
             std::vector<std::string> found;
             leadTo.clear();
-            const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+            const ust::GObjectPtr<AtspiAccessible> page(pageBlocks(app));
             for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
                  ++index) {
                 const ust::GObjectPtr<AtspiAccessible> paragraph(
@@ -2534,7 +2549,7 @@ TEST_F(WithScreenReader, EveryLineStepPastALinksPlaceIsHeardInItsLineAndCtrlTabG
     ASSERT_TRUE(eventually([&] { return focused().name == "Links"; })) << focused().name;
     eventually([] { return false; }, 1s);
     const auto paragraph = [&](const std::string& start) -> ust::GObjectPtr<AtspiAccessible> {
-        const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+        const ust::GObjectPtr<AtspiAccessible> page(pageBlocks(app));
         for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
              ++index) {
             ust::GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
