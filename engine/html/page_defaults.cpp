@@ -199,8 +199,12 @@ void addGeneratedSections(std::vector<TemplateSection>& sections, const PageSett
     add(Kind::LastDocument, lastDocumentBlock(settings.options));
     add(Kind::HtmlStart, R"(<!DOCTYPE html PUBLIC " -//W3C//DTD XHTML 1.1//EN" )"
                          R"("http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd"><html><head><meta charset="utf-8"/>)");
-    add(Kind::HeadToBody, "</head><body>");
-    add(Kind::HtmlEnd, "</body></html>");
+    // A page of text holds all it shows in one object for a screen reader, drawn as though it were not there. Told
+    // of the place that takes the focus, the screen reader then hears of that one object, and of what it holds only as
+    // it asks; without it, the web view tells of every block of the body before the place is read, and a chapter of a
+    // thousand paragraphs kept the screen reader silent for seconds.
+    add(Kind::HeadToBody, settings.pdfMode ? "</head><body>" : R"(</head><body><div class="ust_page" role="group">)");
+    add(Kind::HtmlEnd, settings.pdfMode ? "</body></html>" : "</div></body></html>");
 }
 
 std::string settingsBlock(const PageSettings& settings) {

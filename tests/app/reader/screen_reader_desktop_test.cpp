@@ -318,6 +318,21 @@ protected:
         return names;
     }
 
+    /// What holds the page's blocks: the group that holds a text page whole, or else the page itself.
+    static AtspiAccessible* pageBlocks(const RunningApp& app) {
+        AtspiAccessible* page = find(app, ATSPI_ROLE_DOCUMENT_WEB);
+        if (!page || atspi_accessible_get_child_count(page, nullptr) != 1)
+            return page;
+        AtspiAccessible* only = atspi_accessible_get_child_at_index(page, 0, nullptr);
+        if (only && atspi_accessible_get_role(only, nullptr) == ATSPI_ROLE_PANEL) {
+            g_object_unref(page);
+            return only;
+        }
+        if (only)
+            g_object_unref(only);
+        return page;
+    }
+
     static AtspiAccessible* find(const RunningApp& app, AtspiRole role) {
         const ust::GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
         for (int index = 0, count = atspi_accessible_get_child_count(desktop.get(), nullptr); index < count; ++index) {
@@ -2487,7 +2502,7 @@ TEST_F(WithScreenReader, ALinkIsNamedByItsWordsItsPictureItsAddressOrWhereItLead
         const auto links = [&] {
             std::vector<std::string> found;
             leadTo.clear();
-            const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+            const ust::GObjectPtr<AtspiAccessible> page(pageBlocks(app));
             for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
                  ++index) {
                 const ust::GObjectPtr<AtspiAccessible> paragraph(
@@ -2753,7 +2768,7 @@ TEST_F(WithScreenReader, EveryLineStepPastALinksPlaceIsHeardInItsLineAndCtrlTabG
     ASSERT_TRUE(eventually([&] { return focused().name == "Links"; })) << focused().name;
     eventually([] { return false; }, 1s);
     const auto paragraph = [&](const std::string& start) -> ust::GObjectPtr<AtspiAccessible> {
-        const ust::GObjectPtr<AtspiAccessible> page(find(app, ATSPI_ROLE_DOCUMENT_WEB));
+        const ust::GObjectPtr<AtspiAccessible> page(pageBlocks(app));
         for (int index = 0, count = page ? atspi_accessible_get_child_count(page.get(), nullptr) : 0; index < count;
              ++index) {
             ust::GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(page.get(), index, nullptr));
@@ -3130,6 +3145,42 @@ protected:
 
     const test::ScreenReaderVoice orca;
 };
+
+TEST_F(WithScreenReaderSpeaking, AStepIntoALargeChapterIsReadBeforeTheRestOfItsPageIsTakenIn) {
+    // Orca takes in each object that a page tells it of before it reads where the focus came: told of every
+    // paragraph of a chapter of a thousand, in the sections that a book nests them in, it kept silent for seconds.
+    std::string chapter = "<h1>Long</h1>";
+    for (int section = 1; section <= 4; ++section) {
+        chapter += "<section><h2>Part " + std::to_string(section) + "</h2>";
+        for (int paragraph = 0; paragraph < 250; ++paragraph)
+            chapter += "<p>A quiet line of the long chapter.</p>";
+        chapter += "</section>";
+    }
+    chapter += "<p>The last line.</p>";
+    const test::Epub epub{.chapters = {"<h1>Short</h1><p>The first line.</p>", chapter}};
+    RunningApp app(folder.write("long.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Short"; }));
+    // The end of the book, back to the short chapter, and its next heading.
+    for (const auto& [key, reached] :
+         {std::pair{"alt+Down", "The last line."}, {"alt+Up", "Short"}, {"ctrl+Down", "Long"}}) {
+        // Once Orca has taken in what the page before told it.
+        std::size_t takenIn = orca.objectsTakenInBefore();
+        for (bool settled = false; !settled;) {
+            eventually([] { return false; }, 1s);
+            settled = std::exchange(takenIn, orca.objectsTakenInBefore()) == takenIn;
+        }
+        const std::size_t from = orca.heard();
+        app.press(key);
+        ASSERT_TRUE(orca.comesToSay(reached, from)) << key << "\n" << orca.saidFrom(from);
+        const std::vector<std::string> said = orca.said();
+        const auto heard = std::find_if(said.begin() + static_cast<long>(from), said.end(),
+                                        [&](const std::string& words) { return words.find(reached) != words.npos; });
+        EXPECT_LT(orca.objectsTakenInBefore(static_cast<std::size_t>(heard - said.begin())) - takenIn, 100U) << key;
+        // What holds the page is never heard.
+        EXPECT_THAT(heardFrom(from), testing::Not(testing::HasSubstr("panel"))) << key;
+    }
+    EXPECT_TRUE(app.quit());
+}
 
 TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     // As a textbook's converter writes them: each in a span of the sentence, without a text of its own.

@@ -151,6 +151,19 @@ bool ScreenReaderVoice::comesToSay(const std::string& words, std::size_t from, s
         limit);
 }
 
+std::size_t ScreenReaderVoice::objectsTakenInBefore(std::size_t utterance) const {
+    static constexpr std::string_view spoken = "SPEECH OUTPUT: '";
+    static constexpr std::string_view added = "Dequeued object:children-changed:add";
+    const std::string log = log_.empty() ? std::string() : contentsOf(log_);
+    std::size_t end = 0;
+    for (std::size_t index = 0; end != std::string::npos && index <= utterance; ++index)
+        end = log.find(spoken, index ? end + spoken.size() : 0);
+    std::size_t count = 0;
+    for (std::size_t at = log.find(added); at < std::min(end, log.size()); at = log.find(added, at + added.size()))
+        ++count;
+    return count;
+}
+
 std::string ScreenReaderVoice::saidFrom(std::size_t from) const {
     const std::vector<std::string> all = said();
     std::ostringstream text;

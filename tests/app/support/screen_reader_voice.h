@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     /// is `slowed`, runs out first.
     bool comesToSay(const std::string& words, std::size_t from,
                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    /// How many objects Orca had taken in as added to a window before the `utterance`th was said, or so far where
+    /// there is no such utterance yet: each one it takes in goes before what it says next.
+    std::size_t objectsTakenInBefore(std::size_t utterance = SIZE_MAX) const;
     /// What was said from the `from`th utterance on, each within quotes on a line of its own: for a failure's message.
     std::string saidFrom(std::size_t from) const;
 

@@ -44,11 +44,11 @@ TEST_F(Renderer, PutsTheHostsSectionsInTheirPlaces) {
     const std::string page =
         pageWith("dropped[HTMLStart]<start>[Javascript]a[0][CSS]b[Javascript]c[HTMLHeader]<h>[JavascriptCommon]own"
                  "[HTMLBodyBeforeContent]<before>[HTMLBodyAfterContent]<more>[HTMLBodyAfterContentLastDocument][HTMLE");
-    EXPECT_THAT(
-        page, AllOf(StartsWith("<start><!-- common -->\n<script>\nown\n</script>\n<!-- jquery -->"),
-                    HasSubstr("<!-- CUSTOM JS -->\n<script>a[0]</script><!-- CUSTOM CSS -->\n<style>b</style>"
-                              "<!-- CUSTOM JS -->\n<script>c</script><!-- CUSTOM HEADER -->\n<h></head><body><before>"),
-                    EndsWith("End of Book</span></div>\n[HTMLE</body></html>")));
+    EXPECT_THAT(page, AllOf(StartsWith("<start><!-- common -->\n<script>\nown\n</script>\n<!-- jquery -->"),
+                            HasSubstr("<!-- CUSTOM JS -->\n<script>a[0]</script><!-- CUSTOM CSS -->\n<style>b</style>"
+                                      "<!-- CUSTOM JS -->\n<script>c</script><!-- CUSTOM HEADER -->\n<h></head><body>"
+                                      R"(<div class="ust_page" role="group"><before>)"),
+                            EndsWith("End of Book</span></div>\n[HTMLE</div></body></html>")));
     EXPECT_FALSE(page.find("function highlightId") != page.npos || page.find("<more>") != page.npos);
     EXPECT_TRUE(pageWith(nullptr) == page);
     EXPECT_EQ(pageWith("[CSSVars]x").find("$.reader.wordTextColor = \""), page.npos);

@@ -82,11 +82,15 @@ std::vector<std::pair<int, std::string>> PageHost::events() const {
 }
 
 std::string PageHost::body() const {
+    // Within the element that holds the whole of a text page.
     constexpr std::string_view opening = "</head><body>";
+    constexpr std::string_view holder = R"(<div class="ust_page" role="group">)";
     const Texts guids = loads();
     const std::string page = fetchResource(guids.empty() ? "" : guids.back());
-    const std::size_t start = page.find(opening) + opening.size();
-    return page.substr(start, page.rfind("</body>") - start);
+    std::size_t start = page.find(opening) + opening.size();
+    const bool held = page.compare(start, holder.size(), holder) == 0;
+    start += held ? holder.size() : 0;
+    return page.substr(start, page.rfind(held ? "</div></body>" : "</body>") - start);
 }
 
 Texts PageHost::bodies() {

@@ -44,7 +44,7 @@ public:
     /// Each is a ust_reader_renderer_callbackType and its argument.
     std::vector<std::pair<int, std::string>> events() const;
 
-    /// What lies between the latest page's body tags.
+    /// What the latest page shows: what lies between its body tags, within the element that holds a text page whole.
     std::string body() const;
     /// Steps through the rest of the book, and gives the body of each page.
     Texts bodies();
