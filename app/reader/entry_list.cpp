@@ -236,6 +236,16 @@ void EntryList::showText(const Entry& entry, double scale) {
                               datasync_lq_settings_getSentenceHighlightColor()),
               colourAttribute(Pango::Attribute::create_attr_foreground, datasync_lq_settings_getTextColor())})
             apply(attributes, colour, entry.highlightStart, entry.highlightEnd);
+        // The stored fill is yellow in most themes, which barely stands out from a light row: the found word is
+        // underlined in the list's own text colour as well, which its row is drawn to stand out from.
+        const Gdk::RGBA rowText = view_.get_style_context()->get_color(view_.get_state_flags());
+        const auto channel = [](double value) { return static_cast<guint16>(std::lround(value * 0xFFFF)); };
+        apply(attributes, Pango::Attribute::create_attr_underline(Pango::UNDERLINE_SINGLE), entry.highlightStart,
+              entry.highlightEnd);
+        apply(attributes,
+              Pango::Attribute::create_attr_underline_color(channel(rowText.get_red()), channel(rowText.get_green()),
+                                                            channel(rowText.get_blue())),
+              entry.highlightStart, entry.highlightEnd);
     }
     renderer_.property_text() = text;
     renderer_.property_attributes() = attributes;

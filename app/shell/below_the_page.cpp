@@ -39,6 +39,26 @@ std::optional<GdkRectangle> contentOf(Gtk::Window& window) {
 
 } // namespace
 
+void placeOverTheMainWindow(Gtk::Window& sheet) {
+    Gtk::Window& main = LQRouter::instance().window();
+    const std::optional<GdkRectangle> framed = framedAreaOf(sheet);
+    const std::optional<GdkRectangle> window = framedAreaOf(main);
+    if (&sheet == &main || !framed || !window)
+        return;
+    // Centred, frame and all, on the main window, which holds it whole where it is no larger; within the screen.
+    int x = window->x + (window->width - framed->width) / 2;
+    int y = window->y + (window->height - framed->height) / 2;
+    if (const std::optional<GdkRectangle> area = workAreaOf(main.gobj())) {
+        x = std::max(area->x, std::min(x, area->x + area->width - framed->width));
+        y = std::max(area->y, std::min(y, area->y + area->height - framed->height));
+    }
+    int atX = 0;
+    int atY = 0;
+    sheet.get_position(atX, atY);
+    if (std::abs(atX - x) > 1 || std::abs(atY - y) > 1)
+        sheet.move(x, y);
+}
+
 BelowThePage::BelowThePage(Gtk::Window& sheet) : sheet_(sheet) {
     sheet.signal_map_event().connect([this](GdkEventAny*) {
         place();

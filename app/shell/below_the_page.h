@@ -9,6 +9,11 @@
 
 namespace lq {
 
+/// Sets a shown sheet in the middle of the main window, whatever window it stands over: a list opened from a sheet
+/// below the page, centred on that, reached past the main window's foot and the screen's. One larger than the main
+/// window is kept within the screen.
+void placeOverTheMainWindow(Gtk::Window& sheet);
+
 class BelowThePage {
 public:
     /// Before `sheet` is shown. Until it hides, `notifications().pageCovered` follows where it stands.

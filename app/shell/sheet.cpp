@@ -1,6 +1,7 @@
 #include "shell/sheet.h"
 
 #include "platform/main_thread.h"
+#include "shell/below_the_page.h"
 #include "shell/hud.h"
 #include "shell/keys_below.h"
 #include "shell/localization.h"
@@ -9,6 +10,11 @@
 #include "shell/router.h"
 #include "shell/widgets.h"
 #include "shell/window_size.h"
+
+#include <glibmm/main.h>
+
+#include <memory>
+#include <utility>
 
 namespace lq {
 namespace {
@@ -28,6 +34,28 @@ Sheet::Sheet(const std::string& title) : Gtk::Dialog(title, LQRouter::instance()
 
 void Sheet::present(std::unique_ptr<Sheet> sheet) {
     LQRouter::instance().showHeldWindow();
+    // The window manager centres a sheet on the window that it stands over: one over another sheet, as a list opened
+    // from the text settings at the main window's foot, stands on the main window instead, within it and the screen.
+    // So again as it takes a new size, as a settings sheet does once it has fitted its rows, which would leave it
+    // hanging past the main window's foot; a sheet that the reader has moved, and that keeps its size, stays there.
+    if (!openSheets().empty()) {
+        Sheet& over = *sheet;
+        auto placedAt = std::make_shared<std::pair<int, int>>(-1, -1);
+        const auto place = [&over, placedAt] {
+            placeOverTheMainWindow(over);
+            if (const Glib::RefPtr<Gdk::Window> shown = over.get_window())
+                *placedAt = {shown->get_width(), shown->get_height()};
+            return false;
+        };
+        sheet->signal_map_event().connect(sigc::hide(place), true);
+        sheet->signal_configure_event().connect(
+            [&over, placedAt, place](GdkEventConfigure* event) {
+                if (over.get_mapped() && *placedAt != std::pair(event->width, event->height))
+                    Glib::signal_idle().connect(sigc::track_obj(place, over));
+                return false;
+            },
+            false);
+    }
     openSheets().push_back(sheet.get());
     if (openSheets().size() == 1)
         notifications().enteredModal();

@@ -4,6 +4,7 @@
 #include "app/support/contrast.h"
 #include "app/support/running_app.h"
 #include "reader/reader_module.h"
+#include "reader/search_sheet.h"
 #include "settings/routes.h"
 #include "shell/router.h"
 #include "support/book_builder.h"
@@ -12,9 +13,12 @@
 
 #include <datasync/reader_settings.h>
 #include <gtest/gtest.h>
+#include <gtkmm/treeview.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -535,6 +539,95 @@ TEST_F(LowVision, AnOutlineOnAPrintedPageThatIsFaintOnThePaperIsDrawnDarker) {
         if (contrast(colour, paper) >= 3) {
             EXPECT_EQ(drawn, colour) << "theme " << theme;
         }
+    }
+}
+
+/// The first tree view within the widget, or null.
+Gtk::TreeView* treeViewIn(Gtk::Widget& widget) {
+    if (auto* view = dynamic_cast<Gtk::TreeView*>(&widget))
+        return view;
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) {
+            if (Gtk::TreeView* view = treeViewIn(*child))
+                return view;
+        }
+    }
+    return nullptr;
+}
+
+// The themes mark the found word of a search's result with the sentence's fill, yellow in most, which stands out from
+// a light row by less than 3:1: the word is underlined as well, in the list's own text colour. So on the selected row
+// and on the others.
+TEST_F(LowVision, TheWordFoundInTheSearchResultsStandsOutFromItsRowInEveryTheme) {
+    open({.fileType = FileType::Text,
+          .id = "found",
+          .title = "Found",
+          .text = test::xhtmlOf("<h1>Walking</h1><p>Winston walked home through the cold streets.</p>"
+                                "<p>Julia walked beside him.</p>")});
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    for (const int theme : {0, 1, 2, 3, 4}) {
+        settings.setColorsByTheme(theme);
+        const int fillRgb = datasync_lq_settings_getSentenceHighlightColor();
+        const Rgb fill{fillRgb >> 16 & 0xFF, fillRgb >> 8 & 0xFF, fillRgb & 0xFF};
+        LQUserStorage::instance().setValue("walked", "searchText");
+        Sheet::present(std::make_unique<LQSearchInBookTableViewController>());
+        Gtk::TreeView* view = treeViewIn(LQRouter::instance().frontWindow());
+        ASSERT_TRUE(view) << theme;
+        // The rows drawn as the screen shows them, on a colour that no theme has, once the fill is drawn in both.
+        Cairo::RefPtr<Cairo::ImageSurface> shot;
+        struct Found {
+            Gdk::Rectangle row;
+            int left;
+            int top;
+            int right;
+            int bottom;
+        };
+        std::array<Found, 2> found;
+        ASSERT_TRUE(test::eventually([&] {
+            shot = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, view->get_allocated_width(),
+                                               view->get_allocated_height());
+            const Cairo::RefPtr<Cairo::Context> context = Cairo::Context::create(shot);
+            context->set_source_rgb(1 / 255.0, 2 / 255.0, 3 / 255.0);
+            context->paint();
+            gtk_widget_draw(GTK_WIDGET(view->gobj()), context->cobj());
+            shot->flush();
+            for (std::size_t index = 0; index < found.size(); ++index) {
+                Gdk::Rectangle& area = found[index].row;
+                view->get_background_area(Gtk::TreePath(std::to_string(index)), *view->get_column(0), area);
+                int x = 0;
+                int y = 0;
+                view->convert_bin_window_to_widget_coords(area.get_x(), area.get_y(), x, y);
+                area.set_x(x);
+                area.set_y(y);
+                if (area.get_height() <= 0 || y + area.get_height() > shot->get_height() ||
+                    x + area.get_width() > shot->get_width())
+                    return false;
+                found[index] = {area, x + area.get_width(), y + area.get_height(), -1, -1};
+                for (int at = y; at < y + area.get_height(); ++at) {
+                    for (int across = x; across < x + area.get_width(); ++across) {
+                        if (pixelAt(shot, across, at) == fill) {
+                            found[index].left = std::min(found[index].left, across);
+                            found[index].right = std::max(found[index].right, across);
+                            found[index].top = std::min(found[index].top, at);
+                            found[index].bottom = std::max(found[index].bottom, at);
+                        }
+                    }
+                }
+                if (found[index].right - found[index].left < 10)
+                    return false;
+            }
+            return true;
+        })) << "theme "
+            << theme << ": the found words' fill is not drawn in both rows";
+        for (const Found& word : found) {
+            // The row beside the text, past its end.
+            const Rgb row = pixelAt(shot, word.row.get_x() + word.row.get_width() - 3, (word.top + word.bottom) / 2);
+            EXPECT_TRUE(contrast(fill, row) >= 3 ||
+                        ruledRows(shot, row, word.left + 1, word.top, word.right, word.bottom + 2) >= 1)
+                << "theme " << theme << ", the row at " << word.row.get_y() << ": the fill stands out "
+                << contrast(fill, row) << ":1";
+        }
+        closeSheet();
     }
 }
 

@@ -21,6 +21,7 @@
 #include <ust/meta.h>
 #include <ust/navigation.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -525,6 +526,44 @@ INSTANTIATE_TEST_SUITE_P(Screens, TextSettingsBesideThePage,
                          testing::Values(Screen{1280, 900, 1, 1}, Screen{1024, 768, 1, 1}, Screen{800, 600, 1, 1},
                                          Screen{1280, 900, 2, 1}, Screen{1024, 768, 2, 1}, Screen{800, 600, 2, 1},
                                          Screen{1280, 900, 1, 10}, Screen{1280, 900, 2, 10}, Screen{800, 600, 2, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
+class PickerOverTheTextSettings : public OpenBook, public testing::WithParamInterface<test::ScreenWithText> {};
+
+// A list opened from the text settings, as the themes, the fonts or the colours, which stand at the main window's foot,
+// was centred on them: it ran past the main window's foot, and on a small screen past the screen's. It stands whole
+// within the main window, and the screen.
+TEST_P(PickerOverTheTextSettings, StandsWithinTheMainWindowAndTheScreen) {
+    const auto [screenWidth, screenHeight, scale, textScale] = GetParam();
+    if (!test::onScreen(screenWidth, screenHeight, scale))
+        return;
+    openText();
+    openTextSettings();
+    Gtk::Window& sheet = LQRouter::instance().frontWindow();
+    const Box main = frameOf(LQRouter::instance().window());
+    const Box screen{0, 0, screenWidth / scale, screenHeight / scale};
+    const auto within = [](const Box& inner, const Box& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    for (const char* field : {"Theme", "Font", "Background colour"}) {
+        press(field);
+        ASSERT_TRUE(eventually([&] { return &LQRouter::instance().frontWindow() != &sheet; })) << field;
+        Gtk::Window& picker = LQRouter::instance().frontWindow();
+        ASSERT_TRUE(eventually([&] { return picker.get_mapped(); })) << field;
+        // Where the window manager and the program leave it.
+        eventually([] { return false; }, std::chrono::milliseconds(500));
+        const Box placed = frameOf(picker);
+        EXPECT_TRUE(within(placed, main)) << field << " at " << placed << " over the main window at " << main;
+        EXPECT_TRUE(within(placed, screen)) << field << " at " << placed << " on a screen of " << screen;
+        closeSheet();
+        ASSERT_TRUE(eventually([&] { return &LQRouter::instance().frontWindow() == &sheet; })) << field;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PickerOverTheTextSettings,
+                         testing::Values(Screen{1024, 768, 1, 1}, Screen{800, 600, 1, 1}, Screen{1024, 768, 2, 1},
+                                         Screen{800, 600, 2, 1}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 TEST(TextSettingsByKeyboard, SurviveARestart) {
