@@ -155,11 +155,7 @@ function* textsFrom(node, forward) {
 
 // Whether the text, or its part past the caret where it is the caret's, is drawn in a line past the caret's.
 function isPastLine(text, start, forward) {
-    const range = document.createRange();
-    range.selectNodeContents(text);
-    if (text === start.node) range[forward ? "setStart" : "setEnd"](text, start.offset);
-    const isBeyond = (rect) => rect.height > 0 && (forward ? rect.top > start.middle : rect.bottom < start.middle);
-    return [...range.getClientRects()].some(isBeyond);
+    return lineBoxReached(text, start, forward) !== null;
 }
 
 function cellOf(element) {
@@ -313,7 +309,7 @@ function lineWithinLentRole(forward, waiting) {
     let count = 0;
     for (const node of textsFrom(start.node, forward)) {
         if (++count > mostTexts || !element.contains(node)) return null;
-        const line = isPastLine(node, start, forward) ? lineBoxReached(node, start, forward) : null;
+        const line = lineBoxReached(node, start, forward);
         if (line) return { node, offset: firstOffsetInLine(node, line) };
     }
     return null;
