@@ -278,14 +278,7 @@ function endOfLine(text, block, line, mostTexts) {
             continue;
         }
         // The letters in the line come before those past it.
-        let [inLine, past] = [0, node.data.length];
-        while (past - inLine > 1) {
-            const middle = Math.floor((inLine + past) / 2);
-            const box = letterBox(node, middle);
-            if (!box || isInLineOf(box, line)) inLine = middle;
-            else past = middle;
-        }
-        return { node, offset: past };
+        return { node, offset: firstLetterPast(node, (box) => !box || isInLineOf(box, line), 0) };
     }
     return end;
 }
@@ -317,14 +310,19 @@ function lineWithinLentRole(forward, waiting) {
 
 // The offset of the text's first letter drawn in the line, whose letters come after those of the lines above it.
 function firstOffsetInLine(text, line) {
-    let [above, inLine] = [-1, text.data.length];
-    while (inLine - above > 1) {
-        const middle = Math.floor((above + inLine) / 2);
-        const box = letterBox(text, middle);
-        if (box && box.top + box.height / 2 < line.top) above = middle;
-        else inLine = middle;
+    return firstLetterPast(text, (box) => box !== null && box.top + box.height / 2 < line.top);
+}
+
+// The offset of the text's first letter past those after `from` that `goesOn` takes by their boxes (null for a letter
+// not drawn), where those come first: the length where all of them do.
+function firstLetterPast(text, goesOn, from = -1) {
+    let [before, past] = [from, text.data.length];
+    while (past - before > 1) {
+        const middle = Math.floor((before + past) / 2);
+        if (goesOn(letterBox(text, middle))) before = middle;
+        else past = middle;
     }
-    return Math.min(inLine, text.data.length);
+    return past;
 }
 
 function stepOutOfLentRole(within) {
