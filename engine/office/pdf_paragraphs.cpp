@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 namespace ust {
 namespace {
@@ -2149,7 +2150,7 @@ void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes) {
 }
 
 bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const std::vector<PdfBox>& after,
-                    std::size_t first, bool phrasesBrokenAtSpaces) {
+                    std::size_t first, bool phrasesBrokenAtSpaces, bool beforeBeginsRagged) {
     // The few lines at the end of the one page's text and at the start of the other's tell.
     constexpr std::size_t boxesToJudge = 16;
     const std::size_t from = last - std::min(last, boxesToJudge);
@@ -2184,8 +2185,7 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     // Where the page's lines end alike and begin ragged, as right-to-left lines that an office suite sets flush left,
     // the room stands at the last line's start, before the margin where the longest of the lines above it begin: a
     // line that leaves room there for the next page's first word ended its paragraph.
-    thread_local std::vector<Line> pageRoom;
-    if (!b.words.empty() && Spacing(before, linesOf(before, pageRoom)).startsRagged()) {
+    if (!b.words.empty() && beforeBeginsRagged) {
         double startMargin = a.rect.left;
         for (std::size_t above = 0; above < end; ++above)
             startMargin = std::min(startMargin, ending[above].rect.left);
@@ -2205,7 +2205,7 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     return full && beginsAtMargin(beginning, start);
 }
 
-std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces) {
+PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces) {
     BoxAnswers answers(boxes);
     std::vector<bool> starts(boxes.size(), false);
     thread_local std::vector<Line> lineRoom;
@@ -2450,7 +2450,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             paragraphScripts = {};
         paragraphScripts.add(scripts[line]);
     }
-    return starts;
+    return {std::move(starts), spacing.startsRagged()};
 }
 
 } // namespace ust
