@@ -564,7 +564,9 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     page.phrasesBrokenAtSpaces = breaksPhrasesOnlyAtSpaces(page.boxes);
     page.hangulBrokenAtSpaces = breaksHangulOnlyAtSpaces(page.boxes);
     page.breakSpacesGiven = std::ranges::any_of(page.boxes, &PdfBox::spaceGivenAtEnd);
-    const std::vector<bool> starts = paragraphStarts(page.boxes, page.phrasesBrokenAtSpaces);
+    const PdfParagraphStarts found = paragraphStarts(page.boxes, page.phrasesBrokenAtSpaces);
+    const std::vector<bool>& starts = found.starts;
+    page.linesBeginRagged = found.linesBeginRagged;
     page.paragraphs.push_back({paragraphCount_++, 0, 0});
     for (std::size_t box = 0; box < page.boxes.size(); ++box) {
         if (starts[box] && box > 0)

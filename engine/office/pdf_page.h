@@ -156,6 +156,9 @@ struct PdfPage {
     /// does gives one at every such break, so that a line of a paragraph that ends without one ends inside a word, or
     /// between two letters of a script written without spaces. One such space tells it.
     bool breakSpacesGiven = false;
+    /// Whether its lines end alike and begin ragged, as its paragraphs were found: the room that its last line leaves
+    /// for the next page's first word stands at that line's start.
+    bool linesBeginRagged = false;
 };
 
 /// A paragraph's boxes on one page.

@@ -207,7 +207,8 @@ PdfParagraph* paragraphAt(PdfPage& page, std::size_t box) {
 /// full and the other goes on at its margin.
 bool runsOn(const PdfPage& before, std::size_t last, const PdfPage& after, std::size_t first) {
     return continuesCutWord(before.boxes[last], after.boxes[first]) ||
-           runsOnOverPage(before.boxes, last, after.boxes, first, before.phrasesBrokenAtSpaces);
+           runsOnOverPage(before.boxes, last, after.boxes, first, before.phrasesBrokenAtSpaces,
+                          before.linesBeginRagged);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 namespace ust {
 namespace {
@@ -1604,20 +1605,29 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
     // but one ends at one place, as ragged lines seldom do.
     const bool justifiedColumn =
         endingJustified >= fewestJustifiedEnds || (around == fewestJustifiedEnds && endingJustified + 1 == around);
+    // A line that gives the space at which the layout broke it, for no glyph, goes on within its paragraph whatever it
+    // ends with, as a line within its sentence does.
+    const auto givesBreakSpace = [&](std::size_t at) {
+        const PdfBox& end = boxes[lines[at].endBox - 1];
+        return end.spaceGivenAtEnd && !end.spaceDrawnAtEnd;
+    };
     // Where every line around it that goes on within its sentence ends at one place, the column is justified, though
-    // its producer may have rounded its glyphs' places: such lines end anywhere on a ragged page. A word alone on its
-    // line has no space to stretch, and its producer may leave it short; where it spreads the letters of such a word
-    // within a sentence, it would have spread those of a short line of one word that goes on in its paragraph too.
+    // its producer may have rounded its glyphs' places: such lines end anywhere on a ragged page, and three that each
+    // give the space at which the layout broke them tell it, as on a page of paragraphs of a line or two. A word alone
+    // on its line has no space to stretch, and its producer may leave it short; where it spreads the letters of such a
+    // word within a sentence, it would have spread those of a short line of one word that goes on in its paragraph too.
     // Asked only of a line that ends a sentence, or a line of Thai or Lao.
     const auto shortOfJustifiedColumn = [&] {
         std::size_t endsWithinSentences = 0;
         std::array<double, 2 * linesToMeasure + 1> withinSentences{};
         bool wordsAloneSpread = false;
+        bool allGiveBreakSpaces = true;
         for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure; ++at) {
             if (at > line + 1 && !follows(at - 1, at))
                 break;
-            if (at == line || mayEndParagraph(boxes[lines[at].endBox - 1]))
+            if (at == line || (mayEndParagraph(boxes[lines[at].endBox - 1]) && !givesBreakSpace(at)))
                 continue;
+            allGiveBreakSpaces = allGiveBreakSpaces && givesBreakSpace(at);
             if (lines[at].words.size() >= 2)
                 withinSentences[endsWithinSentences++] = lines[at].rect.right;
             else if (!lines[at].words.empty())
@@ -1625,7 +1635,8 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
                     wordsAloneSpread || lines[at].words.front().spread >= narrowestWordSpace * shown.fontSize;
         }
         const auto ends = std::span(withinSentences).first(endsWithinSentences);
-        if (ends.size() < fewestJustifiedEnds || (shown.words.size() < 2 && !wordsAloneSpread))
+        if (ends.size() < fewestJustifiedEnds - (allGiveBreakSpaces ? 1 : 0) ||
+            (shown.words.size() < 2 && !wordsAloneSpread))
             return false;
         std::ranges::sort(ends);
         const double column = ends[ends.size() / 2];
@@ -2139,7 +2150,7 @@ void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes) {
 }
 
 bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const std::vector<PdfBox>& after,
-                    std::size_t first, bool phrasesBrokenAtSpaces) {
+                    std::size_t first, bool phrasesBrokenAtSpaces, bool beforeBeginsRagged) {
     // The few lines at the end of the one page's text and at the start of the other's tell.
     constexpr std::size_t boxesToJudge = 16;
     const std::size_t from = last - std::min(last, boxesToJudge);
@@ -2174,8 +2185,7 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     // Where the page's lines end alike and begin ragged, as right-to-left lines that an office suite sets flush left,
     // the room stands at the last line's start, before the margin where the longest of the lines above it begin: a
     // line that leaves room there for the next page's first word ended its paragraph.
-    thread_local std::vector<Line> pageRoom;
-    if (!b.words.empty() && Spacing(before, linesOf(before, pageRoom)).startsRagged()) {
+    if (!b.words.empty() && beforeBeginsRagged) {
         double startMargin = a.rect.left;
         for (std::size_t above = 0; above < end; ++above)
             startMargin = std::min(startMargin, ending[above].rect.left);
@@ -2195,7 +2205,7 @@ bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const s
     return full && beginsAtMargin(beginning, start);
 }
 
-std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces) {
+PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces) {
     BoxAnswers answers(boxes);
     std::vector<bool> starts(boxes.size(), false);
     thread_local std::vector<Line> lineRoom;
@@ -2254,8 +2264,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
     // title does, where its room would have held that word whole: a line broken without a space, after a hyphen,
     // within a word or between two letters of a script written without spaces, is full but for the piece that did not
     // fit. It may drop the space after a sign that a font of its own draws, as a fallback font draws the stops among
-    // Georgian letters. One such space tells that the layout gives them, as on a page of Korean broken inside its
-    // words but once.
+    // Georgian or Hebrew letters: after such a sign only the room tells, and a line that would have held the whole of
+    // the next line's first word ended its paragraph, as the layout would have set that word on it otherwise. One such
+    // space tells that the layout gives them, as on a page of Korean broken inside its words but once.
     const bool breakSpacesGiven = std::ranges::any_of(boxes, &PdfBox::spaceGivenAtEnd);
     const auto givesBreakSpace = [&](std::size_t line) {
         const PdfBox& last = boxes[lines[line].endBox - 1];
@@ -2274,8 +2285,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         const PdfBox& last = boxes[lines[line].endBox - 1];
         const bool told = (breakSpacesGiven && (last.rightToLeft || !last.spaceDrawnAtEnd)) ||
                           (breakSpacesDrawn && !last.rightToLeft && !last.spaceDrawnAtEnd && room && room->heldSpace);
-        return told && line + 1 < lines.size() && !last.spaceGivenAtEnd && !last.endsInAnotherFont &&
-               last.end == PdfBox::End::Plain && (mayEndParagraph(last) || (room && room->heldWhole));
+        return told && line + 1 < lines.size() && !last.spaceGivenAtEnd && last.end == PdfBox::End::Plain &&
+               ((!last.endsInAnotherFont && mayEndParagraph(last)) || (room && room->heldWhole));
     };
     ScriptCounts paragraphScripts;
     // While lines go on with an item of a list, where they go on.
@@ -2408,7 +2419,8 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             leavesRoomForNextWord(boxes, lines, line, phrasesBrokenAtSpaces, spacing.startsRagged());
         // Where the room after the line is unknown, it is taken to hold the word.
         const bool roomForNextWord = !room || room->left || room->shortOfJustified;
-        // A justified column shows a paragraph's last line by its end on a page of any size.
+        // A justified column shows a paragraph's last line by its end on a page of any size, the line of a paragraph of
+        // one line too.
         const bool endsShort = room && ((lines.size() >= fewestLinesToJudge && roomForNextWord) || room->shownBelow ||
                                         room->shortOfJustified);
         // Where the layout gives the space at which it broke a line within its paragraph, a line that gives one goes
@@ -2416,9 +2428,10 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
         // fall short of that with which the layout measured the line.
         const bool endsByRoom =
             !givesBreakSpace(line) &&
-            (begins ? room && (room->shownBelow || (lines.size() >= fewestLinesToJudge && room->left &&
-                                                    mayEndWithLackingSign(boxes[lines[line].endBox - 1]) &&
-                                                    !beginsInLowerCase(boxes[lines[line + 1].firstBox])))
+            (begins ? room && (room->shownBelow ||
+                               ((room->shortOfJustified || (lines.size() >= fewestLinesToJudge && room->left &&
+                                                            mayEndWithLackingSign(boxes[lines[line].endBox - 1]))) &&
+                                !beginsInLowerCase(boxes[lines[line + 1].firstBox])))
                     : (spacing.isFarFromPrevious(line) ? roomForNextWord : endsShort));
         const bool endsItsOwn =
             endsUnbroken(line, room) ||
@@ -2437,7 +2450,7 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             paragraphScripts = {};
         paragraphScripts.add(scripts[line]);
     }
-    return starts;
+    return {std::move(starts), spacing.startsRagged()};
 }
 
 } // namespace ust

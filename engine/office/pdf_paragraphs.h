@@ -26,16 +26,26 @@ double textSizeOf(const std::vector<PdfBox>& boxes);
 /// them. Their boxes are numbered again in their new order.
 void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes);
 
-/// For each box, whether a paragraph begins with it. The first box begins one. `phrasesBrokenAtSpaces` tells that the
-/// page's producer broke its lines of Thai, Lao, Khmer or Myanmar only at their spaces: the word that a line of them
-/// ends short of is the next line's whole first phrase.
-std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces);
+/// Where a page's paragraphs begin, and what its lines showed of its margins.
+struct PdfParagraphStarts {
+    /// For each box, whether a paragraph begins with it. The first box begins one.
+    std::vector<bool> starts;
+    /// Whether the page's lines end alike and begin ragged, as right-to-left lines that an office suite sets flush
+    /// left: the room that a line leaves stands at its start.
+    bool linesBeginRagged = false;
+};
+
+/// Where the paragraphs of the page of these boxes begin. `phrasesBrokenAtSpaces` tells that the page's producer broke
+/// its lines of Thai, Lao, Khmer or Myanmar only at their spaces: the word that a line of them ends short of is the
+/// next line's whole first phrase.
+PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrasesBrokenAtSpaces);
 
 /// Whether the paragraph whose line holds the box `last`, where the text of a page ends, goes on in the line that holds
 /// the box `first` of the next page, where its text begins: as from one column to the next, the one line is full and
 /// the other begins at the margin of the line below it, in the same direction and much the same size, and begins no
-/// item of a list. `phrasesBrokenAtSpaces` is the first page's, as `paragraphStarts` takes it.
+/// item of a list. `phrasesBrokenAtSpaces` is the first page's, as `paragraphStarts` takes it, and
+/// `beforeBeginsRagged` whether that page's lines begin ragged, as `paragraphStarts` found them.
 bool runsOnOverPage(const std::vector<PdfBox>& before, std::size_t last, const std::vector<PdfBox>& after,
-                    std::size_t first, bool phrasesBrokenAtSpaces);
+                    std::size_t first, bool phrasesBrokenAtSpaces, bool beforeBeginsRagged);
 
 } // namespace ust

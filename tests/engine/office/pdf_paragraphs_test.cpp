@@ -436,7 +436,7 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
         }
     }
     std::vector<std::string> begun;
-    const std::vector<bool> starts = paragraphStarts(boxes, false);
+    const std::vector<bool> starts = paragraphStarts(boxes, false).starts;
     for (std::size_t box = 0; box < boxes.size(); ++box) {
         if (starts[box])
             begun.push_back(boxes[box].text);

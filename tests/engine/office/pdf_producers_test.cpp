@@ -1987,6 +1987,12 @@ TEST_F(PdfProducers, ReadEachParagraphWithPhrasesOfTheOtherDirectionAsOneText) {
         // Hebrew sentences whose stops a fallback font draws, with no space after them at a line's end, the first
         // drawn on the page the stop that ends the first line, within its paragraph.
         {"para-pango-hebrew-sentences", "para-hebrew-sentences.txt"},
+        // Justified, such stops end paragraphs too: at a line that leaves room for the next line's first word on a
+        // page of a few lines, at the page's first line, short of the lines under it that give the space at which
+        // Pango broke them, and at a paragraph of a line short of the justified lines around it.
+        {"para-pango-hebrew-pointed-justified", "lines-hebrew-pointed.txt"},
+        {"para-pango-hebrew-short-justified", "para-hebrew-short.txt"},
+        {"para-pango-hebrew-short-rashi", "para-hebrew-short.txt"},
         // Justified, a paragraph that begins with an English title in quotation marks on a line of its own reads from
         // the left as a whole, as its first strong letter sets it: Pango gives the space at which it broke that line at
         // the line's right end, and sets the Hebrew lines under it from margin to margin, the last flush left.
