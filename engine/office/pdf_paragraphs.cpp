@@ -909,14 +909,20 @@ private:
         return step && lines_[line].foot - lines_[line - 1].foot >= *step - tolerance;
     }
 
-    /// The step between the feet of two lines whose plain letters face each other across a wider gap, the narrowest of
-    /// them: the space that the page sets between its paragraphs, which no formula's symbols widen.
+    /// The step between the feet of two lines whose plain letters face each other across a wider gap and whose feet
+    /// step further than usual, the narrowest of them: the space that the page sets between its paragraphs, which no
+    /// formula's symbols widen.
     std::optional<double> paragraphStep() const {
         if (!paragraphStep_) {
             std::optional<double> narrowest;
             for (std::size_t line = 1; line < lines_.size(); ++line) {
-                if (lineGap(line) && facesPlainly(line) && hasWiderGap(line)) {
-                    const double step = lines_[line].foot - lines_[line - 1].foot;
+                // Feet that step no further than usual set no space between their lines, however much wider the gap
+                // between their boxes: a font of symbols may box its glyphs far below their foot, where an optimiser
+                // writes its descent as deep as its box, and a line of plain text beside it boxes its own at the
+                // font's descent.
+                const double step = lines_[line].foot - lines_[line - 1].foot;
+                if (lineGap(line) && facesPlainly(line) && hasWiderGap(line) &&
+                    step - usual_.footStep > widerLineGap * averageHeight_ / 2) {
                     narrowest = narrowest ? std::min(*narrowest, step) : step;
                 }
             }

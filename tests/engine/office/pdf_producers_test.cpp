@@ -491,6 +491,21 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
     EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("\u2192 T2 = "))) << testing::PrintToString(texts());
 }
 
+/// The steps of a chain of implications, and a line that begins with a relation under a claim displayed alone, go on
+/// with the sentence above at the page's usual step between feet, though a font of symbols whose descent reaches as
+/// deep as its box, as an optimiser writes it, widens the gap between their boxes as far as a paragraph's.
+TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
+    ASSERT_TRUE(load("relations-latex-chain.pdf", test::readFile(fixture("relations-latex-chain.pdf"))));
+    EXPECT_THAT(texts(),
+                testing::IsSupersetOf({
+                    "\u21D2 there is \u03B4 > 0 such that B\u03B4(x) \u2286 f \u22121(U ) \u21D2 f (B\u03B4(x)) "
+                    "\u2286 U \u21D2 { y \u2208 X | d(x, y) < \u03B4 } \u21D2 the claim.",
+                    "Let X, Y be spaces and f : X \u2192 Y a map. Then: f is continuous \u21D4 for each closed "
+                    "subset A \u2286 Y the set f \u22121(A) \u2286 X is closed.",
+                }))
+        << testing::PrintToString(texts());
+}
+
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
 /// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
 /// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
