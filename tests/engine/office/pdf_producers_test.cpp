@@ -509,7 +509,7 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
 /// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
 /// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
-/// limits stand within them.
+/// limits stand within them or a binomial coefficient follows them.
 TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
     std::vector<std::vector<std::string>> read;
@@ -531,6 +531,10 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"Since the sets cover the space, it follows that",
                                                  "\u21D2 ( \u22C3 j=1 n Uj \u222A B ) \u2229 A = A",
                                                  "holds for the finite cover."}));
+    // A binomial coefficient after a sum's limits, whose opening parenthesis TeX hangs beside its upper number, goes
+    // on with the sum in its place.
+    ASSERT_TRUE(load("para-latex-display-height.pdf", test::readFile(fixture("para-latex-display-height.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains("\u2211 k=0 n ( n k ) = 2 n")) << testing::PrintToString(texts());
 }
 
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
