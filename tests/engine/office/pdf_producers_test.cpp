@@ -493,7 +493,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
 
 /// The steps of a chain of implications, and a line that begins with a relation under a claim displayed alone, go on
 /// with the sentence above at the page's usual step between feet, though a font of symbols whose descent reaches as
-/// deep as its box, as an optimiser writes it, widens the gap between their boxes as far as a paragraph's.
+/// deep as its box, as an optimiser writes it, widens the gap between their boxes as far as a paragraph's; so do the
+/// steps of displayed equations set one under the other.
 TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
     ASSERT_TRUE(load("relations-latex-chain.pdf", test::readFile(fixture("relations-latex-chain.pdf"))));
     EXPECT_THAT(texts(),
@@ -504,6 +505,16 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
                     "subset A \u2286 Y the set f \u22121(A) \u2286 X is closed.",
                 }))
         << testing::PrintToString(texts());
+    // The steps of a chain of equations in `align*` read with its first row, each relation under the one before,
+    // though the first row's matrices and the next row's fractions step the feet of their lines as far apart as a
+    // paragraph's.
+    ASSERT_TRUE(load("matrix-latex-composition.pdf", test::readFile(fixture("matrix-latex-composition.pdf"))));
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), 4U) << testing::PrintToString(read);
+    EXPECT_THAT(read[1], testing::AllOf(testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
+                                        testing::EndsWith(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds")));
+    EXPECT_THAT(read[3], testing::AllOf(testing::StartsWith("2d(ia, ib) ="),
+                                        testing::HasSubstr(" = ln b \u2212 ln a for 0 < a < b,")));
 }
 
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
