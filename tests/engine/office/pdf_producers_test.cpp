@@ -510,11 +510,16 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
     // paragraph's.
     ASSERT_TRUE(load("matrix-latex-composition.pdf", test::readFile(fixture("matrix-latex-composition.pdf"))));
     const std::vector<std::string> read = texts();
-    ASSERT_EQ(read.size(), 4U) << testing::PrintToString(read);
-    EXPECT_THAT(read[1], testing::AllOf(testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
+    ASSERT_EQ(read.size(), 6U) << testing::PrintToString(read);
+    // The ring of a composition after a matrix reads after its closing parenthesis, not as a list's bullet.
+    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b cd ) \u25E6 ((p q rs ) \u25E6z ) = "),
+                                        testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
                                         testing::EndsWith(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds")));
     EXPECT_THAT(read[3], testing::AllOf(testing::StartsWith("2d(ia, ib) ="),
                                         testing::HasSubstr(" = ln b \u2212 ln a for 0 < a < b,")));
+    // A list's bullets from the font of symbols still mark its items.
+    EXPECT_THAT(read[4], testing::StartsWith("- translations "));
+    EXPECT_THAT(read[5], testing::StartsWith("- dilations "));
 }
 
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
