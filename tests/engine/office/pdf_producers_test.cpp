@@ -511,8 +511,10 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
     ASSERT_TRUE(load("matrix-latex-composition.pdf", test::readFile(fixture("matrix-latex-composition.pdf"))));
     const std::vector<std::string> read = texts();
     ASSERT_EQ(read.size(), 6U) << testing::PrintToString(read);
-    // The ring of a composition after a matrix reads after its closing parenthesis, not as a list's bullet.
-    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b cd ) \u25E6 ((p q rs ) \u25E6z ) = "),
+    // The ring of a composition after a matrix reads after its closing parenthesis, not as a list's bullet, also
+    // before a fraction.
+    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b cd ) \u25E6 ((p q rs ) \u25E6z ) = (a b cd ) "
+                                                            "\u25E6 pz + q rz + s = "),
                                         testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
                                         testing::EndsWith(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds")));
     EXPECT_THAT(read[3], testing::AllOf(testing::StartsWith("2d(ia, ib) ="),
