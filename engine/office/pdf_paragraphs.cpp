@@ -68,6 +68,9 @@ constexpr std::size_t longestQuotation = 4;
 constexpr double roundedEnd = 0.1;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
+/// How much of the height of the shorter of two lines that stand side by side they share at least, where the second
+/// goes on in the row of the first.
+constexpr double besideShare = 0.25;
 /// How far apart the starts of two relations that stand one under the other are at most, as a part of the font size,
 /// and how many lines above a step of a chain of equations its relation is looked for: the step may stand under a
 /// fraction, whose numerator and denominator are lines of their own.
@@ -206,9 +209,10 @@ void joinCellsOutOfOrder(Line& line) {
     }
 }
 
-bool level(const PdfRect& a, const PdfRect& b) {
+/// Whether the two share more than the part `share` of the height of the shorter.
+bool level(const PdfRect& a, const PdfRect& b, double share = 0.5) {
     const double overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    return overlap > std::min(a.height(), b.height()) / 2;
+    return overlap > std::min(a.height(), b.height()) * share;
 }
 
 /// Whether it holds a letter of either direction: a line of digits and signs alone reads as its paragraph does.
@@ -906,6 +910,10 @@ public:
             return false;
         const PdfRect& previous = lines_[line - 1].rect;
         const PdfRect& rect = lines_[line].rect;
+        // A line that stands beside the one before it, sharing its height, goes on in the same row, as the rows of a
+        // displayed matrix go on after its name, which stands level with its middle.
+        if (rect.left >= previous.right - unit_ && level(lines_[line - 1].shown, lines_[line].shown, besideShare))
+            return false;
         const bool outFromUncertain = rect.left < previous.left && beginsJoined(boxes_[lines_[line - 1].firstBox]);
         const bool aligned = (outFromUncertain || inUnits(std::abs(rect.left - previous.left)) <=
                                                       sameMargin(lines_[line], lines_[line - 1])) &&

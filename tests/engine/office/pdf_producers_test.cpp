@@ -527,7 +527,7 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
 /// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
 /// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
-/// limits stand within them or a binomial coefficient follows them.
+/// limits stand within them or a binomial coefficient follows them, and a matrix reads with its name.
 TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
     std::vector<std::vector<std::string>> read;
@@ -553,6 +553,12 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     // on with the sum in its place.
     ASSERT_TRUE(load("para-latex-display-height.pdf", test::readFile(fixture("para-latex-display-height.pdf"))));
     EXPECT_THAT(texts(), testing::Contains("\u2211 k=0 n ( n k ) = 2 n")) << testing::PrintToString(texts());
+    // A matrix displayed after its name, whose first row stands beside the name higher than it, on a page whose
+    // lines of prose stand closer than the rows' ends, reads with the name.
+    ASSERT_TRUE(load("display-latex-matrix.pdf", test::readFile(fixture("display-latex-matrix.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains("JF (u, v) = (\u2212R cos v sin u \u2212R sin v cos u Rcosvcosu "
+                                           "\u2212Rsinvsinu 0 R cos v )"))
+        << testing::PrintToString(texts());
 }
 
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
