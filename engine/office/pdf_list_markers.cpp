@@ -240,11 +240,6 @@ void placeListMarkers(std::vector<PdfLine>& lines, const std::vector<PdfDot>& do
         const std::optional<Place> place = ends.placeOf(marker, !from);
         if (!place)
             return;
-        // A sign of a font of mathematics on a line of its own marks an item only before the item's text, as TeX sets
-        // the bullet of a list: after a line's end it is a formula's operator, as the ring of a composition that
-        // stands alone between the big delimiters of two matrices.
-        if (from && !place->atStart && lines[from->first].words[from->second].characters.front().mathematical)
-            return;
         const PdfLine& line = lines[place->line];
         if (isMarker(place->atStart ? line.words.front() : line.words.back()))
             return;

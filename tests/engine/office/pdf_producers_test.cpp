@@ -511,7 +511,7 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
     ASSERT_TRUE(load("matrix-latex-composition.pdf", test::readFile(fixture("matrix-latex-composition.pdf"))));
     const std::vector<std::string> read = texts();
     ASSERT_EQ(read.size(), 6U) << testing::PrintToString(read);
-    // The ring of a composition after a matrix reads after its closing parenthesis, not as a list's bullet, also
+    // The ring of a composition after a matrix reads after its closing parenthesis, where it stands, also
     // before a fraction.
     EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b cd ) \u25E6 ((p q rs ) \u25E6z ) = (a b cd ) "
                                                             "\u25E6 pz + q rz + s = "),
