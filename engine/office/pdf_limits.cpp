@@ -210,11 +210,13 @@ bool continuesFormula(const LineFacts& line, const Operator& op, const Stack& st
 }
 
 /// Whether the line begins with the rest of the formula: level with the operator, between its limits, right after
-/// the stack, or after the operator alone where its limits reach out past it over the rest.
+/// the stack, or after the operator alone where its limits reach out past it over the rest. A big delimiter stands
+/// where its ink does, which TeX hangs from its box down beside what it encloses, as the upper number of a binomial
+/// coefficient.
 bool isRest(const PdfLine& line, const Operator& op, const Stack& stack) {
     if (line.words.empty() || line.goesOnFromLineBefore || line.words.front().rotation != 0)
         return false;
-    const PdfRect first = extentOf(line.words.front());
+    const PdfRect first = inkedExtentOf(line.words.front());
     const double middle = (first.top + first.bottom) / 2;
     return middle > stack.bandTop && middle < stack.bandBottom && first.left >= op.extent.right - op.measure / 4 &&
            first.left <= stack.right + farthestRest * op.measure;

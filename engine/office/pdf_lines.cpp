@@ -795,6 +795,20 @@ PdfRect extentOf(const PdfWord& word) {
     return rect;
 }
 
+bool hangsFromBox(const PdfCharacter& glyph, double size) {
+    return glyph.inked() && std::min(glyph.inkBelowTopPoints(), glyph.inkAboveBottomPoints()) < -size / 2;
+}
+
+PdfRect inkedExtentOf(const PdfLineWord& word) {
+    PdfRect extent = extentOf(word);
+    if (word.rotation != 0 || word.characters.empty() || !hangsFromBox(word.characters.front(), word.fontSize))
+        return extent;
+    const PdfCharacter& glyph = word.characters.front();
+    extent.top = std::min(extent.top, glyph.box.top + glyph.inkBelowTopPoints());
+    extent.bottom = std::max(extent.bottom, glyph.box.bottom - glyph.inkAboveBottomPoints());
+    return extent;
+}
+
 PdfRect extentOf(const PdfLineWord& word) {
     PdfRect rect = word.characters.front().box;
     for (const PdfCharacter& character : word.characters)

@@ -37,6 +37,12 @@ struct PdfLineWord {
 platform::PdfRect extentOf(const platform::PdfWord& word);
 platform::PdfRect extentOf(const PdfLineWord& word);
 
+/// Whether the glyph's ink reaches past its box by more than half the font size, as that of a big delimiter does,
+/// which TeX hangs from its box down the height of what it encloses.
+bool hangsFromBox(const platform::PdfCharacter& glyph, double size);
+/// As `extentOf`, but reaching as far as the ink of such a delimiter that the word begins with.
+platform::PdfRect inkedExtentOf(const PdfLineWord& word);
+
 /// As a part of the font size, how wide the gap between two cells of a table's row is at least, where the file draws
 /// no space in it: far wider than any stretch of a justified Arabic word leaves open, or than Nastaliq sets the pieces
 /// of a word apart.

@@ -59,7 +59,8 @@ public:
                 continue;
             for (const bool atStart : {true, false}) {
                 const PdfLineWord& word = atStart ? lines[line].words.front() : lines[line].words.back();
-                PdfRect extent = extentOf(word);
+                // A big delimiter stands where its ink does, which TeX hangs from its box beside what it encloses.
+                PdfRect extent = inkedExtentOf(word);
                 // A glyph whose box the font gives far too tall stands level with no more than its letters do.
                 extent.top = std::max(extent.top, extent.bottom - tallestWord * word.fontSize);
                 Class& sized = classes_[classOf(word.fontSize)];

@@ -69,6 +69,14 @@ constexpr std::size_t longestQuotation = 4;
 constexpr double roundedEnd = 0.1;
 /// How many times wider than the narrowest the widest gap between the words of a loosely justified line is at most.
 constexpr double evenGaps = 1.5;
+/// How much of the height of the shorter of two lines that stand side by side they share at least, where the second
+/// goes on in the row of the first.
+constexpr double besideShare = 0.25;
+/// How far apart the starts of two relations that stand one under the other are at most, as a part of the font size,
+/// and how many lines above a step of a chain of equations its relation is looked for: the step may stand under a
+/// fraction, whose numerator and denominator are lines of their own.
+constexpr double alignedRelation = 0.15;
+constexpr std::size_t linesAboveStep = 3;
 /// How many lines, and words or cells of a line, the room kept from page to page holds at most.
 constexpr std::size_t mostLinesKept = 1024;
 constexpr std::size_t mostWordsKept = 1024;
@@ -202,9 +210,10 @@ void joinCellsOutOfOrder(Line& line) {
     }
 }
 
-bool level(const PdfRect& a, const PdfRect& b) {
+/// Whether the two share more than the part `share` of the height of the shorter.
+bool level(const PdfRect& a, const PdfRect& b, double share = 0.5) {
     const double overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    return overlap > std::min(a.height(), b.height()) / 2;
+    return overlap > std::min(a.height(), b.height()) * share;
 }
 
 /// Whether it holds a letter of either direction: a line of digits and signs alone reads as its paragraph does.
@@ -515,6 +524,21 @@ bool beginsInLowerCase(const PdfBox& box) {
     return code > 0 && u_islower(code);
 }
 
+/// Whether the sign is one of mathematics that a chain of equations steps by, as "=", "≤" or "⇒", and no operator.
+bool isRelationSign(UChar32 code) {
+    static constexpr std::u32string_view operators = U"+−±∓·×∗∘";
+    return u_charType(code) == U_MATH_SYMBOL &&
+           operators.find(static_cast<char32_t>(code)) == std::u32string_view::npos;
+}
+
+/// Whether the text begins with such a sign.
+bool beginsWithRelationSign(std::string_view text) {
+    std::int32_t at = 0;
+    UChar32 code = 0;
+    U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), code);
+    return !text.empty() && isRelationSign(code);
+}
+
 /// Whether the box's text begins with a relation alone, as "=" or "⇒", before a space: the next step of a chain of
 /// equations set one under the other, which goes on with the line above.
 bool beginsWithRelation(const PdfBox& box) {
@@ -523,9 +547,37 @@ bool beginsWithRelation(const PdfBox& box) {
     std::int32_t at = 0;
     UChar32 code = 0;
     U8_NEXT(text.data(), at, static_cast<std::int32_t>(end), code);
-    static constexpr std::u32string_view operators = U"+−±∓·×∗∘";
-    return end > 0 && static_cast<std::size_t>(at) == end && u_charType(code) == U_MATH_SYMBOL &&
-           operators.find(static_cast<char32_t>(code)) == std::u32string_view::npos;
+    return end > 0 && static_cast<std::size_t>(at) == end && isRelationSign(code);
+}
+
+/// Whether the relation that the line begins with stands right under a relation of the lines above, as TeX sets each
+/// step of a chain of equations with its relation under that of the step before.
+bool relationStandsUnderRelation(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    const PdfBox& first = boxes[lines[line].firstBox];
+    if (first.words.empty() || first.rotation != 0)
+        return false;
+    const double left = first.words.front().left;
+    const double tolerance = alignedRelation * first.fontSize;
+    for (std::size_t at = lines[line - std::min(line, linesAboveStep)].firstBox; at < lines[line - 1].endBox; ++at) {
+        const PdfBox& box = boxes[at];
+        if (box.rotation != 0)
+            continue;
+        // The words of the box, each found at its offset in characters.
+        std::int32_t byte = 0;
+        std::uint32_t character = 0;
+        const auto length = static_cast<std::int32_t>(box.text.size());
+        for (const PdfBox::Word& word : box.words) {
+            while (character < word.offset && byte < length) {
+                U8_FWD_1(box.text.data(), byte, length);
+                ++character;
+            }
+            if (std::abs(word.left - left) > tolerance || byte >= length)
+                continue;
+            if (beginsWithRelationSign(std::string_view(box.text).substr(static_cast<std::size_t>(byte))))
+                return true;
+        }
+    }
+    return false;
 }
 
 /// Whether the text begins with a letter in lower case or with one of a script that has no capitals, as Tamil.
@@ -859,6 +911,10 @@ public:
             return false;
         const PdfRect& previous = lines_[line - 1].rect;
         const PdfRect& rect = lines_[line].rect;
+        // A line that stands beside the one before it, sharing its height, goes on in the same row, as the rows of a
+        // displayed matrix go on after its name, which stands level with its middle.
+        if (rect.left >= previous.right - unit_ && level(lines_[line - 1].shown, lines_[line].shown, besideShare))
+            return false;
         const bool outFromUncertain = rect.left < previous.left && beginsJoined(boxes_[lines_[line - 1].firstBox]);
         const bool aligned = (outFromUncertain || inUnits(std::abs(rect.left - previous.left)) <=
                                                       sameMargin(lines_[line], lines_[line - 1])) &&
@@ -910,14 +966,20 @@ private:
         return step && lines_[line].foot - lines_[line - 1].foot >= *step - tolerance;
     }
 
-    /// The step between the feet of two lines whose plain letters face each other across a wider gap, the narrowest of
-    /// them: the space that the page sets between its paragraphs, which no formula's symbols widen.
+    /// The step between the feet of two lines whose plain letters face each other across a wider gap and whose feet
+    /// step further than usual, the narrowest of them: the space that the page sets between its paragraphs, which no
+    /// formula's symbols widen.
     std::optional<double> paragraphStep() const {
         if (!paragraphStep_) {
             std::optional<double> narrowest;
             for (std::size_t line = 1; line < lines_.size(); ++line) {
-                if (lineGap(line) && facesPlainly(line) && hasWiderGap(line)) {
-                    const double step = lines_[line].foot - lines_[line - 1].foot;
+                // Feet that step no further than usual set no space between their lines, however much wider the gap
+                // between their boxes: a font of symbols may box its glyphs far below their foot, where an optimiser
+                // writes its descent as deep as its box, and a line of plain text beside it boxes its own at the
+                // font's descent.
+                const double step = lines_[line].foot - lines_[line - 1].foot;
+                if (lineGap(line) && facesPlainly(line) && hasWiderGap(line) &&
+                    step - usual_.footStep > widerLineGap * averageHeight_ / 2) {
                     narrowest = narrowest ? std::min(*narrowest, step) : step;
                 }
             }
@@ -2342,10 +2404,12 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
             line > 0 && (spacing.stretched(line - 1) || beginsWithRelation(boxes[lines[line - 1].firstBox])) &&
             !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) && beginsInLowerCase(boxes[lines[line].firstBox]);
         // Nor does a step of a chain of equations, which begins with its relation under the line above, but where it
-        // steps down from that line as far as the page's paragraphs do.
+        // steps down from that line as far as the page's paragraphs do and its relation stands under none above: the
+        // foot of a line of matrices and fractions, where most of its letters stand, may be that of their top rows.
         const bool nextStep =
             line > 0 && standsUnder(lines, line - 1) && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
-            beginsWithRelation(boxes[lines[line].firstBox]) && !spacing.stepsDownFullyAsParagraphs(line);
+            beginsWithRelation(boxes[lines[line].firstBox]) &&
+            (relationStandsUnderRelation(boxes, lines, line) || !spacing.stepsDownFullyAsParagraphs(line));
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
         // Under a line that the layout broke at a space that it gives, the line goes on, however far apart their ends
         // stand, as they do under a paragraph's indented first line: only an indent or a wider gap sets it off.

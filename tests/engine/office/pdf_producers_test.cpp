@@ -491,10 +491,40 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
     EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("\u2192 T2 = "))) << testing::PrintToString(texts());
 }
 
+/// The steps of a chain of implications, and a line that begins with a relation under a claim displayed alone, go on
+/// with the sentence above at the page's usual step between feet, though a font of symbols whose descent reaches as
+/// deep as its box, as an optimiser writes it, widens the gap between their boxes as far as a paragraph's; so do the
+/// steps of displayed equations set one under the other.
+TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
+    ASSERT_TRUE(load("relations-latex-chain.pdf", test::readFile(fixture("relations-latex-chain.pdf"))));
+    EXPECT_THAT(texts(),
+                testing::IsSupersetOf({
+                    "\u21D2 there is \u03B4 > 0 such that B\u03B4(x) \u2286 f \u22121(U ) \u21D2 f (B\u03B4(x)) "
+                    "\u2286 U \u21D2 { y \u2208 X | d(x, y) < \u03B4 } \u21D2 the claim.",
+                    "Let X, Y be spaces and f : X \u2192 Y a map. Then: f is continuous \u21D4 for each closed "
+                    "subset A \u2286 Y the set f \u22121(A) \u2286 X is closed.",
+                }))
+        << testing::PrintToString(texts());
+    // The steps of a chain of equations in `align*` read with its first row, each relation under the one before,
+    // though the first row's matrices and the next row's fractions step the feet of their lines as far apart as a
+    // paragraph's.
+    ASSERT_TRUE(load("matrix-latex-composition.pdf", test::readFile(fixture("matrix-latex-composition.pdf"))));
+    const std::vector<std::string> read = texts();
+    ASSERT_EQ(read.size(), 4U) << testing::PrintToString(read);
+    // The ring of a composition after a matrix reads after its closing parenthesis, where it stands, also
+    // before a fraction.
+    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b cd ) \u25E6 ((p q rs ) \u25E6z ) = (a b cd ) "
+                                                            "\u25E6 pz + q rz + s = "),
+                                        testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
+                                        testing::EndsWith(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds")));
+    EXPECT_THAT(read[3], testing::AllOf(testing::StartsWith("2d(ia, ib) ="),
+                                        testing::HasSubstr(" = ln b \u2212 ln a for 0 < a < b,")));
+}
+
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
 /// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
 /// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
-/// limits stand within them.
+/// limits stand within them or a binomial coefficient follows them, and a matrix reads with its name.
 TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
     std::vector<std::vector<std::string>> read;
@@ -516,6 +546,16 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     EXPECT_EQ(texts(), (std::vector<std::string>{"Since the sets cover the space, it follows that",
                                                  "\u21D2 ( \u22C3 j=1 n Uj \u222A B ) \u2229 A = A",
                                                  "holds for the finite cover."}));
+    // A binomial coefficient after a sum's limits, whose opening parenthesis TeX hangs beside its upper number, goes
+    // on with the sum in its place.
+    ASSERT_TRUE(load("para-latex-display-height.pdf", test::readFile(fixture("para-latex-display-height.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains("\u2211 k=0 n ( n k ) = 2 n")) << testing::PrintToString(texts());
+    // A matrix displayed after its name, whose first row stands beside the name higher than it, on a page whose
+    // lines of prose stand closer than the rows' ends, reads with the name.
+    ASSERT_TRUE(load("display-latex-matrix.pdf", test::readFile(fixture("display-latex-matrix.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains("JF (u, v) = (\u2212R cos v sin u \u2212R sin v cos u Rcosvcosu "
+                                           "\u2212Rsinvsinu 0 R cos v )"))
+        << testing::PrintToString(texts());
 }
 
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
