@@ -2437,6 +2437,9 @@ std::vector<bool> paragraphStarts(const std::vector<PdfBox>& boxes, bool phrases
             paragraphScripts = {};
         paragraphScripts.add(scripts[line]);
     }
+    // What stands within a formula's tall delimiters reads on in its formula's text.
+    for (std::size_t box = 0; box < boxes.size(); ++box)
+        starts[box] = starts[box] && !boxes[box].withinDelimiters;
     return starts;
 }
 
