@@ -229,7 +229,6 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines) {
                 }
             }
         }
-        previous = &line;
         // The pieces of a closing column may come on lines after its top.
         run.closed = run.closed || (after && joins && delimited && run.depth == 0);
         if (dropped) {
@@ -239,6 +238,8 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines) {
                 line.cellStarts.clear();
             emptied = emptied || line.words.empty();
         }
+        if (!line.words.empty())
+            previous = &line;
     }
     if (!emptied && !parted)
         return;
