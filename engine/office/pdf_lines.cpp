@@ -1,6 +1,7 @@
 #include "office/pdf_lines.h"
 
 #include "office/letter_direction.h"
+#include "office/pdf_delimited_rows.h"
 #include "office/pdf_fractions.h"
 #include "office/pdf_limits.h"
 #include "office/pdf_overlay_marks.h"
@@ -913,6 +914,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         wordRooms.give(std::move(line->words));
     keepLimitsWithTheirOperators(lines);
     keepFractionsInTheirLines(lines);
+    keepDelimitedRowsInTheirLine(lines);
     readUpperScriptsFirst(lines);
     markParagraphDirections(lines);
     return lines;

@@ -81,6 +81,9 @@ struct PdfLine {
     /// Whether it reads on from the line before it, in the same run of text, wherever it stands: the limits of a big
     /// operator and the rest of its formula go on from the operator.
     bool goesOnFromLineBefore = false;
+    /// Whether it stands within a formula's tall delimiters, as a row of a matrix does, or goes on after them level
+    /// with what they enclose: it reads on in the formula's text, wherever it stands.
+    bool withinDelimiters = false;
     /// Of such a line, whether it goes on with a formula in a line of text, as the scripts beside a sum in a sentence
     /// do: the formula is not displayed.
     bool inText = false;

@@ -596,6 +596,7 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.spaceGivenAtEnd = givesSpaceAtEnd(unseenSpaces_, box, run);
     box.endsInAnotherFont = !run.empty() && run.back().inAnotherFont;
     box.beginsFromTheLeft = line.beginsFromTheLeft;
+    box.withinDelimiters = line.withinDelimiters;
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
         page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;
         return append(page.boxes.back(), box);

@@ -107,6 +107,9 @@ struct PdfBox {
     /// Whether it holds a big operator with its limits stacked over and under it, as a formula is set on a line of its
     /// own: in a line of text the limits stand beside the operator.
     bool displayed = false;
+    /// Whether its line stands within a formula's tall delimiters, or goes on after them, level with what they
+    /// enclose: it begins no paragraph.
+    bool withinDelimiters = false;
     /// The blocks of the document's structure that the file ties its first and its last character to, of those that it
     /// ties to any: -1 where it ties none.
     std::int32_t firstBlock = -1;

@@ -2514,6 +2514,9 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
             paragraphScripts = {};
         paragraphScripts.add(scripts[line]);
     }
+    // What stands within a formula's tall delimiters reads on in its formula's text.
+    for (std::size_t box = 0; box < boxes.size(); ++box)
+        starts[box] = starts[box] && !boxes[box].withinDelimiters;
     return {std::move(starts), spacing.startsRagged()};
 }
 

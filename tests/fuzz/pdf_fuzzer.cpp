@@ -93,6 +93,12 @@ constexpr std::array<char32_t, 62> letters{
     U'\u202E', U'f',      U'i',      U'\u05A5', U'\u09C7', U'\u0995', U'\u09BE', U'\u09CD',     U'\u1031',
     U'\u103C', U'\u1000', U'\u1038', U'\u17C1', U'\u17D2', U'\u179A', U'\u06D2', U'\u060C'};
 
+/// Letters that a font of mathematics draws: brackets, which may reach past their boxes as TeX's tall ones do, the
+/// pieces that a tall bracket is built of, and the letters and signs of the cells between them.
+constexpr std::array<char32_t, 20> mathematicalLetters{
+    U'(',      U')',      U'[',      U']',      U'{',      U'}',      U'\u239B', U'\u239C', U'\u239D', U'\u239E',
+    U'\u23A0', U'\u23A1', U'\u23A2', U'\u23A3', U'\u23A4', U'\u23A6', U'\u23A7', U'\u23AA', U'x',      U'='};
+
 /// Eight bytes for each glyph, space or shape: what it is, its letter, where it stands and in which size.
 class GlyphReader {
 public:
@@ -122,10 +128,16 @@ public:
                     text.words.push_back({.fontSize = size,
                                           .rotation = (what >> 2) & 3,
                                           .slope = static_cast<std::int8_t>(shape) / 256.0});
+                const bool mathematical = (what & 0x80) != 0;
                 text.words.back().characters.push_back(
-                    {.code = letters[letter % letters.size()],
+                    {.code = mathematical ? mathematicalLetters[letter % mathematicalLetters.size()]
+                                          : letters[letter % letters.size()],
                      .box = box,
-                     .continuesGlyph = (what & 2) != 0 && !text.words.back().characters.empty()});
+                     .continuesGlyph = (what & 2) != 0 && !text.words.back().characters.empty(),
+                     .mathematical = mathematical});
+                // Its ink may reach past its box, above or below, by up to two of its sizes.
+                if (mathematical)
+                    text.words.back().characters.back().setInk(-size * (shape & 3) / 2, -size * (shape >> 6) / 2);
             }
         }
         return text;
@@ -179,6 +191,22 @@ std::string glyphsOf(std::u32string_view line, double top, double size) {
     return glyphs;
 }
 
+/// A glyph of a font of mathematics, its ink reaching past its box as `shape` picks.
+std::string mathematicalGlyphOf(char32_t code, double left, double top, double size, std::uint8_t shape,
+                                bool startsWord) {
+    const auto letter = std::ranges::find(mathematicalLetters, code) - mathematicalLetters.begin();
+    const auto x = static_cast<unsigned>((left + 100) * 64);
+    const auto y = static_cast<unsigned>((top + 100) * 64);
+    return {static_cast<char>(0x80 | (startsWord ? 1 : 0)),
+            static_cast<char>(letter),
+            static_cast<char>(x >> 8),
+            static_cast<char>(x & 0xFF),
+            static_cast<char>(y >> 8),
+            static_cast<char>(y & 0xFF),
+            static_cast<char>(size * 4),
+            static_cast<char>(shape)};
+}
+
 } // namespace
 
 std::vector<std::string> seeds() {
@@ -195,10 +223,24 @@ std::vector<std::string> seeds() {
     glyphs += glyphsOf(U"ae n. R-", 40, 10) + glyphsOf(U"\u05D0\u05B0\u05D1 \u05E9\u05BC", 60, 10) +
               glyphsOf(U"\u0627\u0644\u064E \uFEFB\uFDF2", 80, 24) + glyphsOf(U"\u2022 fi 07", 110, 10) +
               glyphsOf(U"\u09C7\u0995\u09CD\u0995\u09BE \u1031\u103C\u1000\u1038 \u17C1\u17D2\u179A\u1000", 130, 10);
+    // A matrix of two rows within tall brackets, and a column of pieces beside it.
+    std::string matrix(1, Glyphs);
+    matrix += {char(100), char(120)};
+    matrix += mathematicalGlyphOf(U'x', 40, 160, 10, 0x85, true) + mathematicalGlyphOf(U'=', 48, 160, 10, 0x85, true) +
+              mathematicalGlyphOf(U'(', 56, 152, 10, 0xC5, true) + mathematicalGlyphOf(U'x', 62, 153, 10, 0x85, true) +
+              mathematicalGlyphOf(U'x', 75, 153, 10, 0x85, true) + mathematicalGlyphOf(U'x', 62, 167, 10, 0x85, true) +
+              mathematicalGlyphOf(U'x', 75, 167, 10, 0x85, true) + mathematicalGlyphOf(U')', 82, 152, 10, 0xC5, true) +
+              mathematicalGlyphOf(U'\u23A1', 90, 150, 10, 0x85, true) +
+              mathematicalGlyphOf(U'\u23A2', 90, 158, 10, 0x85, true) +
+              mathematicalGlyphOf(U'\u23A3', 90, 166, 10, 0x85, false) +
+              mathematicalGlyphOf(U'x', 97, 160, 10, 0x85, true) +
+              mathematicalGlyphOf(U'\u23A4', 104, 150, 10, 0x85, true) +
+              mathematicalGlyphOf(U'\u23A6', 104, 166, 10, 0x85, true);
     return {
         char{ContentStreams} + text + std::string(separator) + shapes + std::string(separator) + columns,
         char{WholeFile} + pdfOf({text, columns}),
         glyphs,
+        matrix,
     };
 }
 

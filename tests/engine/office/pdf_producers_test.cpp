@@ -558,6 +558,57 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
         << testing::PrintToString(texts());
 }
 
+/// A matrix that TeX sets in tall brackets, displayed or in a sentence, reads in its formula's text, its cells row by
+/// row, each parted by a space, as does what stands after the brackets on their line; the text before and after the
+/// formula reads as it stood. Where LuaLaTeX and XeLaTeX build a tall bracket of pieces, one over the other, it reads
+/// as the one bracket, and a brace of cases as its brace, which `\right.` leaves without a pair.
+TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
+    const struct {
+        const char* file;
+        std::vector<std::string> formulas;
+        std::vector<std::string> alone;
+    } cases[] = {
+        {"matrices-latex.pdf",
+         {"R = (0 −1 1 0 )", "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b is solved by elimination.",
+          "f(x, y) = (x + y 1 0 x − y )", "In a sentence the matrix M = (a b c d )", "{x + y = 1 x − y = 0 2x = 1",
+          "the column v = (a b c d ) stands in tall brackets in its sentence."},
+         {"A rotation by a quarter turn is the matrix", "whose square is minus the identity, and the product",
+          "The system"}},
+        {"matrices-lualatex.pdf",
+         {"𝑅 = ( 0 −1 1 0 )", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
+          "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )", "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
+          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1", "the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in its sentence."},
+         {"A rotation by a quarter turn is the matrix", "The system"}},
+        {"matrices-xelatex.pdf",
+         {"𝑅 = ( 0 −1 1 0 )", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
+          "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )", "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
+          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1", "the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in its sentence."},
+         {"The system"}},
+    };
+    for (const auto& [file, formulas, alone] : cases) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::vector<std::vector<std::string>> read;
+        for (const std::string& text : texts())
+            read.push_back(clustersOf(text));
+        for (const std::string& formula : formulas) {
+            const std::vector<std::string> clusters = clustersOf(formula);
+            EXPECT_TRUE(std::ranges::any_of(
+                read,
+                [&](const std::vector<std::string>& text) { return !std::ranges::search(text, clusters).empty(); }))
+                << file << ": " << formula << " in " << testing::PrintToString(texts());
+        }
+        for (const std::string& text : alone)
+            EXPECT_TRUE(std::ranges::find(read, clustersOf(text)) != read.end())
+                << file << ": " << text << " in " << testing::PrintToString(texts());
+        // No piece of a tall bracket is left to read.
+        for (const std::string& text : texts()) {
+            for (const char* piece :
+                 {"⎛", "⎜", "⎝", "⎞", "⎟", "⎠", "⎡", "⎢", "⎣", "⎤", "⎥", "⎦", "⎧", "⎨", "⎩", "⎪", "⎫", "⎬", "⎭"})
+                EXPECT_EQ(text.find(piece), std::string::npos) << file << ": " << text;
+        }
+    }
+}
+
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
 /// ligatures of O and E and the sharp s: where pdfLaTeX draws the font from bitmaps, each reads as its letter and not
 /// as Latin-1's sign at its code.

@@ -1,0 +1,146 @@
+#include "office/pdf_delimited_rows.h"
+
+#include <gmock/gmock.h>
+
+namespace ust {
+namespace {
+
+using platform::PdfCharacter;
+using platform::PdfRect;
+
+constexpr double size = 10.9;
+
+/// A word of a font of mathematics, its glyphs side by side across the rectangle, in points from the page's top left.
+PdfLineWord wordOf(std::u32string_view text, PdfRect rect, int rotation = 0) {
+    PdfLineWord word{.fontSize = size, .rotation = rotation};
+    const double width = rect.width() / static_cast<double>(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        PdfCharacter glyph{.code = text[at],
+                           .box = {rect.left + width * static_cast<double>(at), rect.top,
+                                   rect.left + width * static_cast<double>(at + 1), rect.bottom},
+                           .mathematical = true};
+        glyph.setInk(0, 0);
+        word.characters.push_back(glyph);
+    }
+    return word;
+}
+
+/// A bracket that TeX hangs from its box, its ink reaching `below` points under it.
+PdfLineWord hanging(char32_t bracket, PdfRect rect, double below) {
+    PdfLineWord word = wordOf(std::u32string(1, bracket), rect);
+    word.characters.front().setInk(0, -below);
+    return word;
+}
+
+/// A piece of a tall bracket, its ink reaching the given points into its box from its top and its bottom.
+PdfLineWord pieceOf(char32_t piece, PdfRect rect, double belowTop, double aboveBottom, int rotation = 0) {
+    PdfLineWord word = wordOf(std::u32string(1, piece), rect, rotation);
+    word.characters.front().setInk(belowTop, aboveBottom);
+    return word;
+}
+
+PdfLine lineOf(std::vector<PdfLineWord> words) {
+    PdfLine line;
+    line.words = std::move(words);
+    return line;
+}
+
+/// Each line's text, and whether it stands within the delimiters.
+std::vector<std::pair<std::string, bool>> read(std::vector<PdfLine> lines) {
+    keepDelimitedRowsInTheirLine(lines);
+    std::vector<std::pair<std::string, bool>> read;
+    for (const PdfLine& line : lines) {
+        std::string text;
+        for (const PdfLineWord& word : line.words) {
+            if (!text.empty())
+                text += ' ';
+            for (const PdfCharacter& glyph : word.characters)
+                text += glyph.code < 0x80 ? static_cast<char>(glyph.code) : '?';
+        }
+        read.emplace_back(text, line.withinDelimiters);
+    }
+    return read;
+}
+
+/// The rows of a matrix in tall brackets, as pdfTeX draws them after the opening bracket, stand within the brackets,
+/// each cell a line of its own, and so does the line that goes on after them; the line of text under the formula,
+/// which begins at the margin, stands outside, as does a line that begins back before the opening bracket, which
+/// ends the formula. Where the text map gives only a bracket's top, the rows under it tell how far it reaches.
+TEST(PdfDelimitedRows, KeepTheRowsWithinTallBracketsInTheirFormula) {
+    const PdfLine lead = lineOf({wordOf(U"R", {175.6, 90.4, 183.9, 100.1}), wordOf(U"=", {187.0, 90.4, 195.5, 100.1})});
+    const PdfLine opening =
+        lineOf({hanging(U'(', {198.5, 82.2, 206.5, 89.2}, 19.2), wordOf(U"0", {206.5, 83.6, 212.0, 93.3})});
+    const PdfLine first = lineOf({wordOf(U"-1", {222.0, 83.0, 235.9, 93.3})});
+    const PdfLine second =
+        lineOf({wordOf(U"1", {206.5, 97.2, 212.0, 106.9}), wordOf(U"0", {226.2, 97.2, 231.7, 106.9})});
+    const PdfLine closing = lineOf({hanging(U')', {235.9, 82.2, 243.9, 89.2}, 19.2)});
+    const PdfLine rest = lineOf({wordOf(U"=b", {247.0, 90.4, 262.0, 100.1})});
+    const PdfLine text = lineOf({wordOf(U"whose", {56.7, 120.8, 85.2, 130.5})});
+    const PdfLine back = lineOf({wordOf(U"x", {150.0, 97.2, 156.0, 106.9})});
+    // Under the formula though right of the bracket, and a line of text that runs down the page within its height.
+    const PdfLine under = lineOf({wordOf(U"n", {240.0, 120.8, 246.0, 130.5})});
+    PdfLine upright =
+        lineOf({wordOf(U"a", {250.0, 84.0, 256.0, 94.0}, 1), wordOf(U"b", {250.0, 95.0, 256.0, 105.0}, 1)});
+    for (PdfLineWord& word : upright.words)
+        word.characters.front().mathematical = false;
+    // The top of a column of pieces, the rest of which the text map leaves out, over three rows.
+    const PdfLine top =
+        lineOf({hanging(U'[', {177.9, 143.1, 185.2, 150.1}, 12.7), wordOf(U"1", {185.2, 144.3, 190.6, 154.0})});
+    const PdfLine middle = lineOf({wordOf(U"4", {185.2, 157.9, 190.6, 167.6})});
+    const PdfLine last = lineOf({wordOf(U"7", {185.2, 171.4, 190.6, 181.1})});
+    const PdfLine shut = lineOf({hanging(U']', {221.5, 143.1, 228.7, 150.1}, 12.7)});
+    using Read = std::vector<std::pair<std::string, bool>>;
+    for (const auto& [lines, expected] : {
+             std::pair{std::vector{lead, opening, first, second, closing, rest, text}, Read{{"R =", false},
+                                                                                            {"( 0", true},
+                                                                                            {"-1", true},
+                                                                                            {"1", true},
+                                                                                            {"0", true},
+                                                                                            {")", true},
+                                                                                            {"=b", true},
+                                                                                            {"whose", false}}},
+             {std::vector{text, opening, first, back, second},
+              Read{{"whose", false}, {"( 0", false}, {"-1", true}, {"x", false}, {"1 0", false}}},
+             {std::vector{lead, opening, first, under, second},
+              Read{{"R =", false}, {"( 0", true}, {"-1", true}, {"n", false}, {"1 0", false}}},
+             {std::vector{lead, opening, upright, first},
+              Read{{"R =", false}, {"( 0", true}, {"a b", false}, {"-1", false}}},
+             {std::vector{lead, opening, first, second, closing, under},
+              Read{{"R =", false}, {"( 0", true}, {"-1", true}, {"1", true}, {"0", true}, {")", true}, {"n", false}}},
+             {std::vector{top, middle, last, shut, text},
+              Read{{"[ 1", false}, {"4", true}, {"7", true}, {"]", true}, {"whose", false}}},
+         })
+        EXPECT_EQ(read(lines), expected);
+}
+
+/// LuaLaTeX and XeLaTeX build a tall bracket of Unicode's pieces, each a glyph, the middles and the bottom a line
+/// that runs down the page under the top: the top reads as the bracket, the rest as nothing, its line goes on from the
+/// words level with it before it, and a column of cells that runs down the page within the brackets reads a cell at a
+/// time, from the top.
+TEST(PdfDelimitedRows, ReadAColumnOfPiecesAsItsBracket) {
+    const PdfLine lead = lineOf({wordOf(U"v", {166.4, 156.9, 174.9, 167.8})});
+    const PdfLine top = lineOf({pieceOf(U'\u23A1', {177.9, 152.2, 185.2, 163.2}, -7.6, 2.1)});
+    const PdfLine pieces = lineOf({pieceOf(U'\u23A2', {177.9, 159.6, 185.2, 170.6}, -2.1, 2.1, 1),
+                                   pieceOf(U'\u23A3', {177.9, 172.5, 185.2, 183.4}, -7.6, 2.1, 1)});
+    const PdfLine cells =
+        lineOf({wordOf(U"x", {185.2, 143.4, 190.6, 154.3}, 1), wordOf(U"y", {185.2, 156.9, 190.6, 167.8}, 1),
+                wordOf(U"z", {185.2, 170.4, 190.6, 181.4}, 1)});
+    const PdfLine closing = lineOf({pieceOf(U'\u23A4', {190.6, 152.2, 197.8, 163.2}, -7.6, 2.1, 1),
+                                    pieceOf(U'\u23A5', {190.6, 159.6, 197.8, 170.6}, -2.1, 2.1, 1),
+                                    pieceOf(U'\u23A6', {190.6, 172.5, 197.8, 183.4}, -7.6, 2.1, 1)});
+    EXPECT_EQ(read({lead, top, pieces, cells, closing}),
+              (std::vector<std::pair<std::string, bool>>{
+                  {"v", false}, {"[", true}, {"x", true}, {"y", true}, {"z", true}, {"]", true}}));
+    // A piece that stands apart from any column begun above it is left as it is; a line of pieces alone, which reads
+    // as nothing, is no line that a bracket on the next goes on from: the one before it is.
+    EXPECT_EQ(read({lead, pieces}), (std::vector<std::pair<std::string, bool>>{{"v", false}, {"? ?", false}}));
+    const PdfLine shut = lineOf({pieceOf(U'\u23A4', {190.6, 152.2, 197.8, 163.2}, -7.6, 2.1)});
+    const PdfLine shutPieces = lineOf({pieceOf(U'\u23A5', {190.6, 159.6, 197.8, 170.6}, -2.1, 2.1, 1),
+                                       pieceOf(U'\u23A6', {190.6, 172.5, 197.8, 183.4}, -7.6, 2.1, 1)});
+    const PdfLine bracket = lineOf({pieceOf(U'(', {199.0, 160.0, 205.0, 170.0}, -5.5, -12.0)});
+    EXPECT_EQ(read({shut, shutPieces, bracket}),
+              (std::vector<std::pair<std::string, bool>>{{"]", false}, {"(", true}}));
+}
+
+} // namespace
+} // namespace ust
