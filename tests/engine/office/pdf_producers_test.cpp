@@ -513,7 +513,7 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
     ASSERT_EQ(read.size(), 4U) << testing::PrintToString(read);
     // The ring of a composition after a matrix reads after its closing parenthesis, where it stands, also
     // before a fraction.
-    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b cd ) \u25E6 ((p q rs ) \u25E6z ) = (a b cd ) "
+    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b c d ) \u25E6 ((p q r s ) \u25E6z ) = (a b c d ) "
                                                             "\u25E6 pz + q rz + s = "),
                                         testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
                                         testing::EndsWith(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds")));
@@ -553,8 +553,8 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     // A matrix displayed after its name, whose first row stands beside the name higher than it, on a page whose
     // lines of prose stand closer than the rows' ends, reads with the name.
     ASSERT_TRUE(load("display-latex-matrix.pdf", test::readFile(fixture("display-latex-matrix.pdf"))));
-    EXPECT_THAT(texts(), testing::Contains("JF (u, v) = (\u2212R cos v sin u \u2212R sin v cos u Rcosvcosu "
-                                           "\u2212Rsinvsinu 0 R cos v )"))
+    EXPECT_THAT(texts(), testing::Contains("JF (u, v) = (\u2212R cos v sin u \u2212R sin v cos u R cos v cos u "
+                                           "\u2212R sin v sin u 0 R cos v )"))
         << testing::PrintToString(texts());
 }
 
