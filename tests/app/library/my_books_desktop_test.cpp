@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <tuple>
 
@@ -84,8 +86,35 @@ protected:
         ASSERT_TRUE(comesToFront("My Books"));
     }
 
+    /// As a file manager does, with what the start prints kept.
+    void startAgain(const std::filesystem::path& book) {
+        const test::OutputRedirection redirection(folder / "second.log");
+        startedAgain = std::chrono::steady_clock::now();
+        second.emplace(book);
+    }
+
+    /// The second start, which the program that runs does not answer, ends once that program has said nothing for
+    /// 20 s: it says so on its standard error and in a dialog, which Escape closes, and fails.
+    void expectToldNotAnswered(const std::string& shownName) {
+        const std::string told = "has not answered for 20 seconds, so it could not be given " + shownName + ".";
+        ASSERT_TRUE(second->comesToShow(told));
+        const auto waited = std::chrono::steady_clock::now() - startedAgain;
+        EXPECT_GE(waited, std::chrono::seconds(20));
+        EXPECT_LT(waited, test::slowed(std::chrono::seconds(30)));
+        EXPECT_TRUE(second->shows("Lumenquill does not answer"));
+        EXPECT_THAT(test::readFile(folder / "second.log"),
+                    testing::HasSubstr("Lumenquill does not answer. Lumenquill is already running, but it " + told));
+        ASSERT_TRUE(eventually([&] { return second->activeWindow() == "Lumenquill"; }));
+        second->press("Escape");
+        const std::optional<int> status = second->endStatus();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EXIT_FAILURE) << *status;
+    }
+
     test::TempFolder folder;
     std::optional<RunningApp> app;
+    std::optional<RunningApp> second;
+    std::chrono::steady_clock::time_point startedAgain;
 };
 
 TEST_F(MyBooks, KeepsImportedBooksAndLeavesTheReadersFilesAlone) {
@@ -126,11 +155,25 @@ TEST_F(MyBooks, ASecondStartThatTheRunningProgramDoesNotAnswerEndsSayingSoAndThe
     const auto book = folder.write("patient.txt", "The patient book begins.\n");
     // As a program that is busy for longer than the second start waits.
     ASSERT_EQ(::kill(app->pid(), SIGSTOP), 0);
-    std::string printed;
-    EXPECT_FALSE(app->handOver({book}, {}, &printed));
-    EXPECT_THAT(printed, testing::HasSubstr("did not say within 20 seconds that it took: " + book.string()));
+    startAgain(book);
+    expectToldNotAnswered(book.string());
     ASSERT_EQ(::kill(app->pid(), SIGCONT), 0);
     EXPECT_TRUE(app->comesToShow("The patient book begins."));
+}
+
+TEST_F(MyBooks, ASecondStartWhoseBookTheProgramHasInHandEndsSayingSoWhenTheProgramStopsAnswering) {
+    start();
+    // An archive whose unpacking waits, as a pipe's reading does for a writer, so that the program has the book in
+    // hand and has not taken it, and answers all the while; named in bytes that are not UTF-8.
+    const std::filesystem::path book = folder / "held caf\xe9.zip";
+    ASSERT_EQ(mkfifo(book.c_str(), 0600), 0);
+    startAgain(book);
+    ASSERT_TRUE(app->comesToShow("Importing document"));
+    // Its answer to the second start is on its way as the program shows that it has the book.
+    std::this_thread::sleep_for(test::slowed(std::chrono::milliseconds(200)));
+    ASSERT_EQ(::kill(app->pid(), SIGSTOP), 0);
+    expectToldNotAnswered((folder / "held caf\xef\xbf\xbd.zip").string());
+    ASSERT_EQ(::kill(app->pid(), SIGCONT), 0);
 }
 
 TEST_F(MyBooks, AFileNamedLikeAnOptionIsABookOnTheCommandLineAndWhenHandedOver) {
