@@ -176,6 +176,19 @@ TEST_F(MyBooks, ASecondStartWhoseBookTheProgramHasInHandEndsSayingSoWhenTheProgr
     ASSERT_EQ(::kill(app->pid(), SIGCONT), 0);
 }
 
+TEST_F(MyBooks, ASecondStartWhoseProgramEndsWithTheBookInHandBecomesTheProgramAndAddsIt) {
+    start();
+    // As above: the program has the book in hand, and has not taken it.
+    const std::filesystem::path book = folder / "held.zip";
+    ASSERT_EQ(mkfifo(book.c_str(), 0600), 0);
+    startAgain(book);
+    ASSERT_TRUE(app->comesToShow("Importing document"));
+    // Ended as a crash ends it, leaving the lock file of the reader's folder behind.
+    app->kill();
+    EXPECT_TRUE(second->comesToShow("Importing document"));
+    EXPECT_FALSE(second->shows("does not answer"));
+}
+
 TEST_F(MyBooks, AFileNamedLikeAnOptionIsABookOnTheCommandLineAndWhenHandedOver) {
     // As a shell in the books' folder names them.
     folder.write("-dash.txt", "The dashing book begins.\n");
