@@ -9,7 +9,8 @@
 
 namespace {
 
-/// An argument that names an existing file is a book, also where its name begins as an option does
+/// An argument that names anything that exists is a book, which the import refuses when it is no file, also where its
+/// name begins as an option does
 /// ("-dash.txt", "--help.txt"). Given by its full path, which begins with a slash, neither the parser below nor the
 /// application's own takes it for an option, and a running program that it is handed to opens the same file.
 void takeFilesAsBooks(int argc, char** argv) {
@@ -18,7 +19,7 @@ void takeFilesAsBooks(int argc, char** argv) {
         if (argv[index][0] != '-')
             continue;
         std::error_code error;
-        if (std::filesystem::is_regular_file(argv[index], error) || std::filesystem::is_directory(argv[index], error))
+        if (std::filesystem::exists(argv[index], error))
             argv[index] = paths.emplace_back(std::filesystem::absolute(argv[index], error).string()).data();
     }
 }

@@ -62,6 +62,8 @@ private:
     void importFirstOf(const Books& found);
     void finish(const Book& imported);
     void fail(const std::string& messageKey);
+    /// Tells that the file is no regular file, and so was not read.
+    void refuse(BookFile::Kind kind);
     Import end();
     /// The name of the import's file, before what is said of it.
     std::string whichFile(const Import& import) const;

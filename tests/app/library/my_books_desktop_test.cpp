@@ -86,6 +86,13 @@ protected:
         ASSERT_TRUE(comesToFront("My Books"));
     }
 
+    /// A file that the import takes far longer to read than any test runs: sparse, so that it takes no room.
+    std::filesystem::path heldBook(const std::string& name) {
+        const std::filesystem::path book = folder.write(name, "");
+        std::filesystem::resize_file(book, std::uintmax_t{1} << 40);
+        return book;
+    }
+
     /// As a file manager does, with what the start prints kept.
     void startAgain(const std::filesystem::path& book) {
         const test::OutputRedirection redirection(folder / "second.log");
@@ -163,10 +170,9 @@ TEST_F(MyBooks, ASecondStartThatTheRunningProgramDoesNotAnswerEndsSayingSoAndThe
 
 TEST_F(MyBooks, ASecondStartWhoseBookTheProgramHasInHandEndsSayingSoWhenTheProgramStopsAnswering) {
     start();
-    // An archive whose unpacking waits, as a pipe's reading does for a writer, so that the program has the book in
-    // hand and has not taken it, and answers all the while; named in bytes that are not UTF-8.
-    const std::filesystem::path book = folder / "held caf\xe9.zip";
-    ASSERT_EQ(mkfifo(book.c_str(), 0600), 0);
+    // The program has the book in hand and has not taken it, and answers all the while; named in bytes that are not
+    // UTF-8.
+    const std::filesystem::path book = heldBook("held caf\xe9.zip");
     startAgain(book);
     ASSERT_TRUE(app->comesToShow("Importing document"));
     // Its answer to the second start is on its way as the program shows that it has the book.
@@ -179,8 +185,7 @@ TEST_F(MyBooks, ASecondStartWhoseBookTheProgramHasInHandEndsSayingSoWhenTheProgr
 TEST_F(MyBooks, ASecondStartWhoseProgramEndsWithTheBookInHandBecomesTheProgramAndAddsIt) {
     start();
     // As above: the program has the book in hand, and has not taken it.
-    const std::filesystem::path book = folder / "held.zip";
-    ASSERT_EQ(mkfifo(book.c_str(), 0600), 0);
+    const std::filesystem::path book = heldBook("held.zip");
     startAgain(book);
     ASSERT_TRUE(app->comesToShow("Importing document"));
     // Ended as a crash ends it, leaving the lock file of the reader's folder behind.
@@ -898,6 +903,33 @@ TEST_F(MyBooks, ExplainsAFailedImportAndOpensNothing) {
         ASSERT_NO_FATAL_FAILURE(expectAlert("cannot be read: No such file or directory")) << name;
     }
     EXPECT_FALSE(app->shows("on this device"));
+}
+
+TEST_F(MyBooks, RefusesAtOnceWhatIsNoFileSayingWhatItIsAndAnswersOn) {
+    start();
+    // Pipes that nothing writes to, named as books are, and a device that never ends, given as a link.
+    for (const char* name : {"pipe.zip", "pipe.txt", "pipe.epub"})
+        ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "endless.txt");
+    std::filesystem::create_directory(folder / "empty shelf");
+    const std::pair<const char*, const char*> cases[] = {
+        {"pipe.zip", "is a pipe, not a file, so it was not read. Save the book as a file"},
+        {"pipe.txt", "is a pipe, not a file"},
+        {"pipe.epub", "is a pipe, not a file"},
+        {"endless.txt", "is a device, not a file, so it was not read. Choose the book's file."},
+        {"empty shelf", "is a folder that holds no book"},
+    };
+    for (const auto& [name, told] : cases) {
+        handOver(folder / name);
+        ASSERT_NO_FATAL_FAILURE(expectAlert((folder / name).string() + ' ' + told)) << name;
+    }
+    // The program answers on: the next book opens, and so does a book handed over as the folder that holds it.
+    importAndClose(folder.write("after.txt", "The book after begins.\n"), "The book after begins.");
+    const test::TalkingBook talking{.title = "Folded", .chapters = {{.phrases = {{"The folded book", 0}}}}};
+    for (const auto& [name, bytes] : talking.daisy202())
+        folder.write(std::filesystem::path("folded") / name, bytes);
+    importAndClose(folder / "folded", "The folded book");
+    EXPECT_FALSE(app->shows("pipe"));
 }
 
 TEST_F(MyBooks, KeepsTextDroppedOnItAsATextBook) {
