@@ -114,9 +114,8 @@ Attempt attemptLoad(const ReadingSource& source) {
         return {};
     // What would hold the engine, as a pipe that waits for a writer or a device that never ends, is left unread; the
     // failure tells what it is. A folder is the engine's to look into.
-    if (const BookFile file = BookFile::open(location->url); location->url.starts_with('/') && !file.isOpen() &&
-                                                             file.kind() != BookFile::Kind::Unopened &&
-                                                             file.kind() != BookFile::Kind::Folder)
+    const BookFile file = BookFile::open(location->url);
+    if (!file.isOpen() && file.kind() != BookFile::Kind::Unopened && file.kind() != BookFile::Kind::Folder)
         return {};
     return loadLocation(*location);
 }
