@@ -24,6 +24,7 @@
 #include <regex>
 #include <span>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
 
@@ -4092,6 +4093,24 @@ TEST_F(WithScreenReaderSpeaking, ASecondStartThatTheProgramDoesNotAnswerIsHeardS
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EXIT_FAILURE) << *status;
     ASSERT_EQ(::kill(app.pid(), SIGCONT), 0);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, APipeHandedOverAsABookIsRefusedAtOnceAndHeardSayingWhatItIsAndWhatToDo) {
+    RunningApp app;
+    ASSERT_TRUE(orca.comesToSay("My Books – Lumenquill", 0)) << orca.saidFrom(0);
+    // Nothing ever writes to it.
+    const std::filesystem::path pipe = folder / "held.zip";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(app.handOver({pipe}));
+    EXPECT_TRUE(orca.comesToSay("held.zip is a pipe, not a file, so it was not read.", from, 10s))
+        << orca.saidFrom(from);
+    EXPECT_TRUE(orca.comesToSay("Save the book as a file, then add that file.", from, 1s)) << orca.saidFrom(from);
+    app.press("Escape");
+    from = orca.heard();
+    ASSERT_TRUE(app.handOver({folder.write("after.txt", "The book after begins.\n")}));
+    EXPECT_TRUE(orca.comesToSay("The book after begins.", from, 10s)) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 
