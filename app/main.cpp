@@ -9,10 +9,10 @@
 
 namespace {
 
-/// An argument that names anything that exists is a book, which the import refuses when it is no file, also where its
-/// name begins as an option does
-/// ("-dash.txt", "--help.txt"). Given by its full path, which begins with a slash, neither the parser below nor the
-/// application's own takes it for an option, and a running program that it is handed to opens the same file.
+/// An argument that names anything that exists is a book, also where its name begins as an option does ("-dash.txt",
+/// "--help.txt"); the import tells the reader of one that is no file. Given by its full path, which begins with a
+/// slash, neither the parser below nor the application's own takes it for an option, and a running program that it is
+/// handed to opens the same file.
 void takeFilesAsBooks(int argc, char** argv) {
     static std::list<std::string> paths;
     for (int index = 1; index < argc; ++index) {
