@@ -108,9 +108,9 @@ bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool au
             if (kind == BookFile::Kind::Unopened)
                 return fail("import-error-message-not_read");
             if (kind != BookFile::Kind::Regular && kind != BookFile::Kind::Folder)
-                return refuse(kind);
+                return failNamingFile(notAFileKey(kind));
             if (kind == BookFile::Kind::Regular && checksum.empty())
-                return fail("import-error-message-changed");
+                return failNamingFile("import-error-message-changed");
             import_->md5 = std::move(checksum);
             bookshelf().fetchLocalBooks([this] { checkForDuplicate(); });
         }));
@@ -202,7 +202,7 @@ void LQBookService::checkForDuplicate() {
 
 void LQBookService::searchPrepared(const PreparedImport& prepared) {
     if (prepared.refused != BookFile::Kind::Regular)
-        return refuse(prepared.refused);
+        return failNamingFile(notAFileKey(prepared.refused));
     if (!prepared.failureKey.empty())
         return fail(prepared.failureKey);
     bookshelf().makeSearchPath(prepared.path, [this](const Books& found) { importFirstOf(found); });
@@ -215,7 +215,7 @@ void LQBookService::importFirstOf(const Books& found) {
         if (const BookFile file = BookFile::open(import_->file); file.kind() == BookFile::Kind::Unopened)
             return fail("import-error-message-not_read");
         else if (!file.isOpen())
-            return refuse(file.kind());
+            return failNamingFile(notAFileKey(file.kind()));
         // The reading engine itself says what is wrong with a book of a kind that it reads, as it does for any book
         // that will not open, with the way to its help. The reader's file stays where it is, and off the shelf.
         if (const std::string type = bookTypeByName(import_->file); !type.empty()) {
@@ -278,11 +278,11 @@ void LQBookService::fail(const std::string& messageKey) {
                             .raw());
 }
 
-void LQBookService::refuse(BookFile::Kind kind) {
+void LQBookService::failNamingFile(const std::string& messageKey) {
     const Import import = end();
     LQAlert::showOK(LocalizedString("import-error-title-failed"),
                     whichFile(import) +
-                        Glib::ustring::compose(LocalizedString(notAFileKey(kind)), displayName(import.file)).raw());
+                        Glib::ustring::compose(LocalizedString(messageKey), displayName(import.file)).raw());
 }
 
 std::string LQBookService::whichFile(const Import& import) const {

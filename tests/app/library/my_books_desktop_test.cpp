@@ -923,6 +923,23 @@ TEST_F(MyBooks, RefusesAtOnceWhatIsNoFileSayingWhatItIsAndAnswersOn) {
         handOver(folder / name);
         ASSERT_NO_FATAL_FAILURE(expectAlert((folder / name).string() + ' ' + told)) << name;
     }
+    // A file that shrinks as it is read is not taken for the whole of it.
+    const std::filesystem::path shrinking = heldBook("shrinking.txt");
+    startAgain(shrinking);
+    // Once the program has it open.
+    const auto opened = [&] {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(app->pid()) + "/fd", error)) {
+            if (std::filesystem::read_symlink(entry.path(), error) == shrinking)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually(opened));
+    std::filesystem::resize_file(shrinking, 10);
+    ASSERT_NO_FATAL_FAILURE(expectAlert(shrinking.string() + ", could not be read to its end"));
+    EXPECT_TRUE(second->endsWell());
     // The program answers on: the next book opens, and so does a book handed over as the folder that holds it.
     importAndClose(folder.write("after.txt", "The book after begins.\n"), "The book after begins.");
     const test::TalkingBook talking{.title = "Folded", .chapters = {{.phrases = {{"The folded book", 0}}}}};
