@@ -9,16 +9,17 @@
 
 namespace {
 
-/// An argument that names an existing file is a book, also where its name begins as an option does
-/// ("-dash.txt", "--help.txt"). Given by its full path, which begins with a slash, neither the parser below nor the
-/// application's own takes it for an option, and a running program that it is handed to opens the same file.
+/// An argument that names anything that exists is a book, also where its name begins as an option does ("-dash.txt",
+/// "--help.txt"); the import tells the reader of one that is no file. Given by its full path, which begins with a
+/// slash, neither the parser below nor the application's own takes it for an option, and a running program that it is
+/// handed to opens the same file.
 void takeFilesAsBooks(int argc, char** argv) {
     static std::list<std::string> paths;
     for (int index = 1; index < argc; ++index) {
         if (argv[index][0] != '-')
             continue;
         std::error_code error;
-        if (std::filesystem::is_regular_file(argv[index], error) || std::filesystem::is_directory(argv[index], error))
+        if (std::filesystem::exists(argv[index], error))
             argv[index] = paths.emplace_back(std::filesystem::absolute(argv[index], error).string()).data();
     }
 }

@@ -1,5 +1,7 @@
 #include "account/file_troubles.h"
 
+#include "platform/book_file.h"
+
 #include "shell/alert.h"
 #include "shell/localization.h"
 
@@ -79,11 +81,9 @@ std::string whyNotOpened(const std::filesystem::path& path, int error, bool isFo
 }
 
 std::string whyNotCopied(const std::filesystem::path& source, const std::filesystem::path& folder) {
-    const int file = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
+    if (const BookFile file = BookFile::open(source); file.kind() == BookFile::Kind::Unopened)
         return Glib::ustring::compose(LocalizedString("storage-cause_source"),
-                                      Glib::filename_display_name(source.string()), g_strerror(errno));
-    ::close(file);
+                                      Glib::filename_display_name(source.string()), g_strerror(file.error()));
     return whyNotSaved(folder);
 }
 

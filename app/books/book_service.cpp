@@ -11,9 +11,6 @@
 #include "shell/routes.h"
 #include "shell/text_format.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace lq {
 namespace {
 
@@ -105,11 +102,24 @@ bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool au
     import_ = {.file = file, .autoOpen = autoOpen, .replaced = std::move(replaced), .isFoundFile = isFoundFile};
     LQRouter::instance().hud().showProgress(LocalizedString("general-please_wait"),
                                             LocalizedString("import-importing"));
-    const auto hashed = calledOnMainThread(sigc::slot<void(std::string)>([this](std::string checksum) {
-        import_->md5 = std::move(checksum);
-        bookshelf().fetchLocalBooks([this] { checkForDuplicate(); });
-    }));
-    worker_.add([file, hashed](std::stop_token stop) { hashed(md5(file, stop)); });
+    const auto hashed = calledOnMainThread(
+        sigc::slot<void(BookFile::Kind, std::string)>([this](BookFile::Kind kind, std::string checksum) {
+            // What is no file is refused before anything waits on it; a folder may hold a book's files.
+            if (kind == BookFile::Kind::Unopened)
+                return fail("import-error-message-not_read");
+            if (kind != BookFile::Kind::Regular && kind != BookFile::Kind::Folder)
+                return failNamingFile(notAFileKey(kind));
+            if (kind == BookFile::Kind::Regular && checksum.empty())
+                return failNamingFile("import-error-message-changed");
+            import_->md5 = std::move(checksum);
+            bookshelf().fetchLocalBooks([this] { checkForDuplicate(); });
+        }));
+    worker_.add([file, hashed](std::stop_token stop) {
+        const BookFile opened = BookFile::open(file);
+        std::string checksum = md5(opened, stop);
+        if (!stop.stop_requested())
+            hashed(opened.kind(), std::move(checksum));
+    });
     return true;
 }
 
@@ -191,6 +201,8 @@ void LQBookService::checkForDuplicate() {
 }
 
 void LQBookService::searchPrepared(const PreparedImport& prepared) {
+    if (prepared.refused != BookFile::Kind::Regular)
+        return failNamingFile(notAFileKey(prepared.refused));
     if (!prepared.failureKey.empty())
         return fail(prepared.failureKey);
     bookshelf().makeSearchPath(prepared.path, [this](const Books& found) { importFirstOf(found); });
@@ -200,10 +212,10 @@ void LQBookService::importFirstOf(const Books& found) {
     if (found.empty()) {
         // A file that is gone, as one whose folder was renamed after it was handed over, or that the system will not
         // give, is told as the system tells it.
-        if (const int file = ::open(import_->file.c_str(), O_RDONLY | O_CLOEXEC); file < 0)
+        if (const BookFile file = BookFile::open(import_->file); file.kind() == BookFile::Kind::Unopened)
             return fail("import-error-message-not_read");
-        else
-            ::close(file);
+        else if (!file.isOpen())
+            return failNamingFile(notAFileKey(file.kind()));
         // The reading engine itself says what is wrong with a book of a kind that it reads, as it does for any book
         // that will not open, with the way to its help. The reader's file stays where it is, and off the shelf.
         if (const std::string type = bookTypeByName(import_->file); !type.empty()) {
@@ -264,6 +276,13 @@ void LQBookService::fail(const std::string& messageKey) {
                         Glib::ustring::compose(LocalizedString(messageKey),
                                                fileTroubles::whyNotCopied(import.file, documentsFolder()))
                             .raw());
+}
+
+void LQBookService::failNamingFile(const std::string& messageKey) {
+    const Import import = end();
+    LQAlert::showOK(LocalizedString("import-error-title-failed"),
+                    whichFile(import) +
+                        Glib::ustring::compose(LocalizedString(messageKey), displayName(import.file)).raw());
 }
 
 std::string LQBookService::whichFile(const Import& import) const {

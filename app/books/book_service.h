@@ -62,6 +62,8 @@ private:
     void importFirstOf(const Books& found);
     void finish(const Book& imported);
     void fail(const std::string& messageKey);
+    /// Tells what went wrong with the file itself, naming it: it is no regular file, or it ended before its size.
+    void failNamingFile(const std::string& messageKey);
     Import end();
     /// The name of the import's file, before what is said of it.
     std::string whichFile(const Import& import) const;

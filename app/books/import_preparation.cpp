@@ -4,8 +4,9 @@
 #include "shell/text_format.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <glibmm/checksum.h>
+#include <unistd.h>
 #include <vector>
 
 namespace lq {
@@ -18,17 +19,29 @@ bool beginsBook(const std::string& entryName) {
 
 } // namespace
 
-std::string md5(const std::filesystem::path& file, std::stop_token stop) {
-    if (std::error_code error; !is_regular_file(file, error))
+std::string md5(const BookFile& file, std::stop_token stop) {
+    if (!file.isOpen())
         return {};
-    std::ifstream stream(file, std::ios::binary);
     Glib::Checksum checksum(Glib::Checksum::CHECKSUM_MD5);
     std::vector<char> block(1 << 18);
-    while (stream && !stop.stop_requested()) {
-        stream.read(block.data(), std::ssize(block));
-        checksum.update(reinterpret_cast<const guchar*>(block.data()), stream.gcount());
+    // As far as its size when it was opened, so that a file that grows as it is read ends.
+    for (std::uintmax_t left = file.size(); left > 0;) {
+        if (stop.stop_requested())
+            return {};
+        const ssize_t read = ::read(file.descriptor(), block.data(), std::min<std::uintmax_t>(left, block.size()));
+        if (read < 0 && errno == EINTR)
+            continue;
+        // Ended before its size: it shrank as it was read.
+        if (read <= 0)
+            return {};
+        checksum.update(reinterpret_cast<const guchar*>(block.data()), read);
+        left -= static_cast<std::uintmax_t>(read);
     }
-    return stream.eof() && !stream.bad() ? checksum.get_string() : "";
+    return checksum.get_string();
+}
+
+std::string md5(const std::filesystem::path& file, std::stop_token stop) {
+    return md5(BookFile::open(file), stop);
 }
 
 PreparedImport prepareImport(const std::filesystem::path& file, const std::filesystem::path& scratch,
@@ -37,8 +50,11 @@ PreparedImport prepareImport(const std::filesystem::path& file, const std::files
         return {file};
     // An archive that is gone, or that the system will not give, holds no book as far as anyone can tell: the reader
     // is told what the system said of it, rather than that it holds none.
-    if (std::ifstream archive(file, std::ios::binary); !archive)
+    if (const BookFile archive = BookFile::open(file); !archive.isOpen()) {
+        if (archive.kind() != BookFile::Kind::Unopened)
+            return {.refused = archive.kind()};
         return {.failureKey = "import-error-message-not_read"};
+    }
     if (std::ranges::none_of(LQZipHelper::entryNames(file), beginsBook))
         return {.failureKey = "import-error-message-no_book_in_zip"};
     switch (LQZipHelper::unzip(file, scratch, stop)) {

@@ -1,5 +1,6 @@
 #include "reader/book_loading.h"
 
+#include "platform/book_file.h"
 #include "platform/configuration.h"
 #include "platform/folders.h"
 #include "platform/text_decoding.h"
@@ -110,6 +111,11 @@ Attempt attemptLoad(const ReadingSource& source) {
         return ust_reader_load_xhtml_stream(StreamHandle::reading(source.text).get());
     const BookLocation* location = source.getLocalLocation();
     if (!location)
+        return {};
+    // What would hold the engine, as a pipe that waits for a writer or a device that never ends, is left unread; the
+    // failure tells what it is. A folder is the engine's to look into.
+    const BookFile file = BookFile::open(location->url);
+    if (!file.isOpen() && file.kind() != BookFile::Kind::Unopened && file.kind() != BookFile::Kind::Folder)
         return {};
     return loadLocation(*location);
 }

@@ -1,5 +1,6 @@
 #include "reader/load_failure.h"
 
+#include "platform/book_file.h"
 #include "platform/folders.h"
 #include "reader/mime_types.h"
 #include "shell/localization.h"
@@ -58,13 +59,13 @@ std::optional<std::string> unreachableFile(const ReadingSource& source) {
     const std::string path = source.locations.empty() ? "" : source.locations.front().url;
     if (!path.starts_with('/'))
         return std::nullopt;
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file >= 0) {
-        ::close(file);
-        return std::nullopt;
-    }
-    const int error = errno;
+    const BookFile file = BookFile::open(path);
     const std::string shown = Glib::filename_display_name(path);
+    if (file.isOpen() || file.kind() == BookFile::Kind::Folder)
+        return std::nullopt;
+    if (file.kind() != BookFile::Kind::Unopened)
+        return Glib::ustring::compose(LocalizedString(notAFileKey(file.kind())), shown);
+    const int error = file.error();
     if (error == ENOENT)
         return Glib::ustring::compose(LocalizedString("reader-errors-file_missing"), shown);
     return Glib::ustring::compose(LocalizedString("reader-errors-file_unreadable"), shown, g_strerror(error));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -100,6 +102,110 @@ Claim claim(GDBusConnection* bus, const char* name) {
     if (answer == primaryOwner || answer == alreadyOwner)
         return Claim::Taken;
     return answer == exists ? Claim::HeldByAnother : Claim::Refused;
+}
+
+enum class Awaited { Taken, GivenBack, Unanswered };
+
+/// One `Await` on its way, and the wait that it belongs to.
+struct Asking {
+    struct Wait* wait;
+    int number;
+};
+
+/// A second start's wait for the program to take what it handed over.
+struct Wait {
+    /// The number of the last asking, and how many are on their way.
+    int asked = 0;
+    int unanswered = 0;
+    /// The program answered since this was last looked at.
+    bool heard = false;
+    std::optional<Awaited> result;
+
+    static void answered(GObject* source, GAsyncResult* outcome, void* data) {
+        const std::unique_ptr<Asking> asking(static_cast<Asking*>(data));
+        Wait& wait = *asking->wait;
+        --wait.unanswered;
+        GError* failure = nullptr;
+        const ust::Owned<GVariant, g_variant_unref> value(
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), outcome, &failure));
+        const ust::Owned<GError, g_error_free> error(failure);
+        if (wait.result || g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            return;
+        if (value)
+            wait.result = Awaited::Taken;
+        else if (remoteErrorIs(failure, {quittingError, "org.freedesktop.DBus.Error.NoReply",
+                                         "org.freedesktop.DBus.Error.ServiceUnknown"}))
+            // Given back, or that program ended before it took them.
+            wait.result = Awaited::GivenBack;
+        else if (asking->number < wait.asked && remoteErrorIs(failure, {unknownError}))
+            // Answered as a later asking came: the program lives.
+            wait.heard = true;
+        else
+            wait.result = Awaited::Unanswered;
+    }
+};
+
+/// Waits for `program` to take hand-over `number`, which may take as long as a book takes to be added, as long as the
+/// program shows that it lives: it is asked again whenever a quarter of `limit` has passed, and a program that lives
+/// answers the earlier asking as the later one comes. One that answers nothing for `limit` is held, or stopped.
+Awaited awaitTaken(GDBusConnection* bus, const char* program, guint32 number, std::chrono::milliseconds limit) {
+    GMainContext* const context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    const ust::GObjectPtr<GCancellable> cancellable(g_cancellable_new());
+    Wait wait;
+    const auto ask = [&] {
+        ++wait.unanswered;
+        g_dbus_connection_call(bus, program, objectPath, interfaceName, "Await", g_variant_new("(u)", number),
+                               G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, cancellable.get(),
+                               &Wait::answered, new Asking{&wait, ++wait.asked});
+    };
+    const auto again = std::max<std::chrono::milliseconds>(limit / 4, 1ms);
+    Clock::time_point heardBy = Clock::now() + limit;
+    Clock::time_point nextAsking = Clock::now();
+    while (!wait.result) {
+        if (std::exchange(wait.heard, false))
+            heardBy = Clock::now() + limit;
+        if (Clock::now() >= heardBy) {
+            wait.result = Awaited::Unanswered;
+            break;
+        }
+        if (Clock::now() >= nextAsking) {
+            ask();
+            nextAsking = Clock::now() + again;
+        }
+        GSource* const tick = g_timeout_source_new(
+            static_cast<guint>(std::min(millisecondsUntil(nextAsking), millisecondsUntil(heardBy))));
+        g_source_set_callback(
+            tick, [](void*) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(tick, context);
+        g_main_context_iteration(context, true);
+        g_source_destroy(tick);
+        g_source_unref(tick);
+    }
+    // The askings still on their way end here, each with its own answer.
+    g_cancellable_cancel(cancellable.get());
+    while (wait.unanswered > 0)
+        g_main_context_iteration(context, true);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return *wait.result;
+}
+
+/// A D-Bus string is UTF-8; a link named in other bytes, as a file manager may give one, is handed over with those
+/// bytes escaped, as a URI may carry them.
+std::string asText(const std::string& uri) {
+    if (g_utf8_validate(uri.data(), static_cast<gssize>(uri.size()), nullptr))
+        return uri;
+    std::string text;
+    for (const unsigned char byte : uri) {
+        if (byte < 0x80) {
+            text += static_cast<char>(byte);
+            continue;
+        }
+        constexpr char digits[] = "0123456789ABCDEF";
+        text += {'%', digits[byte >> 4], digits[byte & 0xF]};
+    }
+    return text;
 }
 
 } // namespace
@@ -219,7 +325,7 @@ HandOverResult handOver(GDBusConnection* bus, const char* name, const std::vecto
     GVariantBuilder links;
     g_variant_builder_init(&links, G_VARIANT_TYPE_STRING_ARRAY);
     for (const std::string& uri : uris)
-        g_variant_builder_add(&links, "s", uri.c_str());
+        g_variant_builder_add(&links, "s", asText(uri).c_str());
     const ust::Owned<GVariant, g_variant_unref> parameters(
         g_variant_ref_sink(g_variant_new("(as@a{sv})", &links, platformData)));
 
@@ -238,17 +344,18 @@ HandOverResult handOver(GDBusConnection* bus, const char* name, const std::vecto
         if (inHand.value) {
             guint32 number = 0;
             g_variant_get(inHand.value.get(), "(u)", &number);
-            // Asked of that program alone, which may take as long as a book takes to be added.
+            // Asked of that program alone.
             const char* program = inHand.from.empty() ? name : inHand.from.c_str();
-            const Answer taken = call(bus, program, "Await", g_variant_new("(u)", number), "()", G_MAXINT);
-            if (taken.value)
+            switch (awaitTaken(bus, program, number, limit)) {
+            case Awaited::Taken:
                 return HandOverResult::Taken;
-            // Given back, or that program ended before it took them: the next one that holds the name takes them.
-            if (!remoteErrorIs(taken.error.get(), {quittingError, "org.freedesktop.DBus.Error.NoReply",
-                                                   "org.freedesktop.DBus.Error.ServiceUnknown"}))
+            case Awaited::Unanswered:
                 return HandOverResult::Unanswered;
-            deadline = Clock::now() + limit;
-            continue;
+            case Awaited::GivenBack:
+                // The next one that holds the name takes them.
+                deadline = Clock::now() + limit;
+                continue;
+            }
         }
         // The one that held the name has just ended: the next turn takes it.
         if (remoteErrorIs(inHand.error.get(),

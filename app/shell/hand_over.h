@@ -46,13 +46,15 @@ enum class HandOverResult {
     /// None runs, or the one that ran has ended: this start holds the name now and is the program. Or one runs that
     /// takes hand-overs only as the application does by itself, which then hands them over.
     ThisIsTheProgram,
-    /// A program runs that did not answer in time, or that answered what no program of this kind answers.
+    /// A program runs that did not answer in time, or stopped answering before it took them, or that answered what no
+    /// program of this kind answers.
     Unanswered,
 };
 
 /// The second start's side: hands `uris` and `platformData` to the program that holds `name` on `bus`, or, where
 /// none does, takes the name. Each answer that shows the program alive is waited for at most `limit`: that it has
-/// them in hand, and, once it gave them back, that it has ended. Its taking them is waited for as long as it takes.
+/// them in hand, and, once it gave them back, that it has ended. Its taking them is waited for as long as it takes
+/// while it answers: a program that has them in hand and then answers nothing for `limit` did not answer.
 HandOverResult handOver(GDBusConnection* bus, const char* name, const std::vector<std::string>& uris,
                         GVariant* platformData, std::chrono::milliseconds limit);
 

@@ -1,11 +1,29 @@
 #include "shell/second_start.h"
 
+#include "shell/localization.h"
+
+#include <gtkmm/messagedialog.h>
 #include <ust/gobject_ptr.h>
 
 #include <cstdio>
 #include <memory>
 
 namespace lq {
+namespace {
+
+/// On the standard error, and in a dialog where there is a desktop, which waits for the reader to close it.
+void tellReader(const std::string& title, const std::string& message) {
+    std::fprintf(stderr, "%s. %s\n", title.c_str(), message.c_str());
+    std::fflush(stderr);
+    if (!gtk_init_check(nullptr, nullptr))
+        return;
+    Gtk::MessageDialog dialog(title, false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_CLOSE, true);
+    dialog.set_title("Lumenquill");
+    dialog.set_secondary_text(message);
+    dialog.run();
+}
+
+} // namespace
 
 HandOverResult handedToRunningProgram(GApplication* application, int argc, char** argv) {
     for (int index = 1; index < argc; ++index) {
@@ -25,7 +43,9 @@ HandOverResult handedToRunningProgram(GApplication* application, int argc, char*
         const ust::GObjectPtr<GFile> file(g_file_new_for_commandline_arg(argv[index]));
         const ust::Owned<char, g_free> uri(g_file_get_uri(file.get()));
         uris.emplace_back(uri.get());
-        named += std::string(named.empty() ? "" : ", ") + argv[index];
+        // Shown as text, whatever bytes the name is in.
+        const ust::Owned<char, g_free> shown(g_filename_display_name(argv[index]));
+        named += std::string(named.empty() ? "" : ", ") + shown.get();
     }
     GVariantBuilder platform;
     g_variant_builder_init(&platform, G_VARIANT_TYPE_VARDICT);
@@ -35,9 +55,13 @@ HandOverResult handedToRunningProgram(GApplication* application, int argc, char*
 
     const HandOverResult result = handOver(bus.get(), g_application_get_application_id(application), uris,
                                            g_variant_builder_end(&platform), handOverLimit);
-    if (result == HandOverResult::Unanswered)
-        std::fprintf(stderr, "Lumenquill is running, but it did not say within %lld seconds that it took: %s\n",
-                     static_cast<long long>(handOverLimit.count()), named.empty() ? "a window" : named.c_str());
+    if (result == HandOverResult::Unanswered) {
+        const std::string seconds = LocalizedNumber(handOverLimit.count());
+        tellReader(LocalizedString("handover-unanswered_title"),
+                   named.empty()
+                       ? Glib::ustring::compose(LocalizedString("handover-unanswered_window"), seconds)
+                       : Glib::ustring::compose(LocalizedString("handover-unanswered_books"), seconds, named));
+    }
     return result;
 }
 

@@ -10,8 +10,9 @@ namespace lq {
 /// to say that it has the books in hand, and than a quitting program takes to end.
 constexpr std::chrono::seconds handOverLimit{20};
 
-/// Hands the arguments to the program that runs, and says so where it did not answer in time. Arguments that are
-/// options are the application's own to read, as `--help`: the application runs.
+/// Hands the arguments to the program that runs. Where it did not answer in time, tells the reader so and what to do,
+/// on the standard error and, where there is a desktop, in a dialog. Arguments that are options are the application's
+/// own to read, as `--help`: the application runs.
 HandOverResult handedToRunningProgram(GApplication* application, int argc, char** argv);
 
 } // namespace lq

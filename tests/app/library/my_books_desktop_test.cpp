@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <tuple>
 
@@ -84,8 +86,42 @@ protected:
         ASSERT_TRUE(comesToFront("My Books"));
     }
 
+    /// A file that the import takes far longer to read than any test runs: sparse, so that it takes no room.
+    std::filesystem::path heldBook(const std::string& name) {
+        const std::filesystem::path book = folder.write(name, "");
+        std::filesystem::resize_file(book, std::uintmax_t{1} << 40);
+        return book;
+    }
+
+    /// As a file manager does, with what the start prints kept.
+    void startAgain(const std::filesystem::path& book) {
+        const test::OutputRedirection redirection(folder / "second.log");
+        startedAgain = std::chrono::steady_clock::now();
+        second.emplace(book);
+    }
+
+    /// The second start, which the program that runs does not answer, ends once that program has said nothing for
+    /// 20 s: it says so on its standard error and in a dialog, which Escape closes, and fails.
+    void expectToldNotAnswered(const std::string& shownName) {
+        const std::string told = "has not answered for 20 seconds, so it could not be given " + shownName + ".";
+        ASSERT_TRUE(second->comesToShow(told));
+        const auto waited = std::chrono::steady_clock::now() - startedAgain;
+        EXPECT_GE(waited, std::chrono::seconds(20));
+        EXPECT_LT(waited, test::slowed(std::chrono::seconds(30)));
+        EXPECT_TRUE(second->shows("Lumenquill does not answer"));
+        EXPECT_THAT(test::readFile(folder / "second.log"),
+                    testing::HasSubstr("Lumenquill does not answer. Lumenquill is already running, but it " + told));
+        ASSERT_TRUE(eventually([&] { return second->activeWindow() == "Lumenquill"; }));
+        second->press("Escape");
+        const std::optional<int> status = second->endStatus();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EXIT_FAILURE) << *status;
+    }
+
     test::TempFolder folder;
     std::optional<RunningApp> app;
+    std::optional<RunningApp> second;
+    std::chrono::steady_clock::time_point startedAgain;
 };
 
 TEST_F(MyBooks, KeepsImportedBooksAndLeavesTheReadersFilesAlone) {
@@ -126,11 +162,36 @@ TEST_F(MyBooks, ASecondStartThatTheRunningProgramDoesNotAnswerEndsSayingSoAndThe
     const auto book = folder.write("patient.txt", "The patient book begins.\n");
     // As a program that is busy for longer than the second start waits.
     ASSERT_EQ(::kill(app->pid(), SIGSTOP), 0);
-    std::string printed;
-    EXPECT_FALSE(app->handOver({book}, {}, &printed));
-    EXPECT_THAT(printed, testing::HasSubstr("did not say within 20 seconds that it took: " + book.string()));
+    startAgain(book);
+    expectToldNotAnswered(book.string());
     ASSERT_EQ(::kill(app->pid(), SIGCONT), 0);
     EXPECT_TRUE(app->comesToShow("The patient book begins."));
+}
+
+TEST_F(MyBooks, ASecondStartWhoseBookTheProgramHasInHandEndsSayingSoWhenTheProgramStopsAnswering) {
+    start();
+    // The program has the book in hand and has not taken it, and answers all the while; named in bytes that are not
+    // UTF-8.
+    const std::filesystem::path book = heldBook("held caf\xe9.zip");
+    startAgain(book);
+    ASSERT_TRUE(app->comesToShow("Importing document"));
+    // Its answer to the second start is on its way as the program shows that it has the book.
+    std::this_thread::sleep_for(test::slowed(std::chrono::milliseconds(200)));
+    ASSERT_EQ(::kill(app->pid(), SIGSTOP), 0);
+    expectToldNotAnswered((folder / "held caf\xef\xbf\xbd.zip").string());
+    ASSERT_EQ(::kill(app->pid(), SIGCONT), 0);
+}
+
+TEST_F(MyBooks, ASecondStartWhoseProgramEndsWithTheBookInHandBecomesTheProgramAndAddsIt) {
+    start();
+    // As above: the program has the book in hand, and has not taken it.
+    const std::filesystem::path book = heldBook("held.zip");
+    startAgain(book);
+    ASSERT_TRUE(app->comesToShow("Importing document"));
+    // Ended as a crash ends it, leaving the lock file of the reader's folder behind.
+    app->kill();
+    EXPECT_TRUE(second->comesToShow("Importing document"));
+    EXPECT_FALSE(second->shows("does not answer"));
 }
 
 TEST_F(MyBooks, AFileNamedLikeAnOptionIsABookOnTheCommandLineAndWhenHandedOver) {
@@ -842,6 +903,50 @@ TEST_F(MyBooks, ExplainsAFailedImportAndOpensNothing) {
         ASSERT_NO_FATAL_FAILURE(expectAlert("cannot be read: No such file or directory")) << name;
     }
     EXPECT_FALSE(app->shows("on this device"));
+}
+
+TEST_F(MyBooks, RefusesAtOnceWhatIsNoFileSayingWhatItIsAndAnswersOn) {
+    start();
+    // Pipes that nothing writes to, named as books are, and a device that never ends, given as a link.
+    for (const char* name : {"pipe.zip", "pipe.txt", "pipe.epub"})
+        ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "endless.txt");
+    std::filesystem::create_directory(folder / "empty shelf");
+    const std::pair<const char*, const char*> cases[] = {
+        {"pipe.zip", "is a pipe, not a file, so it was not read. Save the book as a file"},
+        {"pipe.txt", "is a pipe, not a file"},
+        {"pipe.epub", "is a pipe, not a file"},
+        {"endless.txt", "is a device, not a file, so it was not read. Choose the book's file."},
+        {"empty shelf", "is a folder that holds no book"},
+    };
+    for (const auto& [name, told] : cases) {
+        handOver(folder / name);
+        ASSERT_NO_FATAL_FAILURE(expectAlert((folder / name).string() + ' ' + told)) << name;
+    }
+    // A file that shrinks as it is read is not taken for the whole of it.
+    const std::filesystem::path shrinking = heldBook("shrinking.txt");
+    startAgain(shrinking);
+    // Once the program has it open.
+    const auto opened = [&] {
+        std::error_code error;
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(app->pid()) + "/fd", error)) {
+            if (std::filesystem::read_symlink(entry.path(), error) == shrinking)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually(opened));
+    std::filesystem::resize_file(shrinking, 10);
+    ASSERT_NO_FATAL_FAILURE(expectAlert(shrinking.string() + ", could not be read to its end"));
+    EXPECT_TRUE(second->endsWell());
+    // The program answers on: the next book opens, and so does a book handed over as the folder that holds it.
+    importAndClose(folder.write("after.txt", "The book after begins.\n"), "The book after begins.");
+    const test::TalkingBook talking{.title = "Folded", .chapters = {{.phrases = {{"The folded book", 0}}}}};
+    for (const auto& [name, bytes] : talking.daisy202())
+        folder.write(std::filesystem::path("folded") / name, bytes);
+    importAndClose(folder / "folded", "The folded book");
+    EXPECT_FALSE(app->shows("pipe"));
 }
 
 TEST_F(MyBooks, KeepsTextDroppedOnItAsATextBook) {

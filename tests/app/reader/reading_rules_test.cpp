@@ -13,6 +13,7 @@
 #include "support/folders.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <ust/load.h>
 #include <ust/navigation.h>
 #include <ust/search.h>
@@ -201,6 +202,27 @@ TEST(LoadFailure, SaysAFileThatIsGoneOrCannotBeReadAsTheSystemDoes) {
     EXPECT_THAT(told(folder / "gone.epub"), HasSubstr("is not there any more: " + (folder / "gone.epub").string()));
     EXPECT_THAT(told(there / "inside.epub"), HasSubstr("cannot be read: Not a directory"));
     EXPECT_THAT(told(there), HasSubstr("The book is damaged"));
+}
+
+// A shelved book whose file has become what is no file: the engine is never given it, and waits on nothing.
+TEST(LoadFailure, LeavesWhatIsNoFileUnreadAndSaysWhatItIs) {
+    const test::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "held.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "held.epub").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "endless.txt");
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {folder / "held.txt", "is a pipe, not a file"},
+        {folder / "held.epub", "is a pipe, not a file"},
+        {folder / "endless.txt", "is a device, not a file"},
+    };
+    for (const auto& [file, told] : cases) {
+        const ReadingSource source{
+            .locations = {{file.extension() == ".txt" ? "text/plain" : "application/epub+zip", file, true}}};
+        const LoadResult result = loadSource(source);
+        EXPECT_FALSE(result.loaded) << file;
+        EXPECT_EQ(result.errorCode, 0) << file;
+        EXPECT_THAT(describeFailure(source, result.errorCode, "").message, HasSubstr(file.string() + ' ' + told));
+    }
 }
 
 TEST(LoadFailure, NeverTakesTheCodeOfAnEarlierLoad) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -23,6 +24,8 @@
 #include <regex>
 #include <span>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <tuple>
 
 namespace {
@@ -4072,6 +4075,42 @@ TEST_F(WithScreenReaderSpeaking, ABookHandedOverWhileAnotherIsOpenIsHeardWithIts
             << path.where << orca.saidFrom(from);
         EXPECT_EQ(app.activeWindow(), path.title + std::string(" – Lumenquill")) << path.where;
     }
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, ASecondStartThatTheProgramDoesNotAnswerIsHeardSayingWhatHappenedAndWhatToDo) {
+    RunningApp app;
+    ASSERT_TRUE(orca.comesToSay("My Books – Lumenquill", 0)) << orca.saidFrom(0);
+    // As a program that hangs.
+    ASSERT_EQ(::kill(app.pid(), SIGSTOP), 0);
+    const std::size_t from = orca.heard();
+    RunningApp second(folder.write("patient.txt", "The patient book begins.\n"));
+    EXPECT_TRUE(orca.comesToSay("has not answered for 20 seconds, so it could not be given", from, 40s))
+        << orca.saidFrom(from);
+    EXPECT_TRUE(orca.comesToSay("If it stays stuck, close it", from, 1s)) << orca.saidFrom(from);
+    second.press("Escape");
+    const std::optional<int> status = second.endStatus();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EXIT_FAILURE) << *status;
+    ASSERT_EQ(::kill(app.pid(), SIGCONT), 0);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, APipeHandedOverAsABookIsRefusedAtOnceAndHeardSayingWhatItIsAndWhatToDo) {
+    RunningApp app;
+    ASSERT_TRUE(orca.comesToSay("My Books – Lumenquill", 0)) << orca.saidFrom(0);
+    // Nothing ever writes to it.
+    const std::filesystem::path pipe = folder / "held.zip";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(app.handOver({pipe}));
+    EXPECT_TRUE(orca.comesToSay("held.zip is a pipe, not a file, so it was not read.", from, 10s))
+        << orca.saidFrom(from);
+    EXPECT_TRUE(orca.comesToSay("Save the book as a file, then add that file.", from, 1s)) << orca.saidFrom(from);
+    app.press("Escape");
+    from = orca.heard();
+    ASSERT_TRUE(app.handOver({folder.write("after.txt", "The book after begins.\n")}));
+    EXPECT_TRUE(orca.comesToSay("The book after begins.", from, 10s)) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 

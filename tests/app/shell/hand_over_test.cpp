@@ -287,6 +287,30 @@ TEST_F(HandOver, AStartThatTheProgramNeverAnswersGivesUpAtTheBound) {
     g_main_context_unref(held);
 }
 
+TEST_F(HandOver, StartsWhoseProgramStopsAnsweringOnceItHasTheirBooksInHandGiveUpAtTheBound) {
+    Program program(running());
+    // Two at once; a link named in bytes that are not UTF-8 comes too, escaped, as a D-Bus string must be text.
+    std::future<HandOverResult> started[] = {
+        start(connect(), {"file:///home/reader/held.txt", "https://example.org/caf\xe9"}),
+        start(connect(), {"file:///home/reader/other.txt"})};
+    ASSERT_TRUE(runUntil([&] { return program.untaken.size() == 2; }));
+    EXPECT_THAT(program.handed,
+                testing::UnorderedElementsAre(ElementsAre("file:///home/reader/held.txt", "https://example.org/caf%E9"),
+                                              ElementsAre("file:///home/reader/other.txt")));
+    // From here the program's main loop runs no more, as one that hangs or is stopped.
+    const auto held = Clock::now();
+    for (auto& each : started) {
+        const bool ended = each.wait_until(held + 10 * limit) == std::future_status::ready;
+        EXPECT_GE(Clock::now() - held, limit * 3 / 4);
+        EXPECT_TRUE(ended);
+    }
+    // Where a start still waits, the program takes the books, so that it ends.
+    for (const auto& taken : program.untaken)
+        taken();
+    for (auto& each : started)
+        EXPECT_EQ(resultOf(each), HandOverResult::Unanswered);
+}
+
 TEST_F(HandOver, AStartWhoseProgramQuitsOrEndsBeforeTakingItsBooksBecomesTheProgram) {
     const struct {
         const char* what;

@@ -339,11 +339,16 @@ void RunningApp::closeMainWindow() const {
 }
 
 bool RunningApp::endsWell() {
+    const std::optional<int> status = endStatus();
+    return status && *status == 0;
+}
+
+std::optional<int> RunningApp::endStatus() {
     int status = 0;
     if (pid_ == 0 || !eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(30)))
-        return false;
+        return std::nullopt;
     pid_ = 0;
-    return status == 0;
+    return status;
 }
 
 bool RunningApp::end(int signal) {

@@ -60,6 +60,8 @@ public:
     void kill();
     /// Waits for the program to end by itself, as after Quit. True when it ended well; false too when it still runs.
     bool endsWell();
+    /// Waits for the program to end by itself: its status as `waitpid` gives it, or none when it still runs.
+    std::optional<int> endStatus();
 
     /// Hands the files over as a file manager does, by starting the program again with them (without any, as the
     /// desktop's menu starts it) in `workingFolder`, once the program is the one that takes what a second start is
