@@ -321,11 +321,14 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
     std::vector<std::size_t> hosts;
     std::vector<std::size_t> rightToLeftHosts;
     std::vector<std::size_t> marks;
+    bool marksInAnotherFont = false;
     for (std::size_t j = 0; j < units.size(); ++j) {
-        if (units[j].onlyMarks())
+        if (units[j].onlyMarks()) {
             marks.push_back(j);
-        else
+            marksInAnotherFont = marksInAnotherFont || units[j].characters.front().inAnotherFont;
+        } else {
             hosts.push_back(j);
+        }
     }
     if (hosts.empty() || marks.empty())
         return;
@@ -399,9 +402,9 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
     // letter, whichever way the file draws its runs, and whatever the letters' own marks tell of the line's ink
     // offset or the order of drawing. Further marks of that run follow it. Its letter is the right-to-left one that
     // begins where it stands, within a tenth of the font's size, found before any mark widens a letter's box.
-    std::vector<std::size_t> penPlacedOn(units.size(), none);
+    std::vector<std::size_t> penPlacedOn(marksInAnotherFont ? units.size() : 0, none);
     bool inRun = false;
-    for (std::size_t step = 0; step < drawn.size(); ++step) {
+    for (std::size_t step = 0; marksInAnotherFont && step < drawn.size(); ++step) {
         const std::size_t j = drawn[step];
         if (!units[j].onlyMarks()) {
             inRun = false;
@@ -469,7 +472,7 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         const double at = middle(units[i].box);
         // The nearest letter starts just before or after the mark or its ink; the one that comes first on the line
         // wins a tie.
-        std::size_t host = penPlacedOn[i];
+        std::size_t host = marksInAnotherFont ? penPlacedOn[i] : none;
         std::pair<double, double> nearest;
         // Where it stands on that letter or after it, near its end, it is that letter's, even where it stands nearer
         // the next: a spacing mark set after a cluster, as the visarga of Burmese is, begins the next piece that the

@@ -93,7 +93,8 @@ constexpr std::array<char32_t, 62> letters{
     U'\u202E', U'f',      U'i',      U'\u05A5', U'\u09C7', U'\u0995', U'\u09BE', U'\u09CD',     U'\u1031',
     U'\u103C', U'\u1000', U'\u1038', U'\u17C1', U'\u17D2', U'\u179A', U'\u06D2', U'\u060C'};
 
-/// Eight bytes for each glyph, space or shape: what it is, its letter, where it stands and in which size.
+/// Eight bytes for each glyph, space or shape: what it is, its letter, where it stands and in which size. A glyph whose
+/// first byte has its high bit set is drawn in another font than the glyph before it.
 class GlyphReader {
 public:
     explicit GlyphReader(std::string_view input) : input_(input) {}
@@ -125,7 +126,8 @@ public:
                 text.words.back().characters.push_back(
                     {.code = letters[letter % letters.size()],
                      .box = box,
-                     .continuesGlyph = (what & 2) != 0 && !text.words.back().characters.empty()});
+                     .continuesGlyph = (what & 2) != 0 && !text.words.back().characters.empty(),
+                     .inAnotherFont = (what & 0x80) != 0});
             }
         }
         return text;
