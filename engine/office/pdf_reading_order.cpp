@@ -321,11 +321,14 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
     std::vector<std::size_t> hosts;
     std::vector<std::size_t> rightToLeftHosts;
     std::vector<std::size_t> marks;
+    bool marksInAnotherFont = false;
     for (std::size_t j = 0; j < units.size(); ++j) {
-        if (units[j].onlyMarks())
+        if (units[j].onlyMarks()) {
             marks.push_back(j);
-        else
+            marksInAnotherFont = marksInAnotherFont || units[j].characters.front().inAnotherFont;
+        } else {
             hosts.push_back(j);
+        }
     }
     if (hosts.empty() || marks.empty())
         return;
@@ -393,6 +396,38 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         else
             next = j;
     }
+    // A mark that the font of its letter lacks comes from another font, which the file draws in a run of its own,
+    // another run of the letters' font after it. That font knows nothing of the letter, and draws the mark where the
+    // pen stands, where it left the letter that the text map puts the mark after: at the left end of a right-to-left
+    // letter, whichever way the file draws its runs, and whatever the letters' own marks tell of the line's ink
+    // offset or the order of drawing. Further marks of that run follow it. Its letter is the right-to-left one that
+    // begins where it stands, within a tenth of the font's size, found before any mark widens a letter's box.
+    std::vector<std::size_t> penPlacedOn(marksInAnotherFont ? units.size() : 0, none);
+    bool inRun = false;
+    for (std::size_t step = 0; marksInAnotherFont && step < drawn.size(); ++step) {
+        const std::size_t j = drawn[step];
+        if (!units[j].onlyMarks()) {
+            inRun = false;
+            continue;
+        }
+        const std::size_t next = drawnNext[j];
+        const bool runBegins =
+            units[j].characters.front().inAnotherFont && (next == none || units[next].characters.front().inAnotherFont);
+        inRun = inRun || runBegins;
+        if (!inRun)
+            continue;
+        const double at = startOf(units[j].box, rotation);
+        const auto near = std::ranges::lower_bound(rightToLeftHosts, at, {}, byStart) - rightToLeftHosts.begin();
+        double nearest = line.words[units[j].word].fontSize / 10;
+        for (auto k = std::max<std::ptrdiff_t>(near - 1, 0);
+             k < std::min<std::ptrdiff_t>(near + 1, std::ssize(rightToLeftHosts)); ++k) {
+            const std::size_t letter = rightToLeftHosts[static_cast<std::size_t>(k)];
+            if (const double away = std::abs(byStart(letter) - at); away <= nearest) {
+                penPlacedOn[j] = letter;
+                nearest = away;
+            }
+        }
+    }
     // The holam is written over the left end of its letter, where fonts draw it.
     const auto atLeftEnd = [&](std::size_t mark) {
         const char32_t code = units[mark].characters.front().code;
@@ -437,14 +472,14 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         const double at = middle(units[i].box);
         // The nearest letter starts just before or after the mark or its ink; the one that comes first on the line
         // wins a tie.
-        std::size_t host = none;
+        std::size_t host = marksInAnotherFont ? penPlacedOn[i] : none;
         std::pair<double, double> nearest;
         // Where it stands on that letter or after it, near its end, it is that letter's, even where it stands nearer
         // the next: a spacing mark set after a cluster, as the visarga of Burmese is, begins the next piece that the
         // file draws. So it is where it stands anywhere short of the letter drawn next, further on: justification
         // that spreads a line's clusters apart may set the point at which the file draws a cluster's last mark
         // nearer the next cluster than its own.
-        if (const std::size_t letter = givenAfter[i]; letter != none) {
+        if (const std::size_t letter = givenAfter[i]; host == none && letter != none) {
             const double size = line.words[units[i].word].fontSize;
             const double start = startOf(units[i].box, rotation);
             const double letterStart = startOf(units[letter].box, rotation);
@@ -499,11 +534,11 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         if (takesRoomAlongTheLine(units[i], rotation, line.words[units[i].word].fontSize))
             letter.box = letter.box.enclosing(units[i].box);
         joined[i] = true;
-        marked[host] = static_cast<std::uint8_t>(std::min(marked[host] + 1, 2));
+        marked[host] = static_cast<std::uint8_t>(std::min<std::size_t>(marked[host] + units[i].characters.size(), 2));
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        // A letter that took more than one mark.
+        // A letter that took more than one mark, one at a time or as a glyph or a piece of several.
         if (marked[i] > 1 && isRightToLeft(units[i].base()))
             orderMarks(units[i].characters);
         if (!joined[i] && kept++ != i)

@@ -99,7 +99,8 @@ constexpr std::array<char32_t, 20> mathematicalLetters{
     U'(',      U')',      U'[',      U']',      U'{',      U'}',      U'\u239B', U'\u239C', U'\u239D', U'\u239E',
     U'\u23A0', U'\u23A1', U'\u23A2', U'\u23A3', U'\u23A4', U'\u23A6', U'\u23A7', U'\u23AA', U'x',      U'='};
 
-/// Eight bytes for each glyph, space or shape: what it is, its letter, where it stands and in which size.
+/// Eight bytes for each glyph, space or shape: what it is, its letter, where it stands and in which size. A glyph whose
+/// letter byte has its high bit set is drawn in another font than the glyph before it.
 class GlyphReader {
 public:
     explicit GlyphReader(std::string_view input) : input_(input) {}
@@ -130,11 +131,12 @@ public:
                                           .slope = static_cast<std::int8_t>(shape) / 256.0});
                 const bool mathematical = (what & 0x80) != 0;
                 text.words.back().characters.push_back(
-                    {.code = mathematical ? mathematicalLetters[letter % mathematicalLetters.size()]
-                                          : letters[letter % letters.size()],
+                    {.code = mathematical ? mathematicalLetters[(letter & 0x7F) % mathematicalLetters.size()]
+                                          : letters[(letter & 0x7F) % letters.size()],
                      .box = box,
                      .continuesGlyph = (what & 2) != 0 && !text.words.back().characters.empty(),
-                     .mathematical = mathematical});
+                     .mathematical = mathematical,
+                     .inAnotherFont = (letter & 0x80) != 0});
                 // Its ink may reach past its box, above or below, by up to two of its sizes.
                 if (mathematical)
                     text.words.back().characters.back().setInk(-size * (shape & 3) / 2, -size * (shape >> 6) / 2);

@@ -1257,20 +1257,30 @@ TEST_F(PdfProducers, KeepTheSpaceAfterAWordThatEndsInAGlyphWithoutText) {
 
 /// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
 /// each letter with its marks as one text in the place of glyphs that it draws back over the letter, a mark first,
-/// raised within a final kaf; Pango draws each mark where its ink stands, after its letter, a short line's few marks
-/// at either end of their letters; XeLaTeX draws its lines from the left, each mark before its letter, which Poppler
-/// may take for the start of the letter's word, the accents at either end of it, and draws a glyph without text for
-/// the stops and commas that its font lacks. The shares of the text's grapheme clusters and of its words read in
-/// order; the words whole, as they are written, where all clusters are read in order.
+/// raised within a final kaf; Pango draws each mark where its ink stands, after its letter, a short line's few marks at
+/// either end of their letters; XeLaTeX draws its lines from the left, each mark before its letter, which Poppler may
+/// take for the start of the letter's word, the accents at either end of it, and draws a glyph without text for the
+/// stops and commas that its font lacks. In a font that has the points but not the accents, as DejaVu Sans, Pango and
+/// the office suite draw each accent from a fallback font, which knows nothing of its letter: Pango draws it in a run
+/// of its own where the pen left its letter, at the letter's left end, whatever the points of the line tell of where
+/// their ink stands, and a letter's second accent in the same run; the office suite gives an accent first among the
+/// marks of its letter. The shares of the text's grapheme clusters and of its words read in order; the words whole, as
+/// they are written, where all clusters are read in order.
 TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
-    const std::string written = test::readFile(fixture("order-hebrew.txt"));
     // The words that end in a stop or a comma XeLaTeX gives no text for are not read whole.
     const struct {
         const char* name;
+        const char* source;
         double share;
         double words;
-    } files[] = {{"order-hebrew-chromium", 1, 1}, {"order-hebrew-pango", 1, 1}, {"order-hebrew-xelatex", 0.97, 0.88}};
-    for (const auto& [name, share, words] : files) {
+    } files[] = {{"order-hebrew-chromium", "order-hebrew.txt", 1, 1},
+                 {"order-hebrew-pango", "order-hebrew.txt", 1, 1},
+                 {"order-hebrew-xelatex", "order-hebrew.txt", 0.97, 0.88},
+                 {"order-hebrew-pango-dejavu", "order-hebrew.txt", 1, 1},
+                 {"order-hebrew-writer-dejavu", "order-hebrew.txt", 1, 1},
+                 {"order-hebrew-doubled-accents-pango", "order-hebrew-doubled-accents.txt", 1, 1}};
+    for (const auto& [name, source, share, words] : files) {
+        const std::string written = test::readFile(fixture(source));
         const std::string pdf = std::string(name) + ".pdf";
         EXPECT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
         std::string read;
