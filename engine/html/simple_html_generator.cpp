@@ -141,7 +141,7 @@ private:
     void writeHeading(const Text& text, const std::string& level) {
         openHeading_ = "h" + level;
         open(openHeading_, text, "heading_level_" + level) << ">";
-        writeContent("span", text, generator_.markWords, text.content);
+        writeContent("span", text, generator_.markWords, text.shownContent());
     }
 
     void closeHeading() {
@@ -177,14 +177,14 @@ private:
             return;
         }
         open("span", text, "text").attribute("inner", text.element) << ">";
-        writeContent("span", text, generator_.markWords, text.content);
+        writeContent("span", text, generator_.markWords, text.shownContent());
         page_ << "</span>";
     }
 
     void writePageNumber(const Text& text) {
         page_ << R"(<p class="page_p">)";
         open("span", text, "page_span") << ">";
-        writeContent("span", text, true, text.content);
+        writeContent("span", text, true, text.shownContent());
         // Nothing follows it on a line of its own: an empty line, which the caret stops at, says nothing.
         page_ << "</span></p>";
     }
@@ -249,7 +249,7 @@ private:
         const std::string_view paragraph = harmlessElementName(text.attributes["override-paragraph-type"], "p");
         open(container, text, "text").attribute("inner", text.element) << runningOnMark() << ">";
         if (!applyFragments(paragraph, text, page_, generator_.markWords, from, to) && !from)
-            page_ << Escaped{text.content};
+            page_ << Escaped{text.shownContent()};
         page_ << "</" << container << ">";
     }
 

@@ -12,6 +12,7 @@
 #include <ust/navigation.h>
 #include <ust/position.h>
 #include <ust/renderer.h>
+#include <ust/search.h>
 
 #include <fstream>
 #include <map>
@@ -269,6 +270,31 @@ TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
                   expected)
             << name;
     }
+}
+
+TEST_F(ReaderPage, ADaisyBooksTextsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThemAndAreLitAsTheyStand) {
+    // Its loader puts a space after every text, which positions count.
+    TalkingBook book{.chapters = {{.phrases = std::vector<TalkingBook::Phrase>(8, {"Phrase"})}}};
+    BookFiles files = book.daisy202();
+    files["text.html"] = xhtmlOf(
+        "<h1 id='p1'>Words</h1><p><span id='p2'>Tales and </span><em id='p3'>Other Stories</em><span id='p4'>. Two"
+        "</span> <em id='p5'>black</em><span id='p6'> stones, un</span><em id='p7'>usual</em><span id='p8'>ly."
+        "</span></p>");
+    ASSERT_TRUE(load("a.zip", files.zipped()));
+    page.show(layout_Automatic, true);
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll('h1, p')].map((block) => block.innerText).join('|')"),
+              "Words|Tales and Other Stories. Two black stones, unusually.");
+    // A hit is lit on the letters found, there again when the book is opened at its place.
+    ASSERT_TRUE(ust_reader_search_exactIgnoreCase("usual"));
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(ust_reader_search_getRelativePosition(0)));
+    const std::string lit = "$.reader.currentElement?.text() === 'usual'";
+    EXPECT_TRUE(page.becomes(lit)) << page.evaluate("$.reader.currentElement?.text()");
+    const double place = ust_reader_relativeposition_get();
+    ASSERT_TRUE(load("a.zip", files.zipped()));
+    page.show(layout_Automatic, true);
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(place));
+    EXPECT_TRUE(page.becomes(lit)) << page.evaluate("$.reader.currentElement?.text()");
+    EXPECT_STREQ(ust_reader_currenttext_get(), "usual ");
 }
 
 TEST_F(ReaderPage, AnObjectBeforeALineBreakIsKeptFromItAndOneAtItsBlocksEndOnlyWhereItIsAPicture) {
