@@ -207,12 +207,16 @@ private:
 
     void writeOther(const Text& text) {
         if (const std::string* formula = text.isFormula() ? text.attributes.getAttribute("original") : nullptr) {
+            // A formula stands in its paragraph's line as a text of it: one that goes on in the line before it, and
+            // one that the words after it go on in.
+            page_ << R"(<div class="text" inner="math")" << runningOnMark() << ">";
             const std::string_view element = harmlessElementName(text.element, "span");
             writeFormula(page_, *formula);
             page_ << "<" << element;
             writeTextId(page_, ids_, text, generator_.isNarrated());
             page_.attribute("class", "mathAlt").attribute("section", text.srcFile);
             finishWithSentences(element, text);
+            page_ << "</div>";
         } else if (const std::string* href = text.element == "a" ? text.attributes.getAttribute("href") : nullptr;
                    href && !isScriptAddress(*href) && text.manifestItem && !generator_.isNarrated()) {
             writeLink(text);
