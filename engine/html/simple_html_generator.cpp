@@ -208,10 +208,17 @@ private:
     void writeOther(const Text& text) {
         if (const std::string* formula = text.isFormula() ? text.attributes.getAttribute("original") : nullptr) {
             // A formula stands in its paragraph's line as a text of it: one that goes on in the line before it, and
-            // one that the words after it go on in.
+            // one that the words after it go on in. A displayed one is drawn apart from the lines around it, within the
+            // paragraph.
             page_ << R"(<div class="text" inner="math")" << runningOnMark() << ">";
             const std::string_view element = harmlessElementName(text.element, "span");
-            writeFormula(page_, *formula);
+            constexpr std::string_view root = "<math>";
+            if (text.attributes["display"] == "block" && formula->starts_with(root)) {
+                page_ << R"(<math display="block">)";
+                writeFormula(page_, std::string_view(*formula).substr(root.size()));
+            } else {
+                writeFormula(page_, *formula);
+            }
             page_ << "<" << element;
             writeTextId(page_, ids_, text, generator_.isNarrated());
             page_.attribute("class", "mathAlt").attribute("section", text.srcFile);

@@ -247,8 +247,9 @@ TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
         "\u05d5\u05dd <strong>\u05e2\u05d5\u05dc\u05dd</strong>.</p><p>Roses<br/><strong>bloom</strong></p>";
     const std::string formulas = "<p>Of size <math><mi>n</mi></math>. Then <math><mi>b</mi></math>, with "
                                  "<math><mi>c</mi></math> too</p>";
-    // A formula that begins its paragraph, which the words after it go on from.
-    const std::string formulaFirst = "<p><math><mi>x</mi></math> is big.</p>";
+    // A formula that begins its paragraph, which the words after it go on from, and one set apart from its lines.
+    const std::string formulaFirst =
+        "<p><math><mi>x</mi></math> is big.</p><p>Where <math display='block'><mi>z</mi></math> holds.</p>";
     const std::string shown =
         "Tales and Other Stories.\u201d Two black stones , unusually here; see it.|\u4e2d\u6587\u6c49\u5b57\u3002 "
         "\u0e44\u0e17\u0e22\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22|\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5"
@@ -257,7 +258,7 @@ TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
         {"book.epub", Epub{.chapters = {paragraphs + formulas}}.files().zipped(),
          shown + "|Of size n. Then b, with c too"},
         {"book.html", xhtmlOf(paragraphs + formulas + formulaFirst),
-         shown + "|Of size n. Then b, with c too|x is big."},
+         shown + "|Of size n. Then b, with c too|x is big.|Where z holds."},
         {"book.xml", dtbookOf("B", paragraphs), shown},
     };
     for (const auto& [name, bytes, expected] : books) {
@@ -271,6 +272,9 @@ TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
                       "  block.innerText.replace(/\\u2060/g, '').replace(/[\\s\\u200B]+/g, ' ').trim()).filter(Boolean)"
                       ".join('|')"),
                   expected)
+            << name;
+        EXPECT_EQ(page.evaluate("document.querySelectorAll('.formula.block').length"),
+                  std::string(name) == "book.html" ? "1" : "0")
             << name;
     }
 }
