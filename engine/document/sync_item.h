@@ -582,6 +582,16 @@ struct Text : Event {
     /// normalizeContent, the one place where a text's white space is made one.
     bool spaceBefore : 1 = false;
     bool spaceAfter : 1 = false;
+    /// Whether the content ends in a space that its loader put after the words where the book wrote no white space, as
+    /// a DAISY 2.02 book's loader puts one after every text: positions count it, as other devices do, but the page
+    /// neither shows it nor stands the text apart from the next one by it.
+    bool addedSpaceAfter : 1 = false;
+
+    /// The content as the page shows it: without a space that its loader added.
+    std::string_view shownContent() const {
+        const std::string_view shown = content;
+        return addedSpaceAfter && shown.ends_with(' ') ? shown.substr(0, shown.size() - 1) : shown;
+    }
 
     /// Makes the content's runs of white space one space and leaves out those at its start and, if asked, its end,
     /// noting which it left out.

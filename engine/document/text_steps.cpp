@@ -168,7 +168,8 @@ bool spaceBetween(const Text& before, const Text& after) {
     const std::string_view text = trimmed(after.content);
     if (text.empty() || goesOnWithoutSpace(text))
         return false;
-    return before.spaceAfter || after.spaceBefore || (!before.content.empty() && isSpace(before.content.back())) ||
+    const std::string_view shown = before.shownContent();
+    return before.spaceAfter || after.spaceBefore || (!shown.empty() && isSpace(shown.back())) ||
            isSpace(after.content.front());
 }
 

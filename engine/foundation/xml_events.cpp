@@ -51,7 +51,7 @@ void EventProcessor::startElement(std::string_view writtenName, AttributeList at
     justOpened_ = true;
     inPre_ = inPre_ || name == "pre";
     if (name == "math" && !formula_)
-        formula_.emplace();
+        formula_.emplace(Formula{.displayed = attributes["display"] == "block"});
     if (formula_) {
         formula_->inAnnotation = formula_->inAnnotation || name == "annotation";
         if (!formula_->inAnnotation)
@@ -78,11 +78,13 @@ void EventProcessor::endElement(std::string_view writtenName) {
 
     if (name == "math" && formula_) {
         Formula formula = *std::exchange(formula_, std::nullopt);
-        deliverSpan({{"class", "mathAlt"},
-                     {"alt", std::move(formula.plainText)},
-                     {"original", std::move(formula.markup)},
-                     {"annotation", std::move(formula.annotation)}},
-                    "e");
+        AttributeList attributes{{"class", "mathAlt"},
+                                 {"alt", std::move(formula.plainText)},
+                                 {"original", std::move(formula.markup)},
+                                 {"annotation", std::move(formula.annotation)}};
+        if (formula.displayed)
+            attributes.emplace_back("display", "block");
+        deliverSpan(std::move(attributes), "e");
     }
     inPre_ = inPre_ && name != "pre";
 }

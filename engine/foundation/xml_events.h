@@ -54,6 +54,8 @@ private:
         std::string plainText;
         std::string annotation;
         bool inAnnotation = false;
+        /// Set apart from the lines of its paragraph, as a displayed formula is.
+        bool displayed = false;
     };
 
     void deliverRun();

@@ -168,7 +168,7 @@ private:
             writeParSync(name);
             writeOwnAttributes(text.srcFile, element, {"id", "href", "class"});
         }
-        page_ << ">" << Escaped{showsOwnWords() ? std::string_view(element.text) : std::string_view(text.content)};
+        page_ << ">" << Escaped{showsOwnWords() ? std::string_view(element.text) : text.shownContent()};
     }
 
     /// False where the element is left out.

@@ -8,6 +8,7 @@
 #include "foundation/text.h"
 #include "html/safe_markup.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ust {
@@ -16,7 +17,7 @@ namespace {
 class FragmentWriter {
 public:
     FragmentWriter(std::string_view tag, const Text& text, Markup& page, bool markWords)
-        : tag_(tag), text_(text), content_(text.content), page_(page), markWords_(markWords) {
+        : tag_(tag), text_(text), content_(text.shownContent()), page_(page), markWords_(markWords) {
         // A page that is only measured leaves unmade the pieces of a long paragraph that wait to be made.
         const auto isWord = TextFragment::ofType(TextFragment::Types::Word);
         const auto isWaiting = [this](const SyncItem& item) { return isMeasured() && item.childrenDeferred(); };
@@ -79,7 +80,10 @@ private:
     /// Only the first and the last sentence of a text can be pieces of a longer one.
     bool isOuter(const TextFragment& sentence) const { return &sentence == outer_[0] || &sentence == outer_[1]; }
 
-    Escaped textOf(const TextFragment& fragment) const { return {content_.substr(fragment.offset, fragment.length)}; }
+    /// A space that the loader added after the text's words is not shown: a fragment may end in it, or be it.
+    Escaped textOf(const TextFragment& fragment) const {
+        return {content_.substr(std::min<std::size_t>(fragment.offset, content_.size()), fragment.length)};
+    }
 
     /// What `open` writes, for a fragment that is no piece of a longer sentence.
     static constexpr std::size_t openSize(std::string_view tag, std::string_view className) {

@@ -141,7 +141,7 @@ private:
     void writeHeading(const Text& text, const std::string& level) {
         openHeading_ = "h" + level;
         open(openHeading_, text, "heading_level_" + level) << ">";
-        writeContent("span", text, generator_.markWords, text.content);
+        writeContent("span", text, generator_.markWords, text.shownContent());
     }
 
     void closeHeading() {
@@ -177,14 +177,14 @@ private:
             return;
         }
         open("span", text, "text").attribute("inner", text.element) << ">";
-        writeContent("span", text, generator_.markWords, text.content);
+        writeContent("span", text, generator_.markWords, text.shownContent());
         page_ << "</span>";
     }
 
     void writePageNumber(const Text& text) {
         page_ << R"(<p class="page_p">)";
         open("span", text, "page_span") << ">";
-        writeContent("span", text, true, text.content);
+        writeContent("span", text, true, text.shownContent());
         // Nothing follows it on a line of its own: an empty line, which the caret stops at, says nothing.
         page_ << "</span></p>";
     }
@@ -207,12 +207,23 @@ private:
 
     void writeOther(const Text& text) {
         if (const std::string* formula = text.isFormula() ? text.attributes.getAttribute("original") : nullptr) {
+            // A formula stands in its paragraph's line as a text of it: one that goes on in the line before it, and
+            // one that the words after it go on in. A displayed one is drawn apart from the lines around it, within the
+            // paragraph.
+            page_ << R"(<div class="text" inner="math")" << runningOnMark() << ">";
             const std::string_view element = harmlessElementName(text.element, "span");
-            writeFormula(page_, *formula);
+            constexpr std::string_view root = "<math>";
+            if (text.attributes["display"] == "block" && formula->starts_with(root)) {
+                page_ << R"(<math display="block">)";
+                writeFormula(page_, std::string_view(*formula).substr(root.size()));
+            } else {
+                writeFormula(page_, *formula);
+            }
             page_ << "<" << element;
             writeTextId(page_, ids_, text, generator_.isNarrated());
             page_.attribute("class", "mathAlt").attribute("section", text.srcFile);
             finishWithSentences(element, text);
+            page_ << "</div>";
         } else if (const std::string* href = text.element == "a" ? text.attributes.getAttribute("href") : nullptr;
                    href && !isScriptAddress(*href) && text.manifestItem && !generator_.isNarrated()) {
             writeLink(text);
@@ -249,7 +260,7 @@ private:
         const std::string_view paragraph = harmlessElementName(text.attributes["override-paragraph-type"], "p");
         open(container, text, "text").attribute("inner", text.element) << runningOnMark() << ">";
         if (!applyFragments(paragraph, text, page_, generator_.markWords, from, to) && !from)
-            page_ << Escaped{text.content};
+            page_ << Escaped{text.shownContent()};
         page_ << "</" << container << ">";
     }
 

@@ -10,6 +10,8 @@
 #include "loaders/clip_times.h"
 #include "loaders/element_words.h"
 
+#include <utility>
+
 namespace ust {
 namespace {
 
@@ -24,7 +26,14 @@ struct ContentReader {
     ElementWords words;
     OpenLanguages languages;
 
+    /// The text whose words ended last while the book has not yet shown whether white space follows them.
+    Text* endedWithoutSpace = nullptr;
+
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
+        // An element that does not stand in the line of the words, as a block or a line break, parts them as white
+        // space does; after an inline one, the words tell.
+        if (!showsInItsLine(toLower(name)))
+            endedWithoutSpace = nullptr;
         languages.enter(attributes);
         words.onStart(name, attributes);
         const std::string* id = attributes.getAttribute("id");
@@ -40,9 +49,15 @@ struct ContentReader {
         words.capture(text);
     }
 
-    void onCharacters(std::string_view text) { words.onCharacters(text); }
+    void onCharacters(std::string_view text) {
+        if (endedWithoutSpace && !text.empty())
+            std::exchange(endedWithoutSpace, nullptr)->addedSpaceAfter = !isSpace(text.front());
+        words.onCharacters(text);
+    }
 
-    void onEnd(std::string_view) {
+    void onEnd(std::string_view name) {
+        if (!showsInItsLine(toLower(name)))
+            endedWithoutSpace = nullptr;
         languages.leave();
         auto captured = words.onEnd();
         if (!captured || captured->words.empty())
@@ -56,6 +71,8 @@ struct ContentReader {
         // An id on two elements reads both. The space after the words is counted as the last event of the text, and
         // must stay where other devices count it.
         (text.content += captured->words) += ' ';
+        text.addedSpaceAfter = false;
+        endedWithoutSpace = captured->endsInSpace ? nullptr : &text;
     }
 };
 

@@ -38,7 +38,8 @@ std::optional<ElementWords::Words> ElementWords::onEnd() {
     std::optional<Words> words;
     if (!captures_.empty() && captures_.back().depth == open_.size()) {
         const Capture& capture = captures_.back();
-        words = Words{capture.text, std::string(trimmed(std::string_view(gathered_).substr(capture.start)))};
+        const std::string_view gathered = std::string_view(gathered_).substr(capture.start);
+        words = Words{capture.text, std::string(trimmed(gathered)), gathered.ends_with(' ')};
     }
     while (!captures_.empty() && captures_.back().depth == open_.size())
         captures_.pop_back();

@@ -21,6 +21,8 @@ public:
     struct Words {
         Text* text;
         std::string words;
+        /// Whether white space stood at the element's end, within it, or the element itself keeps words apart.
+        bool endsInSpace = false;
     };
 
     void onStart(std::string_view name, const XML::AttributeList& attributes);

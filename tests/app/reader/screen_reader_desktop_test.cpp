@@ -3190,34 +3190,58 @@ TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     const auto formula = [](const std::string& mathMl) {
         return "<span><math alttext='Alternative text not available'>" + mathMl + "</math></span>";
     };
-    const test::Epub epub{
-        .chapters = {"<h1>Trace</h1><p>Suppose " + formula("<mi>A</mi>") + " is a square matrix of size " +
-                     formula("<mi>n</mi>") + ". Then the trace of " + formula("<mi>A</mi>") + ", " +
-                     formula("<mi>t</mi><mfenced open='(' close=')'><mrow><mi>A</mi></mrow></mfenced>") +
-                     ", is the sum of the diagonal entries of " + formula("<mi>A</mi>") + ".</p><p>The end.</p>"}};
-    RunningApp app(folder.write("trace.epub", epub.files().zipped()));
-    ASSERT_TRUE(eventually([&] { return focused().name == "Trace"; }));
-    eventually([] { return false; }, 1s);
-    const std::size_t from = orca.heard();
-    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 6)) << orca.saidFrom(from);
-    const std::string heard = heardFrom(from);
-    for (const char* words : {"Suppose A is a square matrix of size n", "Then the trace of A, t of A,", "entries of A"})
-        EXPECT_THAT(heard, testing::HasSubstr(words)) << orca.saidFrom(from);
-    EXPECT_TRUE(app.quit());
-}
-
-TEST_F(WithScreenReaderSpeaking, ALineIsHeardWithItsWordsSpacedAsTheBookSpacesThem) {
-    // Marks after inline elements, and a word that they cut, in an EPUB and in a DTBook.
-    const std::string paragraphs =
-        "<h1>Tales</h1><p>Tales and <em>Other Stories</em>. Two <em>black</em> stones, "
-        "round which un<em>usual</em>ly <strong>green</strong> moss grew.</p><p>The end.</p>";
+    const std::string chapter = "<h1>Trace</h1><p>Suppose " + formula("<mi>A</mi>") + " is a square matrix of size " +
+                                formula("<mi>n</mi>") + ". Then the trace of " + formula("<mi>A</mi>") + ", " +
+                                formula("<mi>t</mi><mfenced open='(' close=')'><mrow><mi>A</mi></mrow></mfenced>") +
+                                ", is the sum of the diagonal entries of " + formula("<mi>A</mi>") +
+                                ".</p><p>The end.</p>";
+    // In an EPUB's pages, and in an HTML file's, which are written from its texts.
     const std::pair<const char*, std::string> books[] = {
-        {"tales.epub", test::Epub{.chapters = {paragraphs}}.files().zipped()},
-        {"tales.xml", test::dtbookOf("Tales", paragraphs)},
+        {"trace.epub", test::Epub{.chapters = {chapter}}.files().zipped()},
+        {"trace.html", test::xhtmlOf(chapter)},
     };
     for (const auto& [name, bytes] : books) {
         RunningApp app(folder.write(name, bytes));
-        ASSERT_TRUE(eventually([&] { return focused().name == "Tales"; })) << name;
+        ASSERT_TRUE(eventually([&] { return focused().name == "Trace"; })) << name;
+        eventually([] { return false; }, 1s);
+        const std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 6)) << name << orca.saidFrom(from);
+        const std::string heard = heardFrom(from);
+        for (const char* words :
+             {"Suppose A is a square matrix of size n", "Then the trace of A, t of A,", "entries of A"})
+            EXPECT_THAT(heard, testing::HasSubstr(words)) << name << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+}
+
+TEST_F(WithScreenReaderSpeaking, ALineIsHeardWithItsWordsSpacedAsTheBookSpacesThem) {
+    // Marks after inline elements, and a word that they cut, in an EPUB, in a DTBook and in a narrated DAISY 2.02 book,
+    // whose phrases are the book's inline elements and the words between them.
+    const std::string paragraphs =
+        "<h1>Tales</h1><p>Tales and <em>Other Stories</em>. Two <em>black</em> stones, "
+        "round which un<em>usual</em>ly <strong>green</strong> moss grew.</p><p>The end.</p>";
+    test::BookFiles narrated =
+        test::TalkingBook{.title = "Tales",
+                          .chapters = {{.phrases = std::vector<test::TalkingBook::Phrase>(11, {"x"})}}}
+            .daisy202();
+    narrated["text.html"] = test::xhtmlOf(
+        "<h1 id='p1'>Tales</h1><p><span id='p2'>Tales and </span><em id='p3'>Other Stories</em><span id='p4'>. Two "
+        "</span><em id='p5'>black</em><span id='p6'> stones, round which un</span><em id='p7'>usual</em><span "
+        "id='p8'>ly </span><strong id='p9'>green</strong><span id='p10'> moss grew.</span></p><p id='p11'>The "
+        "end.</p>");
+    const std::pair<const char*, std::string> books[] = {
+        {"tales.epub", test::Epub{.chapters = {paragraphs}}.files().zipped()},
+        {"tales.xml", test::dtbookOf("Tales", paragraphs)},
+        {"tales.zip", narrated.zipped()},
+    };
+    for (const auto& [name, bytes] : books) {
+        RunningApp app(folder.write(name, bytes));
+        // A narrated book opens at its Play button, and F6 goes to the text.
+        if (std::string_view(name).ends_with(".zip")) {
+            ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+            app.press("F6");
+        }
+        ASSERT_TRUE(eventually([&] { return focused().name == "Tales"; })) << name << focused().name;
         eventually([] { return false; }, 1s);
         const std::size_t from = orca.heard();
         ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 6)) << name << orca.saidFrom(from);

@@ -963,6 +963,37 @@ TEST_F(Generators, TextThatStartsWithoutAHeadingIsNamedInTheListButStaysTextOnTh
     EXPECT_THAT(host.bodies()[0], StartsWith("<div "));
 }
 
+TEST_F(Generators, ADaisyTextStandsApartFromTheNextOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
+    // The loader puts a space after every text, which positions count, as other devices do. The book's white space
+    // stands within a text's element or after it, and a block's start and end part words as it does.
+    TalkingBook book{.chapters = {{.phrases = std::vector<TalkingBook::Phrase>(10, {"Phrase"})}}};
+    BookFiles files = book.daisy202();
+    files["text.html"] = xhtmlOf(
+        "<h1 id='p1'>Words</h1><div><span id='p2'>Tales and </span><em id='p3'>Other Stories</em><span id='p4'>, two"
+        "</span> <em id='p5'>black</em><span id='p6'> stones, un</span><em id='p7'>usual</em><span id='p8'>ly</span>"
+        "<div><span id='p9'>more</span></div><span id='p10'>again.</span></div>");
+    ASSERT_TRUE(load("a.zip", files.zipped()));
+    EXPECT_THAT(texts(), ElementsAre("Words", "Tales and", "Other Stories", ", two", "black", "stones, un", "usual",
+                                     "ly", "more", "again."));
+    for (const ust::Text* text : ust::Conductor::instance().document()->textIndex)
+        EXPECT_THAT(text->content, EndsWith(" ")) << text->content;
+    EXPECT_THAT(firstBody(layout_Daisy202Fulltext),
+                AllOf(HasSubstr(">Words </h1>"), HasSubstr(">Tales and </span>"), HasSubstr(">Other Stories</em>"),
+                      HasSubstr(">, two </span>"), HasSubstr(">black </em>"), HasSubstr(">stones, un</span>"),
+                      HasSubstr(">usual</em>"), HasSubstr(">ly </span>"), HasSubstr(">more </span>")));
+    EXPECT_THAT(
+        firstBody(layout_Simplified_NoWords),
+        AllOf(HasSubstr(">Other Stories</span>"), HasSubstr(">stones, un</span>"), HasSubstr(">black </span>")));
+    // The sentence as it is read out and shown where it is found.
+    for (const auto& [found, before] : {std::pair{"usual", "Tales and Other Stories, two black stones, un"},
+                                        {"more", "stones, unusually "},
+                                        {"again", "unusually more "}}) {
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase(found));
+        ASSERT_EQ(ust_reader_search_getCount(), 1u) << found;
+        EXPECT_THAT(ust_reader_search_getSentenceBefore(0), EndsWith(before)) << found;
+    }
+}
+
 TEST_F(Generators, NarratedDaisyIsCutAtHeadingsAndNumbersItsParagraphsThrough) {
     BookFiles files = talkingBook(21).daisy202();
     files["text.html"] = xhtmlOf(numbered("<p id='p%' onclick='x' lang='en'>Phrase</p>", 21) +

@@ -12,6 +12,7 @@
 #include <ust/navigation.h>
 #include <ust/position.h>
 #include <ust/renderer.h>
+#include <ust/search.h>
 
 #include <fstream>
 #include <map>
@@ -246,6 +247,9 @@ TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
         "\u05d5\u05dd <strong>\u05e2\u05d5\u05dc\u05dd</strong>.</p><p>Roses<br/><strong>bloom</strong></p>";
     const std::string formulas = "<p>Of size <math><mi>n</mi></math>. Then <math><mi>b</mi></math>, with "
                                  "<math><mi>c</mi></math> too</p>";
+    // A formula that begins its paragraph, which the words after it go on from, and one set apart from its lines.
+    const std::string formulaFirst =
+        "<p><math><mi>x</mi></math> is big.</p><p>Where <math display='block'><mi>z</mi></math> holds.</p>";
     const std::string shown =
         "Tales and Other Stories.\u201d Two black stones , unusually here; see it.|\u4e2d\u6587\u6c49\u5b57\u3002 "
         "\u0e44\u0e17\u0e22\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22|\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5"
@@ -253,7 +257,8 @@ TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
     const std::tuple<const char*, std::string, std::string> books[] = {
         {"book.epub", Epub{.chapters = {paragraphs + formulas}}.files().zipped(),
          shown + "|Of size n. Then b, with c too"},
-        {"book.html", xhtmlOf(paragraphs), shown},
+        {"book.html", xhtmlOf(paragraphs + formulas + formulaFirst),
+         shown + "|Of size n. Then b, with c too|x is big.|Where z holds."},
         {"book.xml", dtbookOf("B", paragraphs), shown},
     };
     for (const auto& [name, bytes, expected] : books) {
@@ -268,7 +273,35 @@ TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
                       ".join('|')"),
                   expected)
             << name;
+        EXPECT_EQ(page.evaluate("document.querySelectorAll('.formula.block').length"),
+                  std::string(name) == "book.html" ? "1" : "0")
+            << name;
     }
+}
+
+TEST_F(ReaderPage, ADaisyBooksTextsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThemAndAreLitAsTheyStand) {
+    // Its loader puts a space after every text, which positions count.
+    TalkingBook book{.chapters = {{.phrases = std::vector<TalkingBook::Phrase>(8, {"Phrase"})}}};
+    BookFiles files = book.daisy202();
+    files["text.html"] = xhtmlOf(
+        "<h1 id='p1'>Words</h1><p><span id='p2'>Tales and </span><em id='p3'>Other Stories</em><span id='p4'>. Two"
+        "</span> <em id='p5'>black</em><span id='p6'> stones, un</span><em id='p7'>usual</em><span id='p8'>ly."
+        "</span></p>");
+    ASSERT_TRUE(load("a.zip", files.zipped()));
+    page.show(layout_Automatic, true);
+    EXPECT_EQ(page.evaluate("[...document.querySelectorAll('h1, p')].map((block) => block.innerText).join('|')"),
+              "Words|Tales and Other Stories. Two black stones, unusually.");
+    // A hit is lit on the letters found, there again when the book is opened at its place.
+    ASSERT_TRUE(ust_reader_search_exactIgnoreCase("usual"));
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(ust_reader_search_getRelativePosition(0)));
+    const std::string lit = "$.reader.currentElement?.text() === 'usual'";
+    EXPECT_TRUE(page.becomes(lit)) << page.evaluate("$.reader.currentElement?.text()");
+    const double place = ust_reader_relativeposition_get();
+    ASSERT_TRUE(load("a.zip", files.zipped()));
+    page.show(layout_Automatic, true);
+    ASSERT_TRUE(ust_reader_relativeposition_navigateTo(place));
+    EXPECT_TRUE(page.becomes(lit)) << page.evaluate("$.reader.currentElement?.text()");
+    EXPECT_STREQ(ust_reader_currenttext_get(), "usual ");
 }
 
 TEST_F(ReaderPage, AnObjectBeforeALineBreakIsKeptFromItAndOneAtItsBlocksEndOnlyWhereItIsAPicture) {
