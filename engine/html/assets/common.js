@@ -78,9 +78,13 @@ function caretStartOf(element) {
 }
 
 function moveCaretTo(element) {
-    ownCaret = caretStartOf(element);
+    moveCaretToPlace(caretStartOf(element));
+}
+
+function moveCaretToPlace(place) {
+    ownCaret = { node: place.node, offset: place.offset };
     caretIsOld = false;
-    getSelection().collapse(ownCaret.node, ownCaret.offset);
+    getSelection().collapse(place.node, place.offset);
 }
 
 // An element that the page gives the focus to holds a tab stop only while it has the focus: one that keeps it is an
@@ -113,13 +117,14 @@ function tableOf(element) {
     return element?.closest("td, th")?.closest("table") ?? null;
 }
 
-// Ends the placement that the caller began.
-function tellTable(table, element) {
+// The line reached, where it is given, names the element and places the caret as for focusForScreenReader. Ends the
+// placement that the caller began.
+function tellTable(table, element, line) {
     const tableIsToldMs = 300;
     tableEntered = table;
     const { focusNode: node, focusOffset: offset } = getSelection();
     focusKeepingCaret(table, node, offset);
-    setTimeout(() => focusForScreenReader(element), tableIsToldMs);
+    setTimeout(() => focusForScreenReader(element, line), tableIsToldMs);
 }
 
 function enterTableAt(element) {
@@ -136,11 +141,31 @@ function lineStepStart(waiting) {
     const selection = getSelection();
     if (!waiting && (!selection.rangeCount || !selection.isCollapsed)) return null;
     const { node, offset } = waiting ?? { node: selection.focusNode, offset: selection.focusOffset };
+    if (!(node instanceof Text)) return null;
     const at = document.createRange();
     if (waiting) at.setStart(node, offset);
-    const caret = (waiting ? at : selection.getRangeAt(0)).getClientRects()[0];
-    if (!caret || !(node instanceof Text)) return null;
+    const caret = letterAfter(node, offset) ?? (waiting ? at : selection.getRangeAt(0)).getClientRects()[0];
+    if (!caret) return null;
     return { node, offset, middle: caret.top + caret.height / 2 };
+}
+
+// The box of the letter after the caret, where that tells its line better than the caret's own box; null elsewhere. A
+// caret is drawn where it was put, which at the end of a text, as of a link's words, may be the end of a line that
+// wraps at the space after it: a screen reader that puts its caret there takes it for the start of the next line, at
+// the first letter that the block goes on with. Before a space within a text, the caret's box tells its line.
+function letterAfter(node, offset) {
+    const mostTexts = 4;
+    const isHeard = /[^\s\u200B\u2060]/;
+    if (offset < node.data.length) return isHeard.test(node.data[offset]) ? letterBox(node, offset) : null;
+    const block = node.parentElement?.closest("p, li, td, th, div, dd, dt, h1, h2, h3, h4, h5, h6");
+    let count = 0;
+    for (const text of textsFrom(node, true)) {
+        if (text === node) continue;
+        if (++count > mostTexts || !block?.contains(text)) return null;
+        const at = text.data.search(isHeard);
+        if (at >= 0) return letterBox(text, at);
+    }
+    return null;
 }
 
 // The texts that hold words, from the given one on, ahead or back. The marks that keep a link in its line, which are
@@ -174,7 +199,8 @@ function tableBeyondCaret(forward, waiting) {
         if (++count > mostTexts) break;
         if (!isPastLine(node, start, forward)) continue;
         const table = tableOf(node.parentElement);
-        return table && table !== tableOf(start.node.parentElement) ? { table, element: node.parentElement } : null;
+        const isOther = table && table !== tableOf(start.node.parentElement);
+        return isOther ? { table, element: node.parentElement, text: node } : null;
     }
     return null;
 }
@@ -196,7 +222,7 @@ function cellBeyondCaret(forward, waiting) {
         }
         if (!next) return null;
         const table = tableOf(next);
-        return { element: node.parentElement, table: table === tableOf(cell) ? null : table };
+        return { element: node.parentElement, text: node, table: table === tableOf(cell) ? null : table };
     }
     return null;
 }
@@ -231,12 +257,74 @@ function linkLineBeyondCaret(forward, waiting) {
     const firstWord = words ? letterBox(words, Math.max(words.data.search(/\S/), 0)) : null;
     const line = firstWord ? lineBoxReached(reached, start, forward) : null;
     if (!sentence || !line || !isInLineOf(firstWord, line)) return null;
-    const end = endOfLine(words, block, line, mostTexts);
+    const heard = wordsOfLine(block, line, { node: words, offset: 0 });
+    return heard === null ? null : { element: firstPieceOf(sentence), words: heard };
+}
+
+// The words of the line within the block from the place where it begins on, as wordsOf reads them: a link that begins
+// the block, where the line begins with its words, is said to be one before them. Null where the line holds more texts
+// than are looked at.
+function wordsOfLine(block, line, begin) {
+    const mostTexts = 64;
+    const end = endOfLine(begin, block, line, mostTexts);
     if (!end) return null;
+    const link = block.querySelector("[data-begins-line]");
+    const [, linkWords] = link ? textsFrom(link, true) : [];
     const heard = document.createRange();
-    heard.setStartBefore(link);
+    const beginsWithLink = linkWords === begin.node && !/\S/.test(linkWords.data.slice(0, begin.offset));
+    if (beginsWithLink) heard.setStartBefore(link);
+    else heard.setStart(begin.node, begin.offset);
     heard.setEnd(end.node, end.offset);
-    return { element: firstPieceOf(sentence), words: wordsOf(heard) };
+    return wordsOf(heard);
+}
+
+// The line of a cell that a line step into it reaches, from the text that the step reaches first there: the cell's
+// first line ahead, its last back. The screen reader says a focused object's name whole, and ends it with a pause: a
+// cell that goes on for lines, told by its whole sentence, would be heard at once with the lines that the next steps
+// read again. The sentence that the line begins within takes the focus, named by the words of the line where those
+// are not the sentence's, and the caret comes where the line begins, so that the next step reads on from that line.
+// Null where the line is not drawn or holds more texts than are looked at.
+function cellLineReached(text, forward) {
+    const mostTexts = 64;
+    const cell = cellOf(text.parentElement);
+    const boxes = [...textRange(text).getClientRects()].filter((box) => box.height > 0);
+    const line = forward ? boxes[0] : boxes.at(-1);
+    if (!cell || !line) return null;
+    let begin = { node: text, offset: firstOffsetInLine(text, line) };
+    if (!forward) {
+        let count = 0;
+        for (const node of textsFrom(text, false)) {
+            if (!cell.contains(node)) break;
+            if (++count > mostTexts) return null;
+            const offset = firstOffsetInLine(node, line);
+            if (offset >= node.data.length) break;
+            begin = { node, offset };
+            if (offset > 0) break;
+        }
+    }
+    const element = firstPieceOf(begin.node.parentElement.closest(".sentence") ?? begin.node.parentElement);
+    const words = wordsOfLine(cell, line, begin);
+    if (words === null) return null;
+    const start = caretStartOf(element);
+    const beginsElement = element.contains(begin.node) && !/\S/.test(textBetween(start, begin));
+    return {
+        element,
+        words: words === wordsOfSentence(element) ? undefined : words,
+        caret: beginsElement ? undefined : begin,
+    };
+}
+
+// The line of the cell that a step reached, as cellLineReached finds it, or else the cell's sentence whole.
+function lineOfCellReached(step, forward) {
+    return cellLineReached(step.text, forward) ?? { element: firstPieceOf(step.element) };
+}
+
+// The text from the one place to the other, which follows it.
+function textBetween(from, to) {
+    const range = document.createRange();
+    range.setStart(from.node, from.offset);
+    range.setEnd(to.node, to.offset);
+    return range.toString();
 }
 
 // The box of the letter at the offset, or null where it is not drawn.
@@ -262,15 +350,18 @@ function lineBoxReached(text, start, forward) {
     return (forward ? beyond[0] : beyond.at(-1)) ?? null;
 }
 
-// Where the line ends within the block: after the last letter drawn in it, from the text given on; null where the
-// line holds more texts than are looked at.
-function endOfLine(text, block, line, mostTexts) {
+// Where the line ends within the block: after the last letter drawn in it, from the place given on, which is in it;
+// null where the line holds more texts than are looked at.
+function endOfLine(begin, block, line, mostTexts) {
     let end = null;
     let count = 0;
-    for (const node of textsFrom(text, true)) {
+    for (const node of textsFrom(begin.node, true)) {
         if (!block.contains(node)) break;
         if (++count > mostTexts) return null;
-        const boxes = [...textRange(node).getClientRects()].filter((box) => box.height > 0);
+        const from = node === begin.node ? begin.offset : 0;
+        const range = textRange(node);
+        range.setStart(node, from);
+        const boxes = [...range.getClientRects()].filter((box) => box.height > 0);
         if (boxes.length === 0) continue;
         if (!isInLineOf(boxes[0], line)) break;
         if (isInLineOf(boxes.at(-1), line)) {
@@ -278,7 +369,7 @@ function endOfLine(text, block, line, mostTexts) {
             continue;
         }
         // The letters in the line come before those past it.
-        return { node, offset: firstLetterPast(node, (box) => !box || isInLineOf(box, line), 0) };
+        return { node, offset: firstLetterPast(node, (box) => !box || isInLineOf(box, line), from) };
     }
     return end;
 }
@@ -404,9 +495,9 @@ function followCaret(reach) {
         const entry = step?.table ? step : (button && forward) || before || step ? null : tableBeyondCaret(forward, waiting);
         // A sentence that the book's inline elements cut, as a link that begins a cell does, is heard from its first
         // piece: the caret that follows the focus to a later one is read as a line of its own.
-        const inCell = step && !step.table ? firstPieceOf(step.element) : null;
-        const line = inCell || (button && forward) || before || entry ? null : linkLineBeyondCaret(forward, waiting);
-        const cell = inCell ?? line?.element;
+        const inCell = step && !step.table ? lineOfCellReached(step, forward) : null;
+        const line = inCell ?? ((button && forward) || before || entry ? null : linkLineBeyondCaret(forward, waiting));
+        const cell = line?.element;
         if (!(button && forward) && !before && !entry && !cell) {
             const within = lineWithinLentRole(forward, waiting);
             if (!within) return bringWaitingCaret();
@@ -423,14 +514,15 @@ function followCaret(reach) {
             event.preventDefault();
             beginOwnPlacement();
             if (inCell) keepRoleUntilFocusMoves();
-            focusForScreenReader(before ?? cell, line?.words);
+            focusForScreenReader(before ?? cell, line);
             reach(before ?? cell);
             return;
         }
         event.preventDefault();
         beginOwnPlacement();
-        tellTable(entry.table, firstPieceOf(entry.element));
-        reach(firstPieceOf(entry.element));
+        const reached = lineOfCellReached(entry, forward);
+        tellTable(entry.table, reached.element, reached);
+        reach(reached.element);
     });
 }
 
@@ -763,7 +855,8 @@ function caretIsAtStartOf(element) {
 // that begins with its number, and not in the sentence that has the focus. After a step by a key the caret stays
 // until the next key in the page, unless the screen reader has moved it meanwhile: it goes on from the focus by itself.
 let caretWaitsUntil = 0;
-// The caret that waits for the next key, where it waits and the element that it goes to then; null for none.
+// The caret that waits for the next key, where it waits, the element that it goes to then and, where it is not the
+// element's start, the place in it; null for none.
 let caretWaiting = null;
 
 function holdCaretAfterStep() {
@@ -785,17 +878,18 @@ function takeCaretFrom(element) {
 // Once the focus has been told. After a step by a key the caret comes on the next key, at the element, and not
 // back where the focus found it: a caret put back then is a move that the screen reader reads as one of that key's. A
 // picture holds no caret: one put at it stands in the object of its line, which a screen reader reads after the
-// picture that it has just said, with the joiner that holds the caret there as a word of its own.
-function placeCaretAt(element) {
+// picture that it has just said, with the joiner that holds the caret there as a word of its own. So does a caret
+// that is to come to a later line of the element than its first: moved now, it would be read as a line of its own.
+function placeCaretAt(element, at) {
     caretWaiting = null;
     const isPicture = element.matches("img, [role=img]");
-    if (performance.now() >= caretWaitsUntil && !isPicture) {
+    if (performance.now() >= caretWaitsUntil && !isPicture && !at) {
         caretIsAtStartOf(element) || moveCaretTo(element);
         return;
     }
     caretWaitsUntil = 0;
     const { focusNode: node, focusOffset: offset } = getSelection();
-    caretWaiting = { element, node, offset };
+    caretWaiting = { element, node, offset, at };
 }
 
 // The host holds the reader's keys while the page puts the focus and the caret at a new place, where a key that came
@@ -845,19 +939,21 @@ window.addEventListener(
     true,
 );
 
-// Where the waiting caret would come: at the start of its element, unless the caret has moved since; null for none.
+// Where the waiting caret would come: at the start of its element or where it was to come, unless the caret has moved
+// since; null for none.
 function waitingCaret() {
     if (!caretWaiting) return null;
-    const { element, node, offset } = caretWaiting;
+    const { element, node, offset, at } = caretWaiting;
     const selection = getSelection();
     const isWhereItWaits = selection.focusNode === node && selection.focusOffset === offset;
-    return isWhereItWaits && element.isConnected ? caretStartOf(element) : null;
+    if (!isWhereItWaits || !element.isConnected) return null;
+    return at?.node.isConnected ? at : caretStartOf(element);
 }
 
 function bringWaitingCaret() {
-    const element = waitingCaret() ? caretWaiting.element : null;
+    const place = waitingCaret();
     caretWaiting = null;
-    if (element) moveCaretTo(element);
+    if (place) moveCaretToPlace(place);
 }
 
 // Whether followCaret hears the line steps, Up or Down alone, which the page may take for itself.
@@ -879,9 +975,9 @@ window.addEventListener(
 );
 
 // The caret follows the focus, and the screen reader goes on from there. It passes over a focus that lands where it
-// has already seen the caret. The words given, where they are, name the element while it has the focus. Ends the
-// placement that the caller began.
-function focusForScreenReader(element, words) {
+// has already seen the caret. The line given, where it is, names the element by its words while it has the focus, and
+// the caret comes to where the line begins, if not at the element's start. Ends the placement that the caller began.
+function focusForScreenReader(element, line) {
     const roleSettlesMs = 100;
     const caretFollowsMs = 150;
     if (!element) return endPlacement();
@@ -906,12 +1002,12 @@ function focusForScreenReader(element, words) {
     sentForScreenReader = element;
     tableEntered = tableOf(element);
     const lendAndFocus = () => {
-        lendRole(element, words);
+        lendRole(element, line?.words);
         setTimeout(() => {
             takeCaretFrom(element);
             element.focus({ preventScroll: true });
             setTimeout(() => {
-                placeCaretAt(element);
+                placeCaretAt(element, line?.caret);
                 endPlacement();
             }, caretFollowsMs);
         }, roleSettlesMs);

@@ -22,6 +22,7 @@
 #include <numeric>
 #include <optional>
 #include <regex>
+#include <set>
 #include <span>
 #include <sstream>
 #include <sys/stat.h>
@@ -146,8 +147,8 @@ protected:
             if (offset == count || (lineTop && std::abs(letter->y - *lineTop) > letter->height / 2)) {
                 std::string line =
                     withoutUnheardMarks(ust::takeString(atspi_text_get_text(text.get(), lineStart, offset, nullptr)));
-                line.erase(0, line.find_first_not_of(' '));
-                line.erase(line.find_last_not_of(' ') + 1);
+                line.erase(0, line.find_first_not_of(" \n"));
+                line.erase(line.find_last_not_of(" \n") + 1);
                 lines.push_back(line);
                 lineStart = offset;
                 lineTop.reset();
@@ -169,12 +170,12 @@ protected:
         return lines;
     }
 
-    /// The page's first paragraph or list item whose text holds the words; null for none.
+    /// The page's first paragraph, list item or table cell whose own text holds the words; null for none.
     static AtspiAccessible* blockHolding(const RunningApp& app, const std::string& words) {
         const std::function<AtspiAccessible*(AtspiAccessible*)> search =
             [&](AtspiAccessible* node) -> AtspiAccessible* {
             const AtspiRole role = atspi_accessible_get_role(node, nullptr);
-            if (role == ATSPI_ROLE_PARAGRAPH || role == ATSPI_ROLE_LIST_ITEM) {
+            if (role == ATSPI_ROLE_PARAGRAPH || role == ATSPI_ROLE_LIST_ITEM || role == ATSPI_ROLE_TABLE_CELL) {
                 const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(node));
                 if (text &&
                     ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr)).find(words) != std::string::npos)
@@ -1030,6 +1031,39 @@ std::vector<std::pair<std::string, std::string>> linesThatBeginWithALink(const s
             {"lines.epub", test::Epub{.title = last, .chapters = {bodyOf("", "<p>")}}.files().zipped()},
             {"lines.xml", test::dtbookOf(last, bodyOf("<list type='ul'>", "<li>"))},
             {"lines.docx", word}};
+}
+
+/// Table cells that begin with a link, in each format that a reader's book comes in: one whose sentence goes on for
+/// lines, one that holds a sentence after the link's, and a plain one that goes on for lines, between a paragraph
+/// before the table and one after. The cells are alike in length, so that neither column is squeezed, and share no
+/// words that a line could be heard for. The last paragraph tells one such book from another.
+std::vector<std::pair<std::string, std::string>> cellsThatBeginWithALink(const std::string& last) {
+    const std::string wrapped = "words that go on past the end of the cell's line, as a long cell in a narrow column "
+                                "does, and on again to a third line at the least.";
+    const std::string more = "two. Then another sentence follows it, which runs for several lines by itself.";
+    const std::string plain = "A plain cell whose sentence grows longer than its column is wide, wrapping once more.";
+    const std::string final = "Last cell, holding few words.";
+    const auto bodyOf = [&](const std::string& table, const std::string& tableEnd) {
+        return "<p>Before the table.</p>" + table + "<tr><td><a href='#end'>Wrapped</a> " + wrapped +
+               "</td><td><a href='#end'>Cell</a> " + more + "</td></tr><tr><td>" + plain + "</td><td>" + final +
+               "</td></tr>" + tableEnd + "<p id='end'>The end.</p><p>" + last + "</p>";
+    };
+    const auto paragraph = [](const std::string& runs) { return "<w:p>" + runs + "</w:p>"; };
+    const auto run = [](const std::string& text) { return "<w:r><w:t xml:space='preserve'>" + text + "</w:t></w:r>"; };
+    const auto cell = [&](const std::string& runs) { return "<w:tc>" + paragraph(runs) + "</w:tc>"; };
+    const auto linked = [&](const std::string& words, const std::string& after) {
+        return cell("<w:hyperlink w:anchor='end'>" + run(words) + "</w:hyperlink>" + run(" " + after));
+    };
+    const std::string word = wordDocumentOf(
+        "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main'><w:body>" +
+        paragraph(run("Before the table.")) + "<w:tbl><w:tr>" + linked("Wrapped", wrapped) + linked("Cell", more) +
+        "</w:tr><w:tr>" + cell(run(plain)) + cell(run(final)) + "</w:tr></w:tbl>" +
+        paragraph("<w:bookmarkStart w:id='0' w:name='end'/>" + run("The end.") + "<w:bookmarkEnd w:id='0'/>") +
+        paragraph(run(last)) + "</w:body></w:document>");
+    return {{"cells.html", test::xhtmlOf(bodyOf("<table>", "</table>"))},
+            {"cells.epub", test::Epub{.title = last, .chapters = {bodyOf("<table>", "</table>")}}.files().zipped()},
+            {"cells.xml", test::dtbookOf(last, bodyOf("<table>", "</table>"))},
+            {"cells.docx", word}};
 }
 
 /// A recording of two headings and three pages, "Home" with pages 1 and 2 and "Life" with page 3, without a text.
@@ -3136,6 +3170,88 @@ protected:
         return faults;
     }
 
+    /// What Orca said from the `from`th utterance on, each utterance without the marks that are not heard and the
+    /// spaces at its ends, and without those that tell a table, its row or its cell's column, or are empty.
+    std::vector<std::string> linesHeardFrom(std::size_t from) const {
+        static const std::regex placeInTable(
+            "(table|list) with .*|row [0-9]+\\.|column [0-9]+|leaving (table|list)\\.");
+        std::vector<std::string> lines;
+        const std::vector<std::string> said = orca.said();
+        for (auto utterance = said.begin() + static_cast<long>(std::min(from, said.size())); utterance != said.end();
+             ++utterance) {
+            std::string line = withoutUnheardMarks(*utterance);
+            line.erase(0, line.find_first_not_of(' '));
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (!line.empty() && !std::regex_match(line, placeInTable))
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    /// Opens the book in text `scale` times its size and steps Down from `first` to "The end." and back Up: each drawn
+    /// line of the blocks that hold the words given is heard once, in order, each in one utterance, the first line of
+    /// a block that begins with a link with the word "link" before it; and nothing is said that is not heard, as a
+    /// pause. A screen reader ends a name that it reads with a full stop.
+    void expectEachLineOnceDownAndUp(const std::filesystem::path& book, const char* scale, const std::string& first,
+                                     const std::vector<std::pair<std::string, bool>>& blocks) {
+        setenv("GDK_DPI_SCALE", scale, 1);
+        RunningApp app(book);
+        unsetenv("GDK_DPI_SCALE");
+        ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
+        eventually([] { return false; }, 1s);
+        std::vector<std::string> lines{first};
+        for (const auto& [words, beginsWithLink] : blocks) {
+            const ust::GObjectPtr<AtspiAccessible> block(blockHolding(app, words));
+            ASSERT_TRUE(block) << words;
+            std::vector<std::string> drawn = drawnWords(block.get());
+            std::erase(drawn, "");
+            ASSERT_FALSE(drawn.empty()) << words;
+            if (beginsWithLink)
+                drawn.front() = "link " + drawn.front();
+            lines.insert(lines.end(), drawn.begin(), drawn.end());
+        }
+        lines.emplace_back("The end.");
+        const auto faultsFrom = [&](std::size_t from, const std::vector<std::string>& expected) {
+            std::string faults;
+            const std::vector<std::string> said = orca.said();
+            for (auto utterance = said.begin() + static_cast<long>(from); utterance != said.end(); ++utterance) {
+                if (withoutUnheardMarks(*utterance).find_first_not_of(' ') == std::string::npos)
+                    faults += "said, not heard: '" + *utterance + "'\n";
+            }
+            const std::vector<std::string> heard = linesHeardFrom(from);
+            const auto isHeardAs = [](const std::string& line, const std::string& utterance) {
+                return utterance == line || utterance == line + ".";
+            };
+            if (!std::equal(expected.begin(), expected.end(), heard.begin(), heard.end(), isHeardAs)) {
+                faults += "lines heard otherwise than drawn:";
+                for (const std::string& line : expected)
+                    faults += " |" + line;
+                faults += "\n";
+            }
+            return faults;
+        };
+        const int presses = static_cast<int>(lines.size()) + 4;
+        std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", presses)) << orca.saidFrom(from);
+        EXPECT_EQ(faultsFrom(from, {lines.begin() + 1, lines.end()}), "") << orca.saidFrom(from);
+        from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Up", first, presses)) << orca.saidFrom(from);
+        EXPECT_EQ(faultsFrom(from, {lines.rbegin() + 1, lines.rend()}), "") << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+
+    /// Steps through the table of cellsThatBeginWithALink in the formats named, with the text `scale` times its size.
+    void expectCellsHeardLineByLine(const char* scale, const std::set<std::string>& formats) {
+        for (const auto& [name, book] : cellsThatBeginWithALink(std::string("Set at ") + scale + " times.")) {
+            if (!formats.contains(name))
+                continue;
+            SCOPED_TRACE(name + " at " + scale);
+            expectEachLineOnceDownAndUp(
+                folder.write(std::string(scale) + name, book), scale, "Before the table.",
+                {{"Wrapped", true}, {"Cell two", true}, {"A plain cell", false}, {"Last cell", false}});
+        }
+    }
+
     /// Presses each key and hears, once, the words that say what it did.
     void eachKeySaysOnce(RunningApp& app, std::span<const std::pair<const char*, const char*>> keys) const {
         for (const auto& [key, words] : keys) {
@@ -3454,57 +3570,28 @@ TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkInAnItemOrACellIsHeardA
 }
 
 TEST_F(WithScreenReaderSpeaking, ALineThatBeginsWithALinkIsHeardAtOnceWhereItsSentenceGoesOnOrItHoldsMore) {
-    // Each line once, in order, Down and Up; a line that begins with a link in one utterance, the link said as a link
-    // before its words, and nothing said that is not heard, as a pause. In ordinary text, and in text four times its
-    // size, where lines hold a few words.
     for (const char* scale : {"1", "4"}) {
         for (const auto& [name, book] : linesThatBeginWithALink(std::string("Set at ") + scale + " times.")) {
             SCOPED_TRACE(name + " at " + scale);
-            const auto path = folder.write(std::string(scale) + name, book);
-            setenv("GDK_DPI_SCALE", scale, 1);
-            RunningApp app(path);
-            unsetenv("GDK_DPI_SCALE");
-            ASSERT_TRUE(eventually([&] { return focused().name == "Before the list."; })) << focused().name;
-            eventually([] { return false; }, 1s);
-            std::vector<std::string> lines;
-            std::vector<std::string> linkLines;
-            for (const char* words : {"Wrapped", "Item two"}) {
-                const ust::GObjectPtr<AtspiAccessible> block(blockHolding(app, words));
-                ASSERT_TRUE(block) << words;
-                const std::vector<std::string> drawn = drawnWords(block.get());
-                ASSERT_FALSE(drawn.empty()) << words;
-                linkLines.push_back("link " + drawn.front());
-                lines.insert(lines.end(), drawn.begin(), drawn.end());
-            }
-            lines.emplace_back("The end.");
-            const auto faultsFrom = [&](std::size_t from) {
-                std::string faults;
-                const std::vector<std::string> said = orca.said();
-                for (auto utterance = said.begin() + static_cast<long>(from); utterance != said.end(); ++utterance) {
-                    if (withoutUnheardMarks(*utterance).find_first_not_of(' ') == std::string::npos)
-                        faults += "said, not heard: '" + *utterance + "'\n";
-                }
-                for (const std::string& line : linkLines) {
-                    const bool atOnce = std::any_of(
-                        said.begin() + static_cast<long>(from), said.end(),
-                        [&](const std::string& utterance) { return withoutUnheardMarks(utterance).starts_with(line); });
-                    if (!atOnce)
-                        faults += "not in one utterance: " + line + "\n";
-                }
-                return faults;
-            };
-            const int presses = static_cast<int>(lines.size()) + 4;
-            std::size_t from = orca.heard();
-            ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", presses)) << orca.saidFrom(from);
-            EXPECT_EQ(heardOnceInOrder(heardFrom(from), lines), "") << orca.saidFrom(from);
-            EXPECT_EQ(faultsFrom(from), "") << orca.saidFrom(from);
-            from = orca.heard();
-            ASSERT_TRUE(keyComesToSay(app, "Up", "Before the list.", presses)) << orca.saidFrom(from);
-            EXPECT_EQ(heardOnceInOrder(heardFrom(from), {lines.rbegin() + 1, lines.rend()}), "") << orca.saidFrom(from);
-            EXPECT_EQ(faultsFrom(from), "") << orca.saidFrom(from);
-            EXPECT_TRUE(app.quit());
+            expectEachLineOnceDownAndUp(folder.write(std::string(scale) + name, book), scale, "Before the list.",
+                                        {{"Wrapped", true}, {"Item two", true}});
         }
     }
+}
+
+// The cells are entered from the table and from each other, Down and Up: the line reached, a cell's first or its last,
+// is heard alone, and the next step reads the cell's next line. In ordinary text, and in text four times its size.
+TEST_F(WithScreenReaderSpeaking, ATableCellThatBeginsWithALinkIsHeardLineByLineWhereItsSentenceGoesOn) {
+    expectCellsHeardLineByLine("1", {"cells.html", "cells.epub", "cells.xml", "cells.docx"});
+}
+
+// Some forty lines a format, which take their time to hear.
+TEST_F(WithScreenReaderSpeaking, ATableCellThatBeginsWithALinkIsHeardLineByLineInLargerTextOnAWebPageOrInWord) {
+    expectCellsHeardLineByLine("4", {"cells.html", "cells.docx"});
+}
+
+TEST_F(WithScreenReaderSpeaking, ATableCellThatBeginsWithALinkIsHeardLineByLineInLargerTextInAnEpubOrADtbook) {
+    expectCellsHeardLineByLine("4", {"cells.epub", "cells.xml"});
 }
 
 TEST_F(WithScreenReaderSpeaking, ASentenceReachedByAStepIsHeardWithItsLinkAsALinkAndReturnFollowsIt) {
