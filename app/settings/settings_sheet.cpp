@@ -103,6 +103,18 @@ std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttonsOf(Gtk::Widget& control
     return buttons;
 }
 
+/// The wrapping label that the control is, or that a line of it holds beside its buttons; none for another control.
+Gtk::Label* wordsOf(Gtk::Widget& control) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&control); label && label->get_line_wrap())
+        return label;
+    if (auto* line = dynamic_cast<Gtk::Box*>(&control)) {
+        for (Gtk::Widget* child : line->get_children())
+            if (Gtk::Label* words = wordsOf(*child))
+                return words;
+    }
+    return nullptr;
+}
+
 /// How much smaller than their own size the words of a settings row may be drawn to fit the view: in text ten times
 /// its size, as large as ordinary text.
 constexpr double smallestWords = 0.1;
@@ -255,6 +267,11 @@ SettingsSheet::RowParts SettingsSheet::partsOf(const Row& row) const {
     for (const auto& [button, title] : buttonsOf(row.control))
         parts.pieces.push_back(
             {title, heightOf(*title), button->get_allocated_height() - title->get_allocated_height()});
+    // A row of words, such as a sample sentence beside its button, is drawn smaller as a name is: taken at its own
+    // size, the sentence in very large text made the sheet as high as all of its lines, far more than its share.
+    if (Gtk::Label* words = parts.pieces.empty() ? wordsOf(row.control) : nullptr)
+        parts.pieces.push_back(
+            {words, heightOf(*words), row.control.get_allocated_height() - words->get_allocated_height()});
     if (parts.pieces.empty())
         parts.pieces.push_back({nullptr, 0, row.control.get_allocated_height()});
     return parts;

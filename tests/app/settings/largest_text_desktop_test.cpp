@@ -300,9 +300,10 @@ class SettingsInASmallWindow : public LargestText {};
 
 // At twice the scale on screens of 1024 by 768 and 800 by 600 px, the audio settings covered the whole of the reader's
 // window, as high as it and higher: their view alone took three quarters of the window, and the Close button more.
-// They keep to three quarters of the window, frame and all, as their sheets do in ordinary text: in very large text a
-// sheet takes more where its tallest row needs it, as the voice settings' sample sentence does. Each focused row is
-// whole in sight, and each control that Tab reaches is within the screen.
+// They keep to three quarters of the window, frame and all, as their sheets do in ordinary text, and so in very large
+// text: there the voice settings' sample sentence, taken at its own size, made the sheet as high as all of its lines,
+// over most of the window; its words are drawn smaller to fit, as a name's are. Each focused row is whole in sight,
+// and each control that Tab reaches is within the screen.
 TEST_P(SettingsInASmallWindow, EachAudioSettingsSheetKeepsToItsShareOfTheWindow) {
     if (!readOnTheScreen())
         return;
@@ -322,8 +323,7 @@ TEST_P(SettingsInASmallWindow, EachAudioSettingsSheetKeepsToItsShareOfTheWindow)
         press("Return");
         seeFocusOn(first);
         seeRowWhole(first);
-        if (!inLargeText())
-            keepsToItsShare(button);
+        keepsToItsShare(button);
         EXPECT_EQ(tabRoundWithin(screen, "Back").back(), "Back") << button;
         press("Escape");
         seeFocusOn(button);
@@ -333,7 +333,7 @@ TEST_P(SettingsInASmallWindow, EachAudioSettingsSheetKeepsToItsShareOfTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsInASmallWindow,
                          testing::Values(Screen{800, 600, 2, 1}, Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 1},
-                                         Screen{1024, 768, 2, 10}),
+                                         Screen{1024, 768, 2, 10}, Screen{1280, 900, 2, 10}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 /// In ordinary text at first, which the reader makes ten times as large with a sheet open.
