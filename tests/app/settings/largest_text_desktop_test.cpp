@@ -92,12 +92,13 @@ protected:
         return row;
     }
 
-    /// The height of the window that has the keyboard, in the screen's pixels, without its frame.
-    static int heightOfActiveWindow() {
+    /// The height or the width of the window that has the keyboard, in the screen's pixels, without its frame.
+    static int heightOfActiveWindow(const std::string& which = "HEIGHT=") {
         const std::string told = outputOf({"xdotool", "getactivewindow", "getwindowgeometry", "--shell"});
-        const size_t at = told.find("HEIGHT=");
-        return at == std::string::npos ? 0 : std::stoi(told.substr(at + 7));
+        const size_t at = told.find(which);
+        return at == std::string::npos ? 0 : std::stoi(told.substr(at + which.size()));
     }
+    static int widthOfActiveWindow() { return heightOfActiveWindow("WIDTH="); }
 
     static std::string where(const std::optional<RunningApp::Area>& area) {
         return area ? std::to_string(area->x) + ',' + std::to_string(area->y) + ' ' + std::to_string(area->width) +
@@ -341,7 +342,8 @@ class SettingsAsTheDesktopsTextGrows : public LargestText {};
 
 // The reader makes the desktop's text larger with a settings sheet open: the sheet is fitted to the new text as it
 // is to the text that it opens in, each name above its control, the focused row whole in sight and every control
-// within the screen.
+// within the screen. Made smaller again, the text left the sheet as wide as it had grown: the sheet takes the size
+// that it opens at in that text again.
 TEST_P(SettingsAsTheDesktopsTextGrows, AnOpenSheetIsFittedToTheNewText) {
     std::optional<DesktopTextSize> textSize;
     if (!readOnTheScreen([&] { textSize.emplace(); }))
@@ -352,6 +354,9 @@ TEST_P(SettingsAsTheDesktopsTextGrows, AnOpenSheetIsFittedToTheNewText) {
         press(key);
         seeFocusOn(first);
         const RowInView usual = seeRowWhole(first);
+        eventually([] { return false; }, std::chrono::seconds(1));
+        const int usualWidth = widthOfActiveWindow();
+        const int usualHeight = heightOfActiveWindow();
         textSize->scaleBy(10);
         RowInView larger;
         EXPECT_TRUE(eventually(
@@ -365,6 +370,21 @@ TEST_P(SettingsAsTheDesktopsTextGrows, AnOpenSheetIsFittedToTheNewText) {
             std::chrono::seconds(10)))
             << key << ": " << larger.told << "; in the usual text " << usual.told;
         EXPECT_EQ(tabRoundWithin(screen, "Close").back(), "Close") << key;
+        // As wide to the pixel or two that a frame's size may take, and as high to a line: the sheet that opens in a
+        // form that just scrolls may come to show the whole form.
+        textSize->scaleBy(1);
+        const int line = usual.name ? usual.name->height : 2;
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(eventually(
+            [&] {
+                width = widthOfActiveWindow();
+                height = heightOfActiveWindow();
+                return std::abs(width - usualWidth) <= 2 && std::abs(height - usualHeight) <= line;
+            },
+            std::chrono::seconds(10)))
+            << key << " in the usual text again: " << width << 'x' << height << ", as it opened " << usualWidth << 'x'
+            << usualHeight;
         press("Escape");
         seeNo("Close");
     }
