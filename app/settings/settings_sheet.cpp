@@ -187,16 +187,14 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
         settings->property_gtk_font_name().signal_changed().connect(sigc::track_obj(textChanged, *this));
     }
     signal_style_updated().connect([this] {
-        // As the sheet would open in the new text: its words at their own size, its view as high as the form and its
-        // Close button below it, each fitted anew where a row needs it. It is measured once the form is laid out in
-        // the new text, since the words of its controls are drawn in it only then.
+        // As the sheet would open in the new text: its words at their own size, drawn smaller anew where a row needs
+        // it. It is measured once the form is laid out in the new text, since the words of its controls are drawn in
+        // it only then.
         if (std::exchange(textChanged_, false)) {
             for (const auto& [label, scale] : std::exchange(textScales_, {})) {
                 Pango::AttrList own = drawnAt(1);
                 label->set_attributes(own);
             }
-            scroller_.set_min_content_height(-1);
-            letCloseScrollWithForm(false);
             followUntil_ = g_get_monotonic_time() + followingTime;
             form_.queue_resize();
         }
@@ -372,10 +370,9 @@ void SettingsSheet::keepARowInSight() {
     // A sheet that shows its tallest row as it is, or two lines of its text and that row with its words drawn no
     // smaller than ordinary text, keeps its size: in ordinary text on a small screen the page keeps its room beside
     // the sheet. One that kept its size for showing two lines of ordinary text, at twice the scale on a small screen,
-    // drew the focused slider's name and value a few pixels high, or not at all. One whose Close button scrolls with
-    // the form looks whether there is room for it below the form again, as there is once the text is smaller.
+    // drew the focused slider's name and value a few pixels high, or not at all.
     if (const int shown = scroller_.get_allocated_height();
-        scroller_.get_min_content_height() <= 0 && closeHeight_ == 0 &&
+        scroller_.get_min_content_height() <= 0 &&
         shown >= std::min(least, std::max(2 * lineHeightOf(form_), tallestReadable + border)))
         return fitRowsWithin(shown - border);
     if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj()))) {
