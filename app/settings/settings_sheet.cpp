@@ -9,6 +9,7 @@
 #include "shell/window_size.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/switch.h>
 
 #include <algorithm>
@@ -103,6 +104,22 @@ std::vector<std::pair<Gtk::Button*, Gtk::Label*>> buttonsOf(Gtk::Widget& control
     return buttons;
 }
 
+/// The wrapping label that the control is, or that a line of it holds beside its buttons; none for another control.
+Gtk::Label* wordsOf(Gtk::Widget& control) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&control); label && label->get_line_wrap())
+        return label;
+    if (auto* line = dynamic_cast<Gtk::Box*>(&control)) {
+        for (Gtk::Widget* child : line->get_children())
+            if (Gtk::Label* words = wordsOf(*child))
+                return words;
+    }
+    return nullptr;
+}
+
+/// How long after the desktop's text has changed a settings sheet follows its rows as they are laid out anew, in
+/// microseconds: the words of a button take their new size over a few frames, as the theme moves them there.
+constexpr gint64 followingTime = 1'000'000;
+
 /// How much smaller than their own size the words of a settings row may be drawn to fit the view: in text ten times
 /// its size, as large as ordinary text.
 constexpr double smallestWords = 0.1;
@@ -154,15 +171,43 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
     form_.signal_size_allocate().connect(sigc::hide([this] {
         arrangeForTheScreen();
         showFocusedRowSoon();
+        if (g_get_monotonic_time() < followUntil_)
+            followTheTextSoon();
     }));
     signal_set_focus().connect(sigc::hide([this] { showFocusedRowSoon(); }));
     // The view shrinks as the sheet is fitted to the screen, though the form keeps its size.
     scroller_.get_vadjustment()->signal_changed().connect([this] { showFocusedRowSoon(); });
     get_content_area()->pack_start(scroller_);
-    add_button(LocalizedString(closeKey), Gtk::RESPONSE_CLOSE);
+    close_ = add_button(LocalizedString(closeKey), Gtk::RESPONSE_CLOSE);
+    // The desktop's text made larger or smaller: the sheet takes the size that it would open at, once its words are
+    // drawn in the new text. A sheet grown to the screen's width in large text kept it once the text was smaller.
+    if (const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default()) {
+        const auto textChanged = [this] { textChanged_ = true; };
+        settings->property_gtk_xft_dpi().signal_changed().connect(sigc::track_obj(textChanged, *this));
+        settings->property_gtk_font_name().signal_changed().connect(sigc::track_obj(textChanged, *this));
+    }
+    signal_style_updated().connect([this] {
+        // As the sheet would open in the new text: its words at their own size, drawn smaller anew where a row needs
+        // it. It is measured once the form is laid out in the new text, since the words of its controls are drawn in
+        // it only then.
+        if (std::exchange(textChanged_, false)) {
+            for (const auto& [label, scale] : std::exchange(textScales_, {})) {
+                Pango::AttrList own = drawnAt(1);
+                label->set_attributes(own);
+            }
+            followUntil_ = g_get_monotonic_time() + followingTime;
+            form_.queue_resize();
+        }
+    });
 }
 
 void SettingsSheet::on_show() {
+    const WindowSize opening = openingSize();
+    set_default_size(opening.width, opening.height);
+    Sheet::on_show();
+}
+
+WindowSize SettingsSheet::openingSize() {
     // The toolkit gives a window its first size as it shows, before any handler of its showing runs. By the screen's
     // width, which the form would otherwise make wider than the screen, and the sheet's content then scroll sideways;
     // a form that a sheet narrower than the screen squeezes keeps its names beside their controls, wrapping them.
@@ -183,8 +228,41 @@ void SettingsSheet::on_show() {
         get_preferred_height_for_width(width > 0 ? width : besideWidth, least, natural);
         height = std::min(natural, std::max(least, mostHeight_()));
     }
-    set_default_size(width, height);
-    Sheet::on_show();
+    return {width, height};
+}
+
+void SettingsSheet::followTheTextSoon() {
+    if (!following_.connected())
+        following_ = Glib::signal_idle().connect(sigc::track_obj(
+                                                     [this] {
+                                                         followTheText();
+                                                         return false;
+                                                     },
+                                                     *this),
+                                                 Glib::PRIORITY_LOW);
+}
+
+void SettingsSheet::followTheText() {
+    if (!get_mapped())
+        return;
+    WindowSize opening = openingSize();
+    int least = 0;
+    int natural = 0;
+    if (opening.width <= 0) {
+        get_preferred_width(least, natural);
+        opening.width = natural;
+    }
+    if (opening.height <= 0) {
+        get_preferred_height_for_width(opening.width, least, natural);
+        opening.height = natural;
+    }
+    if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj())))
+        opening = sizeWithin(opening, {area->width, area->height}, frameOf(GTK_WINDOW(gobj())));
+    set_default_size(opening.width, opening.height);
+    if (const Glib::RefPtr<Gdk::Window> shown = get_window();
+        !shown || shown->get_width() != opening.width || shown->get_height() != opening.height)
+        resize(opening.width, opening.height);
+    showFocusedRowSoon();
 }
 
 void SettingsSheet::useListSize() {
@@ -255,6 +333,11 @@ SettingsSheet::RowParts SettingsSheet::partsOf(const Row& row) const {
     for (const auto& [button, title] : buttonsOf(row.control))
         parts.pieces.push_back(
             {title, heightOf(*title), button->get_allocated_height() - title->get_allocated_height()});
+    // A row of words, such as a sample sentence beside its button, is drawn smaller as a name is: taken at its own
+    // size, the sentence in very large text made the sheet as high as all of its lines, far more than its share.
+    if (Gtk::Label* words = parts.pieces.empty() ? wordsOf(row.control) : nullptr)
+        parts.pieces.push_back(
+            {words, heightOf(*words), row.control.get_allocated_height() - words->get_allocated_height()});
     if (parts.pieces.empty())
         parts.pieces.push_back({nullptr, 0, row.control.get_allocated_height()});
     return parts;
@@ -376,7 +459,8 @@ void SettingsSheet::fitRowsWithin(int height) {
 }
 
 void SettingsSheet::letCloseScrollWithForm(bool within) {
-    Gtk::Widget* const close = get_widget_for_response(Gtk::RESPONSE_CLOSE);
+    // The dialog finds its button for a response only among the buttons below the form.
+    Gtk::Widget* const close = close_;
     Gtk::Container* const below = get_action_area();
     if (!close || !below || (close->get_parent() == &form_) == within)
         return;

@@ -4,6 +4,7 @@
 
 #include "settings/step_slider.h"
 #include "shell/sheet.h"
+#include "shell/window_size.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/grid.h>
@@ -114,6 +115,11 @@ private:
     /// a sheet that kept the size that it opened at covered the whole of a window made smaller, and kept to a strip of
     /// one made larger. A list's sheet keeps its size, as high as its tallest row at least.
     void takeItsShare();
+    /// The size that the sheet takes as it shows, where either is not -1, as the toolkit's default size is told.
+    WindowSize openingSize();
+    /// Makes the sheet the size that it would open at in the desktop's text as it is now.
+    void followTheText();
+    void followTheTextSoon();
 
     Gtk::ScrolledWindow scroller_;
     Gtk::Grid form_;
@@ -121,6 +127,7 @@ private:
     /// How much smaller than its own size each label that `fitRowsWithin` has drawn smaller is drawn.
     std::map<Gtk::Label*, double> textScales_;
     bool stacked_ = false;
+    Gtk::Button* close_ = nullptr;
     /// What the Close button took of the sheet's height below the form, while it scrolls with the form; else 0.
     int closeHeight_ = 0;
     sigc::connection showingFocus_;
@@ -130,6 +137,11 @@ private:
     std::vector<std::function<void()>> updates_;
     sigc::connection focusOnMap_;
     std::function<int()> mostHeight_;
+    /// Whether the desktop's text has changed since the sheet's style was last updated.
+    bool textChanged_ = false;
+    /// Until when, on the monotonic clock, the sheet is fitted to the text's new size as its rows are laid out anew.
+    gint64 followUntil_ = 0;
+    sigc::connection following_;
 };
 
 /// A label that its container will own, and that wraps rather than widen the screen.

@@ -92,12 +92,13 @@ protected:
         return row;
     }
 
-    /// The height of the window that has the keyboard, in the screen's pixels, without its frame.
-    static int heightOfActiveWindow() {
+    /// The height or the width of the window that has the keyboard, in the screen's pixels, without its frame.
+    static int heightOfActiveWindow(const std::string& which = "HEIGHT=") {
         const std::string told = outputOf({"xdotool", "getactivewindow", "getwindowgeometry", "--shell"});
-        const size_t at = told.find("HEIGHT=");
-        return at == std::string::npos ? 0 : std::stoi(told.substr(at + 7));
+        const size_t at = told.find(which);
+        return at == std::string::npos ? 0 : std::stoi(told.substr(at + which.size()));
     }
+    static int widthOfActiveWindow() { return heightOfActiveWindow("WIDTH="); }
 
     static std::string where(const std::optional<RunningApp::Area>& area) {
         return area ? std::to_string(area->x) + ',' + std::to_string(area->y) + ' ' + std::to_string(area->width) +
@@ -300,9 +301,10 @@ class SettingsInASmallWindow : public LargestText {};
 
 // At twice the scale on screens of 1024 by 768 and 800 by 600 px, the audio settings covered the whole of the reader's
 // window, as high as it and higher: their view alone took three quarters of the window, and the Close button more.
-// They keep to three quarters of the window, frame and all, as their sheets do in ordinary text: in very large text a
-// sheet takes more where its tallest row needs it, as the voice settings' sample sentence does. Each focused row is
-// whole in sight, and each control that Tab reaches is within the screen.
+// They keep to three quarters of the window, frame and all, as their sheets do in ordinary text, and so in very large
+// text: there the voice settings' sample sentence, taken at its own size, made the sheet as high as all of its lines,
+// over most of the window; its words are drawn smaller to fit, as a name's are. Each focused row is whole in sight,
+// and each control that Tab reaches is within the screen.
 TEST_P(SettingsInASmallWindow, EachAudioSettingsSheetKeepsToItsShareOfTheWindow) {
     if (!readOnTheScreen())
         return;
@@ -322,8 +324,7 @@ TEST_P(SettingsInASmallWindow, EachAudioSettingsSheetKeepsToItsShareOfTheWindow)
         press("Return");
         seeFocusOn(first);
         seeRowWhole(first);
-        if (!inLargeText())
-            keepsToItsShare(button);
+        keepsToItsShare(button);
         EXPECT_EQ(tabRoundWithin(screen, "Back").back(), "Back") << button;
         press("Escape");
         seeFocusOn(button);
@@ -333,7 +334,7 @@ TEST_P(SettingsInASmallWindow, EachAudioSettingsSheetKeepsToItsShareOfTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsInASmallWindow,
                          testing::Values(Screen{800, 600, 2, 1}, Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 1},
-                                         Screen{1024, 768, 2, 10}),
+                                         Screen{1024, 768, 2, 10}, Screen{1280, 900, 2, 10}),
                          [](const auto& screen) { return test::nameOf(screen.param); });
 
 /// In ordinary text at first, which the reader makes ten times as large with a sheet open.
@@ -341,7 +342,8 @@ class SettingsAsTheDesktopsTextGrows : public LargestText {};
 
 // The reader makes the desktop's text larger with a settings sheet open: the sheet is fitted to the new text as it
 // is to the text that it opens in, each name above its control, the focused row whole in sight and every control
-// within the screen.
+// within the screen. Made smaller again, the text left the sheet as wide as it had grown: the sheet takes the size
+// that it opens at in that text again.
 TEST_P(SettingsAsTheDesktopsTextGrows, AnOpenSheetIsFittedToTheNewText) {
     std::optional<DesktopTextSize> textSize;
     if (!readOnTheScreen([&] { textSize.emplace(); }))
@@ -352,6 +354,9 @@ TEST_P(SettingsAsTheDesktopsTextGrows, AnOpenSheetIsFittedToTheNewText) {
         press(key);
         seeFocusOn(first);
         const RowInView usual = seeRowWhole(first);
+        eventually([] { return false; }, std::chrono::seconds(1));
+        const int usualWidth = widthOfActiveWindow();
+        const int usualHeight = heightOfActiveWindow();
         textSize->scaleBy(10);
         RowInView larger;
         EXPECT_TRUE(eventually(
@@ -365,6 +370,21 @@ TEST_P(SettingsAsTheDesktopsTextGrows, AnOpenSheetIsFittedToTheNewText) {
             std::chrono::seconds(10)))
             << key << ": " << larger.told << "; in the usual text " << usual.told;
         EXPECT_EQ(tabRoundWithin(screen, "Close").back(), "Close") << key;
+        // As wide to the pixel or two that a frame's size may take, and as high to a line: the sheet that opens in a
+        // form that just scrolls may come to show the whole form.
+        textSize->scaleBy(1);
+        const int line = usual.name ? usual.name->height : 2;
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(eventually(
+            [&] {
+                width = widthOfActiveWindow();
+                height = heightOfActiveWindow();
+                return std::abs(width - usualWidth) <= 2 && std::abs(height - usualHeight) <= line;
+            },
+            std::chrono::seconds(10)))
+            << key << " in the usual text again: " << width << 'x' << height << ", as it opened " << usualWidth << 'x'
+            << usualHeight;
         press("Escape");
         seeNo("Close");
     }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 namespace lq {
@@ -553,6 +554,41 @@ Gtk::TreeView* treeViewIn(Gtk::Widget& widget) {
         }
     }
     return nullptr;
+}
+
+// The chapter's Continue button was edged in the program's orange, which stands out from a white page by 2:1: its edge
+// stands out from the page by 3:1 at least in every theme, as its words do.
+TEST_F(LowVision, TheContinueButtonsEdgeStandsOutFromThePageInEveryTheme) {
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<p>The first chapter.</p>", "<p>The second chapter.</p>"}};
+    open({.fileType = FileType::Book,
+          .id = "continue",
+          .title = "Continue",
+          .locations = {{"application/epub+zip", folder.write("continue.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    for (const int theme : {0, 1, 2, 3, 4}) {
+        settings.setColorsByTheme(theme);
+        std::istringstream box(
+            evaluate("(() => { const button = document.querySelector('.nextDocument_inner');"
+                     " button.scrollIntoView({block: 'center'}); const box = button.getBoundingClientRect();"
+                     " return [box.left, box.top, box.right, box.bottom].map(Math.round).join(' '); })()"));
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        ASSERT_TRUE(box >> left >> top >> right >> bottom) << theme;
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot([] { return pageShot(); });
+        ASSERT_TRUE(shot);
+        // Halfway down each side, clear of the rounded corners: the edge, the page outside it and the page within.
+        const int middle = (top + bottom) / 2;
+        for (const auto& [edge, outside, inside] :
+             {std::tuple{left, left - 6, left + 6}, std::tuple{right - 1, right + 5, right - 7}}) {
+            const Rgb drawn = pixelAt(shot, edge, middle);
+            EXPECT_GE(contrast(drawn, pixelAt(shot, outside, middle)), 3) << "theme " << theme << " at " << edge;
+            EXPECT_GE(contrast(drawn, pixelAt(shot, inside, middle)), 3) << "theme " << theme << " at " << edge;
+        }
+    }
 }
 
 // The themes mark the found word of a search's result with the sentence's fill, yellow in most, which stands out from
