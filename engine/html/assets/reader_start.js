@@ -534,6 +534,7 @@ $(() => {
         // Only a screen reader asks for the lines.
         if ($.reader.screenReaderRunning) layRightToLeftLinesFromTheLeft();
         keepHeadingsFittedToTheirWords();
+        keepLargePageOutOfReach();
         sendCommand("ust_documentReady");
         sendCommand("updateHighlight");
         sendCommand("ust_documentLoadComplete");
