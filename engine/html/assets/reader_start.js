@@ -506,6 +506,8 @@ function layRightToLeftLinesFromTheLeft() {
 }
 
 $(() => {
+    // Before anything of the page could bring the web view to tell the screen reader of it.
+    keepLargePageOutOfReach();
     markFocus();
     runInlineTextsOn();
     // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
@@ -534,7 +536,6 @@ $(() => {
         // Only a screen reader asks for the lines.
         if ($.reader.screenReaderRunning) layRightToLeftLinesFromTheLeft();
         keepHeadingsFittedToTheirWords();
-        keepLargePageOutOfReach();
         sendCommand("ust_documentReady");
         sendCommand("updateHighlight");
         sendCommand("ust_documentLoadComplete");

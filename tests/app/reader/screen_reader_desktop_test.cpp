@@ -3214,10 +3214,15 @@ TEST_F(WithScreenReaderSpeaking, AKeyRightAfterAStepIntoALargeChapterIsHeardBefo
         const std::size_t objects = orca.objectsTakenInBefore(utteranceOf(reached, from));
         EXPECT_LT(objects - std::exchange(takenIn, objects), 100U) << key;
     }
-    // The rest of the page comes within the screen reader's reach once the place has been heard.
+    // The rest of the page comes within the screen reader's reach once the place has been heard, and Orca is not made
+    // to take it in then either.
     const ust::GObjectPtr<AtspiAccessible> blocks(pageBlocks(app));
     ASSERT_TRUE(blocks);
     EXPECT_TRUE(eventually([&] { return atspi_accessible_get_child_count(blocks.get(), nullptr) > 1000; }, 30s));
+    const std::size_t from = orca.heard();
+    app.press("ctrl+Home");
+    ASSERT_TRUE(orca.comesToSay("Long", from)) << orca.saidFrom(from);
+    EXPECT_LT(orca.objectsTakenInBefore(utteranceOf("Long", from)) - takenIn, 100U);
     EXPECT_TRUE(app.quit());
 }
 
