@@ -2,8 +2,9 @@
 // a new page as the focus first comes to it, and the screen reader takes each in, one after another, before anything
 // that comes after: on a chapter of a thousand paragraphs, a key pressed once the place reached had been read was
 // heard seconds late. Such a page keeps its blocks out of the screen reader's reach as it opens, all but those around
-// the place that the focus or the caret comes to, and brings the others back once that place has been heard: the web
-// view does not tell of a block that comes back, which the screen reader finds as it asks.
+// the place that the focus or the caret comes to, and brings the others back once that place has taken the focus, and
+// no sooner than two seconds after the page opens: the web view does not tell of a block that comes back, which the
+// screen reader finds as it asks.
 
 const blocksOfALargePage = 200;
 // The blocks on either side of a place that come into reach with it.
@@ -51,7 +52,7 @@ function bringPlaceIntoReach(node) {
     for (let at = Math.max(index - blocksAroundAPlace, 0); at <= last; ++at) bringIntoReach(reach.blocks[at]);
 }
 
-// Once the place that the page opens at has been heard: not while it is on its way to the focus.
+// Not while a place is on its way to the focus, which the screen reader is to hear first.
 function bringAllIntoReach() {
     if (placementsOnTheirWay > 0) return setTimeout(bringAllIntoReach, reachWaitsForAPlacementMs);
     reach.outOfReach.forEach(bringIntoReach);
