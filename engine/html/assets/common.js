@@ -539,10 +539,16 @@ function pageEndOfKey(event) {
     return firstPieceOf(event.key === "Home" ? places[0] : places.at(-1));
 }
 
+// Whether the page or the book hides the element from a screen reader; a block that a large page keeps out of its reach
+// for a while is not hidden so.
+function isHiddenFromScreenReader(element) {
+    return Boolean(element.closest("[aria-hidden=true]:not([data-out-of-reach])"));
+}
+
 // The page's places that a screen reader reads, in order: its shown sentences, its pictures and the button that goes
 // on to the next part of the book.
 function readablePlaces() {
-    const isShown = (element) => element.getClientRects().length > 0 && !element.closest("[aria-hidden=true]");
+    const isShown = (element) => element.getClientRects().length > 0 && !isHiddenFromScreenReader(element);
     const isPlace = (element) =>
         isShown(element) && (element.matches("img, .nextDocument_inner") || /\S/.test(element.textContent));
     const places = document.querySelectorAll(".sentence, img:not(.bookmark_container), .nextDocument_inner");
@@ -776,7 +782,7 @@ function lendRole(element, words) {
     // focus that never comes gives them back too.
     const focusIsHeardMs = 400;
     const focusComesMs = 2000;
-    const objects = [...element.querySelectorAll(OBJECTS_IN_TEXT)].filter((object) => !object.closest("[aria-hidden]"));
+    const objects = [...element.querySelectorAll(OBJECTS_IN_TEXT)].filter((object) => !isHiddenFromScreenReader(object));
     if (words || objects.length > 0 || piecesOf(element).length > 0 || linksOfSentence(element).length > 0) {
         element.setAttribute("aria-label", words || wordsOfSentence(element));
         element.setAttribute("data-lent-label", "");

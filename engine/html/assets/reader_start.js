@@ -506,6 +506,8 @@ function layRightToLeftLinesFromTheLeft() {
 }
 
 $(() => {
+    // Before anything of the page could bring the web view to tell the screen reader of it.
+    keepLargePageOutOfReach();
     markFocus();
     runInlineTextsOn();
     // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.

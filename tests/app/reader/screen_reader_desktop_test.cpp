@@ -3301,6 +3301,50 @@ TEST_F(WithScreenReaderSpeaking, AStepIntoALargeChapterIsReadBeforeTheRestOfItsP
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, AKeyRightAfterAStepIntoALargeChapterIsHeardBeforeTheRestOfItsPageIsTakenIn) {
+    // As the focus first came to a page, Orca was told of every block of it, and took each in before anything that
+    // came after: a key pressed once the place reached had been read was heard seconds late.
+    // In the sections that a book nests its paragraphs in.
+    std::string chapter = "<h1>Long</h1>";
+    for (int line = 1; line <= 1000; ++line) {
+        chapter += line % 250 == 1 ? "<section>" : "";
+        chapter += "<p>Line " + std::to_string(line) + " of the long chapter.</p>";
+        chapter += line % 250 == 0 ? "</section>" : "";
+    }
+    const test::Epub epub{.chapters = {"<h1>Short</h1><p>The first line.</p>", chapter}};
+    RunningApp app(folder.write("longer.epub", epub.files().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Short"; }));
+    const auto utteranceOf = [&](const std::string& words, std::size_t from) {
+        const std::vector<std::string> said = orca.said();
+        const auto heard =
+            std::find_if(said.begin() + static_cast<long>(from), said.end(),
+                         [&](const std::string& utterance) { return utterance.find(words) != words.npos; });
+        return static_cast<std::size_t>(heard - said.begin());
+    };
+    std::size_t takenIn = orca.objectsTakenInBefore();
+    for (const auto& [key, reached] : {std::pair{"alt+Down", "Line 1000 of the long"},
+                                       {"alt+Up", "Short"},
+                                       {"ctrl+Down", "Long"},
+                                       {"Down", "Line 1 of the long"},
+                                       {"ctrl+End", "Line 1000 of the long"}}) {
+        const std::size_t from = orca.heard();
+        app.press(key);
+        ASSERT_TRUE(orca.comesToSay(reached, from)) << key << "\n" << orca.saidFrom(from);
+        const std::size_t objects = orca.objectsTakenInBefore(utteranceOf(reached, from));
+        EXPECT_LT(objects - std::exchange(takenIn, objects), 100U) << key;
+    }
+    // The rest of the page comes within the screen reader's reach once the place has been heard, and Orca is not made
+    // to take it in then either.
+    const ust::GObjectPtr<AtspiAccessible> blocks(pageBlocks(app));
+    ASSERT_TRUE(blocks);
+    EXPECT_TRUE(eventually([&] { return atspi_accessible_get_child_count(blocks.get(), nullptr) > 1000; }, 30s));
+    const std::size_t from = orca.heard();
+    app.press("ctrl+Home");
+    ASSERT_TRUE(orca.comesToSay("Long", from)) << orca.saidFrom(from);
+    EXPECT_LT(orca.objectsTakenInBefore(utteranceOf("Long", from)) - takenIn, 100U);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     // As a textbook's converter writes them: each in a span of the sentence, without a text of its own.
     const auto formula = [](const std::string& mathMl) {
