@@ -481,6 +481,12 @@ bool mayEndParagraph(const PdfBox& box) {
     return BoxAnswers::endsSentence(box);
 }
 
+/// Whether the line ends with the space at which the layout broke it, which the file gives for no glyph.
+bool givesBreakSpace(std::span<const PdfBox> boxes, const Line& line) {
+    const PdfBox& last = boxes[line.endBox - 1];
+    return last.spaceGivenAtEnd && !last.spaceDrawnAtEnd;
+}
+
 /// Whether the box ends a sentence, or ends a word with a sign that its font lacks, which the file gives as the
 /// replacement character: a font of one script may lack the stops and commas that the text sets in it, and the sign may
 /// have been either. Where the room after the line tells, such a line may end its paragraph as a sentence's does.
@@ -1669,10 +1675,7 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         endingJustified >= fewestJustifiedEnds || (around == fewestJustifiedEnds && endingJustified + 1 == around);
     // A line that gives the space at which the layout broke it, for no glyph, goes on within its paragraph whatever it
     // ends with, as a line within its sentence does.
-    const auto givesBreakSpace = [&](std::size_t at) {
-        const PdfBox& end = boxes[lines[at].endBox - 1];
-        return end.spaceGivenAtEnd && !end.spaceDrawnAtEnd;
-    };
+    const auto givesBreakSpace = [&](std::size_t at) { return ust::givesBreakSpace(boxes, lines[at]); };
     // Where every line around it that goes on within its sentence ends at one place, the column is justified, though
     // its producer may have rounded its glyphs' places: such lines end anywhere on a ragged page, and three that each
     // give the space at which the layout broke them tell it, as on a page of paragraphs of a line or two. A word alone
@@ -2280,8 +2283,7 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
         // A line that ends with the space at which the layout broke it, given for no glyph, goes on with the next
         // within its paragraph: neither is a table's row, however wide the gaps that justification opened in them.
-        const PdfBox& last = boxes[lines[line].endBox - 1];
-        if (line + 1 < lines.size() && last.spaceGivenAtEnd && !last.spaceDrawnAtEnd)
+        if (line + 1 < lines.size() && givesBreakSpace(boxes, lines[line]))
             rowless[line] = rowless[line + 1] = true;
     }
     double widestLine = 0;
@@ -2330,10 +2332,7 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
     // the next line's first word ended its paragraph, as the layout would have set that word on it otherwise. One such
     // space tells that the layout gives them, as on a page of Korean broken inside its words but once.
     const bool breakSpacesGiven = std::ranges::any_of(boxes, &PdfBox::spaceGivenAtEnd);
-    const auto givesBreakSpace = [&](std::size_t line) {
-        const PdfBox& last = boxes[lines[line].endBox - 1];
-        return last.spaceGivenAtEnd && !last.spaceDrawnAtEnd;
-    };
+    const auto givesBreakSpace = [&](std::size_t line) { return ust::givesBreakSpace(boxes, lines[line]); };
     const auto runsOnUnbroken = [&](std::size_t line) {
         return breakSpacesGiven && runsOnWithoutStop(boxes[lines[line].endBox - 1], boxes[lines[line + 1].firstBox]);
     };
