@@ -29,11 +29,15 @@ struct ContentReader {
     /// The text whose words ended last while the book has not yet shown whether white space follows them.
     Text* endedWithoutSpace = nullptr;
 
-    void onStart(std::string_view name, const XML::AttributeList& attributes) {
-        // An element that does not stand in the line of the words, as a block or a line break, parts them as white
-        // space does; after an inline one, the words tell.
+    /// An element that does not stand in the line of the words, as a block or a line break, parts them as white space
+    /// does, where it starts and where it ends; after an inline one, the words tell.
+    void passElementEdge(std::string_view name) {
         if (!showsInItsLine(toLower(name)))
             endedWithoutSpace = nullptr;
+    }
+
+    void onStart(std::string_view name, const XML::AttributeList& attributes) {
+        passElementEdge(name);
         languages.enter(attributes);
         words.onStart(name, attributes);
         const std::string* id = attributes.getAttribute("id");
@@ -56,8 +60,7 @@ struct ContentReader {
     }
 
     void onEnd(std::string_view name) {
-        if (!showsInItsLine(toLower(name)))
-            endedWithoutSpace = nullptr;
+        passElementEdge(name);
         languages.leave();
         auto captured = words.onEnd();
         if (!captured || captured->words.empty())
