@@ -1,5 +1,6 @@
 #include "shell/hand_over.h"
 
+#include <lq/percent_escape.h>
 #include <ust/gobject_ptr.h>
 
 #include <algorithm>
@@ -196,16 +197,7 @@ Awaited awaitTaken(GDBusConnection* bus, const char* program, guint32 number, st
 std::string asText(const std::string& uri) {
     if (g_utf8_validate(uri.data(), static_cast<gssize>(uri.size()), nullptr))
         return uri;
-    std::string text;
-    for (const unsigned char byte : uri) {
-        if (byte < 0x80) {
-            text += static_cast<char>(byte);
-            continue;
-        }
-        constexpr char digits[] = "0123456789ABCDEF";
-        text += {'%', digits[byte >> 4], digits[byte & 0xF]};
-    }
-    return text;
+    return lq::percentEscaped(uri, [](unsigned char byte) { return byte < 0x80; });
 }
 
 } // namespace

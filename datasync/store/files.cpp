@@ -1,7 +1,6 @@
 #include "store/files.h"
 
-#include "store/percent_encoding.h"
-
+#include <lq/percent_escape.h>
 #include <lq/saved_files.h>
 
 #include <stdexcept>
@@ -61,7 +60,7 @@ void setAside(const fs::path& file) {
 fs::path fileForId(const fs::path& folder, std::string_view prefix, std::string_view id, std::string_view extension) {
     // Leaves room within a file name's 255 bytes for the prefix, the hash and every suffix.
     constexpr std::size_t longestName = 200;
-    std::string name = percentEncode(id, [](unsigned char byte) { return byte == '/' || byte == '\0'; });
+    std::string name = lq::percentEscaped(id, [](unsigned char byte) { return byte != '/' && byte != '\0'; });
     if (name.size() > longestName)
         name = name.substr(0, longestName) + std::to_string(stableHash(id));
     return folder / (std::string(prefix) + name + std::string(extension));

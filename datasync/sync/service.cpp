@@ -1,7 +1,10 @@
 #include "sync/service.h"
 
-#include "store/percent_encoding.h"
 #include "sync/replies.h"
+
+#include <lq/percent_escape.h>
+
+#include <string_view>
 
 namespace datasync {
 namespace {
@@ -33,10 +36,11 @@ bool isAddressable(const std::string& name) {
 }
 
 std::string pathSegment(const std::string& name) {
-    const auto changesTheAddress = [](unsigned char byte) {
-        return byte <= ' ' || byte > '~' || std::string_view("/?#%\\\"<>[]^`{|}").find(byte) != std::string_view::npos;
+    const auto standsForItself = [](unsigned char byte) {
+        return byte > ' ' && byte <= '~' &&
+               std::string_view("/?#%\\\"<>[]^`{|}").find(static_cast<char>(byte)) == std::string_view::npos;
     };
-    return percentEncode(name, changesTheAddress) + '/';
+    return lq::percentEscaped(name, standsForItself) + '/';
 }
 
 } // namespace

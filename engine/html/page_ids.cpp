@@ -2,6 +2,8 @@
 
 #include "foundation/text.h"
 
+#include <lq/percent_escape.h>
+
 namespace ust {
 namespace {
 
@@ -32,19 +34,9 @@ void appendCssString(std::string& out, std::string_view text) {
 } // namespace
 
 std::string PageIds::qualified(const std::string& file, const std::string& id) {
-    std::string qualified;
-    qualified.reserve(file.size() + 1 + id.size());
-    for (const char c : file) {
-        if (isSpace(c) || c == '%') {
-            constexpr std::string_view digits = "0123456789ABCDEF";
-            qualified += '%';
-            qualified += digits[static_cast<unsigned char>(c) >> 4];
-            qualified += digits[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            qualified += c;
-        }
-    }
-    return qualified + "#" + id;
+    std::string qualified =
+        lq::percentEscaped(file, [](unsigned char byte) { return !isSpace(static_cast<char>(byte)) && byte != '%'; });
+    return qualified.append(1, '#').append(id);
 }
 
 std::string PageIds::claim(const std::string& file, const std::string& id) {

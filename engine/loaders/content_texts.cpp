@@ -11,6 +11,7 @@
 #include "loaders/element_words.h"
 
 #include <utility>
+#include <vector>
 
 namespace ust {
 namespace {
@@ -28,18 +29,22 @@ struct ContentReader {
 
     /// The text whose words ended last while the book has not yet shown whether white space follows them.
     Text* endedWithoutSpace = nullptr;
+    /// For each open element, whether it stands in the line of the words, as its name told at its start.
+    std::vector<bool> openInLine;
 
     /// An element that does not stand in the line of the words, as a block or a line break, parts them as white space
     /// does, where it starts and where it ends; after an inline one, the words tell.
-    void passElementEdge(std::string_view name) {
-        if (!showsInItsLine(toLower(name)))
+    void passElementEdge(bool inLine) {
+        if (!inLine)
             endedWithoutSpace = nullptr;
     }
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
-        passElementEdge(name);
+        const std::string lowerName = toLower(name);
+        openInLine.push_back(showsInItsLine(lowerName));
+        passElementEdge(openInLine.back());
         languages.enter(attributes);
-        words.onStart(name, attributes);
+        words.onStart(lowerName, attributes);
         const std::string* id = attributes.getAttribute("id");
         const auto found = id ? wanted.find(*id) : wanted.end();
         if (found == wanted.end() || words.isCapturing(*found->second))
@@ -59,8 +64,11 @@ struct ContentReader {
         words.onCharacters(text);
     }
 
-    void onEnd(std::string_view name) {
-        passElementEdge(name);
+    void onEnd(std::string_view) {
+        if (!openInLine.empty()) {
+            passElementEdge(openInLine.back());
+            openInLine.pop_back();
+        }
         languages.leave();
         auto captured = words.onEnd();
         if (!captured || captured->words.empty())

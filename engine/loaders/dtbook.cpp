@@ -88,7 +88,7 @@ public:
         formulas_ += open_.top().name == "math";
         if (open_.top().name == "li")
             items_.noteItem(listsOpen());
-        words_.onStart(name, attributes);
+        words_.onStart(open_.top().name, attributes);
         separateWords(name, attributes);
         if (isInHead(open_))
             return;

@@ -8,15 +8,14 @@ namespace ust {
 namespace {
 
 /// The elements whose text is never read as part of a sentence.
-bool isSilent(const std::string& name, const XML::AttributeList& attributes) {
+bool isSilent(std::string_view name, const XML::AttributeList& attributes) {
     return isOneOf(name, {"rt", "rp", "rtc", "style", "script", "annotation", "annotation-xml"}) ||
            attributes.hasAttributeValue("class", "mathAlt");
 }
 
 } // namespace
 
-void ElementWords::onStart(std::string_view name, const XML::AttributeList& attributes) {
-    const std::string lowerName = toLower(name);
+void ElementWords::onStart(std::string_view lowerName, const XML::AttributeList& attributes) {
     const bool silent = isSilent(lowerName, attributes);
     const Open& open = open_.emplace_back(Open{!silent && separatesWords(lowerName, attributes), silent});
     silentDepth_ += open.silent;

@@ -6,7 +6,7 @@
 /// nor end with a space.
 ///
 /// A loader owns one for each file that it reads, hands it every start, text and end of the file in turn, and asks for
-/// the words of an element just after its start.
+/// the words of an element just after its start. It has each element's name in lower case, as the loader needs it too.
 #pragma once
 
 #include "document/inline_elements.h"
@@ -25,7 +25,7 @@ public:
         bool endsInSpace = false;
     };
 
-    void onStart(std::string_view name, const XML::AttributeList& attributes);
+    void onStart(std::string_view lowerName, const XML::AttributeList& attributes);
     void onCharacters(std::string_view characters);
     /// The text that asked for the words of the element that ends, with those words.
     std::optional<Words> onEnd();
