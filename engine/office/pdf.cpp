@@ -13,11 +13,24 @@ std::string quoted(std::string_view text) {
     return '"' + replaceAll(replaceAll(text, "\\", "\\\\"), "\"", "\\\"") + '"';
 }
 
-std::string describe(const PdfBox& box, const PdfParagraph& paragraph) {
-    return quoted(box.id()) + ": { \"x\": " + formatSignificant(box.rect.left) +
-           ", \"x2\": " + formatSignificant(box.rect.right) + ", \"y\": " + formatSignificant(box.rect.top) +
-           ", \"y2\": " + formatSignificant(box.rect.bottom) + ", \"parId\": " + quoted(paragraph.id()) +
-           ", \"text\": " + quoted(box.text) + " }";
+/// A box that reads on in the line of the box before it, as a row of a matrix in its formula's line, says so by what
+/// stands between their texts there: the page gives the screen reader the two as one line. The box keeps its own
+/// place, which the outlines of what is read and the pointer take.
+std::string describe(const PdfBox& box, const PdfParagraph& paragraph, const PdfBox* lineBefore) {
+    std::string described = quoted(box.id()) + ": { \"x\": " + formatSignificant(box.rect.left) +
+                            ", \"x2\": " + formatSignificant(box.rect.right) +
+                            ", \"y\": " + formatSignificant(box.rect.top) +
+                            ", \"y2\": " + formatSignificant(box.rect.bottom) +
+                            ", \"parId\": " + quoted(paragraph.id()) + ", \"text\": " + quoted(box.text);
+    if (lineBefore)
+        described += std::string(", \"joins\": ") + (lineBefore->joinsNext ? "\"\"" : "\" \"");
+    return described + " }";
+}
+
+/// Of a box of the paragraph's part, the box before it whose line it reads on in: one within a formula's tall
+/// delimiters, or after them level with what they enclose, goes on in the formula's line.
+const PdfBox* lineBefore(const PdfPage& page, const PdfParagraph& paragraph, std::size_t box) {
+    return box > paragraph.firstBox && page.boxes[box].withinDelimiters ? &page.boxes[box - 1] : nullptr;
 }
 
 double distanceTo(const PdfBox::Word& word, double x) {
@@ -83,7 +96,7 @@ std::optional<std::string> PDF::getPageJson(std::size_t pageIndex) const {
                        ", \"boxes\": {";
     for (const PdfParagraph& paragraph : page.paragraphs) {
         for (std::size_t box = paragraph.firstBox; box < paragraph.endBox; ++box)
-            json += (box > 0 ? "," : "") + describe(page.boxes[box], paragraph);
+            json += (box > 0 ? "," : "") + describe(page.boxes[box], paragraph, lineBefore(page, paragraph, box));
     }
     return base64Encode(json + "} }\n");
 }

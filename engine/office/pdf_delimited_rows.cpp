@@ -119,6 +119,14 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines) {
         bool growing = false;
         /// Whether it has just closed: the formula goes on after the delimiter, level with what it encloses.
         bool closed = false;
+        /// Where a line begins with the delimiter that opens it: that line, the line before, and the delimiter's
+        /// place and size.
+        struct Opening {
+            std::size_t line = 0;
+            const PdfLine* before = nullptr;
+            double left = 0;
+            double fontSize = 0;
+        } opening;
     } run;
     // The last column of pieces begun, whose middles and bottom are drawn after its top.
     struct Column {
@@ -212,6 +220,9 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines) {
                 }
                 if (delimiter->side == Side::Opens) {
                     if (run.depth++ == 0) {
+                        // A formula of its own, as a second matrix right after the first: the rows under it tell
+                        // how far it reaches, not how far the first did.
+                        run.closed = false;
                         run.top = inkTopOf(glyph);
                         run.bottom = inkBottomOf(glyph);
                         // Where its ink hangs from its box, as TeX's font of big symbols draws each glyph, it
@@ -219,16 +230,19 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines) {
                         run.growing = delimiter->piece == Piece::Top ||
                                       (glyph.inked() && glyph.inkBelowTopPoints() > -word.fontSize / 8);
                         run.left = glyph.box.left;
-                        // A line that begins with it goes on from the words before it, level with what it encloses.
-                        if (previous && &glyph == &line.words.front().characters.front() &&
-                            standsBefore(*previous, run.top, run.bottom, glyph.box.left, word.fontSize))
-                            line.withinDelimiters = true;
+                        if (&glyph == &line.words.front().characters.front() && previous)
+                            run.opening = {at, previous, glyph.box.left, word.fontSize};
                     }
                 } else if (run.depth > 0 && --run.depth == 0) {
                     run.closed = true;
                 }
             }
         }
+        // A line that begins with it goes on from the words before it, level with what it encloses: as far as that
+        // reaches yet, where the pieces of a column, or the rows within it, come on the lines after its top.
+        if (const Run::Opening& opening = run.opening;
+            opening.before && standsBefore(*opening.before, run.top, run.bottom, opening.left, opening.fontSize))
+            lines[opening.line].withinDelimiters = true;
         // The pieces of a closing column may come on lines after its top.
         run.closed = run.closed || (after && joins && delimited && run.depth == 0);
         if (dropped) {

@@ -2398,10 +2398,14 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // A formula whose limits stand over and under its operator is displayed on a line of its own.
         const bool display = isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1]));
         // A line in lower case under a line of a formula's tall symbols that ends no sentence goes on with the
-        // formula's sentence, however short the formula's line ends and far below it the line stands.
-        const bool afterFormula =
-            line > 0 && (spacing.stretched(line - 1) || beginsWithRelation(boxes[lines[line - 1].firstBox])) &&
-            !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) && beginsInLowerCase(boxes[lines[line].firstBox]);
+        // formula's sentence, however short the formula's line ends and far below it the line stands; so does one
+        // under the last of what a formula's tall delimiters enclose, as pdfTeX boxes a closing bracket at the top of
+        // the ink that it hangs down a matrix's rows, a line of its own to the page.
+        const bool afterFormula = line > 0 &&
+                                  (spacing.stretched(line - 1) || beginsWithRelation(boxes[lines[line - 1].firstBox]) ||
+                                   boxes[lines[line - 1].endBox - 1].withinDelimiters) &&
+                                  !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+                                  beginsInLowerCase(boxes[lines[line].firstBox]);
         // Nor does a step of a chain of equations, which begins with its relation under the line above, but where it
         // steps down from that line as far as the page's paragraphs do and its relation stands under none above: the
         // foot of a line of matrices and fractions, where most of its letters stand, may be that of their top rows.

@@ -163,11 +163,31 @@ class PdfLayout {
         sendCommand("updateHighlight");
     }
 
+    // A label for each line of the page, for the screen reader. A box that reads on in the line of the box before it,
+    // as a row of a matrix does in its formula's line, is of that line's label, which spans them both and is named by
+    // the first: the rows are read in their formula's line, and each box keeps its own outline.
     buildLabels() {
-        const labels = this.boxes.map((box) =>
-            $("<div>", { id: `${box.parId}#${box.id}`, tabindex: 0, text: box.text })
-                .data("box", box)
-                .css({ ...percentBounds(box, this.page), fontSize: `${(100 * (box.y2 - box.y)) / this.page.width}vw` }),
+        const lines = [];
+        for (const box of this.boxes) {
+            const line = lines.at(-1);
+            if (line && box.joins !== undefined) {
+                line.text += box.joins + box.text;
+                line.bounds = {
+                    x: Math.min(line.bounds.x, box.x),
+                    y: Math.min(line.bounds.y, box.y),
+                    x2: Math.max(line.bounds.x2, box.x2),
+                    y2: Math.max(line.bounds.y2, box.y2),
+                };
+            } else lines.push({ first: box, text: box.text, bounds: box });
+            box.line = lines.at(-1).first;
+        }
+        const labels = lines.map(({ first, text, bounds }) =>
+            $("<div>", { id: `${first.parId}#${first.id}`, tabindex: 0, text })
+                .data("box", first)
+                .css({
+                    ...percentBounds(bounds, this.page),
+                    fontSize: `${(100 * (first.y2 - first.y)) / this.page.width}vw`,
+                }),
         );
         if (this.page.nextId)
             labels.push($("<div>", { class: "loadNext", role: "button", tabindex: 0, text: "Load next" }));
@@ -265,7 +285,8 @@ class PdfLayout {
     // lit as the position follows the caret are not: the paragraph's first line, or the line before, where a word that
     // the caret's line goes on with begins (a bracket bound to its phrase, a hyphenated word), would send the screen
     // reader back there, and its next line step would come to the caret's line again.
-    focusSoon(box) {
+    focusSoon(lit) {
+        const box = lit?.line ?? lit;
         if (box && this.caretBox && this.leadsTo(box, this.caretBox)) return;
         this.caretBox = null;
         const isNew = box !== this.focusedBox;

@@ -3374,6 +3374,22 @@ TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
     }
 }
 
+TEST_F(WithScreenReaderSpeaking, APdfsPageViewReadsTheRowsOfAMatrixInTheLineOfTheirFormula) {
+    // TeX draws each row of a displayed matrix as a line of its own to the page, above and below its formula's line.
+    RunningApp app(folder.write("matrices.pdf",
+                                test::readFile(test::sourceFolder() / "tests/engine/office/pdf/matrices-latex.pdf")));
+    ASSERT_TRUE(eventually([&] { return focused().name == "A rotation by a quarter turn is the matrix"; }));
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "is solved by elimination.", 6)) << orca.saidFrom(from);
+    EXPECT_EQ(linesHeardFrom(from),
+              (std::vector<std::string>{"R = (0 −1 1 0 )", "whose square is minus the identity, and the product",
+                                        "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b",
+                                        "is solved by elimination. With an array the map"}))
+        << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, ALineIsHeardWithItsWordsSpacedAsTheBookSpacesThem) {
     // Marks after inline elements, and a word that they cut, in an EPUB, in a DTBook and in a narrated DAISY 2.02 book,
     // whose phrases are the book's inline elements and the words between them.

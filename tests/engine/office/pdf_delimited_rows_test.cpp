@@ -89,6 +89,14 @@ TEST(PdfDelimitedRows, KeepTheRowsWithinTallBracketsInTheirFormula) {
     const PdfLine middle = lineOf({wordOf(U"4", {185.2, 157.9, 190.6, 167.6})});
     const PdfLine last = lineOf({wordOf(U"7", {185.2, 171.4, 190.6, 181.1})});
     const PdfLine shut = lineOf({hanging(U']', {221.5, 143.1, 228.7, 150.1}, 12.7)});
+    // A second such column right after it, which its own rows tell the reach of.
+    const PdfLine between =
+        lineOf({hanging(U']', {221.5, 143.1, 228.7, 150.1}, 12.7), hanging(U'[', {231.0, 143.1, 238.2, 150.1}, 12.7),
+                wordOf(U"x", {238.2, 144.3, 243.5, 154.0})});
+    const PdfLine y = lineOf({wordOf(U"y", {238.2, 157.9, 243.5, 167.6})});
+    const PdfLine z = lineOf({wordOf(U"z", {238.2, 171.4, 243.5, 181.1})});
+    const PdfLine shutSecond = lineOf({hanging(U']', {244.1, 143.1, 251.3, 150.1}, 12.7)});
+    const PdfLine equals = lineOf({wordOf(U"=b", {254.4, 157.9, 270.6, 167.6})});
     using Read = std::vector<std::pair<std::string, bool>>;
     for (const auto& [lines, expected] : {
              std::pair{std::vector{lead, opening, first, second, closing, rest, text}, Read{{"R =", false},
@@ -109,6 +117,15 @@ TEST(PdfDelimitedRows, KeepTheRowsWithinTallBracketsInTheirFormula) {
               Read{{"R =", false}, {"( 0", true}, {"-1", true}, {"1", true}, {"0", true}, {")", true}, {"n", false}}},
              {std::vector{top, middle, last, shut, text},
               Read{{"[ 1", false}, {"4", true}, {"7", true}, {"]", true}, {"whose", false}}},
+             {std::vector{top, middle, last, between, y, z, shutSecond, equals, text}, Read{{"[ 1", false},
+                                                                                            {"4", true},
+                                                                                            {"7", true},
+                                                                                            {"] [ x", true},
+                                                                                            {"y", true},
+                                                                                            {"z", true},
+                                                                                            {"]", true},
+                                                                                            {"=b", true},
+                                                                                            {"whose", false}}},
          })
         EXPECT_EQ(read(lines), expected);
 }
@@ -129,6 +146,11 @@ TEST(PdfDelimitedRows, ReadAColumnOfPiecesAsItsBracket) {
                                     pieceOf(U'\u23A5', {190.6, 159.6, 197.8, 170.6}, -2.1, 2.1, 1),
                                     pieceOf(U'\u23A6', {190.6, 172.5, 197.8, 183.4}, -7.6, 2.1, 1)});
     EXPECT_EQ(read({lead, top, pieces, cells, closing}),
+              (std::vector<std::pair<std::string, bool>>{
+                  {"v", false}, {"[", true}, {"x", true}, {"y", true}, {"z", true}, {"]", true}}));
+    // Words level with the middle of the column, below its top, which only the pieces drawn after it reach.
+    const PdfLine low = lineOf({wordOf(U"v", {166.4, 168.0, 174.9, 178.9})});
+    EXPECT_EQ(read({low, top, pieces, cells, closing}),
               (std::vector<std::pair<std::string, bool>>{
                   {"v", false}, {"[", true}, {"x", true}, {"y", true}, {"z", true}, {"]", true}}));
     // A piece that stands apart from any column begun above it is left as it is; a line of pieces alone, which reads

@@ -57,4 +57,50 @@ TEST_P(PdfInAWebView, BoxesLieOnTheirLinesAndAnswerThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(WholeAndCropped, PdfInAWebView, testing::Values("", "/CropBox[50 400 400 750]"));
 
+/// The screen reader gets each line of the page as it is printed: the rows of a matrix, and what stands after its
+/// brackets level with them, in their formula's line, which takes the focus wherever in it the reading is, though
+/// each row keeps a box of its own; the lines of text around the formula stay lines of their own.
+TEST(PdfPageView, GivesTheScreenReaderTheRowsOfAMatrixInTheLineOfTheirFormula) {
+    const struct {
+        const char* file;
+        std::vector<std::string> lines;
+        const char* row;
+    } cases[] = {
+        {"matrices-latex.pdf",
+         {"A rotation by a quarter turn is the matrix", "R = (0 −1 1 0 )",
+          "whose square is minus the identity, and the product", "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b",
+          "is solved by elimination. With an array the map", "f(x, y) = (x + y 1 0 x − y )",
+          "stands in tall brackets. In a sentence the matrix M = (a b c d )",
+          "has the determinant ad − bc, which ends the text.", "The system", "{x + y = 1", "x − y = 0", "2x = 1",
+          "has one solution, and the column v = (a b c d ) stands in tall brackets", "in its sentence."},
+         "1 0"},
+        {"matrices-xelatex.pdf",
+         {"A rotation by a quarter turn is the matrix", "𝑅 = ( 0 −1 1 0 )",
+          "whose square is minus the identity, and the product", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏",
+          "is solved by elimination. With an array the map", "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )",
+          "stands in tall brackets. In a sentence the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 )",
+          "has the determinant 𝑎𝑑 − 𝑏𝑐, which ends the text.", "The system", "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1",
+          "has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets", "in its sentence."},
+         "1 0 )"},
+    };
+    for (const auto& [file, lines, row] : cases) {
+        test::WebPage page;
+        page.load(test::sourceFolder() / "tests/engine/office/pdf" / file);
+        page.show(layout_PDF, true);
+        const std::string labels =
+            "[...document.querySelectorAll('#accessibilityContainer [id]')].map((label) => label.textContent)";
+        ASSERT_TRUE(page.becomes(labels + ".length > 0")) << file;
+        std::string printed;
+        for (const std::string& line : lines)
+            printed += (printed.empty() ? "" : "|") + line;
+        EXPECT_EQ(page.evaluate(labels + ".join('|')"), printed) << file;
+        // The engine lights a word of the matrix's second row, which has a box of its own.
+        const std::string box = "pdfLayout.boxes.find((box) => box.text === '" + std::string(row) + "')";
+        ASSERT_EQ(page.evaluate(box + " !== undefined"), "true") << file;
+        page.evaluate("highlightId_fragment(" + box + ".id + '#210#212')");
+        EXPECT_TRUE(page.becomes("document.activeElement?.textContent === '" + lines[1] + "'"))
+            << file << ": " << page.evaluate("document.activeElement?.textContent");
+    }
+}
+
 } // namespace

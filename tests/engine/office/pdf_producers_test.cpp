@@ -559,8 +559,10 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
 }
 
 /// A matrix that TeX sets in tall brackets, displayed or in a sentence, reads in its formula's text, its cells row by
-/// row, each parted by a space, as does what stands after the brackets on their line; the text before and after the
-/// formula reads as it stood. Where LuaLaTeX and XeLaTeX build a tall bracket of pieces, one over the other, it reads
+/// row, each parted by a space, as does what stands after the brackets on their line; the words in lower case after
+/// the formula go on with its sentence, also on the next line after a matrix at a line's end, whose closing bracket
+/// pdfTeX boxes at the top of its ink, and a column whose opening bracket of pieces begins a line after the words
+/// before it goes on from them. Where LuaLaTeX and XeLaTeX build a tall bracket of pieces, one over the other, it reads
 /// as the one bracket, and a brace of cases as its brace, which `\right.` leaves without a pair.
 TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
     const struct {
@@ -569,21 +571,23 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
         std::vector<std::string> alone;
     } cases[] = {
         {"matrices-latex.pdf",
-         {"R = (0 −1 1 0 )", "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b is solved by elimination.",
-          "f(x, y) = (x + y 1 0 x − y )", "In a sentence the matrix M = (a b c d )", "{x + y = 1 x − y = 0 2x = 1",
-          "the column v = (a b c d ) stands in tall brackets in its sentence."},
-         {"A rotation by a quarter turn is the matrix", "whose square is minus the identity, and the product",
-          "The system"}},
+         {"R = (0 −1 1 0 ) whose square is minus the identity, and the product",
+          "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b is solved by elimination.", "f(x, y) = (x + y 1 0 x − y )",
+          "In a sentence the matrix M = (a b c d ) has the determinant ad − bc, which ends the text.",
+          "{x + y = 1 x − y = 0 2x = 1", "the column v = (a b c d ) stands in tall brackets in its sentence."},
+         {"A rotation by a quarter turn is the matrix", "The system"}},
         {"matrices-lualatex.pdf",
-         {"𝑅 = ( 0 −1 1 0 )", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
+         {"𝑅 = ( 0 −1 1 0 ) whose square", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
           "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )", "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
-          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1", "the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in its sentence."},
+          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
+          "its sentence."},
          {"A rotation by a quarter turn is the matrix", "The system"}},
         {"matrices-xelatex.pdf",
-         {"𝑅 = ( 0 −1 1 0 )", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
+         {"𝑅 = ( 0 −1 1 0 ) whose square", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
           "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )", "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
-          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1", "the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in its sentence."},
-         {"The system"}},
+          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
+          "its sentence."},
+         {"A rotation by a quarter turn is the matrix", "The system"}},
     };
     for (const auto& [file, formulas, alone] : cases) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
