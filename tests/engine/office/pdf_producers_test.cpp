@@ -470,13 +470,13 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
         {"formula-spaces-latex.pdf",
          {"In a sentence a \u2270 b and x = y + 1 keep their spaces, as sin x \u2260 2 does.",
           "The line x = a \u00B7 b \u00B7 c is displayed, and so is",
-          "a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 10 \u22122", "with its scripts and numbers whole, and",
-          "sin x + log y = max k ak ends the text."}},
+          "a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 10 \u22122",
+          "with its scripts and numbers whole, and sin x + log y = max k ak ends the text."}},
         {"formula-spaces-lualatex.pdf",
          {"In a sentence 𝑎 \u2270 𝑏 and 𝑥 = 𝑦 + 1 keep their spaces, as sin 𝑥 \u2260 2 does.",
           "The line 𝑥 = 𝑎 \u22C5 𝑏 \u22C5 𝑐 is displayed, and so is",
-          "𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 10\u22122", "with its scripts and numbers whole, and",
-          "sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
+          "𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 10\u22122",
+          "with its scripts and numbers whole, and sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
     };
     for (const auto& [file, expected] : files) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
