@@ -1936,14 +1936,14 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
 TEST_F(PdfProducers, EndAHeadOnALineOfItsOwnOverAFormulaAlone) {
     read("para-latex-head-formula");
     const std::vector<std::string> read = spacelessTexts();
-    EXPECT_THAT(read, testing::ElementsAre("Beispiel38(UniverselleÜberlagerungen)", "R→S1,t7→(cos2πt,sin2πt)",
+    EXPECT_THAT(read, testing::ElementsAre("Beispiel38(UniverselleÜberlagerungen)", "R→S1,t↦(cos2πt,sin2πt)",
                                            "R2→T2=R2/Z2", "Beispiel5", "X=R,a∼b:⇔a−b∈Z",
                                            "Beispiel10X=R2undd((x1,y1),(x2,y2)):=max(|x1−x2|,|y1−y2|)istMetrik."
                                            "Beobachtung:derzeugtdieeuklidischeTopologie.",
                                            "Beispiel17(Sphären)", "Sn={x∈Rn+1|∥x∥=1}",
                                            "Beispiel39(ÜberlagerungenderKreisliniedurchdiereelleGeradeund"
                                            "durchdieKreislinieselbst,fürjedeZahlvonBlättern)",
-                                           "z7→zn,exp(2πit)7→exp(2πint)",
+                                           "z↦zn,exp(2πit)↦exp(2πint)",
                                            "Beispiel21MannigfaltigkeitenmitDimension1sindKreiseundGeraden."))
         << testing::PrintToString(texts());
 }
