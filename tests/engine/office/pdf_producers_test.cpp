@@ -513,7 +513,7 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
     ASSERT_EQ(read.size(), 4U) << testing::PrintToString(read);
     // The ring of a composition after a matrix reads after its closing parenthesis, where it stands, also
     // before a fraction.
-    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b c d ) \u25E6 ((p q r s ) \u25E6z ) = (a b c d ) "
+    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b c d ) \u25E6 ((p q r s ) \u25E6 z ) = (a b c d ) "
                                                             "\u25E6 pz + q rz + s = "),
                                         testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
                                         testing::EndsWith(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds")));
