@@ -1929,6 +1929,34 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
         << testing::PrintToString(texts());
 }
 
+/// German lecture notes set by pdfLaTeX, with an optimiser's font descriptors, and by XeLaTeX: a sentence runs on in
+/// lower case through the matrix that its words lead into, the piece of its closing parenthesis on a line of its own
+/// no figure's label; a chain's steps read with it where a note in small print names, over a relation, what the step
+/// follows from; a comma after a tall bar keeps the space after it, and so does a relation before a tall bar that the
+/// text map gives nothing for; and a map's arrow reads as one sign, where a real 7 before an arrow stays.
+TEST_F(PdfProducers, ReadLectureNotesFormulasWithTheirSentencesSpacesAndSigns) {
+    for (const char* file : {"display-latex-sentence.pdf", "display-xelatex-sentence.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
+        const std::vector<std::string> read = texts();
+        EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("Die Jacobi-Matrix JF (u, v) = ("),
+                                                           testing::HasSubstr("0 R cos v ) hat Rang 2"),
+                                                           testing::EndsWith("In N und S ist cos v = 0."))))
+            << file << testing::PrintToString(read);
+        EXPECT_THAT(read, testing::Contains(testing::HasSubstr("t=0 , γ"))) << file << testing::PrintToString(read);
+        EXPECT_THAT(read, testing::Contains(testing::HasSubstr("= ln b a = ln b \u2212 ln a")))
+            << file << testing::PrintToString(read);
+        EXPECT_THAT(read, testing::Contains(
+                              testing::AllOf(testing::HasSubstr("x \u21A6 [x]"), testing::HasSubstr("(x, y) \u27FC x"),
+                                             testing::HasSubstr("7 \u2192 7"), testing::EndsWith("x \u2192 7."))))
+            << file << testing::PrintToString(read);
+    }
+    ASSERT_TRUE(load("display-latex-sentence.pdf", test::readFile(fixture("display-latex-sentence.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains(testing::AllOf(testing::StartsWith("(mg\u22121 \u25E6 mg)(x) ="),
+                                                          testing::HasSubstr("(g \u25E6 x) Def. 5.b = (g"),
+                                                          testing::EndsWith("= 1G \u25E6 x Def. 5.a = x"))))
+        << testing::PrintToString(texts());
+}
+
 /// Examples' heads set bold on lines of their own in lecture notes, each over its block: a head over a formula alone,
 /// at the block's margin, with the names of functions that the formula sets upright in the text's letters, or
 /// centred, ends with its line, and so does a head of two lines; a head over a sentence, one that begins with a
