@@ -2468,10 +2468,14 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // Nor does a step of a chain of equations, which begins with its relation under the line above, but where it
         // steps down from that line as far as the page's paragraphs do and its relation stands under none above: the
         // foot of a line of matrices and fractions, where most of its letters stand, may be that of their top rows.
-        const bool nextStep =
-            line > 0 && standsUnder(lines, line - 1) && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
-            beginsWithRelation(boxes[lines[line].firstBox]) &&
-            (relationStandsUnderRelation(boxes, lines, line) || !spacing.stepsDownFullyAsParagraphs(line));
+        // The line above may hold what stands within the tall delimiters of the step before, or after them, beside
+        // that step's start: then only a relation that stands under one of the lines above tells.
+        const bool underDelimited = line > 0 && boxes[lines[line - 1].firstBox].withinDelimiters;
+        const bool nextStep = line > 0 && (standsUnder(lines, line - 1) || underDelimited) &&
+                              !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+                              beginsWithRelation(boxes[lines[line].firstBox]) &&
+                              (relationStandsUnderRelation(boxes, lines, line) ||
+                               (!underDelimited && !spacing.stepsDownFullyAsParagraphs(line)));
         // A formula displayed within a sentence goes on with it, and so does the line under it.
         const bool displayedInSentence = displayedWithinSentence(boxes, lines, line, column.right);
         if (displayedInSentence) {

@@ -1932,8 +1932,9 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
 /// German lecture notes set by pdfLaTeX, with an optimiser's font descriptors, and by XeLaTeX: a sentence runs on in
 /// lower case through the matrix that its words lead into, the piece of its closing parenthesis on a line of its own
 /// no figure's label; a chain's steps read with it where a note in small print names, over a relation, what the step
-/// follows from; a comma after a tall bar keeps the space after it, and so does a relation before a tall bar that the
-/// text map gives nothing for; and a map's arrow reads as one sign, where a real 7 before an arrow stays.
+/// follows from, or where the line above a step holds what stands after the tall delimiters of the step before; a
+/// comma after a tall bar keeps the space after it, and so does a relation before a tall bar that the text map gives
+/// nothing for; and a map's arrow reads as one sign, where a real 7 before an arrow stays.
 TEST_F(PdfProducers, ReadLectureNotesFormulasWithTheirSentencesSpacesAndSigns) {
     for (const char* file : {"display-latex-sentence.pdf", "display-xelatex-sentence.pdf"}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
@@ -1942,8 +1943,8 @@ TEST_F(PdfProducers, ReadLectureNotesFormulasWithTheirSentencesSpacesAndSigns) {
                                                            testing::HasSubstr("0 R cos v ) hat Rang 2"),
                                                            testing::EndsWith("In N und S ist cos v = 0."))))
             << file << testing::PrintToString(read);
-        EXPECT_THAT(read, testing::Contains(testing::HasSubstr("t=0 , γ"))) << file << testing::PrintToString(read);
-        EXPECT_THAT(read, testing::Contains(testing::HasSubstr("= ln b a = ln b \u2212 ln a")))
+        EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::HasSubstr("t=0 , γ"),
+                                                           testing::HasSubstr("= ln b a = ln b \u2212 ln a"))))
             << file << testing::PrintToString(read);
         EXPECT_THAT(read, testing::Contains(
                               testing::AllOf(testing::HasSubstr("x \u21A6 [x]"), testing::HasSubstr("(x, y) \u27FC x"),
