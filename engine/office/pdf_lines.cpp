@@ -654,10 +654,11 @@ public:
         rowStarts_.push_back(advances_.size());
     }
 
-    /// Whether the advance of one reaches across the middle of the gap between two words of a level line. The
-    /// baselines of a line's glyphs lie level, in the lower half of its boxes, whose tops reach as high as the
-    /// baseline of the line above.
-    bool across(const PdfRect& a, const PdfRect& b) const {
+    /// Whether the advance of one reaches across the middle of the gap between two words of a level line, from the
+    /// word before: one that a gap as wide as a space parts from it, as TeX sets a delimiter that the text map gives
+    /// no text after a relation, is a sign of its own between them. The baselines of a line's glyphs lie level, in the
+    /// lower half of its boxes, whose tops reach as high as the baseline of the line above.
+    bool across(const PdfRect& a, const PdfRect& b, double size) const {
         constexpr int mostRows = 16;
         constexpr int glyphsBack = 4;
         const double middle = (a.right + b.left) / 2;
@@ -673,7 +674,7 @@ public:
             auto glyph = std::ranges::upper_bound(start, end, middle, {}, &PdfRect::left);
             for (int back = 0; glyph != start && back < glyphsBack; ++back) {
                 --glyph;
-                if (glyph->right >= middle)
+                if (glyph->right >= middle && glyph->left - a.right <= widestGapInWord * size)
                     return true;
             }
         }
@@ -775,7 +776,8 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
             spaceBeforeOff = off;
             along.spaceDrawn = space != nullptr;
             along.spaceAfter = along.spaceDrawn || gap > widestGapInWord * word.word->fontSize;
-            along.glyphAcross = rotation == 0 && !line.slant && gap > 0 && advances.across(word.extent, next.extent);
+            along.glyphAcross = rotation == 0 && !line.slant && gap > 0 &&
+                                advances.across(word.extent, next.extent, word.word->fontSize);
         }
     }
     if (!line.words.empty()) {

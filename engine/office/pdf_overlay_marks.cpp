@@ -6,11 +6,13 @@
 #include <unicode/unorm2.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace ust {
 
@@ -121,9 +123,86 @@ void strike(PdfCharacter& glyph, const PdfCharacter& mark, char32_t both) {
     glyph.mathematical = glyph.mathematical || mark.mathematical;
 }
 
+constexpr char32_t mapsTo = U'\u21A6';
+constexpr char32_t longMapsTo = U'\u27FC';
+constexpr char32_t mapsFrom = U'\u21A4';
+constexpr char32_t rightArrow = U'\u2192';
+constexpr char32_t minus = U'\u2212';
+
+/// Whether the glyph at `next` begins where the one at `place` stands, or within it.
+bool beginsAt(const std::vector<PdfWord>& words, Place place, Place next) {
+    const PdfCharacter& first = words[place.word].characters[place.at];
+    const PdfCharacter& glyph = words[next.word].characters[next.at];
+    const int rotation = words[place.word].rotation;
+    const double tolerance = samePlace * words[place.word].fontSize;
+    return !glyph.continuesGlyph && startOf(glyph.box, rotation) >= startOf(first.box, rotation) - tolerance &&
+           startOf(glyph.box, rotation) <= endOf(first.box, rotation) + tolerance;
+}
+
+/// Where the bar of a map's tail at `place`, a glyph of no width of a font of mathematics, stands at the start of the
+/// arrow that it makes a map's, as TeX draws "↦", or of the bar and the arrow that TeX joins into a long one, "⟼":
+/// the last character of that arrow, and the sign that the whole reads as. Where the page draws the map mirrored, the
+/// bar stands at the end of the arrow drawn after it, as "↤".
+std::optional<std::pair<Place, char32_t>> mapsToArrow(const std::vector<PdfWord>& words, Place place) {
+    const PdfCharacter& bar = words[place.word].characters[place.at];
+    const int rotation = words[place.word].rotation;
+    if (!bar.mathematical || bar.continuesGlyph ||
+        endOf(bar.box, rotation) - startOf(bar.box, rotation) > samePlace * words[place.word].fontSize)
+        return std::nullopt;
+    const std::optional<Place> next = nextOf(words, place);
+    if (!next)
+        return std::nullopt;
+    const PdfCharacter& after = words[next->word].characters[next->at];
+    // An arrow drawn mirrored, its bar at the end where the arrow points from, as "↤".
+    if (after.code == rightArrow && !after.continuesGlyph &&
+        std::abs(endOf(after.box, rotation) - startOf(bar.box, rotation)) <= samePlace * words[place.word].fontSize &&
+        startOf(after.box, rotation) < startOf(bar.box, rotation))
+        return std::pair{*next, mapsFrom};
+    if (!beginsAt(words, place, *next))
+        return std::nullopt;
+    const char32_t code = after.code;
+    if (code == rightArrow)
+        return std::pair{*next, mapsTo};
+    const std::optional<Place> arrow = code == minus ? nextOf(words, *next) : std::nullopt;
+    if (!arrow || words[arrow->word].characters[arrow->at].code != rightArrow || !beginsAt(words, *next, *arrow))
+        return std::nullopt;
+    return std::pair{*arrow, longMapsTo};
+}
+
+/// Joins each bar of a map's tail with the arrow after it into the map's sign, with the box and the ink of both.
+void joinMapsToArrows(std::vector<PdfWord>& words) {
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        for (std::size_t at = 0; at < words[w].characters.size(); ++at) {
+            if (words[w].characters[at].code != mapsTo)
+                continue;
+            const std::optional<std::pair<Place, char32_t>> arrow = mapsToArrow(words, {w, at});
+            if (!arrow)
+                continue;
+            const auto [last, sign] = *arrow;
+            // The characters after the bar, up to the arrow's end: at most the bar of a long arrow and its head.
+            std::array<Place, 2> joined{};
+            std::size_t count = 0;
+            for (Place next = *nextOf(words, {w, at});; next = *nextOf(words, next)) {
+                joined[count++] = next;
+                if (next.word == last.word && next.at == last.at)
+                    break;
+            }
+            PdfCharacter& glyph = words[w].characters[at];
+            for (std::size_t index = 0; index < count; ++index)
+                strike(glyph, words[joined[index].word].characters[joined[index].at], sign);
+            // The later first, so that the places of the earlier stay.
+            for (std::size_t index = count; index-- > 0;) {
+                std::vector<PdfCharacter>& characters = words[joined[index].word].characters;
+                characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(joined[index].at));
+            }
+        }
+    }
+}
+
 } // namespace
 
 void putOverlayMarksAfterTheirGlyphs(std::vector<PdfWord>& words) {
+    joinMapsToArrows(words);
     for (std::size_t w = 0; w < words.size(); ++w) {
         for (std::size_t at = 0; at < words[w].characters.size(); ++at) {
             const char32_t code = words[w].characters[at].code;

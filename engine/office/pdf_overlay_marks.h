@@ -15,8 +15,10 @@ namespace ust {
 /// relation and LuaLaTeX centres one on a relation whose negation Unicode does not compose. So does a solidus of
 /// such a font drawn within the box of the sign drawn after it, as TeX overlays one on a relation it has no negated
 /// glyph for. A mark that Unicode composes with its glyph becomes the glyph that holds both, as "=" and the solidus
-/// are "≠"; one that it does not compose follows the glyph. The words are those of a page in the order of drawing; a
-/// word left with no characters stays, empty. Linear in the page's characters.
+/// are "≠"; one that it does not compose follows the glyph. TeX draws a map's arrow so too, the bar of its tail with
+/// no advance and the arrow begun where it stands: the bar, read as "↦", takes in the arrow, and in the bar and the
+/// arrow of a long one, as "⟼". The words are those of a page in the order of drawing; a word left with no characters
+/// stays, empty. Linear in the page's characters.
 void putOverlayMarksAfterTheirGlyphs(std::vector<platform::PdfWord>& words);
 
 } // namespace ust

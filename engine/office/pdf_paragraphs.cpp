@@ -545,10 +545,8 @@ bool beginsWithRelationSign(std::string_view text) {
     return !text.empty() && isRelationSign(code);
 }
 
-/// Whether the box's text begins with a relation alone, as "=" or "⇒", before a space: the next step of a chain of
-/// equations set one under the other, which goes on with the line above.
-bool beginsWithRelation(const PdfBox& box) {
-    const std::string_view text = box.text;
+/// Whether the text begins with a relation alone, as "=" or "⇒", before a space.
+bool isRelationAlone(std::string_view text) {
     const std::size_t end = std::min(text.find(' '), text.size());
     std::int32_t at = 0;
     UChar32 code = 0;
@@ -556,13 +554,46 @@ bool beginsWithRelation(const PdfBox& box) {
     return end > 0 && static_cast<std::size_t>(at) == end && isRelationSign(code);
 }
 
+/// Which of the box's words is the relation that it begins with, if it begins with one: its first word, or the first
+/// after the words of a note set in small print over it, as "Def. 55.b" names what a step of a chain of equations
+/// follows from above its "=": the last of them reaches past the relation's start.
+constexpr std::size_t longestNoteOverRelation = 3;
+std::optional<std::size_t> leadingRelationOf(const PdfBox& box) {
+    const std::string_view text = box.text;
+    std::int32_t byte = 0;
+    std::uint32_t character = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::size_t at = 0; at < box.words.size() && at <= longestNoteOverRelation; ++at) {
+        const PdfBox::Word& word = box.words[at];
+        while (character < word.offset && byte < length) {
+            U8_FWD_1(text.data(), byte, length);
+            ++character;
+        }
+        if (byte >= length)
+            return std::nullopt;
+        if (isRelationAlone(text.substr(static_cast<std::size_t>(byte)))) {
+            if (at == 0 || word.left < box.words[at - 1].right)
+                return at;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Whether the box's text begins with a relation alone, as "=" or "⇒", before a space: the next step of a chain of
+/// equations set one under the other, which goes on with the line above.
+bool beginsWithRelation(const PdfBox& box) {
+    return leadingRelationOf(box).has_value();
+}
+
 /// Whether the relation that the line begins with stands right under a relation of the lines above, as TeX sets each
 /// step of a chain of equations with its relation under that of the step before.
 bool relationStandsUnderRelation(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
     const PdfBox& first = boxes[lines[line].firstBox];
-    if (first.words.empty() || first.rotation != 0)
+    const std::optional<std::size_t> relation = leadingRelationOf(first);
+    if (!relation || first.rotation != 0)
         return false;
-    const double left = first.words.front().left;
+    const double left = first.words[*relation].left;
     const double tolerance = alignedRelation * first.fontSize;
     for (std::size_t at = lines[line - std::min(line, linesAboveStep)].firstBox; at < lines[line - 1].endBox; ++at) {
         const PdfBox& box = boxes[at];
@@ -1984,6 +2015,34 @@ std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vecto
     return apart;
 }
 
+/// Whether the line holds a formula displayed within a sentence that runs on through it: the line above ends with a
+/// word, no stop or colon, as "Die Jacobi-Matrix" leads into the matrix it names; the formula, with the lines of its
+/// tall delimiters beside it, stands centred between the margin that the line above begins at and the column's end,
+/// far from both; and the line under it goes on in lower case at that margin. A formula set so after a colon,
+/// or one under which a sentence begins, reads as a text of its own.
+bool displayedWithinSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
+                             double columnRight) {
+    if (line == 0 || !holdsFormulaAlone(boxes, lines[line]))
+        return false;
+    const Line& above = lines[line - 1];
+    if (!u_isalpha(static_cast<UChar32>(utf8_lastCharacter(boxes[above.endBox - 1].text))) ||
+        holdsFormulaAlone(boxes, above))
+        return false;
+    PdfRect display = lines[line].rect;
+    std::size_t after = line + 1;
+    for (; after < lines.size() && boxes[lines[after].firstBox].withinDelimiters; ++after)
+        display = display.enclosing(lines[after].rect);
+    if (after >= lines.size())
+        return false;
+    const Line& below = lines[after];
+    const double size = std::max(above.fontSize, below.fontSize);
+    const double left = display.left - above.rect.left;
+    const double right = columnRight - display.right;
+    return beginsInLowerCase(boxes[below.firstBox]) && below.rect.top >= display.bottom - below.rect.height() / 2 &&
+           std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above) && left > centredMargin * size &&
+           right > centredMargin * size && std::abs(left - right) < centredSlack * size;
+}
+
 /// Whether the sentence that leads into the formula displayed apart in the lines above `line` may run on into it: the
 /// nearest line above that holds words of the text, not a formula alone, ends with such a word, as "heißt" awaits
 /// what the formula names, not with a colon, a stop or a formula. A step begun with its relation at the line's margin,
@@ -2026,10 +2085,12 @@ bool setBold(std::span<const PdfBox> boxes, const Line& line) {
     return true;
 }
 
-/// Whether the line begins with a capital letter of the text, not a formula's, as a sentence does.
+/// Whether the line begins with a capital letter of the text, not a formula's, as a sentence does, and not of a note
+/// set over the relation of a chain of equations' step.
 bool beginsWithCapitalWord(const PdfBox& box) {
     const auto code = static_cast<UChar32>(utf8_firstCharacter(box.text));
-    return code > 0 && (u_isupper(code) || u_istitle(code)) && BoxAnswers::formulaWordsAtStart(box) == 0;
+    return code > 0 && (u_isupper(code) || u_istitle(code)) && BoxAnswers::formulaWordsAtStart(box) == 0 &&
+           !beginsWithRelation(box);
 }
 
 /// Whether the line is back at the margin of the lines above the block set in under them, as a proof's head is under
@@ -2357,6 +2418,8 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
     bool underHead = false;
     // Whether the line before ends a sentence or leaves room for the first word of the line after it.
     bool roomLeftAbove = false;
+    // The line under the last formula displayed within its sentence.
+    std::size_t withinSentence = lines.size();
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem, textSize);
         const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
@@ -2409,19 +2472,32 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // Nor does a step of a chain of equations, which begins with its relation under the line above, but where it
         // steps down from that line as far as the page's paragraphs do and its relation stands under none above: the
         // foot of a line of matrices and fractions, where most of its letters stand, may be that of their top rows.
-        const bool nextStep =
-            line > 0 && standsUnder(lines, line - 1) && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
-            beginsWithRelation(boxes[lines[line].firstBox]) &&
-            (relationStandsUnderRelation(boxes, lines, line) || !spacing.stepsDownFullyAsParagraphs(line));
+        // The line above may hold what stands within the tall delimiters of the step before, or after them, beside
+        // that step's start: then only a relation that stands under one of the lines above tells.
+        const bool underDelimited = line > 0 && boxes[lines[line - 1].firstBox].withinDelimiters;
+        const bool nextStep = line > 0 && (standsUnder(lines, line - 1) || underDelimited) &&
+                              !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
+                              beginsWithRelation(boxes[lines[line].firstBox]) &&
+                              (relationStandsUnderRelation(boxes, lines, line) ||
+                               (!underDelimited && !spacing.stepsDownFullyAsParagraphs(line)));
+        // A formula displayed within a sentence goes on with it, and so does the line under it.
+        const bool displayedInSentence = displayedWithinSentence(boxes, lines, line, column.right);
+        if (displayedInSentence) {
+            withinSentence = line + 1;
+            while (withinSentence < lines.size() && boxes[lines[withinSentence].firstBox].withinDelimiters)
+                ++withinSentence;
+        }
+        const bool throughDisplay = displayedInSentence || line == withinSentence;
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
         // Under a line that the layout broke at a space that it gives, the line goes on, however far apart their ends
         // stand, as they do under a paragraph's indented first line: only an indent or a wider gap sets it off.
         const bool afterBreakSpace = line > 0 && givesBreakSpace(line - 1);
         // A figure's labels, short lines, go on with no line of text that stands beyond a line's reach below them, as
-        // a paragraph may go on past a picture set between its lines.
-        const bool underLabel = line > 0 && spacing.isBeyondReach(line) &&
-                                shortLine * lines[line - 1].rect.width() < column.width() &&
-                                2 * lines[line].rect.width() >= column.width();
+        // a paragraph may go on past a picture set between its lines. A piece of a formula's tall delimiters, set on a
+        // line of its own beside what they enclose, is none.
+        const bool underLabel =
+            line > 0 && !boxes[lines[line - 1].firstBox].withinDelimiters && spacing.isBeyondReach(line) &&
+            shortLine * lines[line - 1].rect.width() < column.width() && 2 * lines[line].rect.width() >= column.width();
         // A sentence that begins under a formula displayed apart, as a proof's head at the margin does, begins a text:
         // the formula's line shows no margin that it could begin at.
         const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
@@ -2457,7 +2533,7 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (inCell || runsOn || afterFormula || nextStep ||
+        else if (inCell || runsOn || afterFormula || nextStep || throughDisplay ||
                  goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces,
                                     line > 0 && starts[lines[line - 1].firstBox]))
             begins = false;

@@ -304,10 +304,11 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     // Poppler's words hold letters alone. Where it takes each letter for a word, most gaps are still between letters;
     // on a formula's line, most of whose gaps are beside its signs, the rest are spaces too, as a quad between two
     // formulas, and none is between letters.
+    // A gap alone between two of them tells nothing of the rest: measured by itself, it would never part them.
     const bool formulaLine = gapsInWords.empty() && betweenLetters.size() <= besideSigns;
-    const double usual = !gapsInWords.empty() ? quantile(gapsInWords, 2, 1, room.work)
-                         : formulaLine        ? 0
-                                              : quantile(betweenLetters, 4, 1, room.work);
+    const double usual = !gapsInWords.empty()                       ? quantile(gapsInWords, 2, 1, room.work)
+                         : formulaLine || betweenLetters.size() < 2 ? 0
+                                                                    : quantile(betweenLetters, 4, 1, room.work);
     // Such a line is set in one size, unlike a formula, whose signs may stand as far apart.
     const bool oneSize =
         std::ranges::all_of(sizes, [&](double size) { return std::abs(size - lineSize) <= sameSize * lineSize; });

@@ -459,6 +459,12 @@ std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, s
     // as its code, a digit, where the file gives no text map.
     if (name && std::string_view(name) == "negationslash" && !font->hasToUnicodeCMap())
         return U"\u0338";
+    // They draw a map's arrow as the bar of its tail, a glyph of no width, then the arrow over it, and name the bar
+    // "mapstochar" (Computer Modern) or "mapsto" (Latin Modern), which Poppler reads as its code, "7", where the text
+    // map gives it nothing. It reads as the map's sign, which takes in the arrow after it.
+    if (name && (std::string_view(name) == "mapstochar" || std::string_view(name) == "mapsto") &&
+        (!xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code]))
+        return U"\u21A6";
     const bool noLetters = tellsNoLetters(text, length);
     if (name && bigSymbols) {
         const std::optional<std::u32string_view> symbol = textOfTexBigSymbol(name);

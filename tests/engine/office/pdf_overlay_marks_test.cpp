@@ -99,5 +99,29 @@ TEST(PdfOverlayMarks, GiveTheNegatedRelationTheBoxAndInkOfBoth) {
     EXPECT_TRUE(sign.mathematical);
 }
 
+/// TeX draws a map's arrow as the bar of its tail, with no advance, and the arrow begun where it stands: "↦" takes in
+/// the arrow, and the bar and the arrow of a long one, "⟼"; drawn mirrored, the bar at the arrow's end, "↤". A bar
+/// that stands apart from the arrow, one of a font of text, and a real 7 before an arrow keep their place.
+TEST(PdfOverlayMarks, JoinTheBarOfAMapsTailWithItsArrow) {
+    constexpr char32_t bar = U'\u21A6';
+    constexpr char32_t arrow = U'\u2192';
+    constexpr char32_t minus = U'\u2212';
+    const std::pair<std::vector<std::vector<Glyph>>, std::string> cases[] = {
+        {{{{'x', 0, 6}}, {{bar, 9, 0, true}, {arrow, 9, 10, true}}, {{'y', 22, 5}}}, "x \u21A6 y"},
+        {{{{'x', 0, 6}}, {{bar, 9, 0, true}}, {{arrow, 9, 10, true}}}, "x \u21A6 "},
+        {{{{'x', 0, 6}}, {{bar, 9, 0, true}, {minus, 9, 8, true}, {arrow, 15, 10, true}}}, "x \u27FC"},
+        {{{{'x', 0, 6}}, {{bar, 19, 0, true}, {arrow, 9, 10, true}}}, "x \u21A4"},
+        {{{{'x', 0, 6}}, {{bar, 9, 0, true}, {arrow, 12, 10, true}}}, "x \u21A6\u2192"},
+        {{{{'x', 0, 6}}, {{bar, 9, 0}, {arrow, 9, 10, true}}}, "x \u21A6\u2192"},
+        {{{{'x', 0, 6}}, {{bar, 9, 0, true}, {minus, 9, 8, true}}}, "x \u21A6\u2212"},
+        {{{{'7', 0, 5}, {arrow, 5, 10, true}}}, "7\u2192"},
+    };
+    for (const auto& [glyphs, expected] : cases) {
+        std::vector<PdfWord> words = wordsOf(glyphs);
+        putOverlayMarksAfterTheirGlyphs(words);
+        EXPECT_EQ(textOf(words), expected);
+    }
+}
+
 } // namespace
 } // namespace ust

@@ -710,7 +710,8 @@ TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
     EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("φij:=φj◦φ−1i"),
                                                        testing::EndsWith("KartenwechseloderÜbergangsfunktion."))))
         << testing::PrintToString(read);
-    EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("f(A∪B)=f(A)∪f(B)"),
+    // A sentence runs on in lower case through a centred formula that its words lead into.
+    EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::HasSubstr("giltdieGleichungf(A∪B)=f(A)∪f(B)füralle"),
                                                        testing::EndsWith("deserstenRaumes."))))
         << testing::PrintToString(read);
 }

@@ -470,13 +470,13 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
         {"formula-spaces-latex.pdf",
          {"In a sentence a \u2270 b and x = y + 1 keep their spaces, as sin x \u2260 2 does.",
           "The line x = a \u00B7 b \u00B7 c is displayed, and so is",
-          "a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 10 \u22122", "with its scripts and numbers whole, and",
-          "sin x + log y = max k ak ends the text."}},
+          "a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 10 \u22122",
+          "with its scripts and numbers whole, and sin x + log y = max k ak ends the text."}},
         {"formula-spaces-lualatex.pdf",
          {"In a sentence 𝑎 \u2270 𝑏 and 𝑥 = 𝑦 + 1 keep their spaces, as sin 𝑥 \u2260 2 does.",
           "The line 𝑥 = 𝑎 \u22C5 𝑏 \u22C5 𝑐 is displayed, and so is",
-          "𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 10\u22122", "with its scripts and numbers whole, and",
-          "sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
+          "𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 10\u22122",
+          "with its scripts and numbers whole, and sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
     };
     for (const auto& [file, expected] : files) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
@@ -513,7 +513,7 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
     ASSERT_EQ(read.size(), 4U) << testing::PrintToString(read);
     // The ring of a composition after a matrix reads after its closing parenthesis, where it stands, also
     // before a fraction.
-    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b c d ) \u25E6 ((p q r s ) \u25E6z ) = (a b c d ) "
+    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b c d ) \u25E6 ((p q r s ) \u25E6 z ) = (a b c d ) "
                                                             "\u25E6 pz + q rz + s = "),
                                         testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
                                         testing::EndsWith(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds")));
@@ -1933,6 +1933,35 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
         << testing::PrintToString(texts());
 }
 
+/// German lecture notes set by pdfLaTeX, with an optimiser's font descriptors, and by XeLaTeX: a sentence runs on in
+/// lower case through the matrix that its words lead into, the piece of its closing parenthesis on a line of its own
+/// no figure's label; a chain's steps read with it where a note in small print names, over a relation, what the step
+/// follows from, or where the line above a step holds what stands after the tall delimiters of the step before; a
+/// comma after a tall bar keeps the space after it, and so does a relation before a tall bar that the text map gives
+/// nothing for; and a map's arrow reads as one sign, where a real 7 before an arrow stays.
+TEST_F(PdfProducers, ReadLectureNotesFormulasWithTheirSentencesSpacesAndSigns) {
+    for (const char* file : {"display-latex-sentence.pdf", "display-xelatex-sentence.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
+        const std::vector<std::string> read = texts();
+        EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("Die Jacobi-Matrix JF (u, v) = ("),
+                                                           testing::HasSubstr("0 R cos v ) hat Rang 2"),
+                                                           testing::EndsWith("In N und S ist cos v = 0."))))
+            << file << testing::PrintToString(read);
+        EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::HasSubstr("t=0 , γ"),
+                                                           testing::HasSubstr("= ln b a = ln b \u2212 ln a"))))
+            << file << testing::PrintToString(read);
+        EXPECT_THAT(read, testing::Contains(
+                              testing::AllOf(testing::HasSubstr("x \u21A6 [x]"), testing::HasSubstr("(x, y) \u27FC x"),
+                                             testing::HasSubstr("7 \u2192 7"), testing::EndsWith("x \u2192 7."))))
+            << file << testing::PrintToString(read);
+    }
+    ASSERT_TRUE(load("display-latex-sentence.pdf", test::readFile(fixture("display-latex-sentence.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains(testing::AllOf(testing::StartsWith("(mg\u22121 \u25E6 mg)(x) ="),
+                                                          testing::HasSubstr("(g \u25E6 x) Def. 5.b = (g"),
+                                                          testing::EndsWith("= 1G \u25E6 x Def. 5.a = x"))))
+        << testing::PrintToString(texts());
+}
+
 /// Examples' heads set bold on lines of their own in lecture notes, each over its block: a head over a formula alone,
 /// at the block's margin, with the names of functions that the formula sets upright in the text's letters, or
 /// centred, ends with its line, and so does a head of two lines; a head over a sentence, one that begins with a
@@ -1940,14 +1969,14 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
 TEST_F(PdfProducers, EndAHeadOnALineOfItsOwnOverAFormulaAlone) {
     read("para-latex-head-formula");
     const std::vector<std::string> read = spacelessTexts();
-    EXPECT_THAT(read, testing::ElementsAre("Beispiel38(UniverselleÜberlagerungen)", "R→S1,t7→(cos2πt,sin2πt)",
+    EXPECT_THAT(read, testing::ElementsAre("Beispiel38(UniverselleÜberlagerungen)", "R→S1,t↦(cos2πt,sin2πt)",
                                            "R2→T2=R2/Z2", "Beispiel5", "X=R,a∼b:⇔a−b∈Z",
                                            "Beispiel10X=R2undd((x1,y1),(x2,y2)):=max(|x1−x2|,|y1−y2|)istMetrik."
                                            "Beobachtung:derzeugtdieeuklidischeTopologie.",
                                            "Beispiel17(Sphären)", "Sn={x∈Rn+1|∥x∥=1}",
                                            "Beispiel39(ÜberlagerungenderKreisliniedurchdiereelleGeradeund"
                                            "durchdieKreislinieselbst,fürjedeZahlvonBlättern)",
-                                           "z7→zn,exp(2πit)7→exp(2πint)",
+                                           "z↦zn,exp(2πit)↦exp(2πint)",
                                            "Beispiel21MannigfaltigkeitenmitDimension1sindKreiseundGeraden."))
         << testing::PrintToString(texts());
 }
