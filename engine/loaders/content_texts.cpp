@@ -28,16 +28,27 @@ struct ContentReader {
 
     /// The text whose words ended last while the book has not yet shown whether white space follows them.
     Text* endedWithoutSpace = nullptr;
+    /// Whether a block began or ended since the latest text began; the first text of a file begins one.
+    bool blockEdge = true;
+    /// How many formulas and drawings are open, whose elements stand in their line whole.
+    std::size_t wholeInLine = 0;
 
     /// An element that does not stand in the line of the words, as a block or a line break, parts them as white space
-    /// does, where it starts and where it ends; after an inline one, the words tell.
-    void passElementEdge(std::string_view name) {
-        if (!showsInItsLine(toLower(name)))
+    /// does, where it starts and where it ends; after an inline one, the words tell. A block's start or end also sets
+    /// the texts on its two sides apart, as a heading is from the paragraph after it: no sentence runs on from one to
+    /// the other.
+    void passElementEdge(const std::string& name) {
+        if (!showsInItsLine(name))
             endedWithoutSpace = nullptr;
+        blockEdge = blockEdge || (wholeInLine == 0 && setsBlocksApart(name));
     }
 
+    static bool standsWholeInLine(const std::string& name) { return name == "math" || name == "svg"; }
+
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
-        passElementEdge(name);
+        const std::string lowered = toLower(name);
+        passElementEdge(lowered);
+        wholeInLine += standsWholeInLine(lowered);
         languages.enter(attributes);
         words.onStart(name, attributes);
         const std::string* id = attributes.getAttribute("id");
@@ -45,7 +56,9 @@ struct ContentReader {
         if (found == wanted.end() || words.isCapturing(*found->second))
             return;
         Text& text = *found->second;
+        const bool beginsBlock = std::exchange(blockEdge, false);
         if (!phraseWords) {
+            text.beginsBlock = beginsBlock;
             text.element = name;
             text.attributes = attributes;
             text.language = document.languageTag(languages.current());
@@ -60,7 +73,9 @@ struct ContentReader {
     }
 
     void onEnd(std::string_view name) {
-        passElementEdge(name);
+        const std::string lowered = toLower(name);
+        wholeInLine -= wholeInLine > 0 && standsWholeInLine(lowered);
+        passElementEdge(lowered);
         languages.leave();
         auto captured = words.onEnd();
         if (!captured || captured->words.empty())
