@@ -29,20 +29,38 @@ struct ContentReader {
 
     /// The text whose words ended last while the book has not yet shown whether white space follows them.
     Text* endedWithoutSpace = nullptr;
-    /// For each open element, whether it stands in the line of the words, as its name told at its start.
-    std::vector<bool> openInLine;
+    /// For each open element, what its name told at its start.
+    struct OpenElement {
+        /// It stands in the line of the words, as an inline element does.
+        bool inLine;
+        /// It is a block whose start and end set the texts on its two sides apart.
+        bool setsApart;
+        /// It is a formula or a drawing, whose elements stand in their line whole.
+        bool wholeInLine;
+    };
+    std::vector<OpenElement> open;
+    /// Whether a block began or ended since the latest text began; the first text of a file begins one.
+    bool blockEdge = true;
+    /// How many formulas and drawings are open.
+    std::size_t wholeInLine = 0;
 
     /// An element that does not stand in the line of the words, as a block or a line break, parts them as white space
-    /// does, where it starts and where it ends; after an inline one, the words tell.
-    void passElementEdge(bool inLine) {
-        if (!inLine)
+    /// does, where it starts and where it ends; after an inline one, the words tell. A block's start or end also sets
+    /// the texts on its two sides apart, as a heading is from the paragraph after it: no sentence runs on from one to
+    /// the other.
+    void passElementEdge(const OpenElement& element) {
+        if (!element.inLine)
             endedWithoutSpace = nullptr;
+        blockEdge = blockEdge || (wholeInLine == 0 && element.setsApart);
     }
+
+    static bool standsWholeInLine(const std::string& name) { return name == "math" || name == "svg"; }
 
     void onStart(std::string_view name, const XML::AttributeList& attributes) {
         const std::string lowerName = toLower(name);
-        openInLine.push_back(showsInItsLine(lowerName));
-        passElementEdge(openInLine.back());
+        open.push_back({showsInItsLine(lowerName), setsBlocksApart(lowerName), standsWholeInLine(lowerName)});
+        passElementEdge(open.back());
+        wholeInLine += open.back().wholeInLine;
         languages.enter(attributes);
         words.onStart(lowerName, attributes);
         const std::string* id = attributes.getAttribute("id");
@@ -50,7 +68,9 @@ struct ContentReader {
         if (found == wanted.end() || words.isCapturing(*found->second))
             return;
         Text& text = *found->second;
+        const bool beginsBlock = std::exchange(blockEdge, false);
         if (!phraseWords) {
+            text.beginsBlock = beginsBlock;
             text.element = name;
             text.attributes = attributes;
             text.language = document.languageTag(languages.current());
@@ -65,9 +85,11 @@ struct ContentReader {
     }
 
     void onEnd(std::string_view) {
-        if (!openInLine.empty()) {
-            passElementEdge(openInLine.back());
-            openInLine.pop_back();
+        if (!open.empty()) {
+            const OpenElement element = open.back();
+            open.pop_back();
+            wholeInLine -= wholeInLine > 0 && element.wholeInLine;
+            passElementEdge(element);
         }
         languages.leave();
         auto captured = words.onEnd();

@@ -3484,6 +3484,41 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineWithFormulasOnceInT
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, ADaisyBooksHeadingIsHeardAloneAndEachLineAfterItByItself) {
+    // Without clips the book is text alone, whose page marks its sentences: the sentence after a heading, and each
+    // line of a poem after it, were taken for the heading's own, and the heading was heard with them.
+    const std::vector<test::TalkingBook::Phrase> first(6, {"x", 0});
+    const std::vector<test::TalkingBook::Phrase> second(2, {"y", 0});
+    test::BookFiles book =
+        test::TalkingBook{.title = "Words", .chapters = {{.phrases = first}, {.phrases = second}}}.daisy202();
+    book["text.html"] = test::xhtmlOf(
+        "<h1 id='p1'>Words</h1><p><span id='p2'>Tales and </span><em id='p3'>Other Stories</em><span id='p4'>. Two "
+        "stones.</span></p><div class='line'><span id='p5'>A line</span></div><div class='line'><span id='p6'>and "
+        "the next</span></div><h1 id='p7'>More</h1><p id='p8'>The end of it.</p>");
+    RunningApp app(folder.write("words.zip", book.zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name.starts_with("Words"); })) << focused().name;
+    eventually([] { return false; }, 1500ms);
+    // The book's heading steps, then the screen reader's line steps and its own step to a heading.
+    const std::pair<const char*, std::vector<std::string>> steps[] = {
+        {"ctrl+Down", {"More."}},
+        {"ctrl+Up", {"Words."}},
+        {"Down", {"Tales and Other Stories. Two stones."}},
+        {"Down", {"A line"}},
+        {"Down", {"and the next"}},
+        {"ctrl+Home", {"Words."}},
+        {"h", {"More heading level 1."}},
+        {"Down", {"The end of it."}},
+    };
+    for (const auto& [key, lines] : steps) {
+        const std::size_t from = orca.heard();
+        app.press(key);
+        ASSERT_TRUE(orca.comesToSay(lines.back(), from, 5s)) << key << orca.saidFrom(from);
+        eventually([] { return false; }, 1s);
+        EXPECT_EQ(linesHeardFrom(from), lines) << key << orca.saidFrom(from);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, AnHtmlFilesTableIsEnteredAsATableWithItsRowsColumnsAndHeaders) {
     // A caption, a header row right to left, a cell of two paragraphs and one across both columns.
     const std::string body = "<h1>Marks</h1><p>Before the table.</p><table dir='rtl'><caption>Marks of the class"

@@ -984,14 +984,48 @@ TEST_F(Generators, ADaisyTextStandsApartFromTheNextOnlyWhereTheBookPutsWhiteSpac
     EXPECT_THAT(
         firstBody(layout_Simplified_NoWords),
         AllOf(HasSubstr(">Other Stories</span>"), HasSubstr(">stones, un</span>"), HasSubstr(">black </span>")));
-    // The sentence as it is read out and shown where it is found.
-    for (const auto& [found, before] : {std::pair{"usual", "Tales and Other Stories, two black stones, un"},
-                                        {"more", "stones, unusually "},
-                                        {"again", "unusually more "}}) {
+    // The sentence as it is read out and shown where it is found, which a block's start or end begins.
+    for (const auto& [found, before] :
+         {std::pair{"usual", "Tales and Other Stories, two black stones, un"}, {"more", ""}, {"again", ""}}) {
         ASSERT_TRUE(ust_reader_search_exactIgnoreCase(found));
         ASSERT_EQ(ust_reader_search_getCount(), 1u) << found;
-        EXPECT_THAT(ust_reader_search_getSentenceBefore(0), EndsWith(before)) << found;
+        EXPECT_STREQ(ust_reader_search_getSentenceBefore(0), before) << found;
     }
+}
+
+TEST_F(Generators, ADaisyTextThatBeginsABlockBeginsItsSentenceAsAHeadingDoes) {
+    // A heading and the paragraph after it, a paragraph that inline elements cut, the lines of a poem, each a block
+    // of its own, and a formula within a sentence. Without clips the book is text alone, whose page marks sentences.
+    TalkingBook book{.chapters = {{.phrases = std::vector<TalkingBook::Phrase>(9, {"Phrase", 0})}}};
+    BookFiles files = book.daisy202();
+    files["text.html"] = xhtmlOf(
+        "<h1 id='p1'>Words</h1>\n<p><span id='p2'>Tales and </span><em id='p3'>Other Stories</em><span id='p4'>, "
+        "told</span></p><div class='line'><a id='p5' href='#p5'>A line</a></div><div class='line'><span id='p6'>and "
+        "the next</span></div><h2><span id='p7'>Sums</span></h2><p><span id='p8'>Let </span><math><mi>x</mi></math>"
+        "<span id='p9'> be one</span></p>");
+    ASSERT_TRUE(load("a.zip", files.zipped()));
+    // As it is read out and shown where it is found, and as the whole sentence at the place found.
+    for (const auto& [found, before, sentence] : {std::tuple{"Words", "", "Words"},
+                                                  {"Tales", "", "Tales and Other Stories, told"},
+                                                  {"told", "Tales and Other Stories", "Tales and Other Stories, told"},
+                                                  {"the next", "", "and the next"},
+                                                  {"Sums", "", "Sums"},
+                                                  {"be one", "Let ", "Let be one"}}) {
+        ASSERT_TRUE(ust_reader_search_exactIgnoreCase(found));
+        ASSERT_EQ(ust_reader_search_getCount(), 1u) << found;
+        EXPECT_STREQ(ust_reader_search_getSentenceBefore(0), before) << found;
+        ASSERT_TRUE(ust_reader_search_navigateTo(0));
+        EXPECT_STREQ(ust_reader_currenttext_getSentence(), sentence) << found;
+    }
+    // On the page a sentence in pieces lists them, and a text that begins a block runs on from none before it.
+    for (const int layout : {layout_Epub3_NoWords, layout_Simplified_NoWords}) {
+        const std::string body = firstBody(layout);
+        EXPECT_EQ(countOf(body, "data-pieces"), 5u) << layout;
+        EXPECT_THAT(body, HasSubstr(R"(class="sentence">Words </span>)")) << layout;
+    }
+    EXPECT_THAT(firstBody(layout_Simplified_NoWords),
+                AllOf(testing::ContainsRegex(R"(id="p3"[^>]*data-runs-on)"),
+                      Not(testing::ContainsRegex(R"(id="p[12678]"[^>]*data-runs-on)"))));
 }
 
 TEST_F(Generators, NarratedDaisyIsCutAtHeadingsAndNumbersItsParagraphsThrough) {

@@ -304,6 +304,31 @@ TEST_F(ReaderPage, ADaisyBooksTextsStandApartOnlyWhereTheBookPutsWhiteSpaceBetwe
     EXPECT_STREQ(ust_reader_currenttext_get(), "usual ");
 }
 
+TEST_F(ReaderPage, ADaisyBooksHeadingAndLinesAreLaidOutAndLitApartFromTheSentencesAfterThem) {
+    // Without clips the book is text alone, whose page marks its sentences.
+    TalkingBook book{.chapters = {{.phrases = std::vector<TalkingBook::Phrase>(6, {"Phrase", 0})}}};
+    BookFiles files = book.daisy202();
+    files["text.html"] =
+        xhtmlOf("<h1 id='p1'>Words</h1><p><span id='p2'>Tales and </span><em id='p3'>Other Stories</em><span id='p4'>. "
+                "Two stones.</span></p><div class='line'><span id='p5'>A line</span></div><div class='line'><span "
+                "id='p6'>and the next</span></div>");
+    const std::string lit = "[$.reader.currentElement?.[0], ...($.reader.currentElementEx ?? [])]"
+                            ".map((piece) => piece?.textContent ?? '').join('').trim()";
+    for (const int layout : {layout_Automatic, layout_SimplifiedLayout}) {
+        ASSERT_TRUE(load("a.zip", files.zipped()));
+        page.show(layout, true);
+        // The lines as the web view lays them out, where a text that runs on has gone into the line before it.
+        EXPECT_EQ(page.evaluate("document.querySelector('.ust_page, body').innerText.split(/\\n+/)"
+                                ".map((line) => line.trim()).filter(Boolean).join('|')"),
+                  "Words|Tales and Other Stories. Two stones.|A line|and the next|End of Book")
+            << layout;
+        for (const char* sentence : {"Words", "Tales and Other Stories", "Two stones.", "A line", "and the next"}) {
+            EXPECT_TRUE(page.becomes(lit + " === '" + sentence + "'")) << layout << " " << page.evaluate(lit);
+            ust_reader_navigation_nextOfMode(nav_Sentence);
+        }
+    }
+}
+
 TEST_F(ReaderPage, AnObjectBeforeALineBreakIsKeptFromItAndOneAtItsBlocksEndOnlyWhereItIsAPicture) {
     // Empty links, which where they lead names, and pictures, at a block's end and before a break.
     ASSERT_TRUE(
