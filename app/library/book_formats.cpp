@@ -59,7 +59,7 @@ const FormatRow& rowFor(std::string_view mimeType) {
         {Pdf, "pdf", {"application/pdf"}},
         {Doc, "doc", {"application/msword"}},
         {Braille, "braille", {"application/x-brf"}},
-        {Mp3, "mp3", {"application/mpegurl", "application/mp3+zip", "application/mp3+nnels"}},
+        {Mp3, "mp3", {"application/mpegurl", "application/x-m3u", "application/mp3+zip", "application/mp3+nnels"}},
         {Presentation, "powerpoint", {"application/vnd.openxmlformats-officedocument.presentationml.presentation"}},
         {Spreadsheet, "excel", {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}},
         {Link,

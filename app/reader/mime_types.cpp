@@ -64,6 +64,8 @@ constexpr TypeRow types[] = {
     {"application/kdd+zip", KddZip, text},
     {"application/uici", UiciZip, text},
     {"application/mpegurl", Playlist, audio},
+    // As the library names the playlist of a folder of MP3 files that it found or wrote.
+    {"application/x-m3u", Playlist, audio},
     {"application/mp3+zip", Mp3Zip, audio},
     {"application/pdf", Pdf, text},
     {"application/pdf+zip", Pdf, text, unlisted},

@@ -65,17 +65,20 @@ Gtk::MessageDialog& makeDialog(const std::string& title, const std::string& mess
     setAccessibleName(*dialog, name);
     // The keys of the window below work over an alert as over a sheet: Ctrl+Space and Ctrl+I do what they say, and any
     // other that the alert's own controls leave says why it does nothing, since the alert waits for its answer.
+    const auto tellWhyNot = [name] {
+        LQRouter::instance().hud().announce(Glib::ustring::compose(LocalizedString("sheet-close_first"), name).raw());
+        return true;
+    };
     dialog->signal_key_press_event().connect(
-        [](GdkEventKey* event) { return keysBelow::goesOver(*event) && keysBelow::activate(*event); }, false);
-    dialog->signal_key_press_event().connect(
-        [name](GdkEventKey* event) {
-            if (!keysBelow::isBelow(*event))
-                return false;
-            LQRouter::instance().hud().announce(
-                Glib::ustring::compose(LocalizedString("sheet-close_first"), name).raw());
-            return true;
+        [dialog, tellWhyNot](GdkEventKey* event) {
+            if (keysBelow::goesOver(*event))
+                return keysBelow::activate(*event);
+            return keysBelow::holdsControlBelow(*event) &&
+                   (keysBelow::takenOver(GTK_WINDOW(dialog->gobj()), *event) || tellWhyNot());
         },
-        true);
+        false);
+    dialog->signal_key_press_event().connect(
+        [tellWhyNot](GdkEventKey* event) { return keysBelow::isBelow(*event) && tellWhyNot(); }, true);
     for (int index = 0; index < std::ssize(buttons); ++index) {
         Gtk::Button* button = dialog->add_button(LocalizedString(buttons[index].titleKey), index);
         button->grab_default();

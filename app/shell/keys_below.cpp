@@ -29,6 +29,17 @@ bool isBelow(const GdkEventKey& event) {
     return false;
 }
 
+bool holdsControlBelow(const GdkEventKey& event) {
+    return (modifiersOf(event) & GDK_CONTROL_MASK) != 0 && isBelow(event);
+}
+
+bool takenOver(GtkWindow* over, GdkEventKey& event) {
+    if (gtk_window_activate_key(over, &event))
+        return true;
+    GtkWidget* const focus = gtk_window_get_focus(over);
+    return focus && !GTK_IS_RANGE(focus) && gtk_window_propagate_key_event(over, &event);
+}
+
 bool activate(const GdkEventKey& event) {
     return gtk_accel_groups_activate(G_OBJECT(LQRouter::instance().window().gobj()), event.keyval, modifiersOf(event));
 }

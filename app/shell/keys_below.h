@@ -2,7 +2,7 @@
 /// there is done in the window below, or the reader hears why not. Main thread only.
 #pragma once
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 namespace lq::keysBelow {
 
@@ -12,6 +12,15 @@ bool goesOver(const GdkEventKey& event);
 
 /// Whether the window below has a command for the key.
 bool isBelow(const GdkEventKey& event);
+
+/// A key of the window below that holds Ctrl. The window over it hears it first, and then the control with the focus
+/// and those around it, but neither the window's own second spelling of a focus move, as Ctrl and an arrow move the
+/// focus as the arrow does, nor a slider's, which takes Ctrl and an arrow or a paging key for a step of its own:
+/// there the key is the book's, as the next heading is on Ctrl+Down, rather than a silent move or a changed setting.
+bool holdsControlBelow(const GdkEventKey& event);
+
+/// Whether the window over the one below, or a control in it, took the key, as `holdsControlBelow` tells it.
+bool takenOver(GtkWindow* over, GdkEventKey& event);
 
 /// Does there what the key says. False where nothing there took it.
 bool activate(const GdkEventKey& event);

@@ -102,7 +102,11 @@ void Sheet::useListSize() {
 }
 
 bool Sheet::on_key_press_event(GdkEventKey* event) {
-    return activateOverTheSheet(*event) || Gtk::Dialog::on_key_press_event(event) || activateBelow(*event);
+    if (activateOverTheSheet(*event))
+        return true;
+    if (keysBelow::holdsControlBelow(*event))
+        return keysBelow::takenOver(GTK_WINDOW(gobj()), *event) || activateBelow(*event);
+    return Gtk::Dialog::on_key_press_event(event) || activateBelow(*event);
 }
 
 bool Sheet::activateOverTheSheet(GdkEventKey& event) {

@@ -85,6 +85,17 @@ std::optional<AudioFolder> asAudioFolder(const QFileInfoList& files) {
     return folder;
 }
 
+std::optional<AudioFolder> asPlaylist(const QFileInfo& file) {
+    if (!hasSuffix(file, "m3u"))
+        return std::nullopt;
+    AudioFolder folder{.playlist = file};
+    for (const auto& [track, name] : planPlaylistCopy(file.absoluteFilePath()).tracks)
+        folder.tracks.append(QFileInfo(track));
+    if (folder.tracks.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
 std::optional<Book> parseMp3Folder(const AudioFolder& folder, const QString& playlistFolder) {
     const QString playlist =
         folder.playlist ? folder.playlist->absoluteFilePath() : writePlaylist(folder.tracks, playlistFolder);

@@ -17,6 +17,10 @@ struct AudioFolder {
 /// Nothing unless the files are MP3 files and playlists, with at most one other among them.
 std::optional<AudioFolder> asAudioFolder(const QFileInfoList& files);
 
+/// A playlist on its own, as a reader hands one over: its book is the tracks that it lists. Nothing when it is no
+/// playlist or lists no track that is there.
+std::optional<AudioFolder> asPlaylist(const QFileInfo& file);
+
 /// Takes title and author from the tags of most tracks. A folder without a playlist gets one in `playlistFolder`, and
 /// gives nothing when that is empty or cannot be written.
 std::optional<Book> parseMp3Folder(const AudioFolder& folder, const QString& playlistFolder);

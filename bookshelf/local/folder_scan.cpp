@@ -63,7 +63,10 @@ QList<Book> scanFolder(const QString& path, unsigned depth, const QString& playl
         return *daisyBooks;
 
     QList<Book> books;
-    if (const auto audio = asAudioFolder(files)) {
+    std::optional<AudioFolder> audio = start.isFile() ? asPlaylist(start) : std::nullopt;
+    if (!audio)
+        audio = asAudioFolder(files);
+    if (audio) {
         books += listOf(parseMp3Folder(*audio, playlistFolder));
         if (audio->playlist)
             return books;

@@ -5,6 +5,7 @@
 #include "support/book_builder.h"
 #include "support/pdf_builder.h"
 #include "support/screen.h"
+#include "support/sound.h"
 
 #include <csignal>
 #include <glibmm/miscutils.h>
@@ -139,6 +140,17 @@ TEST_F(MyBooks, KeepsImportedBooksAndLeavesTheReadersFilesAlone) {
     EXPECT_TRUE(app->comesToShow("Emma, Jane Austen, on this device, EPUB"));
     EXPECT_TRUE(app->comesToShow("A Talking Book, Ann Author, on this device, DAISY"));
     EXPECT_TRUE(exists(archive) && exists(folder / "Emma.epub"));
+}
+
+TEST_F(MyBooks, AnAudioBookHandedOverAsAFolderOfTracksOrAsAPlaylistOpensInTheReader) {
+    // The library names the playlist of either, its own or one that it writes, by a type of its own.
+    for (const char* track : {"tracks/01.mp3", "tracks/02.mp3", "evening/a.mp3", "evening/b.mp3", "evening/c.mp3"})
+        folder.write(track, test::mp3Of({{440, 1}}));
+    const std::filesystem::path playlist = folder.write("evening/Evening.m3u", "#EXTM3U\nb.mp3\nc.mp3\n");
+    start();
+    importAndClose(folder / "tracks", "1 (1 of 2)");
+    importAndClose(playlist, "1 (1 of 2)");
+    EXPECT_TRUE(app->comesToShow("Evening, on this device"));
 }
 
 TEST_F(MyBooks, ABookHandedOverAsTheProgramQuitsOpensInTheProgramThatTakesItsPlace) {

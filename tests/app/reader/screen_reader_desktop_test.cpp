@@ -850,6 +850,50 @@ TEST_F(WithScreenReader, EveryKeyOfTheBookDoesWhatItSaysInASheetOrSaysWhyNot) {
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, AKeyOfTheBookWithCtrlIsTheBooksOnASliderAndOverAnAlertAndAListKeepsItsOwn) {
+    // A slider takes Ctrl and an arrow or a paging key for a step of its own, and a window for a move of its focus:
+    // the heading key changed the speed or the text's size, or said nothing over an alert.
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>",
+                                       "<h1>Harvest</h1><p>The corn is cut.</p>", "<h1>Winter</h1><p>It rests.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(focusComesTo("Farming"));
+    const std::string book = app.activeWindow();
+    const auto valueOf = [](AtspiAccessible* slider) {
+        const ust::GObjectPtr<AtspiValue> value(slider ? atspi_accessible_get_value_iface(slider) : nullptr);
+        return value ? atspi_value_get_current_value(value.get(), nullptr) : -1;
+    };
+    for (const auto& [sheet, slider, key, heading] :
+         {std::tuple{"F8", "Speech rate", "ctrl+Down", "Harvest"}, {"F7", "Text size", "ctrl+Up", "Farming"}}) {
+        app.press(sheet);
+        ASSERT_TRUE(eventually([&] { return focused().role == ATSPI_ROLE_SLIDER && focused().name == slider; }, 5s))
+            << focused().name;
+        const double before = valueOf(focusedObject());
+        app.press(key);
+        EXPECT_TRUE(focusComesTo(heading)) << key << ": " << focused().name;
+        EXPECT_EQ(app.activeWindow(), book);
+        app.press(sheet);
+        ASSERT_TRUE(eventually([&] { return focused().name == slider; }, 5s)) << focused().name;
+        EXPECT_EQ(valueOf(focusedObject()), before) << slider;
+        app.press("Escape");
+        ASSERT_TRUE(eventually([&] { return app.activeWindow() == book; }, 5s));
+    }
+    app.press("ctrl+i");
+    ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_ALERT; }, 5s));
+    app.press("ctrl+Down");
+    EXPECT_TRUE(
+        eventually([&] { return announcement(app) == "Where Am I? is open. Press Escape to close it first."; }, 5s))
+        << announcement(app);
+    app.press("Escape");
+    // In a list, Ctrl and an arrow move among its rows, as in any list.
+    app.press("alt+h");
+    ASSERT_TRUE(eventually([&] { return app.activeWindow() == "Book Navigation"; }, 5s));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Headings"; }, 5s)) << focused().name;
+    app.press("ctrl+Down");
+    eventually([] { return false; }, 1s);
+    EXPECT_EQ(app.activeWindow(), "Book Navigation");
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, ABookHandedOverInPlaceOfAnotherWhosePageHadTheKeysSaysItsTitle) {
     const test::Epub first{.title = "The First Book", .chapters = {"<h1>Opening</h1><p>One.</p>"}};
     const test::Epub second{.title = "The Second Book", .chapters = {"<h1>Beginning</h1><p>Two.</p>"}};
@@ -3958,8 +4002,8 @@ TEST_F(WithScreenReaderSpeaking, EveryKeyOfTheBookIsHeardOnceOverAnAlert) {
     // nothing, whether they open a window, a menu or a sheet.
     constexpr const char* closeFirst = "Where Am I? is open. Press Escape to close it first.";
     constexpr std::pair<const char*, const char*> keys[] = {
-        {"ctrl+m", closeFirst}, {"ctrl+space", "Playing."}, {"ctrl+space", "Paused."},
-        {"F7", closeFirst},     {"alt+h", closeFirst},      {"ctrl+b", closeFirst},
+        {"ctrl+m", closeFirst}, {"ctrl+space", "Playing."}, {"ctrl+space", "Paused."}, {"F7", closeFirst},
+        {"alt+h", closeFirst},  {"ctrl+b", closeFirst},     {"ctrl+Down", closeFirst},
     };
     eachKeySaysOnce(app, keys);
     app.press("Escape");

@@ -283,6 +283,22 @@ TEST_F(Scan, APlaylistTakesItsTracksAlongAndNothingElse) {
     EXPECT_EQ(copy.tracks.size(), 3);
 }
 
+TEST_F(Scan, APlaylistOnItsOwnIsTheBookOfTheTracksThatItListsAndATrackOnItsOwnIsOneToo) {
+    for (const char* name : {"home/cd/1.mp3", "home/2.mp3", "home/unlisted.mp3", "home/diary.txt", "home/other.txt"})
+        folder.write(name, "");
+    folder.write("home/Holiday.m3u", "#EXTM3U\ncd/1.mp3\n2.mp3\n");
+    folder.write("home/empty.m3u", "#EXTM3U\nmissing.mp3\n");
+    const QList<Book> books = scanFolder(at("home/Holiday.m3u"), 0, at("playlists"));
+    ASSERT_EQ(books.size(), 1);
+    EXPECT_EQ(books[0].title, "Holiday");
+    ASSERT_EQ(books[0].locations.size(), 1);
+    EXPECT_EQ(books[0].locations[0].url, at("home/Holiday.m3u"));
+    EXPECT_EQ(books[0].locations[0].mimetype, "application/x-m3u");
+    // A playlist that lists nothing there is none, and a track handed over alone is a book of one track.
+    EXPECT_THAT(titles("home/empty.m3u"), testing::IsEmpty());
+    EXPECT_THAT(titles("home/2.mp3"), ElementsAre("2"));
+}
+
 TEST_F(Scan, ADownloadedFolderIsStoredByItsRealStartFile) {
     folder.write("work/readme.txt", "");
     folder.write("work/Daisy/NCC.HTML", nccOf("Other", R"(<meta name="ncc:narrator" content="Sam"/>
