@@ -262,4 +262,19 @@ TEST_F(PdfScript, UnderAScreenReaderTheLineLitIsInSightAndTakesTheFocusOnlyWhile
     EXPECT_EQ(page.evaluate("focused.join()"), "low#tall");
 }
 
+// As the keys come back to the page, as when a dialog over it closes, the line of the caret takes the focus again, so
+// that the screen reader reads it, as it would not read the focus that the page kept.
+TEST_F(PdfScript, ALineTakesTheFocusAgainAsTheKeysComeBackToThePage) {
+    show(true);
+    page.evaluate("highlightId('b2')");
+    ASSERT_TRUE(page.becomes("document.activeElement.id === 'par#b2' && placementsOnTheirWay === 0"));
+    page.evaluate("getSelection().collapse(document.getElementById('par#b5').firstChild, 2)");
+    ASSERT_TRUE(page.sends({"navigateId", "b5", "par", ""}));
+    page.evaluate(
+        "window.focused = []; document.addEventListener('focusin', (event) => focused.push(event.target.id))");
+    page.evaluate("window.dispatchEvent(new Event('blur')); window.dispatchEvent(new Event('focus'))");
+    EXPECT_TRUE(page.becomes("focused.join() === 'par#b5' && placementsOnTheirWay === 0"))
+        << page.evaluate("focused.join()");
+}
+
 } // namespace
