@@ -20,6 +20,17 @@ std::string_view listTagOf(std::string_view format) {
     return isOneOf(format, {"bullet", "none"}) ? "ul" : "ol";
 }
 
+/// Whether the text holds a character of the private use areas, which only a font of the writer's own gives a meaning.
+bool holdsPrivateCode(std::string_view text) {
+    while (!text.empty()) {
+        const char32_t code = utf8_firstCharacter(text);
+        if ((code >= 0xE000 && code <= 0xF8FF) || (code >= 0xF0000 && code <= 0x10FFFF))
+            return true;
+        text.remove_prefix(std::min(std::max<std::size_t>(1, utf8_characterLength(text)), text.size()));
+    }
+    return false;
+}
+
 /// The word processor's own labels take a few dozen bytes. One past this is a fault of the file, and is cut there, so
 /// that no pattern can make a label that outgrows the document.
 constexpr std::size_t longestLabel = 1024;
@@ -54,6 +65,10 @@ std::string labelOf(const DocxNumbering::Levels& levels, const DocxNumbering::Le
     }
     if (label.size() <= longestLabel)
         flushLiteral(pattern.size());
+    // A bullet of a private code stands for a picture of a font that no table here knows, which the reader's machine
+    // may well lack, where it would show as a box and be heard as nothing: it is shown as the plain bullet.
+    if (level.format == "bullet" && holdsPrivateCode(label))
+        label = "\u2022";
     cut = label.size() > longestLabel;
     if (cut)
         label.resize(utf8_prefix(label, longestLabel).size());

@@ -256,16 +256,22 @@ class PdfLayout {
             this.speaksNextWord = false;
             sendCommand("ttsSpeak", "");
         }
-        if ($.reader.screenReaderRunning) {
-            this.focusSoon(box);
-            return;
-        }
         const word = box && span && { ...box, ...span };
         const restBox = rest && this.findBox(rest.id);
-        this.sentence.moveTo(box);
-        this.word.moveTo(word);
-        this.wordRest.moveTo(restBox && { ...restBox, x: rest.x, x2: rest.x2 });
-        this.revealHighlight();
+        const light = () => {
+            this.sentence.moveTo(box);
+            this.word.moveTo(word);
+            this.wordRest.moveTo(restBox && { ...restBox, x: rest.x, x2: rest.x2 });
+            this.revealHighlight();
+        };
+        // While the book plays it says each line in its own voice, over which the screen reader would read the line
+        // that took the focus: the line is lit and kept in sight as without one, and takes the focus once the playing
+        // stops. So is a line lit as the playing began, before the page learnt of it.
+        if (!$.reader.screenReaderRunning) return light();
+        if (!$.reader.isPlaying) return this.focusSoon(box, light);
+        this.caretBox = null;
+        this.focusedBox = box?.line ?? box;
+        light();
     }
 
     // What is brought into view is the outline as it is drawn, which stands clear of the box it goes round.
@@ -285,7 +291,7 @@ class PdfLayout {
     // lit as the position follows the caret are not: the paragraph's first line, or the line before, where a word that
     // the caret's line goes on with begins (a bracket bound to its phrase, a hyphenated word), would send the screen
     // reader back there, and its next line step would come to the caret's line again.
-    focusSoon(lit) {
+    focusSoon(lit, lightWhilePlaying) {
         const box = lit?.line ?? lit;
         if (box && this.caretBox && this.leadsTo(box, this.caretBox)) return;
         this.caretBox = null;
@@ -293,7 +299,7 @@ class PdfLayout {
         this.focusedBox = box;
         if (!box || !isNew) return;
         beginOwnPlacement();
-        this.placeFocus();
+        this.placeFocus(lightWhilePlaying);
     }
 
     // True where `box` is `line` or a line before it in its paragraph.
@@ -307,13 +313,20 @@ class PdfLayout {
         this.placeFocus();
     }
 
-    // Ends the placement that the caller began.
-    placeFocus() {
+    // Ends the placement that the caller began. The line that takes the focus is brought into sight, with the margin
+    // that a lit line has, as the focus itself moves nothing. `lightWhilePlaying` lights the line instead where the
+    // book plays by then.
+    placeFocus(lightWhilePlaying) {
         setTimeout(() => {
             const box = this.focusedBox;
+            if (lightWhilePlaying && $.reader.isPlaying) {
+                lightWhilePlaying();
+                return endPlacement();
+            }
             this.sentence.moveTo(null);
             this.word.moveTo(null);
             this.wordRest.moveTo(null);
+            if (box) this.view.reveal(Outline.extent(box, this.pixel), null, this.sentence.milliseconds);
             focusForScreenReader(box && document.getElementById(`${box.parId}#${box.id}`));
         }, SCREEN_READER_FOCUS_DELAY_MS);
     }

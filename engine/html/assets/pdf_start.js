@@ -48,6 +48,15 @@ function focusCurrentElementForScreenReader() {
     endPlacement();
 }
 
+// The line that the screen reader is brought back to as the keys come back to the page, as when a dialog closes over
+// it: the line that the caret is in, else the one at the reading position.
+function readingPlace() {
+    const node = getSelection().focusNode;
+    const line = (node instanceof Element ? node : node?.parentElement)?.closest("#accessibilityContainer > [id]");
+    const box = pdfLayout?.focusedBox ?? pdfLayout?.sentence.target;
+    return line ?? (box ? document.getElementById(`${box.parId}#${box.id}`) : null);
+}
+
 function keepFocusForScreenReader() {
     beginPlacement();
     setTimeout(() => keepFocusOn(document.querySelector("[id*='#']")), SCREEN_READER_FOCUS_DELAY_MS);

@@ -1986,6 +1986,34 @@ TEST_F(WithScreenReader, APageStepInAPdfsPageViewIsReadOnceFromTheFocusWithoutAC
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReader, AnAlertOrADialogOverAPdfsPageViewGivesTheFocusBackToTheLineOfTheCaret) {
+    RunningApp app(folder.write("towns.pdf", threeTownsPdf()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Atlanta is the capital."; }));
+    eventually([] { return false; }, 1s);
+    app.press("Page_Down");
+    ASSERT_TRUE(focusComesTo("Savannah is the oldest."));
+    eventually([] { return false; }, 1s);
+    // The focus that the page kept as the window closed is not heard: the line takes it again.
+    for (const auto& [key, role] : {std::pair{"ctrl+i", ATSPI_ROLE_ALERT}, {"alt+h", ATSPI_ROLE_DIALOG}}) {
+        const std::size_t shown = activations_.size();
+        app.press(key);
+        ASSERT_TRUE(eventually([&] {
+            return activations_.size() > shown && describe(activations_.back().get()).role == role;
+        })) << key;
+        eventually([] { return false; }, 500ms);
+        history_.clear();
+        app.press("Escape");
+        ASSERT_TRUE(eventually([&] { return describe(activations_.back().get()).role == ATSPI_ROLE_FRAME; })) << key;
+        EXPECT_TRUE(eventually(
+            [&] {
+                return timesFocused({ATSPI_ROLE_LIST_ITEM, "Savannah is the oldest.", true}) == 1;
+            },
+            5s))
+            << key << ": " << focused().name;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, APagingKeyInAPdfsTextTurnsThePageAndReadsItFromItsStart) {
     RunningApp app(folder.write("towns.pdf", threeTownsPdf()));
     ASSERT_TRUE(eventually([&] { return focused().name == "Atlanta is the capital."; }));

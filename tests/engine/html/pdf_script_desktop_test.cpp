@@ -228,4 +228,53 @@ TEST_F(PdfScript, ALineLitWhilePlayingHasTheKeysHeldUntilTheFocusIsThere) {
     EXPECT_TRUE(page.becomes("getSelection().focusNode?.parentElement?.id === 'par#b3'"));
 }
 
+// Under a screen reader the line that takes the focus is brought into sight as a lit one is, as the focus itself moves
+// nothing. While the book plays, which says each line in its own voice, a line lit is drawn and brought into sight
+// without the focus, which the screen reader would read over that voice, and takes the focus once the playing stops.
+TEST_F(PdfScript, UnderAScreenReaderTheLineLitIsInSightAndTakesTheFocusOnlyWhileTheBookIsSilent) {
+    show(true);
+    const auto inSight = [&](const std::string& id) {
+        return page.becomes("(() => { const box = pdfLayout.view.toWindow(pdfLayout.findBox('" + id +
+                            "')); return box.top >= 20 && box.bottom <= innerHeight - 20; })()");
+    };
+    page.evaluate("highlightId('edge')");
+    EXPECT_TRUE(page.becomes("document.activeElement.id === 'low#edge'"));
+    EXPECT_TRUE(inSight("edge")) << page.evaluate("JSON.stringify(pdfLayout.view.toWindow(pdfLayout.findBox('edge')))");
+    ASSERT_TRUE(page.becomes("placementsOnTheirWay === 0"));
+
+    page.evaluate("pdfLayout.view.showPage(pdfLayout.page); setIsPlaying(true)");
+    page.evaluate(
+        "window.focused = []; document.addEventListener('focusin', (event) => focused.push(event.target.id))");
+    // Nor are the keys held for a focus to come.
+    EXPECT_EQ(page.evaluate("highlightId_fragment('b2#200#260'); highlightId_fragment('tall#200#260'); "
+                            "placementsOnTheirWay"),
+              "0");
+    EXPECT_TRUE(page.becomes("pdfLayout.sentence.target?.id === 'tall' && pdfLayout.sentence.opacity === 1"));
+    EXPECT_TRUE(inSight("tall"));
+    // Longer than the page takes to place a focus.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    page.waitFor([&] { return std::chrono::steady_clock::now() >= until; });
+    EXPECT_EQ(page.evaluate("focused.join()"), "");
+
+    // As the host asks once the playing has stopped.
+    page.evaluate("setIsPlaying(false); focusCurrentElementForScreenReader()");
+    EXPECT_TRUE(page.becomes("document.activeElement.id === 'low#tall'"));
+    EXPECT_EQ(page.evaluate("focused.join()"), "low#tall");
+}
+
+// As the keys come back to the page, as when a dialog over it closes, the line of the caret takes the focus again, so
+// that the screen reader reads it, as it would not read the focus that the page kept.
+TEST_F(PdfScript, ALineTakesTheFocusAgainAsTheKeysComeBackToThePage) {
+    show(true);
+    page.evaluate("highlightId('b2')");
+    ASSERT_TRUE(page.becomes("document.activeElement.id === 'par#b2' && placementsOnTheirWay === 0"));
+    page.evaluate("getSelection().collapse(document.getElementById('par#b5').firstChild, 2)");
+    ASSERT_TRUE(page.sends({"navigateId", "b5", "par", ""}));
+    page.evaluate(
+        "window.focused = []; document.addEventListener('focusin', (event) => focused.push(event.target.id))");
+    page.evaluate("window.dispatchEvent(new Event('blur')); window.dispatchEvent(new Event('focus'))");
+    EXPECT_TRUE(page.becomes("focused.join() === 'par#b5' && placementsOnTheirWay === 0"))
+        << page.evaluate("focused.join()");
+}
+
 } // namespace

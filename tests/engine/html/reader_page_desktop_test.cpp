@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 
 using namespace test;
 using testing::Contains;
@@ -452,6 +453,41 @@ TEST_F(ReaderPage, EachItemsNumberIsDrawnWithinThePageAtEveryTextSizeOnTheSideWh
         page.evaluate(std::string("ust_setTextSize_internal(") + percent + ")");
         EXPECT_EQ(page.evaluate(outside), "") << percent;
     }
+}
+
+// In text ten times its size, each level of a nested list took its room for the marker again, two and a half times the
+// text's size: in a window 800 pixels wide the second level began at 856 pixels, and the third at 1256, out of sight.
+// A level within another takes no more than a tenth of the window, and each level stays within it, past the last.
+TEST_F(ReaderPage, EachLevelOfANestedListIsWithinTheWindowAtEveryTextSize) {
+    show({.chapters = {"<ul><li>Fish<ul><li>Cod<ol><li>Herring</li><li>Sprats</li></ol></li></ul></li></ul>"}});
+    ASSERT_TRUE(page.becomes("document.querySelectorAll('li').length === 4"));
+    const std::string levels = "[...document.querySelectorAll('li')].slice(0, 3).map((item) => {"
+                               "  const box = item.getBoundingClientRect();"
+                               "  return box.width > 0 && box.right <= innerWidth ? Math.round(box.left) : 'out';"
+                               "}).join()";
+    for (const char* percent : {"100", "400", "1000"}) {
+        page.evaluate(std::string("ust_setTextSize_internal(") + percent + ")");
+        std::istringstream starts(page.evaluate(levels));
+        std::vector<int> lefts;
+        for (std::string left; std::getline(starts, left, ',');)
+            lefts.push_back(left == "out" ? -1 : std::stoi(left));
+        ASSERT_EQ(lefts.size(), 3u) << percent;
+        EXPECT_TRUE(lefts[0] >= 0 && lefts[0] < lefts[1] && lefts[1] < lefts[2]) << percent << ": " << starts.str();
+        // A number drawn in the room of the level around it is still within the page.
+        EXPECT_EQ(page.evaluate("[...document.querySelectorAll('.itemMarker')].filter((marker) => {"
+                                "  const drawn = getComputedStyle(marker, '::before');"
+                                "  const width = parseFloat(drawn.width) + parseFloat(drawn.paddingInlineEnd) + "
+                                "parseFloat(drawn.marginInlineEnd);"
+                                "  return marker.getBoundingClientRect().left - width < 0;"
+                                "}).length"),
+                  "0")
+            << percent;
+    }
+    // At the usual size a level takes the room that it always took.
+    page.evaluate("ust_setTextSize_internal(100)");
+    EXPECT_EQ(page.evaluate("document.querySelectorAll('li')[1].getBoundingClientRect().left - "
+                            "document.querySelectorAll('li')[0].getBoundingClientRect().left"),
+              "40");
 }
 
 /// Each heading's size beside the text's, "h1 2.00" and so on, and the words of the page's headings that are broken

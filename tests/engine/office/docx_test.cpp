@@ -285,16 +285,30 @@ TEST_F(Docx, ListItemsReadTheirNumbersAsWordWritesThem) {
     numberings +=
         numbering(90, numberLevel(0, "bullet", "\xEF\x82\xB7", font) +
                           numberLevel(1, "bullet", "\xEF\x82\xA7", "<w:rPr><w:rFonts w:ascii='Wingdings'/></w:rPr>") +
-                          numberLevel(2, "bullet", "o", "<w:rPr><w:rFonts w:ascii='Courier New'/></w:rPr>")) +
+                          numberLevel(2, "bullet", "o", "<w:rPr><w:rFonts w:ascii='Courier New'/></w:rPr>") +
+                          // A private code of a font that no table knows, as the office suite writes its bullets.
+                          numberLevel(3, "bullet", "\xEF\x82\x95", "<w:rPr><w:rFonts w:ascii='starbats'/></w:rPr>") +
+                          numberLevel(4, "bullet", "\xEE\x80\x8A", "<w:rPr><w:rFonts w:ascii='OpenSymbol'/></w:rPr>") +
+                          numberLevel(5, "bullet", "\xE2\x9E\xA2", "<w:rPr><w:rFonts w:ascii='OpenSymbol'/></w:rPr>")) +
         numbering(91, "<w:lvl w:ilvl='0'>" + value("w:start", "7") +
                           "<w:numFmt w:val='custom' w:format='001, 002, 003, ...'/>" + value("w:lvlText", "%1)") +
                           "</w:lvl>");
-    body += listItem(90, 0, "dot") + listItem(90, 1, "square") + listItem(90, 2, "circle") + listItem(91, 0, "padded") +
+    body += listItem(90, 0, "dot") + listItem(90, 1, "square") + listItem(90, 2, "circle") + listItem(90, 3, "star") +
+            listItem(90, 4, "open") + listItem(90, 5, "arrow") + listItem(91, 0, "padded") +
             listItem(20 + static_cast<int>(std::size(cases)) - 1, 0, "still");
-    for (const char* item : {"• dot", "▪ square", "o circle", "007) padded", "2147483647. still"})
+    for (const char* item :
+         {"• dot", "▪ square", "o circle", "• star", "• open", "➢ arrow", "007) padded", "2147483647. still"})
         expected.emplace_back(item);
     ASSERT_TRUE(load(package(body, numberings)));
     EXPECT_THAT(texts(), testing::ElementsAreArray(expected));
+}
+
+/// The office suite draws its bullets by private codes of a font of its own, which would show as boxes.
+TEST_F(Docx, TheOfficeSuitesBulletsAreShownAsBullets) {
+    const std::filesystem::path file = test::sourceFolder() / "tests/engine/office/bullets/bullets.docx";
+    ASSERT_TRUE(ReaderFixture::load("bullets.docx", test::readFile(file)));
+    EXPECT_THAT(texts(), ElementsAre("At the market.", "• Fresh fish", "• Cod from the north", "• Herring from the bay",
+                                     "• Warm bread"));
 }
 
 TEST_F(Docx, ListItemsTellEveryLevelOfTheirNumber) {
