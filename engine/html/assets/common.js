@@ -933,6 +933,71 @@ function endPlacement() {
     sendCommand("ust_focusPlaced");
 }
 
+// A place that a step reaches takes the focus a moment later, where the screen reader reads it. While the page has the
+// keys, they need not wait for that: a key that acts in the text and comes meanwhile has the caret come to the place at
+// once, and goes on from there, heard as it is pressed; the place then takes the focus no more, which would have it
+// read over what the key brought. The keys wait as before for a place that holds no caret, such as a picture.
+const placesAwaitingFocus = new Set();
+
+// Whether a placement, or a place that waits to take the focus, is on its way.
+function placeIsOnItsWay() {
+    return placementsOnTheirWay > 0 || placesAwaitingFocus.size > 0;
+}
+
+// Text of the book, where the caret may come for a key: not a picture, a formula or an element of a role of its own.
+function holdsCaretForKeys(place) {
+    const hasRole = place !== elementWithLentRole && place?.hasAttribute("role");
+    const isText = place?.closest("[section]") && /\S/.test(place.textContent);
+    return Boolean(place?.isConnected && isText && !hasRole && !place.matches("img, svg, .formula"));
+}
+
+// `placeOf` gives the place once the moment has passed, or a key has come; `focus` gives it the focus, and ends the
+// placement that it is given.
+function focusAfterWait(placeOf, focus) {
+    const keysMayCome = $.reader.screenReaderRunning && document.hasFocus() && holdsCaretForKeys(placeOf());
+    if (!keysMayCome) {
+        beginPlacement();
+        setTimeout(focus, SCREEN_READER_FOCUS_DELAY_MS);
+        return;
+    }
+    const wait = { placeOf, focus, timer: 0 };
+    wait.timer = setTimeout(() => {
+        placesAwaitingFocus.delete(wait);
+        beginOwnPlacement();
+        focus();
+    }, SCREEN_READER_FOCUS_DELAY_MS);
+    placesAwaitingFocus.add(wait);
+    if (placementsOnTheirWay === 0) sendCommand("ust_focusPlaced");
+}
+
+// The keys that act in the text: all but the program's own, and the ones that step through the links, which go on from
+// the caret. Escape and the function keys leave the text or open a window over it, where the place waits for the keys
+// to come back.
+function actsInText(event) {
+    const held = event.ctrlKey || event.altKey || event.metaKey;
+    const leavesText = held || /^F\d+$/.test(event.key) || event.key === "Escape";
+    return !isModifierKey(event.key) && (isTabKey(event) || !leavesText);
+}
+
+// Before any placement refuses the key and before anything of the page looks at the caret for it.
+window.addEventListener(
+    "keydown",
+    (event) => {
+        if (placesAwaitingFocus.size === 0 || placementsOnTheirWay > 0 || !actsInText(event)) return;
+        const waits = [...placesAwaitingFocus];
+        const place = waits.at(-1).placeOf();
+        if (!holdsCaretForKeys(place)) return;
+        placesAwaitingFocus.clear();
+        waits.forEach((wait) => clearTimeout(wait.timer));
+        caretWaiting = null;
+        caretWaitsUntil = 0;
+        startAtWord(place);
+        tableEntered = tableOf(place);
+        moveCaretTo(place);
+    },
+    true,
+);
+
 window.addEventListener(
     "keydown",
     (event) => {
@@ -1054,7 +1119,7 @@ window.addEventListener("focus", () => {
         waitingForFocus = null;
         if (waiting?.isConnected && document.hasFocus()) focusForScreenReader(waiting);
         else if (waiting) endPlacement();
-        else if (placementsOnTheirWay === 0 && !tellPlaceOfCaret()) sendCommand("ust_focusPlaced");
+        else if (!placeIsOnItsWay() && !tellPlaceOfCaret()) sendCommand("ust_focusPlaced");
     }, hostSendsMs);
 });
 
