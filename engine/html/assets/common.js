@@ -936,8 +936,11 @@ function endPlacement() {
 // A place that a step reaches takes the focus a moment later, where the screen reader reads it. While the page has the
 // keys, they need not wait for that: a key that acts in the text and comes meanwhile has the caret come to the place at
 // once, and goes on from there, heard as it is pressed; the place then takes the focus no more, which would have it
-// read over what the key brought. The keys wait as before for a place that holds no caret, such as a picture.
+// read over what the key brought. The keys wait as before for a place that holds no caret, such as a picture, and on a
+// page that has not yet had the focus: a book or a part that opens is heard first, by the place it opens at.
 const placesAwaitingFocus = new Set();
+let pageHasHadFocus = false;
+document.addEventListener("focusin", (event) => event.target !== document.body && (pageHasHadFocus = true), true);
 
 // Whether a placement, or a place that waits to take the focus, is on its way.
 function placeIsOnItsWay() {
@@ -954,16 +957,18 @@ function holdsCaretForKeys(place) {
 // `placeOf` gives the place once the moment has passed, or a key has come; `focus` gives it the focus, and ends the
 // placement that it is given.
 function focusAfterWait(placeOf, focus) {
-    const keysMayCome = $.reader.screenReaderRunning && document.hasFocus() && holdsCaretForKeys(placeOf());
-    if (!keysMayCome) {
+    if (!$.reader.screenReaderRunning || !pageHasHadFocus || !holdsCaretForKeys(placeOf())) {
         beginPlacement();
         setTimeout(focus, SCREEN_READER_FOCUS_DELAY_MS);
         return;
     }
-    const wait = { placeOf, focus, timer: 0 };
+    // While the keys are elsewhere, as in a list that chose the place, they wait for it until they come back.
+    const wait = { placeOf, timer: 0, holdsKeys: !document.hasFocus() };
+    if (wait.holdsKeys) beginPlacement();
     wait.timer = setTimeout(() => {
         placesAwaitingFocus.delete(wait);
         beginOwnPlacement();
+        if (wait.holdsKeys) endPlacement();
         focus();
     }, SCREEN_READER_FOCUS_DELAY_MS);
     placesAwaitingFocus.add(wait);
@@ -993,6 +998,8 @@ window.addEventListener(
         caretWaitsUntil = 0;
         startAtWord(place);
         tableEntered = tableOf(place);
+        // The screen reader is at the place now, by the caret: the keys that come back to the text need not bring it.
+        sentForScreenReader = place;
         moveCaretTo(place);
     },
     true,
@@ -1111,9 +1118,14 @@ function keepFocusOn(element) {
 
 // A place reached from a list, whose window closes only after the page has been told, is read once the keys are back,
 // unless the host sends the screen reader to the reading position itself, as when Tab brings the keys to the text.
-// The host holds the keys that come back while a place waits: with none left on its way, it hears so.
+// The host holds the keys that come back while a place waits: with none left on its way, it hears so. A key that comes
+// back before a place that waits for its moment has taken the focus acts at once from it, as after a step.
 window.addEventListener("focus", () => {
     const hostSendsMs = SCREEN_READER_FOCUS_DELAY_MS + 200;
+    for (const wait of placesAwaitingFocus) {
+        if (wait.holdsKeys) endPlacement();
+        wait.holdsKeys = false;
+    }
     setTimeout(() => {
         const waiting = waitingForFocus;
         waitingForFocus = null;

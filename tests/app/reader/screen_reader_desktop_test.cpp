@@ -4329,9 +4329,15 @@ TEST_F(WithScreenReaderSpeaking, ALineStepRightAfterAHeadingStepIsHeardAtOnceFro
         std::string unheard;
         // Heard as the key is pressed, and not once the place has taken the focus.
         bool atOnce = true;
+        // The keys that open a list to choose the place in, where the step is a choice there.
+        std::vector<const char*> list{};
     };
     const auto expectHeardAtOnce = [&](const Keys& keys) {
         SCOPED_TRACE(std::string(keys.step) + " " + keys.pause + " " + keys.key);
+        for (const char* key : keys.list) {
+            test::outputOf({"xdotool", "key", key});
+            eventually([] { return false; }, 1s);
+        }
         const std::string key = std::string(keys.key).substr(std::string(keys.key).find('+') + 1);
         const int modifiers = std::string(keys.key).starts_with("ctrl+") ? 4 : 0;
         const std::size_t pressed = orca.pressesOf(key, modifiers).size() + (keys.step == std::string(keys.key));
@@ -4393,14 +4399,14 @@ TEST_F(WithScreenReaderSpeaking, ALineStepRightAfterAHeadingStepIsHeardAtOnceFro
           {"ctrl+Down", "0.1", "Up", "Its squares are shaded.", "Macon"},
           // A step's own place is told after the same moment as ever, and a new page's once it has the focus.
           {"ctrl+Down", "0.1", "ctrl+Down", "Athens", "Macon", false},
-          {"ctrl+Down", "0.1", "Down", "The rivers run south.", "Rivers"}}},
+          {"ctrl+Down", "0.1", "Down", "The rivers run south.", "Rivers", false}}},
         {folder.write("report.xml", dtbook),
          "Preface",
          {{"ctrl+Down", "0.1", "Down", "What was done.", "Methods"},
           {"ctrl+Down", "0.3", "Up", "It took a year.", "Results"}}},
         {test::sourceFolder() / "tests/engine/office/manual/manual-from-fodt.docx",
          "Getting started",
-         {{"ctrl+Down", "0.1", "Down", "Read this first.", "Safety"},
+         {{"Return", "0.1", "Down", "Read this first.", "Safety", true, {"alt+h", "Down"}},
           {"ctrl+Down", "0.3", "Up", "Press the button.", "Using it"}}},
     };
     for (const auto& [book, first, steps] : books) {
