@@ -933,6 +933,78 @@ function endPlacement() {
     sendCommand("ust_focusPlaced");
 }
 
+// A place that a step reaches takes the focus a moment later, where the screen reader reads it. While the page has the
+// keys, they need not wait for that: a key that acts in the text and comes meanwhile has the caret come to the place at
+// once, and goes on from there, heard as it is pressed; the place then takes the focus no more, which would have it
+// read over what the key brought. The keys wait as before for a place that holds no caret, such as a picture, and on a
+// page that has not yet had the focus: a book or a part that opens is heard first, by the place it opens at.
+const placesAwaitingFocus = new Set();
+let pageHasHadFocus = false;
+document.addEventListener("focusin", (event) => event.target !== document.body && (pageHasHadFocus = true), true);
+
+// Whether a placement, or a place that waits to take the focus, is on its way.
+function placeIsOnItsWay() {
+    return placementsOnTheirWay > 0 || placesAwaitingFocus.size > 0;
+}
+
+// Text of the book, where the caret may come for a key: not a picture, a formula or an element of a role of its own.
+function holdsCaretForKeys(place) {
+    const hasRole = place !== elementWithLentRole && place?.hasAttribute("role");
+    const isText = place?.closest("[section]") && /\S/.test(place.textContent);
+    return Boolean(place?.isConnected && isText && !hasRole && !place.matches("img, svg, .formula"));
+}
+
+// `placeOf` gives the place once the moment has passed, or a key has come; `focus` gives it the focus, and ends the
+// placement that it is given.
+function focusAfterWait(placeOf, focus) {
+    if (!$.reader.screenReaderRunning || !pageHasHadFocus || !holdsCaretForKeys(placeOf())) {
+        beginPlacement();
+        setTimeout(focus, SCREEN_READER_FOCUS_DELAY_MS);
+        return;
+    }
+    // While the keys are elsewhere, as in a list that chose the place, they wait for it until they come back.
+    const wait = { placeOf, timer: 0, holdsKeys: !document.hasFocus() };
+    if (wait.holdsKeys) beginPlacement();
+    wait.timer = setTimeout(() => {
+        placesAwaitingFocus.delete(wait);
+        beginOwnPlacement();
+        if (wait.holdsKeys) endPlacement();
+        focus();
+    }, SCREEN_READER_FOCUS_DELAY_MS);
+    placesAwaitingFocus.add(wait);
+    if (placementsOnTheirWay === 0) sendCommand("ust_focusPlaced");
+}
+
+// The keys that act in the text: all but the program's own, and the ones that step through the links, which go on from
+// the caret. Escape and the function keys leave the text or open a window over it, where the place waits for the keys
+// to come back.
+function actsInText(event) {
+    const held = event.ctrlKey || event.altKey || event.metaKey;
+    const leavesText = held || /^F\d+$/.test(event.key) || event.key === "Escape";
+    return !isModifierKey(event.key) && (isTabKey(event) || !leavesText);
+}
+
+// Before any placement refuses the key and before anything of the page looks at the caret for it.
+window.addEventListener(
+    "keydown",
+    (event) => {
+        if (placesAwaitingFocus.size === 0 || placementsOnTheirWay > 0 || !actsInText(event)) return;
+        const waits = [...placesAwaitingFocus];
+        const place = waits.at(-1).placeOf();
+        if (!holdsCaretForKeys(place)) return;
+        placesAwaitingFocus.clear();
+        waits.forEach((wait) => clearTimeout(wait.timer));
+        caretWaiting = null;
+        caretWaitsUntil = 0;
+        startAtWord(place);
+        tableEntered = tableOf(place);
+        // The screen reader is at the place now, by the caret: the keys that come back to the text need not bring it.
+        sentForScreenReader = place;
+        moveCaretTo(place);
+    },
+    true,
+);
+
 window.addEventListener(
     "keydown",
     (event) => {
@@ -1046,15 +1118,20 @@ function keepFocusOn(element) {
 
 // A place reached from a list, whose window closes only after the page has been told, is read once the keys are back,
 // unless the host sends the screen reader to the reading position itself, as when Tab brings the keys to the text.
-// The host holds the keys that come back while a place waits: with none left on its way, it hears so.
+// The host holds the keys that come back while a place waits: with none left on its way, it hears so. A key that comes
+// back before a place that waits for its moment has taken the focus acts at once from it, as after a step.
 window.addEventListener("focus", () => {
     const hostSendsMs = SCREEN_READER_FOCUS_DELAY_MS + 200;
+    for (const wait of placesAwaitingFocus) {
+        if (wait.holdsKeys) endPlacement();
+        wait.holdsKeys = false;
+    }
     setTimeout(() => {
         const waiting = waitingForFocus;
         waitingForFocus = null;
         if (waiting?.isConnected && document.hasFocus()) focusForScreenReader(waiting);
         else if (waiting) endPlacement();
-        else if (placementsOnTheirWay === 0 && !tellPlaceOfCaret()) sendCommand("ust_focusPlaced");
+        else if (!placeIsOnItsWay() && !tellPlaceOfCaret()) sendCommand("ust_focusPlaced");
     }, hostSendsMs);
 });
 

@@ -230,12 +230,11 @@ function headingBegunBy(sentence) {
 }
 
 function focusCurrentElementForScreenReader() {
-    beginPlacement();
     const wholeHeading = headingComes;
     headingComes = false;
-    setTimeout(() => {
-        const current = readingPlace();
-        bringIntoView(current);
-        focusForScreenReader(wholeHeading ? headingBegunBy(current) : current);
-    }, SCREEN_READER_FOCUS_DELAY_MS);
+    const placeOf = () => (wholeHeading ? headingBegunBy(readingPlace()) : readingPlace());
+    focusAfterWait(placeOf, () => {
+        bringIntoView(readingPlace());
+        focusForScreenReader(placeOf());
+    });
 }

@@ -54,7 +54,7 @@ function bringPlaceIntoReach(node) {
 
 // Not while a place is on its way to the focus, which the screen reader is to hear first.
 function bringAllIntoReach() {
-    if (placementsOnTheirWay > 0) return setTimeout(bringAllIntoReach, reachWaitsForAPlacementMs);
+    if (placeIsOnItsWay()) return setTimeout(bringAllIntoReach, reachWaitsForAPlacementMs);
     reach.outOfReach.forEach(bringIntoReach);
 }
 

@@ -4440,3 +4440,110 @@ TEST_F(WithScreenReaderSpeaking, AHeadingTheButtonThatGoesOnAndMyBooksAfterAShee
     EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 1) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
+
+TEST_F(WithScreenReaderSpeaking, ALineStepRightAfterAHeadingStepIsHeardAtOnceFromTheHeadingAndOnce) {
+    // The heading that a step reaches takes the focus half a second later. A line step pressed meanwhile waited for
+    // that, and for the caret that follows the focus: it was heard 0.7 s after it was pressed.
+    struct Keys {
+        const char* step;
+        const char* pause;
+        const char* key;
+        std::string heard;
+        std::string unheard;
+        // Heard as the key is pressed, and not once the place has taken the focus.
+        bool atOnce = true;
+        // The keys that open a list to choose the place in, where the step is a choice there.
+        std::vector<const char*> list{};
+    };
+    const auto expectHeardAtOnce = [&](const Keys& keys) {
+        SCOPED_TRACE(std::string(keys.step) + " " + keys.pause + " " + keys.key);
+        for (const char* key : keys.list) {
+            test::outputOf({"xdotool", "key", key});
+            eventually([] { return false; }, 1s);
+        }
+        const std::string key = std::string(keys.key).substr(std::string(keys.key).find('+') + 1);
+        const int modifiers = std::string(keys.key).starts_with("ctrl+") ? 4 : 0;
+        const std::size_t pressed = orca.pressesOf(key, modifiers).size() + (keys.step == std::string(keys.key));
+        const std::size_t from = orca.heard();
+        test::outputOf({"xdotool", "key", keys.step, "sleep", keys.pause, "key", keys.key});
+        ASSERT_TRUE(orca.comesToSay(keys.heard, from, 5s)) << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid(keys.heard, from), 1) << orca.saidFrom(from);
+        const std::vector<std::string> said = orca.said();
+        const std::vector<std::chrono::microseconds> saidAt = orca.saidAt();
+        const std::vector<std::chrono::microseconds> presses = orca.pressesOf(key, modifiers);
+        ASSERT_GT(presses.size(), pressed);
+        const auto heard = std::find_if(said.begin() + static_cast<long>(from), said.end(),
+                                        [&](const std::string& words) { return words.find(keys.heard) != words.npos; });
+        const auto index = static_cast<std::size_t>(heard - said.begin());
+        // The focus that the step was to bring says nothing more once the key has been heard.
+        for (std::size_t after = index + 1; after < said.size(); ++after)
+            EXPECT_THAT(said[after], testing::Not(testing::HasSubstr(keys.unheard))) << orca.saidFrom(from);
+        if (!keys.atOnce)
+            return;
+        const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(saidAt[index] - presses[pressed]);
+        EXPECT_LT(delay, 500ms) << orca.saidFrom(from);
+    };
+    const test::Epub epub{
+        .chapters = {"<h1>Towns</h1><p>An opening line.</p><h2 id='a'>Atlanta</h2><p>Atlanta is the capital.</p><p>It "
+                     "grew by rail.</p><h2 id='s'>Savannah</h2><p>Savannah is the oldest.</p><p>Its squares are "
+                     "shaded.</p><h2 id='m'>Macon</h2><p>Macon lies between.</p><h2 id='t'>Athens</h2><p>Athens "
+                     "holds the university.</p>",
+                     "<h1>Rivers</h1><p>The rivers run south.</p>"},
+        .contents = "<li><a href='ch1.xhtml'>Towns</a><ol><li><a href='ch1.xhtml#a'>Atlanta</a></li><li><a "
+                    "href='ch1.xhtml#s'>Savannah</a></li><li><a href='ch1.xhtml#m'>Macon</a></li><li><a "
+                    "href='ch1.xhtml#t'>Athens</a></li></ol></li><li><a href='ch2.xhtml'>Rivers</a></li>"};
+    const std::string dtbook =
+        test::dtbookOf("Report", "<h1><sent>Preface</sent></h1><p><sent>Some words first.</sent></p>"
+                                 "<h1><sent>Methods</sent></h1><p><sent>What was done.</sent></p>"
+                                 "<p><sent>It took a year.</sent></p><h1><sent>Results</sent></h1>"
+                                 "<p><sent>What was found.</sent></p>");
+    // A page so large that it keeps its blocks from the screen reader for a while as it opens, all but those around the
+    // place that the focus or the caret comes to.
+    std::string chapter = "<h1>Long</h1>";
+    std::string parts;
+    for (int part = 1; part <= 4; ++part) {
+        const std::string n = std::to_string(part);
+        chapter += "<section><h2 id='p" + n + "'>Part " + n + "</h2><p>Part " + n + " begins here.</p>";
+        for (int line = 0; line < 250; ++line)
+            chapter += "<p>A quiet line of part " + n + ".</p>";
+        chapter += "</section>";
+        parts += "<li><a href='ch1.xhtml#p" + n + "'>Part " + n + "</a></li>";
+    }
+    const test::Epub large{.chapters = {chapter},
+                           .contents = "<li><a href='ch1.xhtml'>Long</a><ol>" + parts + "</ol></li>"};
+    const std::vector<std::tuple<std::filesystem::path, std::string, std::vector<Keys>>> books{
+        {folder.write("long.epub", large.files().zipped()),
+         "Long",
+         {{"ctrl+Down", "0.1", "Down", "Part 1 begins here.", "Part 1"}}},
+        {folder.write("towns.epub", epub.files().zipped()),
+         "Towns",
+         {{"ctrl+Down", "0.1", "Down", "Atlanta is the capital.", "Atlanta"},
+          {"ctrl+Down", "0.3", "Down", "Savannah is the oldest.", "Savannah"},
+          {"ctrl+Down", "0.1", "Up", "Its squares are shaded.", "Macon"},
+          // A step's own place is told after the same moment as ever, and a new page's once it has the focus.
+          {"ctrl+Down", "0.1", "ctrl+Down", "Athens", "Macon", false},
+          {"ctrl+Down", "0.1", "Down", "The rivers run south.", "Rivers", false}}},
+        {folder.write("report.xml", dtbook),
+         "Preface",
+         {{"ctrl+Down", "0.1", "Down", "What was done.", "Methods"},
+          {"ctrl+Down", "0.3", "Up", "It took a year.", "Results"}}},
+        {test::sourceFolder() / "tests/engine/office/manual/manual-from-fodt.docx",
+         "Getting started",
+         {{"Return", "0.1", "Down", "Read this first.", "Safety", true, {"alt+h", "Down"}},
+          {"ctrl+Down", "0.3", "Up", "Press the button.", "Using it"}}},
+    };
+    for (const auto& [book, first, steps] : books) {
+        SCOPED_TRACE(book.filename().string());
+        const std::size_t from = orca.heard();
+        RunningApp app(book);
+        ASSERT_TRUE(orca.comesToSay(first, from)) << orca.saidFrom(from);
+        // The large page's blocks are still out of reach.
+        if (first != "Long")
+            eventually([] { return false; }, 1500ms);
+        for (const Keys& keys : steps) {
+            expectHeardAtOnce(keys);
+            eventually([] { return false; }, 1s);
+        }
+        EXPECT_TRUE(app.quit());
+    }
+}

@@ -3,6 +3,7 @@
 #include "app/support/running_app.h"
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -52,6 +53,29 @@ bool anotherRuns() {
             return true;
     }
     return false;
+}
+
+/// The time of day that Orca writes at the start of a line of its log, "HH:MM:SS.ffffff - ", as of the line that holds
+/// `at`; zero where the line has none.
+std::chrono::microseconds timeOfLineAt(const std::string& log, std::size_t at) {
+    const std::size_t lineStart = at == 0 ? 0 : log.rfind('\n', at - 1) + 1;
+    const std::string_view stamp = std::string_view(log).substr(lineStart, 18);
+    const auto number = [&](std::size_t from, std::size_t length) {
+        long value = -1;
+        const char* first = stamp.data() + from;
+        const auto [end, error] = std::from_chars(first, first + length, value);
+        return error == std::errc{} && end == first + length ? value : -1;
+    };
+    if (stamp.size() < 18 || stamp[2] != ':' || stamp[5] != ':' || stamp[8] != '.' || stamp.substr(15) != " - ")
+        return {};
+    const long hours = number(0, 2);
+    const long minutes = number(3, 2);
+    const long seconds = number(6, 2);
+    const long micros = number(9, 6);
+    if (hours < 0 || minutes < 0 || seconds < 0 || micros < 0)
+        return {};
+    return std::chrono::hours(hours) + std::chrono::minutes(minutes) + std::chrono::seconds(seconds) +
+           std::chrono::microseconds(micros);
 }
 
 } // namespace
@@ -114,12 +138,13 @@ ScreenReaderVoice::~ScreenReaderVoice() {
     waitpid(pid_, nullptr, 0);
 }
 
-std::vector<std::string> ScreenReaderVoice::said() const {
+std::vector<ScreenReaderVoice::Utterance> ScreenReaderVoice::utterances() const {
     // "SPEECH OUTPUT: 'words'" and then the voice: "[...]", "{...}" or "None", on the same line or the next.
     static constexpr std::string_view start = "SPEECH OUTPUT: '";
     const std::string log = log_.empty() ? std::string() : contentsOf(log_);
-    std::vector<std::string> utterances;
+    std::vector<Utterance> utterances;
     for (std::size_t at = log.find(start); at != std::string::npos; at = log.find(start, at)) {
+        const std::chrono::microseconds time = timeOfLineAt(log, at);
         at += start.size();
         std::size_t end = at;
         for (;; ++end) {
@@ -134,10 +159,48 @@ std::vector<std::string> ScreenReaderVoice::said() const {
         }
         std::string words = log.substr(at, end - at);
         std::ranges::replace(words, '\n', ' ');
-        utterances.push_back(std::move(words));
+        utterances.push_back({std::move(words), time});
         at = end;
     }
     return utterances;
+}
+
+std::vector<std::string> ScreenReaderVoice::said() const {
+    std::vector<std::string> words;
+    for (Utterance& utterance : utterances())
+        words.push_back(std::move(utterance.words));
+    return words;
+}
+
+std::vector<std::chrono::microseconds> ScreenReaderVoice::saidAt() const {
+    std::vector<std::chrono::microseconds> times;
+    for (const Utterance& utterance : utterances())
+        times.push_back(utterance.at);
+    return times;
+}
+
+std::vector<std::chrono::microseconds> ScreenReaderVoice::pressesOf(const std::string& key, int modifiers) const {
+    // A block "KEYBOARD_EVENT:  type=ATSPI_KEY_PRESSED_EVENT" with lines "modifiers=N" and "event_string=(KEY)", and
+    // then the lines of Orca's work on it, the first of which has the time.
+    static constexpr std::string_view block = "KEYBOARD_EVENT:  type=ATSPI_KEY_PRESSED_EVENT";
+    static constexpr std::string_view work = "vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT";
+    const std::string log = log_.empty() ? std::string() : contentsOf(log_);
+    const std::string wantedKey = "event_string=(" + key + ")\n";
+    const std::string wantedModifiers = "modifiers=" + std::to_string(modifiers) + "\n";
+    std::vector<std::chrono::microseconds> times;
+    for (std::size_t at = log.find(block); at != std::string::npos; at = log.find(block, at + block.size())) {
+        const std::size_t end = log.find("\n\n", at);
+        const std::size_t processed = log.find(work, at);
+        if (end == std::string::npos || processed == std::string::npos)
+            break;
+        const std::string_view fields(log.data() + at, end + 1 - at);
+        if (fields.find(wantedKey) == fields.npos || fields.find(wantedModifiers) == fields.npos)
+            continue;
+        const std::size_t firstWork = log.find('\n', processed);
+        if (firstWork != std::string::npos)
+            times.push_back(timeOfLineAt(log, firstWork + 1));
+    }
+    return times;
 }
 
 bool ScreenReaderVoice::comesToSay(const std::string& words, std::size_t from, std::chrono::milliseconds limit) const {

@@ -28,6 +28,11 @@ public:
 
     /// Every utterance since Orca started, in order. An utterance of several lines is joined with spaces.
     std::vector<std::string> said() const;
+    /// When Orca said each utterance of `said()`, by its own clock: the time of day.
+    std::vector<std::chrono::microseconds> saidAt() const;
+    /// When Orca heard each press of the key, by the same clock, as its log names the key ("Down", "Up"), pressed
+    /// with the modifiers given as Orca counts them (4 for Control).
+    std::vector<std::chrono::microseconds> pressesOf(const std::string& key, int modifiers = 0) const;
     /// How many utterances there are so far: what to hear from after a key.
     std::size_t heard() const { return said().size(); }
     /// Waits, running the main loop, until an utterance from the `from`th on holds `words`. False when the time, which
@@ -41,6 +46,12 @@ public:
     std::string saidFrom(std::size_t from) const;
 
 private:
+    struct Utterance {
+        std::string words;
+        std::chrono::microseconds at;
+    };
+    std::vector<Utterance> utterances() const;
+
     std::filesystem::path log_;
     pid_t pid_ = 0;
     std::string failure_;
