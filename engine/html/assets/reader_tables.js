@@ -11,11 +11,6 @@ const STACKED_TABLE = "stackedTable";
 // The rounding that the web view's widths may differ by, in pixels.
 const TABLE_WIDTH_ROUNDING = 0.5;
 
-// The table's own cells, not those of the tables within them.
-function ownCellsOf(table) {
-    return [...table.rows].flatMap((row) => [...row.cells]);
-}
-
 // The tables directly within the element: within its cells, where it is a table, but not within their tables.
 function tablesWithin(element) {
     return [...element.querySelectorAll("table")].filter(
@@ -68,47 +63,10 @@ function labelCellsByTheirColumns(table) {
     }
 }
 
-// The roles given to the parts of stacked tables, which the web view would no longer take for a table's once they are
-// drawn as blocks; each part with the role that it had of its own, if any.
-const tableRoles = new Map();
-
-function giveRole(element, role) {
-    if (!tableRoles.has(element)) tableRoles.set(element, element.getAttribute("role"));
-    element.setAttribute("role", role);
-}
-
-// A header cell heads its column where the table's first row is all header cells, or where it says so; else its row.
-function roleOfCell(cell, inHeaderRow) {
-    if (cell.localName !== "th") return "cell";
-    const scope = cell.getAttribute("scope");
-    if (scope === "col" || scope === "colgroup") return "columnheader";
-    if (scope === "row" || scope === "rowgroup") return "rowheader";
-    return inHeaderRow ? "columnheader" : "rowheader";
-}
-
-function giveTableRoles(table) {
-    giveRole(table, "table");
-    for (const group of [table.tHead, ...table.tBodies, table.tFoot]) if (group) giveRole(group, "rowgroup");
-    const headed = columnHeadersOf(table) !== null;
-    [...table.rows].forEach((row, index) => {
-        giveRole(row, "row");
-        for (const cell of row.cells) giveRole(cell, roleOfCell(cell, headed && index === 0));
-    });
-}
-
-function takeTableRolesBack() {
-    for (const [element, role] of tableRoles) {
-        if (role === null) element.removeAttribute("role");
-        else element.setAttribute("role", role);
-    }
-    tableRoles.clear();
-}
-
 function fitTablesToTheWindow() {
     // The settings may come before the page's body.
     if (!document.body) return;
     for (const table of document.querySelectorAll(`table.${STACKED_TABLE}`)) table.classList.remove(STACKED_TABLE);
-    takeTableRolesBack();
     // The tables within a stacked table's cells have more room than they had, and are looked at again; those within a
     // table that fits fit with it. Each round lays the page out once.
     for (let tables = tablesWithin(document.body); tables.length > 0; ) {
@@ -119,7 +77,6 @@ function fitTablesToTheWindow() {
                 table.setAttribute("data-cells-labelled", "");
             }
             table.classList.add(STACKED_TABLE);
-            giveTableRoles(table);
         }
         tables = unfit.flatMap(tablesWithin);
     }
