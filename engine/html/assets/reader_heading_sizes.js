@@ -57,10 +57,3 @@ function fitHeadingsToTheirWords() {
         unfit.splice(0, unfit.length, ...stillUnfit);
     }
 }
-
-function keepHeadingsFittedToTheirWords() {
-    listen("resize", fitHeadingsToTheirWords);
-    // A font of the page's that comes after the page was laid out draws its words wider or narrower.
-    document.fonts.addEventListener("loadingdone", fitHeadingsToTheirWords);
-    fitHeadingsToTheirWords();
-}

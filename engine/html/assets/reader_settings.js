@@ -2,7 +2,7 @@
 
 function restyle(styles) {
     $(document.documentElement).css(styles);
-    fitHeadingsToTheirWords();
+    fitWordsToTheirLines();
     markFocus();
     // Whether a highlight's fill stands out depends on the page's background.
     sentenceHighlight.paint();
@@ -12,7 +12,7 @@ function restyle(styles) {
 
 function ust_setTextSize_internal(percent) {
     $(document.documentElement).css("font-size", `${percent}%`);
-    fitHeadingsToTheirWords();
+    fitWordsToTheirLines();
     if ($.reader.doFocus) bringIntoView(sentenceHighlight.element);
     updateHighlight_fragment();
 }
@@ -101,7 +101,7 @@ function ust_setShowAltText_internal(isShown) {
     $(".alttext, aside").css(isShown === "true" ? shown : { display: "none" });
     nameCaptionedPictures();
     // A picture's words in a heading are the heading's too.
-    fitHeadingsToTheirWords();
+    fitWordsToTheirLines();
 }
 
 // The page has more room or less, as when a sheet beside it takes part of the window: what is being read stays in sight.

@@ -535,7 +535,7 @@ $(() => {
         document.body.dir = "auto";
         // Only a screen reader asks for the lines.
         if ($.reader.screenReaderRunning) layRightToLeftLinesFromTheLeft();
-        keepHeadingsFittedToTheirWords();
+        keepWordsFittedToTheirLines();
         sendCommand("ust_documentReady");
         sendCommand("updateHighlight");
         sendCommand("ust_documentLoadComplete");

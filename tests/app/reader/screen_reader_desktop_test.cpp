@@ -3648,6 +3648,48 @@ TEST_F(WithScreenReaderSpeaking, EachCellOfATableReachedByALineIsHeardWithItsCol
     }
 }
 
+TEST_F(WithScreenReaderSpeaking, ATableStackedInTheLargestTextIsStillEnteredAsATableWithItsRowsAndColumns) {
+    // In ten times the size of the text the columns cannot fit their words in the window, and the rows stand one
+    // under another: the screen reader still has the table, its header row and the cells' rows and columns.
+    const std::string chapter =
+        "<p>Before the table.</p><table><tr><th>Term</th><th>Meaning</th></tr><tr><td>eigenvalues"
+        "</td><td>characteristic roots</td></tr></table><p>After the table.</p>";
+    const test::Epub epub{.chapters = {chapter}};
+    setenv("GDK_DPI_SCALE", "10", 1);
+    RunningApp app(folder.write("terms.epub", epub.files().zipped()));
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Before the table."; }));
+    // The second cell of the row stands under the first, as the reader sees it.
+    const auto extentsOf = [&](const std::string& words) {
+        const ust::GObjectPtr<AtspiAccessible> block(blockHolding(app, words));
+        const ust::GObjectPtr<AtspiComponent> component(block ? atspi_accessible_get_component_iface(block.get())
+                                                              : nullptr);
+        return ust::Owned<AtspiRect, g_free>(
+            component ? atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, nullptr) : nullptr);
+    };
+    std::string where;
+    ASSERT_TRUE(eventually([&] {
+        const auto first = extentsOf("eigenvalues");
+        const auto second = extentsOf("characteristic roots");
+        if (!first || !second)
+            return (where = "no cells").empty();
+        where = std::to_string(first->x) + "," + std::to_string(first->y) + " " + std::to_string(first->width) + "x" +
+                std::to_string(first->height) + " and " + std::to_string(second->x) + "," + std::to_string(second->y);
+        return second->y >= first->y + first->height - 1;
+    })) << "the cells of a row stand side by side: "
+        << where;
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "After the table.", 12)) << orca.saidFrom(from);
+    const std::string heard = heardFrom(from);
+    EXPECT_THAT(heard, testing::HasSubstr("table with 2 rows 2 columns")) << orca.saidFrom(from);
+    EXPECT_THAT(heard, testing::HasSubstr("column header. Term.")) << orca.saidFrom(from);
+    EXPECT_TRUE(std::regex_search(heard, std::regex("row [0-9]+\\. (Term )?column 1 eigenvalues\\.")))
+        << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("eigenvalues", from), 1) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, EachListItemIsHeardWithItsNumberInItsLine) {
     // Numbers from 3, letters, Roman figures in an item's paragraph, and bullets, which are heard as nothing.
     const test::Epub epub{.chapters = {"<h1>Steps</h1><p>Before the lists.</p><ol start='3'><li>Third thing here."

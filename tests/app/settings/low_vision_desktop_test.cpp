@@ -10,6 +10,7 @@
 #include "support/book_builder.h"
 #include "support/folders.h"
 #include "support/pdf_builder.h"
+#include "support/screen.h"
 
 #include <datasync/reader_settings.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -97,11 +99,15 @@ const std::string fitsTheWindow =
     " document.documentElement.scrollWidth <= document.documentElement.clientWidth";
 const std::string laidOutLarge = "document.querySelector('.nextDocument_inner')?.getBoundingClientRect().height > 100";
 /// The words of the page's headings and table cells that are broken across lines though they would fit whole in the
-/// width of their block: only a word wider than its line is to be broken.
+/// width of their block, a cell's being as wide as its table: only a word wider than its line is to be broken, and a
+/// column squeezed narrower than a word of it, where the table has room for the word, breaks it needlessly.
 const std::string wordsBrokenThatFit = R"(
     [...document.querySelectorAll('h1, h2, h3, h4, h5, h6, td, th')].flatMap((block) => {
         const style = getComputedStyle(block);
-        const width = block.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        const row = block.closest('tr') ? getComputedStyle(block.closest('tr')) : null;
+        const sides = ['paddingLeft', 'paddingRight', 'borderLeftWidth', 'borderRightWidth']
+            .reduce((sum, side) => sum + parseFloat(style[side]) + (row ? parseFloat(row[side]) : 0), 0);
+        const width = (block.closest('table') ?? block).getBoundingClientRect().width - sides;
         const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
         const broken = [];
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -162,6 +168,98 @@ TEST_F(LowVision, NothingOfAPageIsWiderThanTheWindowInTheLargestText) {
     EXPECT_EQ(evaluate("[scrollX, [..." + sentence + ".getClientRects()].every((line) => line.left >= 0)].join(' ')"),
               "0 true");
 }
+
+/// A screen's width and height, and the scale that the desktop draws at; the desktop's text is of its usual size.
+class TablesOnScreen : public LowVision, public testing::WithParamInterface<test::ScreenWithText> {};
+
+// At 400 % a table of two columns squeezed its narrow column to a few letters a line, "anothe" over "r", and a screen
+// reader that reads a cell line by line read the pieces. In every text size each word of a table is whole, and where
+// the columns cannot fit their words in the window the rows stand one under another, each cell under its column's
+// header, so that the page still never scrolls sideways. A word wider than the window breaks, in a table as in a list.
+TEST_P(TablesOnScreen, EachWordOfATableIsWholeAndThePageNeverScrollsSideways) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!test::onScreen(width, height, scale))
+        return;
+    const std::string longest = "Pneumonoultramicroscopicsilicovolcanoconiosis";
+    const std::string chapter =
+        "<h1>Terms</h1><p>Before the table.</p><table><tr><th>Term</th><th>Meaning</th></tr>"
+        "<tr><td>another</td><td>One more of the same kind, as a second cup of tea after the first one.</td></tr>"
+        "<tr><td>Hermitian</td><td>Equal to its own conjugate transpose, as the matrices of observables are.</td></tr>"
+        "</table><table><tr><td>" +
+        longest + "</td><td>A word.</td></tr></table><p>" + longest + "</p><p>After the word.</p>";
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {chapter, "<p>The second chapter.</p>"}};
+    open({.fileType = FileType::Book,
+          .id = "terms",
+          .title = "Terms",
+          .locations = {{"application/epub+zip", folder.write("terms.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
+    const std::string cell =
+        "[...document.querySelectorAll('td')].find((cell) => cell.textContent.trim() === 'another')";
+    const std::string meaning = cell + ".nextElementSibling";
+    // Whether a cell stands under the one before it in its row, rather than beside it.
+    const std::string stacked =
+        "(" + meaning + ".getBoundingClientRect().top >= " + cell + ".getBoundingClientRect().bottom - 1)";
+    const std::string brokenOutside = "(() => { const range = document.createRange(); "
+                                      "range.selectNodeContents([...document.querySelectorAll('p')].at(-2)); return "
+                                      "[...range.getClientRects()]"
+                                      ".filter((line) => line.width > 0).length > 1; })()";
+    for (const int size : {200, 400, 1000, 200}) {
+        SCOPED_TRACE(std::to_string(size) + " %");
+        openTextSettings();
+        slide("Text size", size);
+        closeSheet();
+        ASSERT_TRUE(
+            pageGives("getComputedStyle(document.documentElement).fontSize", std::to_string(size * 16 / 100) + "px"));
+        // Once the block that leads on is laid out in lines of that size.
+        ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner').getBoundingClientRect().height > " +
+                                  std::to_string(size * 16 / 100),
+                              "true"));
+        const std::string window = evaluate("document.documentElement.clientWidth");
+        EXPECT_EQ(evaluate("document.documentElement.scrollWidth"), window);
+        EXPECT_EQ(evaluate(wordsBrokenThatFit), "") << window << " px";
+        // Twice the size on a wide window leaves the table its columns, and ten times the size stacks it.
+        if (size == 200 && std::stoi(window) >= 1000) {
+            EXPECT_EQ(evaluate(stacked), "false") << window << " px";
+        }
+        if (size < 1000)
+            continue;
+        EXPECT_EQ(evaluate(stacked), "true") << window << " px";
+        EXPECT_EQ(evaluate(brokenOutside), "true") << window << " px";
+        // The column's header is drawn above the cell's word, where its lines lie between the top of the cell and the
+        // word: some of its pixels stand out from the page's.
+        evaluate(cell + ".scrollIntoView({block: 'start', behavior: 'instant'})");
+        std::istringstream box(
+            evaluate("(() => { const cell = " + cell +
+                     "; const range = document.createRange(); range.selectNodeContents(cell);"
+                     " const word = range.getClientRects()[0]; const box = cell.getBoundingClientRect();"
+                     " return [box.left + 2, box.top + 2, word.left + word.width, word.top - 1].map(Math.round).join(' "
+                     "'); })()"));
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        ASSERT_TRUE(box >> left >> top >> right >> bottom);
+        ASSERT_GT(bottom - top, size / 10) << "no room above the word for its header";
+        // The shot has the screen's pixels, and the page may be lower than the header.
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = pageShot();
+        ASSERT_TRUE(shot);
+        const int pixels = shot->get_width() / std::stoi(window);
+        bottom = std::min(bottom, shot->get_height() / pixels);
+        const Rgb page = pixelAt(shot, left * pixels, top * pixels);
+        int ink = 0;
+        for (int y = top * pixels; y < bottom * pixels; ++y)
+            for (int x = left * pixels; x < right * pixels; ++x)
+                ink += contrast(pixelAt(shot, x, y), page) > 3;
+        const int area = (right - left) * (bottom - top) * pixels * pixels;
+        EXPECT_GT(ink, area / 50) << "the header is not drawn above the cell";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TablesOnScreen,
+                         testing::Values(test::ScreenWithText{1280, 900, 1, 1}, test::ScreenWithText{1024, 768, 1, 1},
+                                         test::ScreenWithText{800, 600, 1, 1}, test::ScreenWithText{1024, 768, 2, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
 
 TEST_F(LowVision, AnHtmlFilesDrawingIsSeenWithThePaintThatItsStyleNames) {
     LQReaderModule::instance().settings.setColorsByTheme(0);
