@@ -2015,32 +2015,34 @@ std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vecto
     return apart;
 }
 
-/// Whether the line holds a formula displayed within a sentence that runs on through it: the line above ends with a
-/// word, no stop or colon, as "Die Jacobi-Matrix" leads into the matrix it names; the formula, with the lines of its
-/// tall delimiters beside it, stands centred between the margin that the line above begins at and the column's end,
-/// far from both; and the line under it goes on in lower case at that margin. A formula set so after a colon,
-/// or one under which a sentence begins, reads as a text of its own.
-bool displayedWithinSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
-                             double columnRight) {
+/// Where the line holds a formula displayed within a sentence that runs on through it, the line under the formula and
+/// the lines of its tall delimiters beside it: the line above ends with a word, no stop or colon, as "Die
+/// Jacobi-Matrix" leads into the matrix it names; the formula stands centred between the margin that the line above
+/// begins at and the column's end, far from both; and the line under it goes on in lower case at that margin. A
+/// formula set so after a colon, or one under which a sentence begins, reads as a text of its own.
+std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
+                                                          std::size_t line, double columnRight) {
     if (line == 0 || !holdsFormulaAlone(boxes, lines[line]))
-        return false;
+        return std::nullopt;
     const Line& above = lines[line - 1];
     if (!u_isalpha(static_cast<UChar32>(utf8_lastCharacter(boxes[above.endBox - 1].text))) ||
         holdsFormulaAlone(boxes, above))
-        return false;
+        return std::nullopt;
     PdfRect display = lines[line].rect;
     std::size_t after = line + 1;
     for (; after < lines.size() && boxes[lines[after].firstBox].withinDelimiters; ++after)
         display = display.enclosing(lines[after].rect);
     if (after >= lines.size())
-        return false;
+        return std::nullopt;
     const Line& below = lines[after];
     const double size = std::max(above.fontSize, below.fontSize);
     const double left = display.left - above.rect.left;
     const double right = columnRight - display.right;
-    return beginsInLowerCase(boxes[below.firstBox]) && below.rect.top >= display.bottom - below.rect.height() / 2 &&
-           std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above) && left > centredMargin * size &&
-           right > centredMargin * size && std::abs(left - right) < centredSlack * size;
+    const bool within =
+        beginsInLowerCase(boxes[below.firstBox]) && below.rect.top >= display.bottom - below.rect.height() / 2 &&
+        std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above) && left > centredMargin * size &&
+        right > centredMargin * size && std::abs(left - right) < centredSlack * size;
+    return within ? std::optional(after) : std::nullopt;
 }
 
 /// Whether the sentence that leads into the formula displayed apart in the lines above `line` may run on into it: the
@@ -2481,13 +2483,10 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                               (relationStandsUnderRelation(boxes, lines, line) ||
                                (!underDelimited && !spacing.stepsDownFullyAsParagraphs(line)));
         // A formula displayed within a sentence goes on with it, and so does the line under it.
-        const bool displayedInSentence = displayedWithinSentence(boxes, lines, line, column.right);
-        if (displayedInSentence) {
-            withinSentence = line + 1;
-            while (withinSentence < lines.size() && boxes[lines[withinSentence].firstBox].withinDelimiters)
-                ++withinSentence;
-        }
-        const bool throughDisplay = displayedInSentence || line == withinSentence;
+        const std::optional<std::size_t> goesOnUnder = lineUnderDisplayWithinSentence(boxes, lines, line, column.right);
+        if (goesOnUnder)
+            withinSentence = *goesOnUnder;
+        const bool throughDisplay = goesOnUnder.has_value() || line == withinSentence;
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
         // Under a line that the layout broke at a space that it gives, the line goes on, however far apart their ends
         // stand, as they do under a paragraph's indented first line: only an indent or a wider gap sets it off.
