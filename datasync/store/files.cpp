@@ -18,6 +18,39 @@ std::uint64_t stableHash(std::string_view text) {
     return hash;
 }
 
+enum class Naming {
+    /// "%" is escaped, so that every id has a name of its own.
+    Present,
+    /// Only "/" and NUL were escaped, and "a/b" and "a%2Fb" shared a name.
+    Earlier,
+};
+
+std::string nameFor(std::string_view id, Naming naming) {
+    // Leaves room within a file name's 255 bytes for the prefix, the hash and every suffix.
+    constexpr std::size_t longestName = 200;
+    std::string name = lq::percentEscaped(id, [naming](unsigned char byte) {
+        return byte != '/' && byte != '\0' && (byte != '%' || naming == Naming::Earlier);
+    });
+    if (name.size() > longestName)
+        name = name.substr(0, longestName) + std::to_string(stableHash(id));
+    return name;
+}
+
+/// Whether a name that the earlier rule gave could be the present name of another id: only an id with "%25" in it
+/// had such a name ("a%25b" had what "a%b" has now), since the earlier rule wrote no other "%25".
+bool mayBeTakenForPresent(std::string_view name) {
+    return name.find("%25") != std::string_view::npos;
+}
+
+bool isThere(const fs::path& file) {
+    std::error_code error;
+    // A file that the system will not tell of counts as there.
+    return fs::symlink_status(file, error).type() != fs::file_type::not_found;
+}
+
+constexpr char earlierFolder[] = "earlier";
+constexpr char namesMark[] = "names";
+
 } // namespace
 
 std::optional<std::string> readFile(const fs::path& file) {
@@ -31,6 +64,10 @@ void setFileTroubleReporter(FileTroubleReporter reporter) {
         [reporter = std::move(reporter)](const fs::path& file, lq::saved::Trouble trouble, int error) {
             reporter(file, FileTrouble(trouble), error);
         });
+}
+
+bool hasKeptFile(const fs::path& file) {
+    return isThere(file) || isThere(lq::saved::previousOf(file));
 }
 
 bool readKeptFile(const fs::path& file, const std::function<void(std::string_view bytes)>& use) {
@@ -58,12 +95,40 @@ void setAside(const fs::path& file) {
 }
 
 fs::path fileForId(const fs::path& folder, std::string_view prefix, std::string_view id, std::string_view extension) {
-    // Leaves room within a file name's 255 bytes for the prefix, the hash and every suffix.
-    constexpr std::size_t longestName = 200;
-    std::string name = lq::percentEscaped(id, [](unsigned char byte) { return byte != '/' && byte != '\0'; });
-    if (name.size() > longestName)
-        name = name.substr(0, longestName) + std::to_string(stableHash(id));
-    return folder / (std::string(prefix) + name + std::string(extension));
+    return folder / (std::string(prefix) + nameFor(id, Naming::Present) + std::string(extension));
+}
+
+std::optional<fs::path> earlierFileForId(const fs::path& folder, std::string_view prefix, std::string_view id,
+                                         std::string_view extension) {
+    const std::string name = nameFor(id, Naming::Earlier);
+    if (name == nameFor(id, Naming::Present))
+        return std::nullopt;
+    const fs::path holder = mayBeTakenForPresent(name) ? folder / earlierFolder : folder;
+    return holder / (std::string(prefix) + name + std::string(extension));
+}
+
+void setEarlierNamesAside(const fs::path& folder, std::string_view prefix) {
+    const fs::path mark = folder / namesMark;
+    if (isThere(mark))
+        return;
+    std::error_code error;
+    fs::directory_iterator entry(folder, error);
+    if (error)
+        return;
+    bool movedAll = true;
+    for (; entry != fs::directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!name.starts_with(prefix) || !mayBeTakenForPresent(name))
+            continue;
+        std::error_code moveError;
+        fs::create_directory(folder / earlierFolder, moveError);
+        fs::rename(entry->path(), folder / earlierFolder / name, moveError);
+        movedAll = movedAll && !moveError;
+    }
+    // Without the mark the next start looks again, and moves only what is still to move.
+    if (movedAll && !error)
+        lq::saved::replace(mark, "Each \"%\" of an id is \"%25\" in the names of these files.\n",
+                           {.durable = true, .ownerOnly = true});
 }
 
 } // namespace datasync
