@@ -4,6 +4,7 @@
 #include <lq/saved_files.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -112,21 +113,24 @@ void setEarlierNamesAside(const fs::path& folder, std::string_view prefix) {
     if (isThere(mark))
         return;
     std::error_code error;
-    fs::directory_iterator entry(folder, error);
+    std::vector<fs::path> earlier;
+    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.starts_with(prefix) && mayBeTakenForPresent(name))
+            earlier.push_back(entry->path());
+    }
     if (error)
         return;
     bool movedAll = true;
-    for (; entry != fs::directory_iterator(); entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (!name.starts_with(prefix) || !mayBeTakenForPresent(name))
-            continue;
+    for (const fs::path& file : earlier) {
         std::error_code moveError;
         fs::create_directory(folder / earlierFolder, moveError);
-        fs::rename(entry->path(), folder / earlierFolder / name, moveError);
+        fs::rename(file, folder / earlierFolder / file.filename(), moveError);
         movedAll = movedAll && !moveError;
     }
     // Without the mark the next start looks again, and moves only what is still to move.
-    if (movedAll && !error)
+    if (movedAll)
         lq::saved::replace(mark, "Each \"%\" of an id is \"%25\" in the names of these files.\n",
                            {.durable = true, .ownerOnly = true});
 }
