@@ -104,11 +104,10 @@ std::optional<fs::path> earlierFileForId(const fs::path& folder, std::string_vie
     const std::string name = nameFor(id, Naming::Earlier);
     if (name == nameFor(id, Naming::Present))
         return std::nullopt;
-    const fs::path holder = mayBeTakenForPresent(name) ? folder / earlierFolder : folder;
-    return holder / (std::string(prefix) + name + std::string(extension));
+    return folder / earlierFolder / (std::string(prefix) + name + std::string(extension));
 }
 
-void setEarlierNamesAside(const fs::path& folder, std::string_view prefix) {
+void keepEarlierNames(const fs::path& folder, std::string_view prefix) {
     const fs::path mark = folder / namesMark;
     if (isThere(mark))
         return;
@@ -116,21 +115,31 @@ void setEarlierNamesAside(const fs::path& folder, std::string_view prefix) {
     std::vector<fs::path> earlier;
     for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
          entry.increment(error)) {
+        // Only an id with "%", "/" or NUL in it had a "%" in its name.
         const std::string name = entry->path().filename().string();
-        if (name.starts_with(prefix) && mayBeTakenForPresent(name))
+        if (name.starts_with(prefix) && name.find('%') != std::string::npos && entry->is_regular_file(error))
             earlier.push_back(entry->path());
     }
     if (error)
         return;
-    bool movedAll = true;
+    bool keptAll = true;
     for (const fs::path& file : earlier) {
-        std::error_code moveError;
-        fs::create_directory(folder / earlierFolder, moveError);
-        fs::rename(file, folder / earlierFolder / file.filename(), moveError);
-        movedAll = movedAll && !moveError;
+        std::error_code folderError;
+        fs::create_directory(folder / earlierFolder, folderError);
+        const fs::path kept = folder / earlierFolder / file.filename();
+        bool isKept = true;
+        if (mayBeTakenForPresent(file.filename().native())) {
+            std::error_code moveError;
+            fs::rename(file, kept, moveError);
+            isKept = !moveError;
+        } else if (!isThere(kept)) {
+            const std::optional<std::string> bytes = readFile(file);
+            isKept = bytes && lq::saved::replace(kept, *bytes, {.durable = true, .ownerOnly = true});
+        }
+        keptAll = keptAll && isKept;
     }
-    // Without the mark the next start looks again, and moves only what is still to move.
-    if (movedAll)
+    // Without the mark the next start looks again, and keeps only what it has not kept yet.
+    if (keptAll)
         lq::saved::replace(mark, "Each \"%\" of an id is \"%25\" in the names of these files.\n",
                            {.durable = true, .ownerOnly = true});
 }

@@ -54,15 +54,16 @@ bool hasKeptFile(const std::filesystem::path& file);
 std::filesystem::path fileForId(const std::filesystem::path& folder, std::string_view prefix, std::string_view id,
                                 std::string_view extension);
 
-/// Where the file of an id with "%" in it was kept when "%" stood for itself in its name, and so "a/b" and "a%2Fb"
-/// shared one: read it when the id's own file was never written. Another id may read it too, so it stays. Nothing
-/// for an id whose name has not changed.
+/// Where the file of an id with "%" in it was kept as it stood when "%" stood for itself in its name, and so "a/b"
+/// and "a%2Fb" shared one: read it when the id's own file was never written. Another id may read it too, so it stays.
+/// Nothing for an id whose name has not changed.
 std::optional<std::filesystem::path> earlierFileForId(const std::filesystem::path& folder, std::string_view prefix,
                                                       std::string_view id, std::string_view extension);
 
-/// Once for a folder of files named by `fileForId` with `prefix`: moves those that an id with "%25" in it had by the
-/// earlier rule, each of which the present rule gives another id, out of its way to where `earlierFileForId` finds
-/// them. A mark in the folder says that it was done.
-void setEarlierNamesAside(const std::filesystem::path& folder, std::string_view prefix);
+/// Once for a folder of files named by `fileForId` with `prefix`, before the first is read: keeps each file whose name
+/// the earlier rule may have given an id with "%" as it is in the folder's "earlier" folder, where `earlierFileForId`
+/// finds it. Those whose name is now another id's (an id with "%25" had them) are moved there; the rest, which may go
+/// on as the files of ids without "%", are copied. A mark in the folder says that it was done.
+void keepEarlierNames(const std::filesystem::path& folder, std::string_view prefix);
 
 } // namespace datasync

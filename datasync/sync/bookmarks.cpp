@@ -13,7 +13,7 @@ void Bookmarks::setFolder(const std::filesystem::path& path) {
     folder_.reset();
     if (path.empty())
         return;
-    setEarlierNamesAside(path, bookmarkPrefix);
+    keepEarlierNames(path, bookmarkPrefix);
     folder_ = std::make_shared<Folder>(Folder{.path = path});
     folder_->packedBooks.load(folder_->file());
 }

@@ -285,18 +285,24 @@ TEST_F(Reading, BookmarksKeptUnderANameThatIdsSharedAreFoundByEachOfThoseBooks) 
         datasync_lumenquill_onCloseBook();
         return count;
     };
-    // A folder from when "%" stood for itself in a name: "a/b" and "a%2Fb" shared "bm_a%2Fb.json", and "x%25y" had
-    // "bm_x%25y.json", the name that "x%y" has now.
+    // A folder from when "%" stood for itself in a name: "a/b" and "a%2Fb" shared "bm_a%2Fb.json", "p//q", "p%2F/q"
+    // and "p/%2Fq" shared "bm_p%2F%2Fq.json", and "x%25y" had "bm_x%25y.json", the name that "x%y" has now.
     open();
     bookmarksOf("a/b", 1);
+    bookmarksOf("p//q", 1);
     bookmarksOf("x%y", 2);
     ASSERT_TRUE(std::filesystem::remove(device->folder / "names"));
 
     open();
+    EXPECT_EQ(bookmarksOf("a/b", 1), 1U);
+    EXPECT_EQ(bookmarksOf("c/d", 1), 0U);
     EXPECT_EQ(bookmarksOf("x%y"), 0U) << "another book's file was taken for this one's";
     EXPECT_EQ(bookmarksOf("x%25y"), 2U);
-    EXPECT_EQ(bookmarksOf("a%2Fb", 1), 1U);
-    EXPECT_EQ(bookmarksOf("a/b"), 1U) << "the shared file was taken from the book whose name it still is";
+    EXPECT_EQ(bookmarksOf("a%2Fb", 1), 1U) << "not the file as it was";
+    EXPECT_EQ(bookmarksOf("c%2Fd"), 0U) << "a file written since was taken for an earlier one";
+    EXPECT_EQ(bookmarksOf("p%2F/q"), 1U);
+    EXPECT_EQ(bookmarksOf("p/%2Fq"), 1U) << "the first book to read the earlier file took it from the others";
+    EXPECT_EQ(bookmarksOf("a/b"), 2U) << "the shared file was taken from the book whose name it still is";
     open();
     EXPECT_EQ(bookmarksOf("a%2Fb"), 2U) << "the earlier file was read again over the book's own";
     EXPECT_EQ(bookmarksOf("x%25y"), 2U);

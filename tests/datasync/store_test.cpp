@@ -410,9 +410,7 @@ TEST(FileForId, GivesEveryIdAFileOfItsOwnAndKeepsTheNamesOfIdsWithoutPercent) {
     for (const std::string& id : ids)
         EXPECT_EQ(readFile(fileForId(folder.path(), "bm_", id, ".json")), id);
 
-    // Where an id with "%" kept its file before: in the folder, or set aside where its name is now another id's.
-    for (const auto& [id, earlier] :
-         {std::pair{"a%2Fb", "bm_a%2Fb.json"}, {"50%", "bm_50%.json"}, {"a%25b", "earlier/bm_a%25b.json"}}) {
-        EXPECT_EQ(earlierFileForId(folder.path(), "bm_", id, ".json"), folder / earlier) << id;
-    }
+    // Where an id with "%" finds its file as it was before.
+    for (const auto& [id, earlier] : {std::pair{"a%2Fb", "bm_a%2Fb.json"}, {"a%25b", "bm_a%25b.json"}})
+        EXPECT_EQ(earlierFileForId(folder.path(), "bm_", id, ".json"), folder / "earlier" / earlier) << id;
 }
