@@ -71,7 +71,7 @@ BookmarkStore::BookmarkStore(const QString& folder) : folder_(qts::addTrailingSl
 
 void BookmarkStore::keepEarlierFiles() const {
     const QString mark = folder_ + "names";
-    if (folder_ == "/" || qts::fileExists(mark))
+    if (qts::fileExists(mark))
         return;
     bool keptAll = true;
     for (const QString& name : QDir(folder_).entryList(QDir::Files | QDir::Hidden)) {
@@ -87,12 +87,14 @@ void BookmarkStore::keepEarlierFiles() const {
 }
 
 QString BookmarkStore::bookmarkFilePath(const QString& bookId) const {
-    const QString path = folder_ + qts::fileNameForId(bookId) + ".xml";
+    const QString name = qts::fileNameForId(bookId);
+    const QString path = folder_ + name + ".xml";
     // Ids were once cut down to their safe letters, and "a:b" and "ab" shared a file. A book whose own file was never
     // written starts from a copy of that one as it was then, which stays for the other books whose it may be too.
-    const QString earlier = folder_ + earlierFolder + qts::toSafeFileName(bookId) + ".xml";
-    if (qts::fileNameForId(bookId) == qts::toSafeFileName(bookId) || qts::fileExists(path) ||
-        qts::fileExists(qts::previousCopyOf(path)) || !qts::fileExists(earlier))
+    const QString earlierName = qts::toSafeFileName(bookId);
+    const QString earlier = folder_ + earlierFolder + earlierName + ".xml";
+    if (name == earlierName || qts::fileExists(path) || qts::fileExists(qts::previousCopyOf(path)) ||
+        !qts::fileExists(earlier))
         return path;
     saveBookmarks(path, loadBookmarks(earlier).value_or(previousBookmarks(earlier)));
     return path;
