@@ -328,6 +328,14 @@ TEST_F(Reading, RecentBooksAreListedNewestFirstAndExported) {
                 AllOf(HasSubstr(R"("lastRead":0,)"), HasSubstr(R"("readingposition":0.5,)")));
 }
 
+TEST_F(Reading, EachRecentBookIsExportedToAFileOfItsOwn) {
+    for (const char* id : {"a/b", "a%2Fb"})
+        device->open(id);
+    ASSERT_TRUE(datasync_lumenquill_exportRecentBooks(folder.path().c_str()));
+    EXPECT_THAT(test::readFile(folder / "a%2Fb.zid"), HasSubstr(R"("id":"a\/b")"));
+    EXPECT_THAT(test::readFile(folder / "a%252Fb.zid"), HasSubstr(R"("id":"a%2Fb")"));
+}
+
 TEST_F(Reading, AnUpdateWithoutAListRemovesNothingAndEndsOnce) {
     device->open("book");
     service().answerAll();
