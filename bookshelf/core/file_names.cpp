@@ -75,6 +75,17 @@ QString toSafeFileName(const QString& text) {
     return name;
 }
 
+QString fileNameForId(const QString& id) {
+    // Leaves room within a file name's 255 bytes for an extension and the suffixes of kept copies.
+    constexpr int longestName = 200;
+    constexpr int digestLength = 16;
+    const QByteArray name = id.toUtf8().toPercentEncoding({}, "~");
+    if (name.size() <= longestName)
+        return QString::fromLatin1(name);
+    return QString::fromLatin1(name.left(longestName)) +
+           QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(digestLength);
+}
+
 bool isValidPath(const QString& path) {
     static const QRegularExpression drive("[a-zA-Z]:");
     static const QRegularExpression invalid(R"([<>:"\\|?*\r\n\t]|^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$)",

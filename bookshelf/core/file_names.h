@@ -15,6 +15,11 @@ QString removeTrailingSlash(const QString& path);
 /// may be empty.
 QString toSafeFileName(const QString& text);
 
+/// An id as a file name that no other id has: each byte of its UTF-8 but ASCII letters, digits and "-._" is written as
+/// "%" and two hexadecimal digits, and a name longer than 200 bytes is cut and followed by a digest of the id. An id
+/// that `toSafeFileName` keeps whole has that name.
+QString fileNameForId(const QString& id);
+
 /// False for a path with characters or device names that some file systems refuse.
 bool isValidPath(const QString& path);
 

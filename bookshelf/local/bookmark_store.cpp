@@ -6,10 +6,14 @@
 #include "local/disk.h"
 #include "local/xml_text.h"
 
+#include <QDir>
 #include <QXmlStreamReader>
 
 namespace bs::Bookmarks {
 namespace {
+
+/// Holds the files as they were named before names kept every letter of an id.
+constexpr char earlierFolder[] = "earlier/";
 
 /// Reads the bookmarks inside the element at which the reader stands, and gives that element's last text.
 QString readElement(QXmlStreamReader& reader, BookmarkMap& bookmarks) {
@@ -62,10 +66,38 @@ bool saveBookmarks(const QString& path, const BookmarkMap& bookmarks) {
 
 BookmarkStore::BookmarkStore(const QString& folder) : folder_(qts::addTrailingSlash(folder)) {
     qts::mkpath(folder_);
+    keepEarlierFiles();
+}
+
+void BookmarkStore::keepEarlierFiles() const {
+    const QString mark = folder_ + "names";
+    if (qts::fileExists(mark))
+        return;
+    bool keptAll = true;
+    for (const QString& name : QDir(folder_).entryList(QDir::Files | QDir::Hidden)) {
+        const QString kept = folder_ + earlierFolder + name;
+        if (qts::fileExists(kept))
+            continue;
+        const auto bytes = qts::readFile(folder_ + name);
+        keptAll = keptAll && qts::mkpath(folder_ + earlierFolder) && bytes && qts::replaceFile(kept, *bytes);
+    }
+    // Without the mark the next start looks again, and keeps only what it has not kept yet.
+    if (keptAll)
+        qts::replaceFile(mark, "Names of these files keep every letter of a book's id.\n");
 }
 
 QString BookmarkStore::bookmarkFilePath(const QString& bookId) const {
-    return folder_ + qts::toSafeFileName(bookId) + ".xml";
+    const QString name = qts::fileNameForId(bookId);
+    const QString path = folder_ + name + ".xml";
+    // Ids were once cut down to their safe letters, and "a:b" and "ab" shared a file. A book whose own file was never
+    // written starts from a copy of that one as it was then, which stays for the other books whose it may be too.
+    const QString earlierName = qts::toSafeFileName(bookId);
+    const QString earlier = folder_ + earlierFolder + earlierName + ".xml";
+    if (name == earlierName || qts::fileExists(path) || qts::fileExists(qts::previousCopyOf(path)) ||
+        !qts::fileExists(earlier))
+        return path;
+    saveBookmarks(path, loadBookmarks(earlier).value_or(previousBookmarks(earlier)));
+    return path;
 }
 
 BookmarkMap BookmarkStore::bookmarks(const QString& bookId) const {

@@ -12,7 +12,8 @@ using BookmarkMap = QMap<QString, QString>;
 
 class BookmarkStore {
 public:
-    /// Creates the folder.
+    /// Creates the folder. The first time, it keeps a copy of each file in it as it stands, since a book whose file had
+    /// a name that other books shared finds its bookmarks there.
     explicit BookmarkStore(const QString& folder);
 
     /// Those of the file's previous good copy when it is damaged or cannot be read; empty when neither serves.
@@ -24,6 +25,8 @@ public:
     bool remove(const QString& bookId, const QString& id);
 
 private:
+    void keepEarlierFiles() const;
+    /// The book's own file, whatever its id holds.
     QString bookmarkFilePath(const QString& bookId) const;
     template <class Change>
     bool change(const QString& bookId, Change apply);

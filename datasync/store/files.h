@@ -46,8 +46,24 @@ bool replaceFile(const std::filesystem::path& file, std::string_view bytes, Dura
 /// Renames a file that cannot be used, so that the next save does not destroy what may still be rescued from it.
 void setAside(const std::filesystem::path& file);
 
-/// The path of a file inside `folder`, whatever `id` holds. Ordinary ids keep their form.
+/// Whether the file, or the previous good copy that `readKeptFile` would read in its place, is there.
+bool hasKeptFile(const std::filesystem::path& file);
+
+/// The path of a file inside `folder`, whatever `id` holds: every id names a file of its own. "/", NUL and "%" are
+/// escaped, so an id without "%" keeps the name that it had before "%" was escaped, and a long one is cut and hashed.
 std::filesystem::path fileForId(const std::filesystem::path& folder, std::string_view prefix, std::string_view id,
                                 std::string_view extension);
+
+/// Where the file of an id with "%" in it was kept as it stood when "%" stood for itself in its name, and so "a/b"
+/// and "a%2Fb" shared one: read it when the id's own file was never written. Another id may read it too, so it stays.
+/// Nothing for an id whose name has not changed.
+std::optional<std::filesystem::path> earlierFileForId(const std::filesystem::path& folder, std::string_view prefix,
+                                                      std::string_view id, std::string_view extension);
+
+/// Once for a folder of files named by `fileForId` with `prefix`, before the first is read: keeps each file whose name
+/// the earlier rule may have given an id with "%" as it is in the folder's "earlier" folder, where `earlierFileForId`
+/// finds it. Those whose name is now another id's (an id with "%25" had them) are moved there; the rest, which may go
+/// on as the files of ids without "%", are copied. A mark in the folder says that it was done.
+void keepEarlierNames(const std::filesystem::path& folder, std::string_view prefix);
 
 } // namespace datasync

@@ -47,8 +47,15 @@ void appendEntry(std::string& file, int id, Values values) {
 } // namespace
 
 BookBookmarks::BookBookmarks(const std::filesystem::path& folder, std::string bookId)
-    : bookId_(std::move(bookId)), file_(fileForId(folder, "bm_", bookId_, ".json")) {
-    store_.load(file_);
+    : bookId_(std::move(bookId)), file_(fileForId(folder, bookmarkPrefix, bookId_, bookmarkExtension)) {
+    const auto earlier = earlierFileForId(folder, bookmarkPrefix, bookId_, bookmarkExtension);
+    if (!earlier || hasKeptFile(file_)) {
+        store_.load(file_);
+        return;
+    }
+    // Copied rather than moved: the earlier name may be another book's too, and that book reads it as well.
+    if (store_.load(*earlier) && store_.getGroup(bookmarkGroup))
+        save();
 }
 
 int BookBookmarks::add(const Position& position) {

@@ -7,6 +7,9 @@
 namespace datasync {
 
 inline constexpr char bookmarkGroup[] = "bookmarks";
+/// A book's file is named by its id between these.
+inline constexpr char bookmarkPrefix[] = "bm_";
+inline constexpr char bookmarkExtension[] = ".json";
 
 class BookBookmarks {
 public:

@@ -1,5 +1,7 @@
 #include "sync/bookmarks.h"
 
+#include "store/files.h"
+
 #include <algorithm>
 
 namespace datasync {
@@ -11,6 +13,7 @@ void Bookmarks::setFolder(const std::filesystem::path& path) {
     folder_.reset();
     if (path.empty())
         return;
+    keepEarlierNames(path, bookmarkPrefix);
     folder_ = std::make_shared<Folder>(Folder{.path = path});
     folder_->packedBooks.load(folder_->file());
 }

@@ -275,6 +275,40 @@ TEST_F(Reading, AnOpenBooksBookmarkMadeOfflineGoesAtTheNextAnswerInTheOrderMade)
     EXPECT_STREQ(datasync_lq_bookmarks_getUserText(101), "storm");
 }
 
+TEST_F(Reading, BookmarksKeptUnderANameThatIdsSharedAreFoundByEachOfThoseBooks) {
+    const auto open = [this] { start("first", Device::Account::None); };
+    const auto bookmarksOf = [this](const char* bookId, int more = 0) {
+        device->open(bookId);
+        const std::size_t count = Device::bookmarkIds().size();
+        for (int added = 0; added < more; ++added)
+            Device::addBookmark();
+        datasync_lumenquill_onCloseBook();
+        return count;
+    };
+    // A folder from when "%" stood for itself in a name: "a/b" and "a%2Fb" shared "bm_a%2Fb.json", "p//q", "p%2F/q"
+    // and "p/%2Fq" shared "bm_p%2F%2Fq.json", and "x%25y" had "bm_x%25y.json", the name that "x%y" has now.
+    open();
+    bookmarksOf("a/b", 1);
+    bookmarksOf("p//q", 1);
+    bookmarksOf("x%y", 2);
+    ASSERT_TRUE(std::filesystem::remove(device->folder / "names"));
+
+    open();
+    EXPECT_EQ(bookmarksOf("a/b", 1), 1U);
+    EXPECT_EQ(bookmarksOf("c/d", 1), 0U);
+    EXPECT_EQ(bookmarksOf("x%y"), 0U) << "another book's file was taken for this one's";
+    EXPECT_EQ(bookmarksOf("x%25y"), 2U);
+    EXPECT_EQ(bookmarksOf("a%2Fb", 1), 1U) << "not the file as it was";
+    EXPECT_EQ(bookmarksOf("c%2Fd"), 0U) << "a file written since was taken for an earlier one";
+    EXPECT_EQ(bookmarksOf("p%2F/q"), 1U);
+    EXPECT_EQ(bookmarksOf("p/%2Fq"), 1U) << "the first book to read the earlier file took it from the others";
+    EXPECT_EQ(bookmarksOf("a/b"), 2U) << "the shared file was taken from the book whose name it still is";
+    open();
+    EXPECT_EQ(bookmarksOf("a%2Fb"), 2U) << "the earlier file was read again over the book's own";
+    EXPECT_EQ(bookmarksOf("x%25y"), 2U);
+    EXPECT_EQ(bookmarksOf("x%y"), 0U);
+}
+
 TEST_F(Reading, RecentBooksAreListedNewestFirstAndExported) {
     for (auto [id, time] : {std::pair{"old", "2020-01-01 00:00:00"}, {"skewed", "2999-01-01 00:00:00"}}) {
         device->open(id);
@@ -292,6 +326,14 @@ TEST_F(Reading, RecentBooksAreListedNewestFirstAndExported) {
     EXPECT_FALSE(exists(folder / "removed.zid"));
     EXPECT_THAT(test::readFile(folder / "skewed.zid"),
                 AllOf(HasSubstr(R"("lastRead":0,)"), HasSubstr(R"("readingposition":0.5,)")));
+}
+
+TEST_F(Reading, EachRecentBookIsExportedToAFileOfItsOwn) {
+    for (const char* id : {"a/b", "a%2Fb"})
+        device->open(id);
+    ASSERT_TRUE(datasync_lumenquill_exportRecentBooks(folder.path().c_str()));
+    EXPECT_THAT(test::readFile(folder / "a%2Fb.zid"), HasSubstr(R"("id":"a\/b")"));
+    EXPECT_THAT(test::readFile(folder / "a%252Fb.zid"), HasSubstr(R"("id":"a%2Fb")"));
 }
 
 TEST_F(Reading, AnUpdateWithoutAListRemovesNothingAndEndsOnce) {

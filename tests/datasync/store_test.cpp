@@ -1,4 +1,5 @@
 #include "store/file_writer.h"
+#include "store/files.h"
 #include "store/setting_store.h"
 #include "store/text_encoding.h"
 #include "support/comma_locale.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <future>
+#include <set>
 #include <thread>
 
 #include <sys/wait.h>
@@ -372,4 +374,43 @@ TEST(FileWriter, TakesTwoSpellingsOfAPathForOneFileAndWritesThemInTurn) {
         EXPECT_TRUE(laterWritten) << other;
         EXPECT_EQ(test::readFile(file), "now") << other;
     }
+}
+
+TEST(FileForId, GivesEveryIdAFileOfItsOwnAndKeepsTheNamesOfIdsWithoutPercent) {
+    const test::TempFolder folder;
+    const std::string longId(300, 'x');
+    // The names that files of these ids have on readers' disks.
+    const std::vector<std::pair<std::string, std::string>> unchanged{
+        {"book", "bm_book.json"},
+        {"a/b", "bm_a%2Fb.json"},
+        {std::string("a\0b", 3), "bm_a%00b.json"},
+        {"\xFF\xFE caf\xC3", "bm_\xFF\xFE caf\xC3.json"},
+        {"..", "bm_...json"},
+        {longId, "bm_" + std::string(200, 'x') + "16685238068934366549.json"},
+    };
+    const std::vector<std::string> withPercent{
+        "a%2Fb", "a%2fb", "a%00b", "%", "%25", "a%b", "a%25b", "%" + longId, longId.substr(1) + "%"};
+    std::vector<std::string> ids;
+    for (const auto& [id, name] : unchanged) {
+        EXPECT_EQ(fileForId(folder.path(), "bm_", id, ".json"), folder / name) << id;
+        EXPECT_FALSE(earlierFileForId(folder.path(), "bm_", id, ".json")) << id;
+        ids.push_back(id);
+    }
+    ids.insert(ids.end(), withPercent.begin(), withPercent.end());
+
+    std::set<fs::path> files;
+    for (const std::string& id : ids) {
+        const fs::path file = fileForId(folder.path(), "bm_", id, ".json");
+        EXPECT_EQ(file.parent_path(), folder.path()) << id;
+        EXPECT_LE(file.filename().native().size(), 230U) << id;
+        files.insert(file);
+        ASSERT_TRUE(replaceFile(file, id, Durability::Derived)) << id;
+    }
+    EXPECT_EQ(files.size(), ids.size());
+    for (const std::string& id : ids)
+        EXPECT_EQ(readFile(fileForId(folder.path(), "bm_", id, ".json")), id);
+
+    // Where an id with "%" finds its file as it was before.
+    for (const auto& [id, earlier] : {std::pair{"a%2Fb", "bm_a%2Fb.json"}, {"a%25b", "bm_a%25b.json"}})
+        EXPECT_EQ(earlierFileForId(folder.path(), "bm_", id, ".json"), folder / "earlier" / earlier) << id;
 }

@@ -138,6 +138,68 @@ TEST_F(Databases, AShelfOrBookmarksThatCannotBeReadForAnyReasonAreNotTakenForDam
     }
 }
 
+TEST_F(Databases, EveryBookKeepsItsBookmarksInAFileOfItsOwn) {
+    const QString longId(300, 'x');
+    // Ids that the safe name kept whole, under the names their files have on readers' disks.
+    const std::vector<std::pair<QString, std::string>> unchanged{
+        {"emma", "emma.xml"}, {"ab", "ab.xml"}, {"a_b", "a_b.xml"}, {"", ".xml"}, {QString(80, 'x'), "x.xml"}};
+    QStringList ids;
+    for (const auto& [id, name] : unchanged)
+        ids << id;
+    ids << "a:b"
+        << "a b"
+        << ".ab"
+        << "a/b"
+        << "a%2Fb"
+        << "%"
+        << "%25"
+        << "~"
+        << "\u00C9mile"
+        << "E\u0301mile" << QString(81, 'x') << longId << longId.chopped(1) + 'y' << "urn:isbn:978-0-14-143951-8";
+    bs::Bookmarks::BookmarkStore bookmarks(at("bookmarks"));
+    for (const QString& id : ids)
+        ASSERT_TRUE(bookmarks.set(id, "1", id)) << id.toStdString();
+    for (const QString& id : ids)
+        EXPECT_EQ(bookmarks.bookmarks(id).value("1"), id) << id.toStdString();
+
+    std::size_t files = 0;
+    for (const auto& file : fs::directory_iterator(folder / "bookmarks")) {
+        if (!file.path().filename().string().ends_with(".xml"))
+            continue;
+        EXPECT_LE(file.path().filename().native().size(), 230U) << file.path();
+        ++files;
+    }
+    EXPECT_EQ(files, std::size_t(ids.size()));
+    for (const auto& [id, name] : unchanged) {
+        const std::string stored = name == "x.xml" ? std::string(80, 'x') + ".xml" : name;
+        EXPECT_THAT(test::readFile(folder / "bookmarks" / stored), testing::HasSubstr(">" + id.toStdString() + "<"))
+            << stored;
+    }
+}
+
+TEST_F(Databases, ABookFindsTheBookmarksThatItsIdOnceSharedAFileFor) {
+    // "a:b" and "ab" were both kept in "ab.xml", and every id of more than 80 letters in its first 80.
+    folder.write("bookmarks/ab.xml", "<bookmarks>\n<bookmark id=\"1\">shared</bookmark>\n</bookmarks>\n");
+    folder.write("bookmarks/" + std::string(80, 'x') + ".xml",
+                 "<bookmarks>\n<bookmark id=\"1\">long</bookmark>\n</bookmarks>\n");
+    const auto open = [this] { return bs::Bookmarks::BookmarkStore(at("bookmarks")); };
+    open();
+    bs::Bookmarks::BookmarkStore bookmarks = open();
+    ASSERT_TRUE(bookmarks.set("ab", "3", "of ab since"));
+    ASSERT_TRUE(bookmarks.set("cd", "1", "of cd since"));
+    EXPECT_EQ(bookmarks.bookmarks("a:b"), (bs::Bookmarks::BookmarkMap{{"1", "shared"}})) << "not the file as it was";
+    EXPECT_EQ(bookmarks.bookmarks("c:d"), bs::Bookmarks::BookmarkMap())
+        << "a file written since taken for an earlier one";
+    EXPECT_EQ(bookmarks.bookmarks(QString(81, 'x')).value("1"), "long");
+    EXPECT_EQ(bookmarks.bookmarks("a b").value("1"), "") << "\"a_b.xml\" was never its file";
+    ASSERT_TRUE(bookmarks.set("a:b", "2", "of a:b"));
+    ASSERT_TRUE(bookmarks.remove("ab", "1"));
+    EXPECT_EQ(bookmarks.bookmarks("ab"), (bs::Bookmarks::BookmarkMap{{"3", "of ab since"}}));
+    EXPECT_EQ(open().bookmarks("a:b"), (bs::Bookmarks::BookmarkMap{{"1", "shared"}, {"2", "of a:b"}}));
+    EXPECT_EQ(open().bookmarks("c:d"), bs::Bookmarks::BookmarkMap()) << "the folder was kept again";
+    EXPECT_EQ(bookmarks.bookmarks("a%3Ab"), bs::Bookmarks::BookmarkMap());
+}
+
 TEST_F(Databases, LosingOneCopyMarksOnlyThatCopy) {
     reopen();
     books.addBook(Book(), {at("books/a")});
