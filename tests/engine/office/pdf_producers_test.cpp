@@ -1257,6 +1257,26 @@ TEST_F(PdfProducers, KeepTheSpaceAfterAWordThatEndsInAGlyphWithoutText) {
     // Words around such spaces, as the map gives them.
     for (const char* words : {"भारत क राजधानी", "नद के", "बे शाम", "धान क रोपाई"})
         EXPECT_NE(read.find(words), std::string::npos) << words;
+    // LuaLaTeX draws a piece of a vowel sign without text within the box of a word's last cluster, as Kannada's and
+    // Telugu's sign u or i after a conjunct, and shrinks the spaces of its tight lines to less than the narrowest
+    // space: the piece closes none of them.
+    for (const char* script : {"kannada", "telugu"}) {
+        const std::string name = std::string("spaced-") + script;
+        ASSERT_TRUE(load(name + ".pdf", test::readFile(fixture(name + "-lualatex.pdf")))) << name;
+        // LuaLaTeX leaves the first line of the Kannada page short, though the next line's first word would have
+        // fitted there, as it measures the glyphs narrower than it draws them: which paragraph a word is read in is
+        // not asked here.
+        std::string text;
+        for (const std::string& paragraph : texts())
+            text += (text.empty() ? "" : " ") + paragraph;
+        std::string source = test::readFile(fixture(name + ".txt"));
+        source.erase(source.find_last_not_of('\n') + 1);
+        for (std::size_t at; (at = source.find("\n\n")) != std::string::npos;)
+            source.replace(at, 2, " ");
+        const SpacesRead spaces = spacesRead(source, text);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, 0) << name << ": " << text;
+    }
 }
 
 /// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
