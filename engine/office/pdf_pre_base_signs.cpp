@@ -71,8 +71,26 @@ bool standsAfterTheLetterBefore(const std::vector<PdfCharacter>& characters, std
     return startOf(box, rotation) >= startOf(before, rotation) - touching * size;
 }
 
+constexpr char32_t malayalamVirama = U'\u0D4D';
+constexpr char32_t malayalamRa = U'\u0D30';
+
+/// Whether the glyph at `at` is Malayalam's form of ra after a consonant, a virama and the ra in one glyph, which is
+/// drawn left of the cluster that it goes on.
+bool isMalayalamPreBaseRa(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    return characters[at].code == malayalamVirama && !characters[at].continuesGlyph && at + 1 < characters.size() &&
+           characters[at + 1].code == malayalamRa && characters[at + 1].continuesGlyph &&
+           (at + 2 == characters.size() || !characters[at + 2].continuesGlyph);
+}
+
+/// Whether the virama at `at` begins a glyph of Malayalam's ya or va after a consonant, drawn after the cluster: the
+/// form of ra drawn before the cluster goes on the consonants before it, as Unicode writes "ന്ത്ര്യ".
+bool beginsMalayalamPostBase(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    return characters[at].code == malayalamVirama && !characters[at].continuesGlyph && at + 1 < characters.size() &&
+           (characters[at + 1].code == U'\u0D2F' || characters[at + 1].code == U'\u0D35');
+}
+
 /// How many characters the glyph at `at` gives where it is a sign drawn before its consonant, otherwise 0: a vowel
-/// sign or medial alone, or Khmer's subscript ro, a coeng and the ro that it joins.
+/// sign or medial alone, Khmer's subscript ro, a coeng and the ro that it joins, or Malayalam's form of ra.
 std::size_t signAt(const std::vector<PdfCharacter>& characters, std::size_t at) {
     if (characters[at].continuesGlyph)
         return 0;
@@ -88,7 +106,7 @@ std::size_t signAt(const std::vector<PdfCharacter>& characters, std::size_t at) 
     }
     const bool subscriptRo = characters[at].code == U'\u17D2' && at + 1 < characters.size() &&
                              characters[at + 1].code == U'\u179A' && glyphEnds(at + 2);
-    return subscriptRo ? 2 : 0;
+    return subscriptRo || isMalayalamPreBaseRa(characters, at) ? 2 : 0;
 }
 
 /// Where the run of signs that begins at `at` ends, each standing right of the one before: a run drawn before a
@@ -187,6 +205,8 @@ void putPreBaseSignsAfterTheirClusters(std::vector<PdfCharacter>& characters, in
                          characters.begin() + static_cast<std::ptrdiff_t>(at));
             continue;
         }
+        // Malayalam's form of ra goes on the consonants before a form of ya or va drawn after them.
+        const bool raFirst = isMalayalamPreBaseRa(characters, signs);
         at = end;
         // The first letter of the sign drawn nearest the cluster, with which the part of a vowel drawn after it makes
         // the vowel.
@@ -210,7 +230,7 @@ void putPreBaseSignsAfterTheirClusters(std::vector<PdfCharacter>& characters, in
             if (characters[at].continuesGlyph || continuesCluster(code)) {
                 moved.push_back(characters[at++]);
             } else if (joinsConsonants(code) && at + 1 < characters.size() && isConsonant(characters[at + 1].code) &&
-                       signAt(characters, at) == 0) {
+                       signAt(characters, at) == 0 && !(raFirst && beginsMalayalamPostBase(characters, at))) {
                 // Not a subscript ro that is a glyph of its own: drawn after the consonant, it is drawn before the
                 // next.
                 moved.push_back(characters[at++]);

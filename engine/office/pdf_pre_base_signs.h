@@ -20,7 +20,8 @@ std::size_t preBaseSignsAtTheEnd(const std::vector<platform::PdfCharacter>& char
                                  const std::vector<platform::PdfCharacter>& next, int rotation);
 
 /// Moves each such sign after the consonant cluster that it is drawn before, in a time linear in the word: after
-/// the consonant, its nukta, each further consonant that a virama joins to it and its medials.
+/// the consonant, its nukta, each further consonant that a virama joins to it and its medials. Malayalam's form of ra
+/// after a consonant, a glyph of virama and ra drawn so, goes before a form of ya or va drawn after the cluster.
 void putPreBaseSignsAfterTheirClusters(std::vector<platform::PdfCharacter>& characters, int rotation);
 
 /// Whether a glyph of the word gives its letters in an order, or with a letter, that no text of its script holds, as

@@ -1160,6 +1160,19 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
     for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု", "အုတ်မြစ် ဖြစ်သော",
                              "လည်းကောင်း၊ မွေးဖွားလာသူများ ဖြစ်သည်။", "မှုှင့် ငိမ်းချမ်း"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
+    // Malayalam's form of ra after a consonant, a glyph of virama and ra drawn left of its cluster, before the vowel
+    // sign e drawn left of it too and after the form of ya drawn after it; one that begins a line is a word of
+    // Poppler's own. The map leaves out the sign u of some conjuncts ("ട്ടു").
+    ASSERT_TRUE(load("order-malayalam-xelatex.pdf", test::readFile(fixture("order-malayalam-xelatex.pdf"))));
+    std::string malayalam;
+    for (const std::string& text : texts())
+        malayalam += (malayalam.empty() ? "" : "\n") + text;
+    std::string source = test::readFile(fixture("order-malayalam.txt"));
+    source.erase(source.find_last_not_of('\n') + 1);
+    EXPECT_GE(shareInOrder(clustersOf(source), clustersOf(malayalam)), 0.98) << malayalam;
+    for (const char* word :
+         {"സ്വാതന്ത്ര്യത്തോടുംകൂടി", "അന്യോന്യം ഭ്രാതൃഭാവത്തോടെ", "രാഷ്ട്രീയാഭിപ്രായം", "ഈ പ്രഖ്യാപനത്തിലെ", "സ്വാതന്ത്ര്യങ്ങൾക്കും"})
+        EXPECT_NE(malayalam.find(word), std::string::npos) << word;
 }
 
 /// Conjuncts of XeLaTeX's text map, which follows the drawing, read with their letters in the order of the text:
