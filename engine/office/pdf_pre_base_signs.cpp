@@ -270,8 +270,10 @@ constexpr char32_t bengaliVirama = U'\u09CD';
 /// What the glyph that holds the character at `at` gives wrongly there, if anything.
 enum class Misgiven { Nothing, YaPhala, BelowBase, Stacker, Joiner };
 
-bool inTeluguOrKannada(char32_t code) {
-    return code >= 0xC00 && code <= 0xCFF;
+/// Whether the letter is of a script that draws no half forms, where a glyph of a consonant and virama is the form of
+/// a conjunct's second consonant: Telugu, Kannada, and Gurmukhi, whose ra, va and ha stand under the consonant before.
+bool withoutHalfForms(char32_t code) {
+    return (code >= 0xC00 && code <= 0xCFF) || (code >= 0xA00 && code <= 0xA7F);
 }
 
 /// As a part of the height of a glyph's box: the least advance of Kannada's ra and virama that is a reph, drawn after
@@ -289,11 +291,11 @@ bool isKannadaReph(const std::vector<PdfCharacter>& characters, std::size_t at) 
 constexpr std::size_t mostSignsBefore = 3;
 
 /// Whether the consonant and virama at `at` are a glyph of their own that may be the form of that consonant drawn under
-/// or after the consonant before it, as Telugu and Kannada draw the second of a conjunct. A virama drawn visibly is
-/// given with a joiner after it.
+/// or after the consonant before it, as Telugu, Kannada and Gurmukhi draw the second of a conjunct. A virama drawn
+/// visibly is given with a joiner after it.
 bool isBelowBaseGlyph(const std::vector<PdfCharacter>& characters, std::size_t at) {
     const PdfCharacter& consonant = characters[at];
-    return !consonant.continuesGlyph && inTeluguOrKannada(consonant.code) && isConsonant(consonant.code) &&
+    return !consonant.continuesGlyph && withoutHalfForms(consonant.code) && isConsonant(consonant.code) &&
            at + 1 < characters.size() && characters[at + 1].continuesGlyph &&
            syllabicCategoryOf(characters[at + 1].code) == U_INSC_VIRAMA &&
            (characters[at + 1].code & ~0x7Fu) == (consonant.code & ~0x7Fu) &&

@@ -32,17 +32,17 @@ bool holdsGlyphTextsToMend(const std::vector<platform::PdfCharacter>& characters
 /// after the consonant that it goes on, as the virama and ya; a stacker that a glyph gives before a vowel sign, where
 /// it stacks no consonant, and a joiner that it gives before a virama, where it joins nothing, are no part of the text;
 /// a Khmer subscript or consonant shifter drawn under or over the glyph of its consonant and vowel sign, and given
-/// after it, goes before the vowel sign; a Telugu or Kannada consonant and virama, a glyph of the form of a conjunct's
-/// second consonant drawn under or after the first, are read as the virama and consonant after the first, before its
-/// vowel signs.
+/// after it, goes before the vowel sign; a Telugu, Kannada or Gurmukhi consonant and virama, a glyph of the form of a
+/// conjunct's second consonant drawn under or after the first, are read as the virama and consonant after the first,
+/// before its vowel signs.
 void mendGlyphTexts(std::vector<platform::PdfCharacter>& characters, int rotation);
 
 /// The two parts of a vowel that stands on both sides of its cluster, each a sign of its own after the consonant,
 /// become the vowel, as a reader searches and hears it.
 void composeVowelParts(std::vector<platform::PdfCharacter>& characters);
 
-/// How many characters begin `next` that are the form of a Telugu or Kannada consonant drawn under or after the
-/// consonant cluster that ends `characters`, which Poppler may take for a word of its own as it has no advance,
+/// How many characters begin `next` that are the form of a Telugu, Kannada or Gurmukhi consonant drawn under or after
+/// the consonant cluster that ends `characters`, which Poppler may take for a word of its own as it has no advance,
 /// otherwise 0: see `mendGlyphTexts`.
 std::size_t belowBaseFormAtTheStart(const std::vector<platform::PdfCharacter>& characters,
                                     const std::vector<platform::PdfCharacter>& next, int rotation);
