@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ust {
 namespace {
@@ -303,29 +304,28 @@ bool isBelowBaseGlyph(const std::vector<PdfCharacter>& characters, std::size_t a
 }
 
 /// Where the letters of the cluster that `characters` hold up to `end` end, after its consonant and before its vowel
-/// signs, where the form of `consonant` drawn from within their last glyph or where it ends goes on it; otherwise the
-/// word's length.
-std::size_t clusterBefore(const std::vector<PdfCharacter>& characters, std::size_t end, const PdfCharacter& consonant,
-                          int rotation) {
-    const std::size_t none = characters.size();
+/// signs, where the form of `consonant` drawn from within their last glyph or where it ends goes on it; nothing
+/// otherwise. The cluster may end the word.
+std::optional<std::size_t> clusterBefore(const std::vector<PdfCharacter>& characters, std::size_t end,
+                                         const PdfCharacter& consonant, int rotation) {
     if (end == 0 ||
         startOf(consonant.box, rotation) > endOf(characters[end - 1].box, rotation) + touching * consonant.box.height())
-        return none;
+        return std::nullopt;
     const auto inScript = [&](std::size_t at) { return (characters[at].code & ~0x7Fu) == (consonant.code & ~0x7Fu); };
     std::size_t cluster = end;
     while (cluster > 0 && end - cluster < mostSignsBefore && inScript(cluster - 1) &&
            syllabicCategoryOf(characters[cluster - 1].code) == U_INSC_VOWEL_DEPENDENT)
         --cluster;
     if (cluster == 0 || !inScript(cluster - 1))
-        return none;
+        return std::nullopt;
     const std::int32_t category = syllabicCategoryOf(characters[cluster - 1].code);
-    return isConsonant(characters[cluster - 1].code) || category == U_INSC_NUKTA ? cluster : none;
+    return isConsonant(characters[cluster - 1].code) || category == U_INSC_NUKTA ? std::optional(cluster)
+                                                                                 : std::nullopt;
 }
 
-/// Where the consonant and virama at `at` are such a form: see `clusterBefore`.
-std::size_t belowBaseAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
-    return isBelowBaseGlyph(characters, at) ? clusterBefore(characters, at, characters[at], rotation)
-                                            : characters.size();
+/// Whether the consonant and virama at `at` are such a form: see `clusterBefore`.
+bool belowBaseAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    return isBelowBaseGlyph(characters, at) && clusterBefore(characters, at, characters[at], rotation).has_value();
 }
 
 Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
@@ -339,7 +339,7 @@ Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at,
         (at + 2 == characters.size() || !characters[at + 2].continuesGlyph) && at > 0 &&
         (isConsonant(characters[at - 1].code) || syllabicCategoryOf(characters[at - 1].code) == U_INSC_NUKTA))
         return Misgiven::YaPhala;
-    if (belowBaseAt(characters, at, rotation) != characters.size())
+    if (belowBaseAt(characters, at, rotation))
         return Misgiven::BelowBase;
     if (category == U_INSC_INVISIBLE_STACKER && !isConsonant(next))
         return Misgiven::Stacker;
@@ -557,7 +557,7 @@ std::size_t belowBaseFormAtTheStart(const std::vector<PdfCharacter>& characters,
         startOf(next.front().box, rotation) <
             startOf(characters.front().box, rotation) - touching * next.front().box.height())
         return 0;
-    return clusterBefore(characters, characters.size(), next.front(), rotation) != characters.size() ? 2 : 0;
+    return clusterBefore(characters, characters.size(), next.front(), rotation) ? 2 : 0;
 }
 
 std::size_t rephAtTheStart(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next,

@@ -1182,8 +1182,9 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
 /// its consonant. The shares of the text's grapheme clusters read in order; the map gives some letters of conjuncts
 /// not at all (Bengali's "প্র", Sinhala's rakaransaya, Telugu's "్ర", the consonant of Kannada's "ಲಾ") or wrongly
 /// (Sinhala's "ගුරු" as "ගුරැ"). Telugu and Kannada give the second consonant of a conjunct as consonant and virama,
-/// a glyph drawn under or after the first, and so does Gurmukhi its ra and va drawn under the consonant before them
-/// (its ha so, and "ਕ੍ਰ", it gives no text for); Kannada its reph after the cluster. Every space is read.
+/// a glyph drawn under or after the first, also where Poppler takes the first for a word of its own, and so does
+/// Gurmukhi its ra and va drawn under the consonant before them (its ha so, and "ਕ੍ਰ", it gives no text for); Kannada
+/// its reph after the cluster. Every space is read.
 TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
     const struct {
         const char* name;
@@ -1195,6 +1196,8 @@ TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
         {"burmese", 1, {"မြန်မာနိုင်ငံသည်", "တစ်ခု", "သူတို့ကို", "နိုင်ငံတော်၏ မြို့တော်"}},
         {"telugu", 0.96, {"ధర్మం మరియు సత్యం మన కార్యం.", "జన్మించారు", "పిల్లలు విద్యను అభ్యసిస్తారు. అక్కడ మత్తు లేదు,", "ఒక్కరికీ"}},
         {"kannada", 0.63, {"ಧರ್ಮ ಮತ್ತು ಸತ್ಯ ನಮ್ಮ", "ಸ್ವತಂತ್ರ", "ಮಕ್ಕಳ", "ಯ್ಯನ್ನು", "ಹಕ್ಕು ಇ"}},
+        // Paragraphs of Telugu set ragged, whose conjuncts' second consonants follow words of their own.
+        {"telugu-paragraphs", 0.94, {"స్వత్వముల విషయమున", "జన్మతః స్వతం", "స్వేచ్ఛలు", "బానిసత్వంలో ఉంచరాదు"}},
         {"gurmukhi", 0.85, {"ਹੱਕ ਪ੍ਰਾਪਤ ਹਨ", "ਪ੍ਰੇਮ", "ਦਾ ਪ੍ਰਕਾ", "ਨੇ ਸ੍ਵੈ ਵਿ", "ਨਾਲ ਪ੍ਰ"}},
     };
     for (const auto& [script, share, words] : files) {
