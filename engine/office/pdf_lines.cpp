@@ -41,6 +41,9 @@ constexpr double sharedBand = 2.0 / 3;
 /// How far apart two glyphs drawn one after the other stand at most along their line where they touch, as a part of
 /// the font size.
 constexpr double touchingGap = 0.05;
+/// How far past the end of the word before a glyph without text reaches at least, as a part of the font size, that
+/// stands in the gap after it rather than within the word: more than rounding leaves boxes.
+constexpr double reachIntoGap = 0.01;
 /// How many characters a word that the text map gives in another script amid Arabic letters holds at most.
 constexpr std::size_t mostStrayLetters = 2;
 /// How far beyond the gap between two words a space drawn between them may reach, as a part of the font size.
@@ -692,9 +695,12 @@ private:
 /// the next word. One that a gap as wide as a space parts from the word before, as the sign that a text map leaves out
 /// of a word that begins with it, leaves it open, and so does one that a space parts from the word after, as the sign
 /// that a text map leaves out of a word that ends with it, or a piece of a letter drawn on past its box at the end of a
-/// table's cell, as a Nastaliq keheh's, which stops far short of the cell beside it.
+/// table's cell, as a Nastaliq keheh's, which stops far short of the cell beside it. One that ends where the word
+/// before ends, within its box, leaves the gap as it is, as a shaper's piece of a vowel sign at a word's end: a
+/// space that a typesetter shrinks on a tight line may be narrower than the narrowest space.
 bool closesGap(const PdfRect* glyph, const PdfRect& before, const PdfRect& after, int rotation, double size) {
     return glyph && glyph->startAlong(rotation) - before.endAlong(rotation) <= widestGapInWord * size &&
+           glyph->endAlong(rotation) > before.endAlong(rotation) + reachIntoGap * size &&
            glyph->endAlong(rotation) > after.startAlong(rotation) - narrowestWordSpace * size;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ust {
 namespace {
@@ -71,8 +72,26 @@ bool standsAfterTheLetterBefore(const std::vector<PdfCharacter>& characters, std
     return startOf(box, rotation) >= startOf(before, rotation) - touching * size;
 }
 
+constexpr char32_t malayalamVirama = U'\u0D4D';
+constexpr char32_t malayalamRa = U'\u0D30';
+
+/// Whether the glyph at `at` is Malayalam's form of ra after a consonant, a virama and the ra in one glyph, which is
+/// drawn left of the cluster that it goes on.
+bool isMalayalamPreBaseRa(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    return characters[at].code == malayalamVirama && !characters[at].continuesGlyph && at + 1 < characters.size() &&
+           characters[at + 1].code == malayalamRa && characters[at + 1].continuesGlyph &&
+           (at + 2 == characters.size() || !characters[at + 2].continuesGlyph);
+}
+
+/// Whether the virama at `at` begins a glyph of Malayalam's ya or va after a consonant, drawn after the cluster: the
+/// form of ra drawn before the cluster goes on the consonants before it, as Unicode writes "ന്ത്ര്യ".
+bool beginsMalayalamPostBase(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    return characters[at].code == malayalamVirama && !characters[at].continuesGlyph && at + 1 < characters.size() &&
+           (characters[at + 1].code == U'\u0D2F' || characters[at + 1].code == U'\u0D35');
+}
+
 /// How many characters the glyph at `at` gives where it is a sign drawn before its consonant, otherwise 0: a vowel
-/// sign or medial alone, or Khmer's subscript ro, a coeng and the ro that it joins.
+/// sign or medial alone, Khmer's subscript ro, a coeng and the ro that it joins, or Malayalam's form of ra.
 std::size_t signAt(const std::vector<PdfCharacter>& characters, std::size_t at) {
     if (characters[at].continuesGlyph)
         return 0;
@@ -88,7 +107,7 @@ std::size_t signAt(const std::vector<PdfCharacter>& characters, std::size_t at) 
     }
     const bool subscriptRo = characters[at].code == U'\u17D2' && at + 1 < characters.size() &&
                              characters[at + 1].code == U'\u179A' && glyphEnds(at + 2);
-    return subscriptRo ? 2 : 0;
+    return subscriptRo || isMalayalamPreBaseRa(characters, at) ? 2 : 0;
 }
 
 /// Where the run of signs that begins at `at` ends, each standing right of the one before: a run drawn before a
@@ -187,6 +206,8 @@ void putPreBaseSignsAfterTheirClusters(std::vector<PdfCharacter>& characters, in
                          characters.begin() + static_cast<std::ptrdiff_t>(at));
             continue;
         }
+        // Malayalam's form of ra goes on the consonants before a form of ya or va drawn after them.
+        const bool raFirst = isMalayalamPreBaseRa(characters, signs);
         at = end;
         // The first letter of the sign drawn nearest the cluster, with which the part of a vowel drawn after it makes
         // the vowel.
@@ -210,7 +231,7 @@ void putPreBaseSignsAfterTheirClusters(std::vector<PdfCharacter>& characters, in
             if (characters[at].continuesGlyph || continuesCluster(code)) {
                 moved.push_back(characters[at++]);
             } else if (joinsConsonants(code) && at + 1 < characters.size() && isConsonant(characters[at + 1].code) &&
-                       signAt(characters, at) == 0) {
+                       signAt(characters, at) == 0 && !(raFirst && beginsMalayalamPostBase(characters, at))) {
                 // Not a subscript ro that is a glyph of its own: drawn after the consonant, it is drawn before the
                 // next.
                 moved.push_back(characters[at++]);
@@ -250,8 +271,10 @@ constexpr char32_t bengaliVirama = U'\u09CD';
 /// What the glyph that holds the character at `at` gives wrongly there, if anything.
 enum class Misgiven { Nothing, YaPhala, BelowBase, Stacker, Joiner };
 
-bool inTeluguOrKannada(char32_t code) {
-    return code >= 0xC00 && code <= 0xCFF;
+/// Whether the letter is of a script that draws no half forms, where a glyph of a consonant and virama is the form of
+/// a conjunct's second consonant: Telugu, Kannada, and Gurmukhi, whose ra, va and ha stand under the consonant before.
+bool withoutHalfForms(char32_t code) {
+    return (code >= 0xC00 && code <= 0xCFF) || (code >= 0xA00 && code <= 0xA7F);
 }
 
 /// As a part of the height of a glyph's box: the least advance of Kannada's ra and virama that is a reph, drawn after
@@ -269,11 +292,11 @@ bool isKannadaReph(const std::vector<PdfCharacter>& characters, std::size_t at) 
 constexpr std::size_t mostSignsBefore = 3;
 
 /// Whether the consonant and virama at `at` are a glyph of their own that may be the form of that consonant drawn under
-/// or after the consonant before it, as Telugu and Kannada draw the second of a conjunct. A virama drawn visibly is
-/// given with a joiner after it.
+/// or after the consonant before it, as Telugu, Kannada and Gurmukhi draw the second of a conjunct. A virama drawn
+/// visibly is given with a joiner after it.
 bool isBelowBaseGlyph(const std::vector<PdfCharacter>& characters, std::size_t at) {
     const PdfCharacter& consonant = characters[at];
-    return !consonant.continuesGlyph && inTeluguOrKannada(consonant.code) && isConsonant(consonant.code) &&
+    return !consonant.continuesGlyph && withoutHalfForms(consonant.code) && isConsonant(consonant.code) &&
            at + 1 < characters.size() && characters[at + 1].continuesGlyph &&
            syllabicCategoryOf(characters[at + 1].code) == U_INSC_VIRAMA &&
            (characters[at + 1].code & ~0x7Fu) == (consonant.code & ~0x7Fu) &&
@@ -281,29 +304,28 @@ bool isBelowBaseGlyph(const std::vector<PdfCharacter>& characters, std::size_t a
 }
 
 /// Where the letters of the cluster that `characters` hold up to `end` end, after its consonant and before its vowel
-/// signs, where the form of `consonant` drawn from within their last glyph or where it ends goes on it; otherwise the
-/// word's length.
-std::size_t clusterBefore(const std::vector<PdfCharacter>& characters, std::size_t end, const PdfCharacter& consonant,
-                          int rotation) {
-    const std::size_t none = characters.size();
+/// signs, where the form of `consonant` drawn from within their last glyph or where it ends goes on it; nothing
+/// otherwise. The cluster may end the word.
+std::optional<std::size_t> clusterBefore(const std::vector<PdfCharacter>& characters, std::size_t end,
+                                         const PdfCharacter& consonant, int rotation) {
     if (end == 0 ||
         startOf(consonant.box, rotation) > endOf(characters[end - 1].box, rotation) + touching * consonant.box.height())
-        return none;
+        return std::nullopt;
     const auto inScript = [&](std::size_t at) { return (characters[at].code & ~0x7Fu) == (consonant.code & ~0x7Fu); };
     std::size_t cluster = end;
     while (cluster > 0 && end - cluster < mostSignsBefore && inScript(cluster - 1) &&
            syllabicCategoryOf(characters[cluster - 1].code) == U_INSC_VOWEL_DEPENDENT)
         --cluster;
     if (cluster == 0 || !inScript(cluster - 1))
-        return none;
+        return std::nullopt;
     const std::int32_t category = syllabicCategoryOf(characters[cluster - 1].code);
-    return isConsonant(characters[cluster - 1].code) || category == U_INSC_NUKTA ? cluster : none;
+    return isConsonant(characters[cluster - 1].code) || category == U_INSC_NUKTA ? std::optional(cluster)
+                                                                                 : std::nullopt;
 }
 
-/// Where the consonant and virama at `at` are such a form: see `clusterBefore`.
-std::size_t belowBaseAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
-    return isBelowBaseGlyph(characters, at) ? clusterBefore(characters, at, characters[at], rotation)
-                                            : characters.size();
+/// Whether the consonant and virama at `at` are such a form: see `clusterBefore`.
+bool belowBaseAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    return isBelowBaseGlyph(characters, at) && clusterBefore(characters, at, characters[at], rotation).has_value();
 }
 
 Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
@@ -317,7 +339,7 @@ Misgiven misgivenAt(const std::vector<PdfCharacter>& characters, std::size_t at,
         (at + 2 == characters.size() || !characters[at + 2].continuesGlyph) && at > 0 &&
         (isConsonant(characters[at - 1].code) || syllabicCategoryOf(characters[at - 1].code) == U_INSC_NUKTA))
         return Misgiven::YaPhala;
-    if (belowBaseAt(characters, at, rotation) != characters.size())
+    if (belowBaseAt(characters, at, rotation))
         return Misgiven::BelowBase;
     if (category == U_INSC_INVISIBLE_STACKER && !isConsonant(next))
         return Misgiven::Stacker;
@@ -535,7 +557,7 @@ std::size_t belowBaseFormAtTheStart(const std::vector<PdfCharacter>& characters,
         startOf(next.front().box, rotation) <
             startOf(characters.front().box, rotation) - touching * next.front().box.height())
         return 0;
-    return clusterBefore(characters, characters.size(), next.front(), rotation) != characters.size() ? 2 : 0;
+    return clusterBefore(characters, characters.size(), next.front(), rotation) ? 2 : 0;
 }
 
 std::size_t rephAtTheStart(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next,

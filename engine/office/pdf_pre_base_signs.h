@@ -20,7 +20,8 @@ std::size_t preBaseSignsAtTheEnd(const std::vector<platform::PdfCharacter>& char
                                  const std::vector<platform::PdfCharacter>& next, int rotation);
 
 /// Moves each such sign after the consonant cluster that it is drawn before, in a time linear in the word: after
-/// the consonant, its nukta, each further consonant that a virama joins to it and its medials.
+/// the consonant, its nukta, each further consonant that a virama joins to it and its medials. Malayalam's form of ra
+/// after a consonant, a glyph of virama and ra drawn so, goes before a form of ya or va drawn after the cluster.
 void putPreBaseSignsAfterTheirClusters(std::vector<platform::PdfCharacter>& characters, int rotation);
 
 /// Whether a glyph of the word gives its letters in an order, or with a letter, that no text of its script holds, as
@@ -31,17 +32,17 @@ bool holdsGlyphTextsToMend(const std::vector<platform::PdfCharacter>& characters
 /// after the consonant that it goes on, as the virama and ya; a stacker that a glyph gives before a vowel sign, where
 /// it stacks no consonant, and a joiner that it gives before a virama, where it joins nothing, are no part of the text;
 /// a Khmer subscript or consonant shifter drawn under or over the glyph of its consonant and vowel sign, and given
-/// after it, goes before the vowel sign; a Telugu or Kannada consonant and virama, a glyph of the form of a conjunct's
-/// second consonant drawn under or after the first, are read as the virama and consonant after the first, before its
-/// vowel signs.
+/// after it, goes before the vowel sign; a Telugu, Kannada or Gurmukhi consonant and virama, a glyph of the form of a
+/// conjunct's second consonant drawn under or after the first, are read as the virama and consonant after the first,
+/// before its vowel signs.
 void mendGlyphTexts(std::vector<platform::PdfCharacter>& characters, int rotation);
 
 /// The two parts of a vowel that stands on both sides of its cluster, each a sign of its own after the consonant,
 /// become the vowel, as a reader searches and hears it.
 void composeVowelParts(std::vector<platform::PdfCharacter>& characters);
 
-/// How many characters begin `next` that are the form of a Telugu or Kannada consonant drawn under or after the
-/// consonant cluster that ends `characters`, which Poppler may take for a word of its own as it has no advance,
+/// How many characters begin `next` that are the form of a Telugu, Kannada or Gurmukhi consonant drawn under or after
+/// the consonant cluster that ends `characters`, which Poppler may take for a word of its own as it has no advance,
 /// otherwise 0: see `mendGlyphTexts`.
 std::size_t belowBaseFormAtTheStart(const std::vector<platform::PdfCharacter>& characters,
                                     const std::vector<platform::PdfCharacter>& next, int rotation);

@@ -1160,6 +1160,19 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
     for (const char* word : {"အခြေခံ", "ဖြစ်သော", "လည်းကောင်း", "ကမ္ဘာပေါ်", "မွေး", "ကမ္ဘာပေါ်တွင် လွတ်လပ်မှု", "အုတ်မြစ် ဖြစ်သော",
                              "လည်းကောင်း၊ မွေးဖွားလာသူများ ဖြစ်သည်။", "မှုှင့် ငိမ်းချမ်း"})
         EXPECT_NE(burmese.find(word), std::string::npos) << word;
+    // Malayalam's form of ra after a consonant, a glyph of virama and ra drawn left of its cluster, before the vowel
+    // sign e drawn left of it too and after the form of ya drawn after it; one that begins a line is a word of
+    // Poppler's own. The map leaves out the sign u of some conjuncts ("ട്ടു").
+    ASSERT_TRUE(load("order-malayalam-xelatex.pdf", test::readFile(fixture("order-malayalam-xelatex.pdf"))));
+    std::string malayalam;
+    for (const std::string& text : texts())
+        malayalam += (malayalam.empty() ? "" : "\n") + text;
+    std::string source = test::readFile(fixture("order-malayalam.txt"));
+    source.erase(source.find_last_not_of('\n') + 1);
+    EXPECT_GE(shareInOrder(clustersOf(source), clustersOf(malayalam)), 0.98) << malayalam;
+    for (const char* word :
+         {"സ്വാതന്ത്ര്യത്തോടുംകൂടി", "അന്യോന്യം ഭ്രാതൃഭാവത്തോടെ", "രാഷ്ട്രീയാഭിപ്രായം", "ഈ പ്രഖ്യാപനത്തിലെ", "സ്വാതന്ത്ര്യങ്ങൾക്കും"})
+        EXPECT_NE(malayalam.find(word), std::string::npos) << word;
 }
 
 /// Conjuncts of XeLaTeX's text map, which follows the drawing, read with their letters in the order of the text:
@@ -1169,7 +1182,9 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
 /// its consonant. The shares of the text's grapheme clusters read in order; the map gives some letters of conjuncts
 /// not at all (Bengali's "প্র", Sinhala's rakaransaya, Telugu's "్ర", the consonant of Kannada's "ಲಾ") or wrongly
 /// (Sinhala's "ගුරු" as "ගුරැ"). Telugu and Kannada give the second consonant of a conjunct as consonant and virama,
-/// a glyph drawn under or after the first, and Kannada its reph after the cluster. Every space is read.
+/// a glyph drawn under or after the first, also where Poppler takes the first for a word of its own, and so does
+/// Gurmukhi its ra and va drawn under the consonant before them (its ha so, and "ਕ੍ਰ", it gives no text for); Kannada
+/// its reph after the cluster. Every space is read.
 TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
     const struct {
         const char* name;
@@ -1181,6 +1196,9 @@ TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
         {"burmese", 1, {"မြန်မာနိုင်ငံသည်", "တစ်ခု", "သူတို့ကို", "နိုင်ငံတော်၏ မြို့တော်"}},
         {"telugu", 0.96, {"ధర్మం మరియు సత్యం మన కార్యం.", "జన్మించారు", "పిల్లలు విద్యను అభ్యసిస్తారు. అక్కడ మత్తు లేదు,", "ఒక్కరికీ"}},
         {"kannada", 0.63, {"ಧರ್ಮ ಮತ್ತು ಸತ್ಯ ನಮ್ಮ", "ಸ್ವತಂತ್ರ", "ಮಕ್ಕಳ", "ಯ್ಯನ್ನು", "ಹಕ್ಕು ಇ"}},
+        // Paragraphs of Telugu set ragged, whose conjuncts' second consonants follow words of their own.
+        {"telugu-paragraphs", 0.94, {"స్వత్వముల విషయమున", "జన్మతః స్వతం", "స్వేచ్ఛలు", "బానిసత్వంలో ఉంచరాదు"}},
+        {"gurmukhi", 0.85, {"ਹੱਕ ਪ੍ਰਾਪਤ ਹਨ", "ਪ੍ਰੇਮ", "ਦਾ ਪ੍ਰਕਾ", "ਨੇ ਸ੍ਵੈ ਵਿ", "ਨਾਲ ਪ੍ਰ"}},
     };
     for (const auto& [script, share, words] : files) {
         const std::string name = std::string("order-conjuncts-") + script;
@@ -1257,6 +1275,26 @@ TEST_F(PdfProducers, KeepTheSpaceAfterAWordThatEndsInAGlyphWithoutText) {
     // Words around such spaces, as the map gives them.
     for (const char* words : {"भारत क राजधानी", "नद के", "बे शाम", "धान क रोपाई"})
         EXPECT_NE(read.find(words), std::string::npos) << words;
+    // LuaLaTeX draws a piece of a vowel sign without text within the box of a word's last cluster, as Kannada's and
+    // Telugu's sign u or i after a conjunct, and shrinks the spaces of its tight lines to less than the narrowest
+    // space: the piece closes none of them.
+    for (const char* script : {"kannada", "telugu"}) {
+        const std::string name = std::string("spaced-") + script;
+        ASSERT_TRUE(load(name + ".pdf", test::readFile(fixture(name + "-lualatex.pdf")))) << name;
+        // LuaLaTeX leaves the first line of the Kannada page short, though the next line's first word would have
+        // fitted there, as it measures the glyphs narrower than it draws them: which paragraph a word is read in is
+        // not asked here.
+        std::string text;
+        for (const std::string& paragraph : texts())
+            text += (text.empty() ? "" : " ") + paragraph;
+        std::string source = test::readFile(fixture(name + ".txt"));
+        source.erase(source.find_last_not_of('\n') + 1);
+        for (std::size_t at; (at = source.find("\n\n")) != std::string::npos;)
+            source.replace(at, 2, " ");
+        const SpacesRead spaces = spacesRead(source, text);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, 0) << name << ": " << text;
+    }
 }
 
 /// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
