@@ -1962,6 +1962,22 @@ TEST_F(PdfProducers, ReadLectureNotesFormulasWithTheirSentencesSpacesAndSigns) {
         << testing::PrintToString(texts());
 }
 
+/// Maps named in short sentences, each formula followed by a comma and the next: the space after the comma that parts
+/// "Y, x" holds, though TeX sets the italic "Y" off its comma by its correction and XeTeX's text of the line between
+/// its arrows is three letters. A space that Poppler finds before the comma is heard as none.
+TEST_F(PdfProducers, KeepTheSpaceAfterACommaBetweenTwoFormulas) {
+    for (const char* file : {"maps-latex-comma.pdf", "maps-xelatex-comma.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
+        const std::string read = textsRead();
+        for (const char* words : {"X \u2192 Y, x \u21A6 ", "Y \u2192 Z, y \u21A6 z"}) {
+            std::string spaced = words;
+            spaced.insert(spaced.find(','), " ");
+            EXPECT_THAT(read, testing::AnyOf(testing::HasSubstr(words), testing::HasSubstr(spaced)))
+                << file << " " << words << " " << read;
+        }
+    }
+}
+
 /// Examples' heads set bold on lines of their own in lecture notes, each over its block: a head over a formula alone,
 /// at the block's margin, with the names of functions that the formula sets upright in the text's letters, or
 /// centred, ends with its line, and so does a head of two lines; a head over a sentence, one that begins with a
