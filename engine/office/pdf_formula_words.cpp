@@ -153,6 +153,20 @@ bool spacedInFormula(char32_t code) {
     return code == U'\u00B7' || isRelationOrOperator(static_cast<UChar32>(code));
 }
 
+bool isRelationSign(UChar32 code) {
+    static constexpr std::u32string_view operators = U"+−±∓·×∗∘";
+    return u_charType(code) == U_MATH_SYMBOL &&
+           operators.find(static_cast<char32_t>(code)) == std::u32string_view::npos;
+}
+
+bool isRelationAlone(std::string_view text) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    std::int32_t at = 0;
+    UChar32 code = 0;
+    U8_NEXT(text.data(), at, static_cast<std::int32_t>(end), code);
+    return end > 0 && static_cast<std::size_t>(at) == end && isRelationSign(code);
+}
+
 std::size_t wordsOfFormulaAtStart(std::string_view text) {
     return wordsOfFormulaAtStart(text, {});
 }

@@ -5,6 +5,8 @@
 
 #include "office/pdf_page.h"
 
+#include <unicode/umachine.h>
+
 #include <string_view>
 
 namespace ust {
@@ -29,5 +31,9 @@ std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWord
 /// operator, narrower than the text's word space, but none in a limit or a script, nor after a sign that a term
 /// begins with.
 bool spacedInFormula(char32_t code);
+/// Whether the sign is one of mathematics that a chain of equations steps by, as "=", "≤" or "⇒", and no operator.
+bool isRelationSign(UChar32 code);
+/// Whether the text begins with a relation alone, as "=" or "⇒", before a space.
+bool isRelationAlone(std::string_view text);
 
 } // namespace ust

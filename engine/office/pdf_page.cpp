@@ -8,6 +8,7 @@
 #include "office/pdf_phrase_breaks.h"
 #include "office/pdf_reading_order.h"
 #include "office/pdf_redrawn.h"
+#include "office/pdf_relation_notes.h"
 #include "office/pdf_skew.h"
 #include "office/pdf_spaceless.h"
 #include "office/pdf_turn.h"
@@ -601,7 +602,8 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
         page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;
         return append(page.boxes.back(), box);
     }
-    if (!page.boxes.empty() && continuesLine(page.boxes.back(), box))
+    // A note over the relation that the run begins with is read before the relation, as the step's first words.
+    if (!page.boxes.empty() && (continuesLine(page.boxes.back(), box) || isNoteOverRelation(page.boxes.back(), box)))
         return append(page.boxes.back(), box);
     box.number = ++boxCount_;
     page.boxes.push_back(std::move(box));

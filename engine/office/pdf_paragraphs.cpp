@@ -5,6 +5,7 @@
 #include "office/pdf_formula_words.h"
 #include "office/pdf_line_scripts.h"
 #include "office/pdf_list_markers.h"
+#include "office/pdf_relation_notes.h"
 #include "office/pdf_spaceless.h"
 #include "office/pdf_words.h"
 
@@ -530,14 +531,7 @@ bool beginsInLowerCase(const PdfBox& box) {
     return code > 0 && u_islower(code);
 }
 
-/// Whether the sign is one of mathematics that a chain of equations steps by, as "=", "≤" or "⇒", and no operator.
-bool isRelationSign(UChar32 code) {
-    static constexpr std::u32string_view operators = U"+−±∓·×∗∘";
-    return u_charType(code) == U_MATH_SYMBOL &&
-           operators.find(static_cast<char32_t>(code)) == std::u32string_view::npos;
-}
-
-/// Whether the text begins with such a sign.
+/// Whether the text begins with a relation sign.
 bool beginsWithRelationSign(std::string_view text) {
     std::int32_t at = 0;
     UChar32 code = 0;
@@ -545,19 +539,9 @@ bool beginsWithRelationSign(std::string_view text) {
     return !text.empty() && isRelationSign(code);
 }
 
-/// Whether the text begins with a relation alone, as "=" or "⇒", before a space.
-bool isRelationAlone(std::string_view text) {
-    const std::size_t end = std::min(text.find(' '), text.size());
-    std::int32_t at = 0;
-    UChar32 code = 0;
-    U8_NEXT(text.data(), at, static_cast<std::int32_t>(end), code);
-    return end > 0 && static_cast<std::size_t>(at) == end && isRelationSign(code);
-}
-
 /// Which of the box's words is the relation that it begins with, if it begins with one: its first word, or the first
 /// after the words of a note set in small print over it, as "Def. 55.b" names what a step of a chain of equations
 /// follows from above its "=": the last of them reaches past the relation's start.
-constexpr std::size_t longestNoteOverRelation = 3;
 std::optional<std::size_t> leadingRelationOf(const PdfBox& box) {
     const std::string_view text = box.text;
     std::int32_t byte = 0;

@@ -60,6 +60,11 @@ constexpr double pieceGap = 0.8;
 /// As a part of the size of the text after it, how far above that text's foot a note's number stands at least.
 constexpr double raisedNumber = 0.2;
 
+/// Whether the character is a stop, a comma or another sign of punctuation that neither opens nor closes a phrase.
+bool isStop(char32_t character) {
+    return u_charType(static_cast<UChar32>(character)) == U_OTHER_PUNCTUATION;
+}
+
 /// Whether the character is of the Tibetan block.
 bool isTibetan(char32_t character) {
     return character >= U'\u0F00' && character <= U'\u0FFF';
@@ -265,10 +270,14 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     gapsInWords.clear();
     // The gaps between letters, as Poppler parts a line that it takes each letter of for a word: but for those beside
     // a formula's relation or operator, whose spaces the typesetter sets there, narrower than a word space but on a
-    // line of one formula, as a display is, as wide as its other gaps between words.
+    // line of one formula, as a display is, as wide as its other gaps between words; and for those before a stop or a
+    // comma, which stands off a slanted letter by the letter's slant, as TeX sets a formula's italic "Y" with its
+    // correction before a comma: taken for the usual gap between letters of a run of few, as "Y, x" between two
+    // arrows, it would raise the width that a space must pass above that of the space after the comma.
     std::vector<double>& betweenLetters = room.betweenLetters;
     betweenLetters.clear();
     std::size_t besideSigns = 0;
+    std::size_t besideStops = 0;
     bool afterSign = !units.empty() && spacedInFormula(units.front().letter);
     for (std::size_t i = 1; i < units.size(); ++i) {
         gaps.push_back(units[i].start - units[i - 1].end);
@@ -279,6 +288,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             gapsInWords.push_back(gaps.back());
         else if (besideSign)
             ++besideSigns;
+        else if (isStop(units[i].letter))
+            ++besideStops;
         else
             betweenLetters.push_back(gaps.back());
     }
@@ -305,7 +316,7 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     // on a formula's line, most of whose gaps are beside its signs, the rest are spaces too, as a quad between two
     // formulas, and none is between letters.
     // A gap alone between two of them tells nothing of the rest: measured by itself, it would never part them.
-    const bool formulaLine = gapsInWords.empty() && betweenLetters.size() <= besideSigns;
+    const bool formulaLine = gapsInWords.empty() && betweenLetters.size() + besideStops <= besideSigns;
     const double usual = !gapsInWords.empty()                       ? quantile(gapsInWords, 2, 1, room.work)
                          : formulaLine || betweenLetters.size() < 2 ? 0
                                                                     : quantile(betweenLetters, 4, 1, room.work);

@@ -1,3 +1,4 @@
+#include "foundation/utf8.h"
 #include "office/pdf_cut_words.h"
 #include "office/pdf_page.h"
 
@@ -289,6 +290,64 @@ TEST(PdfPage, JoinAnOpeningBracketAtALinesEndToThePhraseOfTheOtherDirectionThatI
         page.paragraphs.push_back({0, 0, 2});
         joinCutWords(pages, "");
         EXPECT_EQ(page.boxes[0].joinsNext, joins) << last << ", " << spaceDrawn;
+    }
+}
+
+/// A note set in small print over the relation that a chain's step begins with, on a line of its own as TeX sets it
+/// over a step of letters alone, is read before the relation, in the step's box. A run of text that is no such note
+/// stays a box of its own: one in the step's size, of more words, off the relation's middle, far above it, or over a
+/// step that begins with no relation, as a figure's label over a formula.
+TEST(PdfPage, ReadsANoteOverARelationWithItsStep) {
+    const struct {
+        const char* what;
+        std::vector<std::u32string> note;
+        double size;
+        double shift;
+        double above;
+        std::u32string relation;
+        int rotation;
+        bool joins;
+    } cases[] = {
+        {"a note", {U"Def.", U"5.a"}, 6, 0, 0.5, U"=", 0, true},
+        {"a note over an implication, off its middle as the numbers round it", {U"(∗)"}, 7, 1.5, 0.5, U"⇒", 0, true},
+        {"a line in the step's size", {U"Def.", U"5.a"}, 10, 0, 0.5, U"=", 0, false},
+        {"a line of more words", {U"nach", U"dem", U"Satz", U"von", U"Euler"}, 6, 0, 0.5, U"=", 0, false},
+        {"a line off the relation's middle", {U"Def.", U"5.a"}, 6, 10, 0.5, U"=", 0, false},
+        {"a line far above", {U"Def.", U"5.a"}, 6, 0, -15, U"=", 0, false},
+        {"a label over a letter", {U"Def.", U"5.a"}, 6, 0, 0.5, U"y", 0, false},
+        {"a label that runs down the page", {U"Def.", U"5.a"}, 6, 0, 0.5, U"=", 1, false},
+    };
+    for (const auto& [what, note, size, shift, above, relation, rotation, joins] : cases) {
+        platform::PdfPageText text{.width = 300, .height = 200};
+        // The step "= xy" in 10 points, its relation 8 wide from 100, its top at 100.
+        const auto addWord = [&](std::u32string_view shown, double left, double top, double fontSize, int turned) {
+            platform::PdfWord& word =
+                text.words.emplace_back(platform::PdfWord{.fontSize = fontSize, .rotation = turned});
+            for (const char32_t code : shown) {
+                word.characters.push_back({.code = code, .box = {left, top, left + 0.5 * fontSize, top + fontSize}});
+                left += 0.5 * fontSize;
+            }
+            return left;
+        };
+        // The note, centred over the relation but for `shift`, its foot `above` into the step's top.
+        double width = 0;
+        for (const std::u32string& word : note)
+            width += 0.5 * size * static_cast<double>(word.size()) + (width > 0 ? size / 4 : 0);
+        double left = 104 + shift - width / 2;
+        for (const std::u32string& word : note)
+            left = addWord(word, left, 100 + above - size, size, rotation) + size / 4;
+        text.words.push_back(platform::PdfWord{.fontSize = 10});
+        text.words.back().characters.push_back({.code = relation.front(), .box = {100, 100, 108, 110}});
+        addWord(U"xy", 113, 100, 10, 0);
+        const PdfPage page = PdfPageBuilder().build(0, std::move(text));
+        std::u32string step = relation + U" xy";
+        for (auto word = note.rbegin(); joins && word != note.rend(); ++word)
+            step = *word + U" " + step;
+        std::string read;
+        for (const char32_t code : step)
+            appendUtf8(read, code);
+        ASSERT_FALSE(page.boxes.empty()) << what;
+        EXPECT_EQ(page.boxes.back().text, read) << what;
     }
 }
 

@@ -1974,7 +1974,8 @@ TEST_F(PdfProducers, ReadEachTheoremProofAndExampleOfLectureNotesAsATextOfItsOwn
 /// German lecture notes set by pdfLaTeX, with an optimiser's font descriptors, and by XeLaTeX: a sentence runs on in
 /// lower case through the matrix that its words lead into, the piece of its closing parenthesis on a line of its own
 /// no figure's label; a chain's steps read with it where a note in small print names, over a relation, what the step
-/// follows from, or where the line above a step holds what stands after the tall delimiters of the step before; a
+/// follows from, within the step's line or on a line of its own over it, or where the line above a step holds what
+/// stands after the tall delimiters of the step before; a
 /// comma after a tall bar keeps the space after it, and so does a relation before a tall bar that the text map gives
 /// nothing for; and a map's arrow reads as one sign, where a real 7 before an arrow stays.
 TEST_F(PdfProducers, ReadLectureNotesFormulasWithTheirSentencesSpacesAndSigns) {
@@ -1992,12 +1993,49 @@ TEST_F(PdfProducers, ReadLectureNotesFormulasWithTheirSentencesSpacesAndSigns) {
                               testing::AllOf(testing::HasSubstr("x \u21A6 [x]"), testing::HasSubstr("(x, y) \u27FC x"),
                                              testing::HasSubstr("7 \u2192 7"), testing::EndsWith("x \u2192 7."))))
             << file << testing::PrintToString(read);
+        EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("(mg\u22121 \u25E6 mg)(x) ="),
+                                                           testing::HasSubstr("(g \u25E6 x) Def. 5.b = (g"),
+                                                           testing::EndsWith("= 1G \u25E6 x Def. 5.a = x"))))
+            << file << testing::PrintToString(read);
     }
-    ASSERT_TRUE(load("display-latex-sentence.pdf", test::readFile(fixture("display-latex-sentence.pdf"))));
-    EXPECT_THAT(texts(), testing::Contains(testing::AllOf(testing::StartsWith("(mg\u22121 \u25E6 mg)(x) ="),
-                                                          testing::HasSubstr("(g \u25E6 x) Def. 5.b = (g"),
-                                                          testing::EndsWith("= 1G \u25E6 x Def. 5.a = x"))))
-        << testing::PrintToString(texts());
+}
+
+/// Chains of equations and implications in lecture notes set by pdfLaTeX, XeLaTeX and LuaLaTeX without an optimiser,
+/// whose steps name in small print over their relations what they follow from: a note on a line of its own over a
+/// step of letters alone, or beside a taller step in a run of its own, reads with its step and so with its chain, and
+/// the sentence after the chain stays a text of its own.
+TEST_F(PdfProducers, ReadANoteOverARelationWithItsChain) {
+    for (const char* file :
+         {"relations-latex-notes.pdf", "relations-xelatex-notes.pdf", "relations-lualatex-notes.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
+        const std::vector<std::string> read = texts();
+        EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("(g \u00B7 h) \u25E6 x = "),
+                                                           testing::HasSubstr(" ist Hom. = ("),
+                                                           testing::HasSubstr("(h \u25E6 x) Def. 5.a = y"))))
+            << file << testing::PrintToString(read);
+        EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::HasSubstr("d(P, Q) = d(P, S) + d(S, Q) "),
+                                                           testing::HasSubstr(" \u2208 Iso(X) \u21D2 d(P, "),
+                                                           testing::HasSubstr(" (\u2217) \u21D2 "))))
+            << file << testing::PrintToString(read);
+        EXPECT_THAT(read, testing::Contains("Damit ist die Behauptung gezeigt."))
+            << file << testing::PrintToString(read);
+    }
+}
+
+/// Maps named in short sentences, each formula followed by a comma and the next: the space after the comma that parts
+/// "Y, x" holds, though TeX sets the italic "Y" off its comma by its correction and XeTeX's text of the line between
+/// its arrows is three letters. A space that Poppler finds before the comma is heard as none.
+TEST_F(PdfProducers, KeepTheSpaceAfterACommaBetweenTwoFormulas) {
+    for (const char* file : {"maps-latex-comma.pdf", "maps-xelatex-comma.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
+        const std::string read = textsRead();
+        for (const char* words : {"X \u2192 Y, x \u21A6 ", "Y \u2192 Z, y \u21A6 z"}) {
+            std::string spaced = words;
+            spaced.insert(spaced.find(','), " ");
+            EXPECT_THAT(read, testing::AnyOf(testing::HasSubstr(words), testing::HasSubstr(spaced)))
+                << file << " " << words << " " << read;
+        }
+    }
 }
 
 /// Examples' heads set bold on lines of their own in lecture notes, each over its block: a head over a formula alone,
