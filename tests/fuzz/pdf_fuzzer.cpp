@@ -124,6 +124,9 @@ public:
                 text.dots.push_back({box, static_cast<ust::platform::PdfDot::Shape>(letter % 3)});
             } else if (what & 0x40) {
                 text.textless.push_back(box);
+                // Its ink may be told, as that of a piece of a tall bracket is.
+                if (letter & 0x80)
+                    text.textlessInk.push_back(box);
             } else {
                 if (text.words.empty() || (what & 1))
                     text.words.push_back({.fontSize = size,
