@@ -15,6 +15,6 @@ namespace ust {
 /// is each glyph of a column of cells that runs down the page. A line that begins with the opening delimiter, level
 /// with the end of the line before, stands within them too. Of a column of pieces, the top reads as its bracket and
 /// the others as nothing.
-void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines);
+void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines, std::vector<platform::PdfRect> textlessInk = {});
 
 } // namespace ust

@@ -849,7 +849,8 @@ std::vector<PdfRect> stretchesOf(std::vector<PdfRect> glyphs) {
 }
 
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
-                             std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances) {
+                             std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances,
+                             std::vector<PdfRect> textlessInk) {
     putOverlayMarksAfterTheirGlyphs(drawn);
     // Kept from page to page, each line with the room that the words of a line of the page before took, so that a
     // line takes no memory of its own.
@@ -916,7 +917,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         wordRooms.give(std::move(line->words));
     keepLimitsWithTheirOperators(lines);
     keepFractionsInTheirLines(lines);
-    keepDelimitedRowsInTheirLine(lines);
+    keepDelimitedRowsInTheirLine(lines, std::move(textlessInk));
     readUpperScriptsFirst(lines);
     markParagraphDirections(lines);
     return lines;

@@ -94,7 +94,8 @@ struct PdfLine {
 /// `spaces` and `textless` are where the file draws its spaces and its glyphs without text, `advances` the advances of
 /// its other glyphs.
 std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, std::vector<platform::PdfRect> spaces,
-                             std::vector<platform::PdfRect> textless, std::vector<platform::PdfRect> advances = {});
+                             std::vector<platform::PdfRect> textless, std::vector<platform::PdfRect> advances = {},
+                             std::vector<platform::PdfRect> textlessInk = {});
 
 /// The room that the words of the lines read took, given back for the lines of the next page to take: as many lines
 /// as a page holds, each of as many words as a line holds.
