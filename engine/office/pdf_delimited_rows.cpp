@@ -220,9 +220,11 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines, std::vector<PdfRe
         // The pieces of the column that opens the formula stand under its top, as far down as it reaches.
         if (pieces && run.growing && run.depth > 0)
             joins = extentOf(line.words.front()).left >= run.left - line.words.front().fontSize / 4;
-        // A line that runs down the page within the delimiters is a column of its cells, each of a row of its own.
+        // A line that runs down the page within the delimiters is a column of its cells, each of a row of its own:
+        // one of upright glyphs, as a fraction's numerator over its denominator in TeX's font of text, or of a font of
+        // mathematics, but no line of text turned to run down the page.
         const bool downward = line.words.front().rotation != 0;
-        joins = joins && (!downward || mathematical);
+        joins = joins && (!downward || mathematical || line.upright);
         if (joins) {
             line.withinDelimiters = true;
             if (run.growing && !run.closed)

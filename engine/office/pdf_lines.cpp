@@ -731,6 +731,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     PdfLine along;
     // Before their characters move to the line's words.
     along.oneBaseline = onOneBaseline(line);
+    along.upright = line.downward;
     const std::optional<double> foot = line.band && !along.oneBaseline ? line.restingFoot() : std::nullopt;
     std::vector<PdfLineWord>& words = along.words;
     words = LineWordRooms::ofThread().take();

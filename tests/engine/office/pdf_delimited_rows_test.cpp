@@ -77,12 +77,16 @@ TEST(PdfDelimitedRows, KeepTheRowsWithinTallBracketsInTheirFormula) {
     const PdfLine rest = lineOf({wordOf(U"=b", {247.0, 90.4, 262.0, 100.1})});
     const PdfLine text = lineOf({wordOf(U"whose", {56.7, 120.8, 85.2, 130.5})});
     const PdfLine back = lineOf({wordOf(U"x", {150.0, 97.2, 156.0, 106.9})});
-    // Under the formula though right of the bracket, and a line of text that runs down the page within its height.
+    // Under the formula though right of the bracket, and a line of text that runs down the page within its height:
+    // turned, or of upright glyphs one under the other, as a fraction's numerator and denominator in TeX's font of
+    // text.
     const PdfLine under = lineOf({wordOf(U"n", {240.0, 120.8, 246.0, 130.5})});
-    PdfLine upright =
+    PdfLine turned =
         lineOf({wordOf(U"a", {250.0, 84.0, 256.0, 94.0}, 1), wordOf(U"b", {250.0, 95.0, 256.0, 105.0}, 1)});
-    for (PdfLineWord& word : upright.words)
+    for (PdfLineWord& word : turned.words)
         word.characters.front().mathematical = false;
+    PdfLine stacked = turned;
+    stacked.upright = true;
     // The top of a column of pieces, the rest of which the text map leaves out, over three rows.
     const PdfLine top =
         lineOf({hanging(U'[', {177.9, 143.1, 185.2, 150.1}, 12.7), wordOf(U"1", {185.2, 144.3, 190.6, 154.0})});
@@ -111,8 +115,10 @@ TEST(PdfDelimitedRows, KeepTheRowsWithinTallBracketsInTheirFormula) {
               Read{{"whose", false}, {"( 0", false}, {"-1", true}, {"x", false}, {"1 0", false}}},
              {std::vector{lead, opening, first, under, second},
               Read{{"R =", false}, {"( 0", true}, {"-1", true}, {"n", false}, {"1 0", false}}},
-             {std::vector{lead, opening, upright, first},
+             {std::vector{lead, opening, turned, first},
               Read{{"R =", false}, {"( 0", true}, {"a b", false}, {"-1", false}}},
+             {std::vector{lead, opening, stacked, first},
+              Read{{"R =", false}, {"( 0", true}, {"a", true}, {"b", true}, {"-1", true}}},
              {std::vector{lead, opening, first, second, closing, under},
               Read{{"R =", false}, {"( 0", true}, {"-1", true}, {"1", true}, {"0", true}, {")", true}, {"n", false}}},
              {std::vector{top, middle, last, shut, text},

@@ -615,10 +615,10 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
     }
 }
 
-/// A brace of cases that TeX displays reads in its formula's text, its rows one after another, and its sentence goes on
-/// after it in lower case, or begins anew after the sentence that the cases end: pdfTeX's text map gives the pieces
-/// under the brace's top no text, XeTeX's and LuaTeX's give its bars as the brace itself. A brace in running text
-/// stays a sign of its sentence.
+/// A brace of cases that TeX displays reads in its formula's text, its rows one after another, a fraction within them
+/// numerator first, and its sentence goes on after it in lower case, or begins anew after the sentence that the cases
+/// end: pdfTeX's text map gives the pieces under the brace's top no text, XeTeX's and LuaTeX's give its bars as the
+/// brace itself. A brace in running text stays a sign of its sentence.
 TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
     const struct {
         const char* file;
@@ -627,15 +627,18 @@ TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
         const char* after;
     } cases[] = {
         {"cases-latex.pdf",
-         "sgn x = {1 if x > 0, 0 if x = 0, −1 if x < 0, which takes three values, and its absolute value by",
+         "sgn x = {1 if x > 0, 0 if x = 0, −1 if x < 0, which takes three values, the step function by H(x) = {0 if "
+         "x < 0, 1 2 if x = 0, 1 if x > 0, which is halfway at zero, and the absolute value by",
          "|x| = {x for x > 0, 0 for x = 0, −x for x < 0.",
          "Their product is x again, and the set {−1, 0, 1} holds every value of the first."},
         {"cases-xelatex.pdf",
-         "sgn 𝑥 = { 1 if 𝑥 > 0, 0 if 𝑥 = 0, −1 if 𝑥 < 0, which takes three values, and its absolute value by",
+         "sgn 𝑥 = { 1 if 𝑥 > 0, 0 if 𝑥 = 0, −1 if 𝑥 < 0, which takes three values, the step function by 𝐻(𝑥) = { 0 "
+         "if 𝑥 < 0, 1 2 if 𝑥 = 0, 1 if 𝑥 > 0, which is halfway at zero, and the absolute value by",
          "|𝑥| = { 𝑥 for 𝑥 > 0, 0 for 𝑥 = 0, −𝑥 for 𝑥 < 0.",
          "Their product is 𝑥 again, and the set {−1, 0, 1} holds every value of the first."},
         {"cases-lualatex.pdf",
-         "sgn 𝑥 = { 1 if 𝑥 > 0, 0 if 𝑥 = 0, −1 if 𝑥 < 0, which takes three values, and its absolute value by",
+         "sgn 𝑥 = { 1 if 𝑥 > 0, 0 if 𝑥 = 0, −1 if 𝑥 < 0, which takes three values, the step function by 𝐻(𝑥) = { 0 "
+         "if 𝑥 < 0, 1 2 if 𝑥 = 0, 1 if 𝑥 > 0, which is halfway at zero, and the absolute value by",
          "|𝑥| = { 𝑥 for 𝑥 > 0, 0 for 𝑥 = 0, −𝑥 for 𝑥 < 0.",
          "Their product is 𝑥 again, and the set {−1, 0, 1} holds every value of the first."},
     };
@@ -644,18 +647,11 @@ TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
         std::vector<std::vector<std::string>> read;
         for (const std::string& text : texts())
             read.push_back(clustersOf(text));
-        ASSERT_GE(read.size(), 3U) << file;
-        // The first display goes on with the words under it, to the end of its text.
-        const std::vector<std::string> first = clustersOf(within);
-        EXPECT_TRUE(std::ranges::any_of(read,
-                                        [&](const std::vector<std::string>& text) {
-                                            return text.size() >= first.size() &&
-                                                   std::equal(first.begin(), first.end(),
-                                                              text.end() - std::ssize(first));
-                                        }))
-            << file << ": " << testing::PrintToString(texts());
-        EXPECT_EQ(read.back(), clustersOf(after)) << file << ": " << testing::PrintToString(texts());
-        EXPECT_EQ(read[read.size() - 2], clustersOf(ending)) << file << ": " << testing::PrintToString(texts());
+        ASSERT_EQ(read.size(), 4U) << file << ": " << testing::PrintToString(texts());
+        EXPECT_EQ(read[0], clustersOf("The sign of a real number is defined by")) << file;
+        EXPECT_EQ(read[1], clustersOf(within)) << file << ": " << texts()[1];
+        EXPECT_EQ(read[2], clustersOf(ending)) << file << ": " << texts()[2];
+        EXPECT_EQ(read[3], clustersOf(after)) << file << ": " << texts()[3];
     }
 }
 
