@@ -61,6 +61,20 @@ std::optional<Delimiter> pieceOf(char32_t code) {
     }
 }
 
+/// Of a bracket of a font of mathematics, which side it stands on.
+std::optional<Side> bracketSideOf(const PdfCharacter& glyph) {
+    if (!glyph.mathematical)
+        return std::nullopt;
+    switch (u_charType(static_cast<UChar32>(glyph.code))) {
+    case U_START_PUNCTUATION:
+        return Side::Opens;
+    case U_END_PUNCTUATION:
+        return Side::Closes;
+    default:
+        return std::nullopt;
+    }
+}
+
 /// Whether the glyph is a tall delimiter of a formula: a piece of one, or a bracket whose ink reaches past its box by
 /// more than half its font size, as TeX draws `\left(` around what stands on several lines.
 std::optional<Delimiter> delimiterOf(const PdfCharacter& glyph, double fontSize) {
@@ -70,14 +84,9 @@ std::optional<Delimiter> delimiterOf(const PdfCharacter& glyph, double fontSize)
         return piece;
     if (!glyph.inked() || std::min(glyph.inkBelowTopPoints(), glyph.inkAboveBottomPoints()) >= -fontSize / 2)
         return std::nullopt;
-    switch (u_charType(static_cast<UChar32>(glyph.code))) {
-    case U_START_PUNCTUATION:
-        return Delimiter{Side::Opens, Piece::Whole};
-    case U_END_PUNCTUATION:
-        return Delimiter{Side::Closes, Piece::Whole};
-    default:
-        return std::nullopt;
-    }
+    if (const std::optional<Side> side = bracketSideOf(glyph))
+        return Delimiter{*side, Piece::Whole};
+    return std::nullopt;
 }
 
 double inkTopOf(const PdfCharacter& glyph) {
@@ -88,6 +97,50 @@ double inkBottomOf(const PdfCharacter& glyph) {
     return glyph.inked() ? std::max(glyph.box.bottom, glyph.box.bottom - glyph.inkAboveBottomPoints())
                          : glyph.box.bottom;
 }
+
+/// The glyphs without text whose ink the file tells, by where they stand across the page: pdfTeX's text map gives the
+/// middles, bars and bottom of a tall bracket no text, where it gives its top the bracket's, and TeX stacks them under
+/// the top in its column, each as wide as the top, each beginning where the ink of the one above ends.
+class TextlessPieces {
+public:
+    explicit TextlessPieces(std::vector<PdfRect> shapes) : shapes_(std::move(shapes)) {
+        if (!std::ranges::is_sorted(shapes_, {}, &PdfRect::left))
+            std::ranges::sort(shapes_, {}, &PdfRect::left);
+    }
+
+    /// Where the ink of the column of pieces stacked under the glyph ends down the page; none where no piece stands
+    /// right under its ink. Such a glyph is the top of a tall bracket: a brace in running text, or a bracket that a
+    /// figure draws beside glyphs of its own, has none under it in its column.
+    std::optional<double> bottomUnder(const PdfCharacter& glyph, double fontSize) const {
+        if (shapes_.empty())
+            return std::nullopt;
+        const double slack = fontSize / 8;
+        const auto from = std::ranges::lower_bound(shapes_, glyph.box.left - slack, {}, &PdfRect::left);
+        const auto to = std::ranges::upper_bound(from, shapes_.end(), glyph.box.left + slack, {}, &PdfRect::left);
+        thread_local std::vector<PdfRect> column;
+        column.clear();
+        for (auto shape = from; shape != to; ++shape) {
+            if (std::abs(shape->right - glyph.box.right) <= slack)
+                column.push_back(*shape);
+        }
+        std::ranges::sort(column, {}, &PdfRect::top);
+        double bottom = inkBottomOf(glyph);
+        bool stacked = false;
+        for (const PdfRect& piece : column) {
+            if (piece.top < bottom - slack)
+                continue;
+            if (piece.top > bottom + slack)
+                break;
+            bottom = std::max(bottom, piece.bottom);
+            stacked = true;
+        }
+        return stacked ? std::optional(bottom) : std::nullopt;
+    }
+
+private:
+    /// By their left ends.
+    std::vector<PdfRect> shapes_;
+};
 
 /// How the words of a line within tall delimiters stand, as the cells of a matrix.
 enum class Cells : std::uint8_t { None, SideBySide, OneUnderAnother };
@@ -106,7 +159,8 @@ bool standsBefore(const PdfLine& line, double top, double bottom, double left, d
 
 } // namespace
 
-void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines) {
+void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines, std::vector<PdfRect> textlessInk) {
+    const TextlessPieces textless(std::move(textlessInk));
     // The formula within the outermost delimiter that is open, as far as its lines go.
     struct Run {
         int depth = 0;
@@ -158,15 +212,19 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines) {
             bottom = std::max(bottom, extent.bottom);
             for (const PdfCharacter& glyph : word.characters) {
                 mathematical = mathematical && glyph.mathematical;
-                pieces = pieces && glyph.mathematical && pieceOf(glyph.code);
+                // A text map may give a bar that stretches a brace as the brace itself.
+                pieces = pieces && glyph.mathematical &&
+                         (pieceOf(glyph.code) || (column.begun && glyph.code == column.bracket));
             }
         }
         // The pieces of the column that opens the formula stand under its top, as far down as it reaches.
         if (pieces && run.growing && run.depth > 0)
             joins = extentOf(line.words.front()).left >= run.left - line.words.front().fontSize / 4;
-        // A line that runs down the page within the delimiters is a column of its cells, each of a row of its own.
+        // A line that runs down the page within the delimiters is a column of its cells, each of a row of its own:
+        // one of upright glyphs, as a fraction's numerator over its denominator in TeX's font of text, or of a font of
+        // mathematics, but no line of text turned to run down the page.
         const bool downward = line.words.front().rotation != 0;
-        joins = joins && (!downward || mathematical);
+        joins = joins && (!downward || mathematical || line.upright);
         if (joins) {
             line.withinDelimiters = true;
             if (run.growing && !run.closed)
@@ -195,6 +253,14 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines) {
                 if (column.begun && glyph.mathematical && glyph.code == column.bracket &&
                     (!delimiter || delimiter->piece == Piece::Whole))
                     delimiter = Delimiter{column.side, Piece::Middle};
+                // The top of a column whose other pieces give no text, which tell how far it reaches.
+                std::optional<double> stacked;
+                if (const std::optional<Side> side = bracketSideOf(glyph);
+                    side && (!delimiter || delimiter->piece == Piece::Whole)) {
+                    stacked = textless.bottomUnder(glyph, word.fontSize);
+                    if (stacked && !delimiter)
+                        delimiter = Delimiter{*side, Piece::Whole};
+                }
                 if (!delimiter)
                     continue;
                 delimited = true;
@@ -224,11 +290,12 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines) {
                         // how far it reaches, not how far the first did.
                         run.closed = false;
                         run.top = inkTopOf(glyph);
-                        run.bottom = inkBottomOf(glyph);
+                        run.bottom = stacked.value_or(inkBottomOf(glyph));
                         // Where its ink hangs from its box, as TeX's font of big symbols draws each glyph, it
-                        // may be the top of a column whose other pieces give no text.
+                        // may be the top of a column whose other pieces give no text, and whose ink the file may
+                        // not tell.
                         run.growing = delimiter->piece == Piece::Top ||
-                                      (glyph.inked() && glyph.inkBelowTopPoints() > -word.fontSize / 8);
+                                      (!stacked && glyph.inked() && glyph.inkBelowTopPoints() > -word.fontSize / 8);
                         run.left = glyph.box.left;
                         if (&glyph == &line.words.front().characters.front() && previous)
                             run.opening = {at, previous, glyph.box.left, word.fontSize};

@@ -14,7 +14,9 @@ namespace ust {
 /// line, set further apart from the one before than any space of a formula, is a line of its own that follows it, as
 /// is each glyph of a column of cells that runs down the page. A line that begins with the opening delimiter, level
 /// with the end of the line before, stands within them too. Of a column of pieces, the top reads as its bracket and
-/// the others as nothing.
-void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines);
+/// the others as nothing. `textlessInk` is where the ink of the page's glyphs without text stands: a bracket of a font
+/// of mathematics under which such glyphs stack, each as wide as it and beginning where the ink above ends, as pdfTeX
+/// gives the pieces under a tall bracket's top, is the top of a column that reaches as far down as they do.
+void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines, std::vector<platform::PdfRect> textlessInk = {});
 
 } // namespace ust

@@ -737,6 +737,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
     PdfLine along;
     // Before their characters move to the line's words.
     along.oneBaseline = onOneBaseline(line);
+    along.upright = line.downward;
     const std::optional<double> foot = line.band && !along.oneBaseline ? line.restingFoot() : std::nullopt;
     std::vector<PdfLineWord>& words = along.words;
     words = LineWordRooms::ofThread().take();
@@ -855,7 +856,8 @@ std::vector<PdfRect> stretchesOf(std::vector<PdfRect> glyphs) {
 }
 
 std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> drawnSpaces,
-                             std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances) {
+                             std::vector<PdfRect> drawnTextless, std::vector<PdfRect> drawnAdvances,
+                             std::vector<PdfRect> textlessInk) {
     putOverlayMarksAfterTheirGlyphs(drawn);
     // Kept from page to page, each line with the room that the words of a line of the page before took, so that a
     // line takes no memory of its own.
@@ -922,7 +924,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         wordRooms.give(std::move(line->words));
     keepLimitsWithTheirOperators(lines);
     keepFractionsInTheirLines(lines);
-    keepDelimitedRowsInTheirLine(lines);
+    keepDelimitedRowsInTheirLine(lines, std::move(textlessInk));
     readUpperScriptsFirst(lines);
     markParagraphDirections(lines);
     return lines;

@@ -81,6 +81,9 @@ struct PdfLine {
     /// Whether it reads on from the line before it, in the same run of text, wherever it stands: the limits of a big
     /// operator and the rest of its formula go on from the operator.
     bool goesOnFromLineBefore = false;
+    /// Whether it runs down the page of upright glyphs set one below the other, as vertical Japanese is, or a
+    /// fraction's numerator over its denominator where nothing stands beside them: no line of turned glyphs.
+    bool upright = false;
     /// Whether it stands within a formula's tall delimiters, as a row of a matrix does, or goes on after them level
     /// with what they enclose: it reads on in the formula's text, wherever it stands.
     bool withinDelimiters = false;
@@ -94,7 +97,8 @@ struct PdfLine {
 /// `spaces` and `textless` are where the file draws its spaces and its glyphs without text, `advances` the advances of
 /// its other glyphs.
 std::vector<PdfLine> linesOf(std::vector<platform::PdfWord> drawn, std::vector<platform::PdfRect> spaces,
-                             std::vector<platform::PdfRect> textless, std::vector<platform::PdfRect> advances = {});
+                             std::vector<platform::PdfRect> textless, std::vector<platform::PdfRect> advances = {},
+                             std::vector<platform::PdfRect> textlessInk = {});
 
 /// The room that the words of the lines read took, given back for the lines of the next page to take: as many lines
 /// as a page holds, each of as many words as a line holds.

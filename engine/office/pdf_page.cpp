@@ -549,8 +549,8 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
         frame.skew.level(text);
     unseenSpaces_ = std::move(text.unseenSpaces);
     std::ranges::sort(unseenSpaces_, {}, &PdfRect::top);
-    std::vector<PdfLine> lines =
-        linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless), std::move(text.advances));
+    std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless),
+                                         std::move(text.advances), std::move(text.textlessInk));
     placeListMarkers(lines, text.dots);
     markBreaksOpenedOnPage(lines, run_);
     // A box for each line at most.

@@ -1295,6 +1295,12 @@ bool fitsRow(const Line& line, const Line& row) {
     return false;
 }
 
+/// Whether the line holds what a formula's tall delimiters enclose: the rows of a matrix or of cases, whose cells stand
+/// in columns as a table's do, read on in their formula.
+bool holdsDelimitedRows(std::span<const PdfBox> boxes, const Line& line) {
+    return std::ranges::any_of(boxes.subspan(line.firstBox, line.endBox - line.firstBox), &PdfBox::withinDelimiters);
+}
+
 /// A table's rows: lines of several cells, one below the other, whose second cells stand in one column. Those of
 /// `rowless` are none.
 bool isRow(const std::vector<Line>& lines, const std::vector<bool>& rowless, std::size_t line) {
@@ -2327,7 +2333,7 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
     const double textSize = textSizeOf(boxes);
     std::vector<bool> rowless = looseLines(boxes, lines);
     for (std::size_t line = 0; line < lines.size(); ++line) {
-        rowless[line] = rowless[line] || isLabelled(boxes, lines[line]);
+        rowless[line] = rowless[line] || isLabelled(boxes, lines[line]) || holdsDelimitedRows(boxes, lines[line]);
         // A line that ends with the space at which the layout broke it, given for no glyph, goes on with the next
         // within its paragraph: neither is a table's row, however wide the gaps that justification opened in them.
         if (line + 1 < lines.size() && givesBreakSpace(boxes, lines[line]))

@@ -532,6 +532,7 @@ public:
         spaceBefore_ = false;
         unseenSpaces_.clear();
         textless_.clear();
+        textlessInk_.clear();
         advances_.clear();
         dots_.clear();
         glyphs_.clear();
@@ -609,8 +610,11 @@ public:
         if (state->getFont() != inkFont_)
             askInkOf(state->getFont());
         if (inkFontTells_) {
-            if (const std::optional<PdfRect> ink = inkOf(state, x, y, code))
+            if (const std::optional<PdfRect> ink = inkOf(state, x, y, code)) {
                 inks_.emplace_back(glyphs_.size(), *ink);
+                if (length == 0 && ink->left <= ink->right)
+                    textlessInk_.push_back(baseline(state, x, y, dx, dy).enclosing(*ink));
+            }
         }
         glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
@@ -744,6 +748,7 @@ public:
     std::vector<PdfRect> takeAdvances() { return takeKeepingRoom(advances_); }
     std::vector<PdfDot> takeDots() { return takeKeepingRoom(dots_); }
     std::vector<PdfRect> takeUnseenSpaces() { return std::exchange(unseenSpaces_, {}); }
+    std::vector<PdfRect> takeTextlessInk() { return std::exchange(textlessInk_, {}); }
 
     /// Marks the characters of a word that continue the glyph before them, and gives each the ink of the glyph that
     /// it stands for. Poppler gives each letter of a glyph as a character of its own, in the order of drawing; where
@@ -1082,6 +1087,7 @@ private:
     std::vector<PdfRect> advances_;
     std::vector<PdfDot> dots_;
     std::vector<PdfRect> unseenSpaces_;
+    std::vector<PdfRect> textlessInk_;
     std::vector<Glyph> glyphs_;
     /// Where the ink of each glyph that the file tells it of reaches, by its place among them.
     std::vector<std::pair<std::size_t, PdfRect>> inks_;
@@ -1244,6 +1250,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
     text.advances = reader.takeAdvances();
     text.dots = reader.takeDots();
     text.unseenSpaces = reader.takeUnseenSpaces();
+    text.textlessInk = reader.takeTextlessInk();
 }
 
 /// Splash keeps a pixel as its red, green and blue, with rows padded.

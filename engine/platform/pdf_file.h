@@ -141,6 +141,9 @@ struct PdfPageText {
     /// Where the file draws a glyph that stands for no text, as the stretch of a justified Arabic word may be: the
     /// stretch of the baseline that it takes.
     std::vector<PdfRect> textless;
+    /// Of those, each whose font tells its ink: where the ink reaches across its line, as far along it as the glyph's
+    /// advance, as of a piece of a tall bracket that TeX stacks under its top, which its text map gives no text.
+    std::vector<PdfRect> textlessInk;
     /// Where the file draws each other glyph that takes room, whatever text the page gives for it: the stretch of the
     /// baseline that its advance takes.
     std::vector<PdfRect> advances;
@@ -161,7 +164,7 @@ struct PdfPageText {
             if (word.baseline)
                 word.baseline = move(*word.baseline);
         }
-        for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &advances, &unseenSpaces}) {
+        for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &textlessInk, &advances, &unseenSpaces}) {
             for (PdfRect& glyph : *glyphs)
                 glyph = move(glyph);
         }

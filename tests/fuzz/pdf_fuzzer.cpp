@@ -124,6 +124,9 @@ public:
                 text.dots.push_back({box, static_cast<ust::platform::PdfDot::Shape>(letter % 3)});
             } else if (what & 0x40) {
                 text.textless.push_back(box);
+                // Its ink may be told, as that of a piece of a tall bracket is.
+                if (letter & 0x80)
+                    text.textlessInk.push_back(box);
             } else {
                 if (text.words.empty() || (what & 1))
                     text.words.push_back({.fontSize = size,
@@ -209,6 +212,15 @@ std::string mathematicalGlyphOf(char32_t code, double left, double top, double s
             static_cast<char>(shape)};
 }
 
+/// A glyph without text whose ink is told, as the piece of a tall bracket under its top is.
+std::string textlessPieceOf(double left, double top, double size, std::uint8_t shape) {
+    const auto x = static_cast<unsigned>((left + 100) * 64);
+    const auto y = static_cast<unsigned>((top + 100) * 64);
+    return {static_cast<char>(0x40),     static_cast<char>(0x80),   static_cast<char>(x >> 8),
+            static_cast<char>(x & 0xFF), static_cast<char>(y >> 8), static_cast<char>(y & 0xFF),
+            static_cast<char>(size * 4), static_cast<char>(shape)};
+}
+
 } // namespace
 
 std::vector<std::string> seeds() {
@@ -238,11 +250,20 @@ std::vector<std::string> seeds() {
               mathematicalGlyphOf(U'x', 97, 160, 10, 0x85, true) +
               mathematicalGlyphOf(U'\u23A4', 104, 150, 10, 0x85, true) +
               mathematicalGlyphOf(U'\u23A6', 104, 166, 10, 0x85, true);
+    // A brace of three cases whose top alone gives text, its other pieces stacked under the top's ink.
+    std::string cases(1, Glyphs);
+    cases += {char(100), char(120)};
+    cases += mathematicalGlyphOf(U'x', 40, 160, 10, 0x85, true) + mathematicalGlyphOf(U'=', 48, 160, 10, 0x85, true) +
+             mathematicalGlyphOf(U'{', 56, 150, 10, 0x45, true) + textlessPieceOf(56, 162.5, 10, 0x85) +
+             textlessPieceOf(56, 172.5, 10, 0x85) + mathematicalGlyphOf(U'x', 62, 151, 10, 0x85, true) +
+             mathematicalGlyphOf(U'x', 62, 165, 10, 0x85, true) + mathematicalGlyphOf(U'x', 62, 179, 10, 0x85, true) +
+             glyphsOf(U"ae n", 200, 10);
     return {
         char{ContentStreams} + text + std::string(separator) + shapes + std::string(separator) + columns,
         char{WholeFile} + pdfOf({text, columns}),
         glyphs,
         matrix,
+        cases,
     };
 }
 

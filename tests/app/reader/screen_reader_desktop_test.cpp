@@ -3447,19 +3447,34 @@ TEST_F(WithScreenReaderSpeaking, EachFormulaIsHeardInItsSentenceLineByLine) {
 }
 
 TEST_F(WithScreenReaderSpeaking, APdfsPageViewReadsTheRowsOfAMatrixInTheLineOfTheirFormula) {
-    // TeX draws each row of a displayed matrix as a line of its own to the page, above and below its formula's line.
-    RunningApp app(folder.write("matrices.pdf",
-                                test::readFile(test::sourceFolder() / "tests/engine/office/pdf/matrices-latex.pdf")));
-    ASSERT_TRUE(eventually([&] { return focused().name == "A rotation by a quarter turn is the matrix"; }));
-    eventually([] { return false; }, 1s);
-    const std::size_t from = orca.heard();
-    ASSERT_TRUE(keyComesToSay(app, "Down", "is solved by elimination.", 6)) << orca.saidFrom(from);
-    EXPECT_EQ(linesHeardFrom(from),
-              (std::vector<std::string>{"R = (0 −1 1 0 )", "whose square is minus the identity, and the product",
-                                        "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b",
-                                        "is solved by elimination. With an array the map"}))
-        << orca.saidFrom(from);
-    EXPECT_TRUE(app.quit());
+    // TeX draws each row of a displayed matrix, or of a brace of cases, as a line of its own to the page, above and
+    // below its formula's line; pdfTeX's text map gives the pieces under a tall brace's top no text.
+    const struct {
+        const char* file;
+        const char* first;
+        const char* last;
+        std::vector<std::string> lines;
+    } books[] = {
+        {"matrices-latex.pdf",
+         "A rotation by a quarter turn is the matrix",
+         "is solved by elimination.",
+         {"R = (0 −1 1 0 )", "whose square is minus the identity, and the product",
+          "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b", "is solved by elimination. With an array the map"}},
+        {"cases-latex.pdf",
+         "The sign of a real number is defined by",
+         "which is halfway at zero",
+         {"sgn x = {1 if x > 0, 0 if x = 0, −1 if x < 0,", "which takes three values, the step function by",
+          "H(x) = {0 if x < 0, 1 2 if x = 0, 1 if x > 0,", "which is halfway at zero, and the absolute value by"}},
+    };
+    for (const auto& [file, first, last, lines] : books) {
+        RunningApp app(folder.write(file, test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / file)));
+        ASSERT_TRUE(eventually([&] { return focused().name == first; })) << file << focused().name;
+        eventually([] { return false; }, 1s);
+        const std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", last, 6)) << file << orca.saidFrom(from);
+        EXPECT_EQ(linesHeardFrom(from), lines) << file << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
 }
 
 TEST_F(WithScreenReaderSpeaking, ALineIsHeardWithItsWordsSpacedAsTheBookSpacesThem) {

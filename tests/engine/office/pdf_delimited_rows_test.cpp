@@ -46,8 +46,8 @@ PdfLine lineOf(std::vector<PdfLineWord> words) {
 }
 
 /// Each line's text, and whether it stands within the delimiters.
-std::vector<std::pair<std::string, bool>> read(std::vector<PdfLine> lines) {
-    keepDelimitedRowsInTheirLine(lines);
+std::vector<std::pair<std::string, bool>> read(std::vector<PdfLine> lines, std::vector<PdfRect> textlessInk = {}) {
+    keepDelimitedRowsInTheirLine(lines, std::move(textlessInk));
     std::vector<std::pair<std::string, bool>> read;
     for (const PdfLine& line : lines) {
         std::string text;
@@ -77,12 +77,16 @@ TEST(PdfDelimitedRows, KeepTheRowsWithinTallBracketsInTheirFormula) {
     const PdfLine rest = lineOf({wordOf(U"=b", {247.0, 90.4, 262.0, 100.1})});
     const PdfLine text = lineOf({wordOf(U"whose", {56.7, 120.8, 85.2, 130.5})});
     const PdfLine back = lineOf({wordOf(U"x", {150.0, 97.2, 156.0, 106.9})});
-    // Under the formula though right of the bracket, and a line of text that runs down the page within its height.
+    // Under the formula though right of the bracket, and a line of text that runs down the page within its height:
+    // turned, or of upright glyphs one under the other, as a fraction's numerator and denominator in TeX's font of
+    // text.
     const PdfLine under = lineOf({wordOf(U"n", {240.0, 120.8, 246.0, 130.5})});
-    PdfLine upright =
+    PdfLine turned =
         lineOf({wordOf(U"a", {250.0, 84.0, 256.0, 94.0}, 1), wordOf(U"b", {250.0, 95.0, 256.0, 105.0}, 1)});
-    for (PdfLineWord& word : upright.words)
+    for (PdfLineWord& word : turned.words)
         word.characters.front().mathematical = false;
+    PdfLine stacked = turned;
+    stacked.upright = true;
     // The top of a column of pieces, the rest of which the text map leaves out, over three rows.
     const PdfLine top =
         lineOf({hanging(U'[', {177.9, 143.1, 185.2, 150.1}, 12.7), wordOf(U"1", {185.2, 144.3, 190.6, 154.0})});
@@ -111,8 +115,10 @@ TEST(PdfDelimitedRows, KeepTheRowsWithinTallBracketsInTheirFormula) {
               Read{{"whose", false}, {"( 0", false}, {"-1", true}, {"x", false}, {"1 0", false}}},
              {std::vector{lead, opening, first, under, second},
               Read{{"R =", false}, {"( 0", true}, {"-1", true}, {"n", false}, {"1 0", false}}},
-             {std::vector{lead, opening, upright, first},
+             {std::vector{lead, opening, turned, first},
               Read{{"R =", false}, {"( 0", true}, {"a b", false}, {"-1", false}}},
+             {std::vector{lead, opening, stacked, first},
+              Read{{"R =", false}, {"( 0", true}, {"a", true}, {"b", true}, {"-1", true}}},
              {std::vector{lead, opening, first, second, closing, under},
               Read{{"R =", false}, {"( 0", true}, {"-1", true}, {"1", true}, {"0", true}, {")", true}, {"n", false}}},
              {std::vector{top, middle, last, shut, text},
@@ -162,6 +168,65 @@ TEST(PdfDelimitedRows, ReadAColumnOfPiecesAsItsBracket) {
     const PdfLine bracket = lineOf({pieceOf(U'(', {199.0, 160.0, 205.0, 170.0}, -5.5, -12.0)});
     EXPECT_EQ(read({shut, shutPieces, bracket}),
               (std::vector<std::pair<std::string, bool>>{{"]", false}, {"(", true}}));
+    // A brace whose text map gives its bars as the brace itself, on the line of its pieces, as XeLaTeX's `cases`
+    // draws it before its rows: the rows under it stand within it.
+    const PdfLine brace = lineOf({pieceOf(U'\u23A7', {191.4, 83.7, 201.2, 94.6}, 0.6, 2.1)});
+    const PdfLine bar = lineOf({pieceOf(U'{', {191.4, 90.5, 201.2, 101.5}, 0.6, 2.1)});
+    const PdfLine braced = lineOf({pieceOf(U'\u23A8', {191.4, 105.6, 201.2, 116.5}, -7.6, 2.1, 1),
+                                   pieceOf(U'{', {191.4, 112.5, 201.2, 123.4}, 0.6, 2.1, 1),
+                                   pieceOf(U'\u23A9', {191.4, 119.4, 201.2, 130.3}, 0.6, 2.1, 1)});
+    const PdfLine one = lineOf({wordOf(U"1", {201.2, 84.4, 206.7, 95.4}), wordOf(U"if", {226.1, 84.4, 232.5, 95.4})});
+    const PdfLine two = lineOf({wordOf(U"-1", {201.2, 117.0, 215.2, 127.9})});
+    const PdfLine sign =
+        lineOf({wordOf(U"sgn", {153.0, 100.2, 168.8, 111.1}), wordOf(U"=", {179.9, 100.2, 188.4, 111.1})});
+    EXPECT_EQ(read({sign, brace, bar, braced, one, two}),
+              (std::vector<std::pair<std::string, bool>>{
+                  {"sgn =", false}, {"{", true}, {"1", true}, {"if", true}, {"-1", true}}));
+}
+
+/// pdfTeX gives a tall brace's top the brace's text and its other pieces none: TeX stacks them under the top, each as
+/// wide, each beginning where the ink above it ends, and their ink tells how far the brace reaches. Its rows stand
+/// within it, and the words level with them before it; the line under its ink stands outside. A brace with no such
+/// column under it, with pieces that stand apart from it, beside it, further down or above it, or drawn in a font of
+/// text, is none.
+TEST(PdfDelimitedRows, ReadAColumnOfPiecesWithoutTextAsItsBrace) {
+    const PdfLine sign =
+        lineOf({wordOf(U"sgn", {153.1, 101.3, 168.9, 111.0}), wordOf(U"=", {180.0, 101.3, 188.4, 111.0})});
+    // The top hangs from its box, its ink reaching past it by less than half the font size.
+    PdfLine opening = lineOf({wordOf(U"{", {191.5, 82.8, 201.2, 89.8}), wordOf(U"1", {201.2, 85.5, 206.6, 95.2})});
+    opening.words.front().characters.front().setInk(0.45, -3.4);
+    const PdfLine cell = lineOf({wordOf(U"if", {226.0, 85.5, 232.4, 95.2})});
+    const PdfLine second =
+        lineOf({wordOf(U"0", {201.2, 101.8, 206.6, 111.5}), wordOf(U"if", {226.0, 101.8, 232.4, 111.5})});
+    const PdfLine third = lineOf({wordOf(U"-1", {201.2, 117.4, 215.1, 127.7})});
+    const PdfLine under = lineOf({wordOf(U"which", {56.7, 142.5, 84.3, 152.2})});
+    const std::vector<PdfLine> lines{sign, opening, cell, second, third, under};
+    // A bar, the middle, a bar and the bottom, from where the ink of the top ends to under the last row.
+    const auto column = [](double left, double right, double top) {
+        std::vector<PdfRect> pieces;
+        for (const double height : {3.3, 19.6, 3.3, 9.8}) {
+            pieces.push_back({left, top, right, top + height});
+            top += height;
+        }
+        return pieces;
+    };
+    using Read = std::vector<std::pair<std::string, bool>>;
+    const Read within{{"sgn =", false}, {"{ 1", true}, {"if", true},    {"0", true},
+                      {"if", true},     {"-1", true},  {"which", false}};
+    const Read apart{{"sgn =", false}, {"{ 1", false}, {"if", false}, {"0 if", false}, {"-1", false}, {"which", false}};
+    EXPECT_EQ(read(lines, column(191.5, 201.2, 93.2)), within);
+    // Drawn in another order than from the top, among glyphs without text elsewhere on the page.
+    std::vector<PdfRect> shuffled = column(191.5, 201.2, 93.2);
+    std::ranges::reverse(shuffled);
+    shuffled.push_back({60.0, 90.0, 70.0, 95.0});
+    shuffled.push_back({191.5, 300.0, 201.2, 310.0});
+    EXPECT_EQ(read(lines, shuffled), within);
+    for (const auto& pieces : {std::vector<PdfRect>{}, column(180.0, 189.7, 93.2), column(191.5, 210.0, 93.2),
+                               column(191.5, 201.2, 97.0), column(191.5, 201.2, 40.0)})
+        EXPECT_EQ(read(lines, pieces), apart);
+    std::vector<PdfLine> inText = lines;
+    inText[1].words.front().characters.front().mathematical = false;
+    EXPECT_EQ(read(inText, column(191.5, 201.2, 93.2)), apart);
 }
 
 } // namespace

@@ -57,9 +57,9 @@ TEST_P(PdfInAWebView, BoxesLieOnTheirLinesAndAnswerThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(WholeAndCropped, PdfInAWebView, testing::Values("", "/CropBox[50 400 400 750]"));
 
-/// The screen reader gets each line of the page as it is printed: the rows of a matrix, and what stands after its
-/// brackets level with them, in their formula's line, which takes the focus wherever in it the reading is, though
-/// each row keeps a box of its own; the lines of text around the formula stay lines of their own.
+/// The screen reader gets each line of the page as it is printed: the rows of a matrix or of cases, and what stands
+/// after its brackets level with them, in their formula's line, which takes the focus wherever in it the reading is,
+/// though each row keeps a box of its own; the lines of text around the formula stay lines of their own.
 TEST(PdfPageView, GivesTheScreenReaderTheRowsOfAMatrixInTheLineOfTheirFormula) {
     const struct {
         const char* file;
@@ -71,9 +71,15 @@ TEST(PdfPageView, GivesTheScreenReaderTheRowsOfAMatrixInTheLineOfTheirFormula) {
           "whose square is minus the identity, and the product", "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b",
           "is solved by elimination. With an array the map", "f(x, y) = ( x + y 1 0 x − y )",
           "stands in tall brackets. In a sentence the matrix M = (a b c d )",
-          "has the determinant ad − bc, which ends the text.", "The system", "{ x + y = 1", "x − y = 0", "2x = 1",
+          "has the determinant ad − bc, which ends the text.", "The system", "{ x + y = 1 x − y = 0 2x = 1",
           "has one solution, and the column v = (a b c d ) stands in tall brackets", "in its sentence."},
          "1 0"},
+        {"cases-latex.pdf",
+         {"The sign of a real number is defined by", "sgn x = {1 if x > 0, 0 if x = 0, −1 if x < 0,",
+          "which takes three values, the step function by", "H(x) = {0 if x < 0, 1 2 if x = 0, 1 if x > 0,",
+          "which is halfway at zero, and the absolute value by", "|x| = {x for x > 0, 0 for x = 0, −x for x < 0.",
+          "Their product is x again, and the set {−1, 0, 1} holds every value", "of the first."},
+         "if x = 0,"},
         {"matrices-xelatex.pdf",
          {"A rotation by a quarter turn is the matrix", "𝑅 = ( 0 −1 1 0 )",
           "whose square is minus the identity, and the product", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏",

@@ -40,7 +40,8 @@ std::string shown(const std::optional<platform::PdfPageText>& page) {
         }
         shown += "\n";
     }
-    for (const auto* glyphs : {&page->spaces, &page->textless, &page->advances, &page->unseenSpaces}) {
+    for (const auto* glyphs :
+         {&page->spaces, &page->textless, &page->textlessInk, &page->advances, &page->unseenSpaces}) {
         for (const platform::PdfRect& glyph : *glyphs)
             put(shown, glyph);
         shown += "\n";

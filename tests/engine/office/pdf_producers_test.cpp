@@ -563,7 +563,8 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
 /// the formula go on with its sentence, also on the next line after a matrix at a line's end, whose closing bracket
 /// pdfTeX boxes at the top of its ink, and a column whose opening bracket of pieces begins a line after the words
 /// before it goes on from them. Where LuaLaTeX and XeLaTeX build a tall bracket of pieces, one over the other, it reads
-/// as the one bracket, and a brace of cases as its brace, which `\right.` leaves without a pair.
+/// as the one bracket, and a brace of cases as its brace, which `\right.` leaves without a pair, and whose sentence
+/// goes on after it.
 TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
     const struct {
         const char* file;
@@ -574,7 +575,8 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
          {"R = (0 −1 1 0 ) whose square is minus the identity, and the product",
           "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b is solved by elimination.", "f(x, y) = (x + y 1 0 x − y )",
           "In a sentence the matrix M = (a b c d ) has the determinant ad − bc, which ends the text.",
-          "{x + y = 1 x − y = 0 2x = 1", "the column v = (a b c d ) stands in tall brackets in its sentence."},
+          "{x + y = 1 x − y = 0 2x = 1 has one solution, and the column v = (a b c d ) stands in tall brackets in its "
+          "sentence."},
          {"A rotation by a quarter turn is the matrix", "The system"}},
         {"matrices-lualatex.pdf",
          {"𝑅 = ( 0 −1 1 0 ) whose square", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
@@ -610,6 +612,46 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
                  {"⎛", "⎜", "⎝", "⎞", "⎟", "⎠", "⎡", "⎢", "⎣", "⎤", "⎥", "⎦", "⎧", "⎨", "⎩", "⎪", "⎫", "⎬", "⎭"})
                 EXPECT_EQ(text.find(piece), std::string::npos) << file << ": " << text;
         }
+    }
+}
+
+/// A brace of cases that TeX displays reads in its formula's text, its rows one after another, a fraction within them
+/// numerator first, and its sentence goes on after it in lower case, or begins anew after the sentence that the cases
+/// end: pdfTeX's text map gives the pieces under the brace's top no text, XeTeX's and LuaTeX's give its bars as the
+/// brace itself. A brace in running text stays a sign of its sentence.
+TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
+    const struct {
+        const char* file;
+        const char* within;
+        const char* ending;
+        const char* after;
+    } cases[] = {
+        {"cases-latex.pdf",
+         "sgn x = {1 if x > 0, 0 if x = 0, −1 if x < 0, which takes three values, the step function by H(x) = {0 if "
+         "x < 0, 1 2 if x = 0, 1 if x > 0, which is halfway at zero, and the absolute value by",
+         "|x| = {x for x > 0, 0 for x = 0, −x for x < 0.",
+         "Their product is x again, and the set {−1, 0, 1} holds every value of the first."},
+        {"cases-xelatex.pdf",
+         "sgn 𝑥 = { 1 if 𝑥 > 0, 0 if 𝑥 = 0, −1 if 𝑥 < 0, which takes three values, the step function by 𝐻(𝑥) = { 0 "
+         "if 𝑥 < 0, 1 2 if 𝑥 = 0, 1 if 𝑥 > 0, which is halfway at zero, and the absolute value by",
+         "|𝑥| = { 𝑥 for 𝑥 > 0, 0 for 𝑥 = 0, −𝑥 for 𝑥 < 0.",
+         "Their product is 𝑥 again, and the set {−1, 0, 1} holds every value of the first."},
+        {"cases-lualatex.pdf",
+         "sgn 𝑥 = { 1 if 𝑥 > 0, 0 if 𝑥 = 0, −1 if 𝑥 < 0, which takes three values, the step function by 𝐻(𝑥) = { 0 "
+         "if 𝑥 < 0, 1 2 if 𝑥 = 0, 1 if 𝑥 > 0, which is halfway at zero, and the absolute value by",
+         "|𝑥| = { 𝑥 for 𝑥 > 0, 0 for 𝑥 = 0, −𝑥 for 𝑥 < 0.",
+         "Their product is 𝑥 again, and the set {−1, 0, 1} holds every value of the first."},
+    };
+    for (const auto& [file, within, ending, after] : cases) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::vector<std::vector<std::string>> read;
+        for (const std::string& text : texts())
+            read.push_back(clustersOf(text));
+        ASSERT_EQ(read.size(), 4U) << file << ": " << testing::PrintToString(texts());
+        EXPECT_EQ(read[0], clustersOf("The sign of a real number is defined by")) << file;
+        EXPECT_EQ(read[1], clustersOf(within)) << file << ": " << texts()[1];
+        EXPECT_EQ(read[2], clustersOf(ending)) << file << ": " << texts()[2];
+        EXPECT_EQ(read[3], clustersOf(after)) << file << ": " << texts()[3];
     }
 }
 
