@@ -12,6 +12,7 @@
 #include <gtkmm/icontheme.h>
 #include <gtkmm/settings.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace lq {
@@ -182,12 +183,18 @@ void LQRouter::popView() {
         change(screens_.size() - 1, nullptr);
 }
 
+void LQRouter::leaveForNextScreen(const LQBaseViewController& front) {
+    if (!screens_.empty() && screens_.back().get() == &front)
+        leavingForNext_ = &front;
+}
+
 void LQRouter::closeAll() {
     if (!screens_.empty())
         screens_.back()->viewWillDisappear();
     screens_.clear();
     left_.clear();
     keptCount_ = 0;
+    leavingForNext_ = nullptr;
 }
 
 void LQRouter::change(std::size_t kept, Screen screen) {
@@ -197,6 +204,11 @@ void LQRouter::change(std::size_t kept, Screen screen) {
         postToMainThread([left = left.release()] { delete left; });
     }
     left_.clear();
+    if (screen && !screens_.empty() && screens_.back().get() == leavingForNext_ && kept == screens_.size()) {
+        kept = screens_.size() - 1;
+        keptCount_ = std::min(keptCount_, kept);
+    }
+    leavingForNext_ = nullptr;
     if (!screens_.empty())
         screens_.back()->viewWillDisappear();
     for (; screens_.size() > kept; screens_.pop_back())

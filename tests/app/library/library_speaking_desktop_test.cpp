@@ -39,6 +39,26 @@ protected:
     ScreenReaderVoice orca;
 };
 
+// The details of a book gave their place to the list under them and then to the book: the window's name was said as
+// the book's, the library's and the book's again.
+TEST_F(LibrarySpeaking, ABookOpenedFromItsDetailsIsHeardByItsTitleOnce) {
+    addCatalogue();
+    start();
+    openBooks();
+    startDownload("Volume 01");
+    see("Open Book");
+    const std::size_t from = heardOnceSilent();
+    pressButton("Open Book");
+    seeContent("The lamp was lit.");
+    EXPECT_THAT(saidWith(" – Lumenquill", from), testing::ElementsAre(testing::HasSubstr("Volume 01 – Lumenquill")))
+        << orca.saidFrom(from);
+
+    // The book goes back to the list that its details came from.
+    press("ctrl+w");
+    seeFocusOn("Volume 01");
+    EXPECT_FALSE(isShowing("Book Information"));
+}
+
 // Escape ended a sign-in that waited without a word: the overlay went, and the focus stayed in the password field.
 TEST_F(LibrarySpeaking, EscapeThatEndsAWaitSaysSo) {
     addLibrary({"School Library", "external/dyn_load2learn", server.url(), categoryJson("Books", "", {}, {})});
