@@ -98,11 +98,19 @@ void LQManageLibrariesVC::listLibraries(Libraries libraries) {
     libraries_ = std::move(libraries);
     listing_.notify_callbacks();
     rows_->clear();
+    // Until a banner comes there is no column for them, which a screen reader would call "image" on every row.
+    Gtk::TreeViewColumn& banners = *table_.get_column(2);
+    banners.set_visible(false);
     for (const LibraryPtr& library : libraries_) {
         const Gtk::TreeRow row = *rows_->append();
         row[nameColumn_] = library->name;
         loadBanner(library->categories.renderInfo.value("guide_banner_image"), bannerWidth, rowHeight,
-                   sigc::track_obj([this, row](const Picture& banner) { row[bannerColumn_] = banner; }, listing_));
+                   sigc::track_obj(
+                       [this, row, &banners](const Picture& banner) {
+                           row[bannerColumn_] = banner;
+                           banners.set_visible();
+                       },
+                       listing_));
     }
     table_.set_cursor(Gtk::TreePath("0"));
 }

@@ -80,4 +80,17 @@ TEST_F(LibrarySpeaking, EscapeThatEndsAWaitSaysSo) {
     EXPECT_THAT(saidWith("Stopped.", from), testing::IsEmpty()) << orca.saidFrom(from);
 }
 
+// A library without a banner was heard as "check box checked. Town Library. image.": the empty picture was named.
+TEST_F(LibrarySpeaking, ManageLibrariesSaysEachLibraryWithoutAnEmptyPicture) {
+    addCatalogue();
+    addLibrary({"Village Library", "external/opds2", server.url("/"), categoryJson("", "", {}, {})});
+    start();
+    ASSERT_TRUE(orca.comesToSay("Town Library.", 0)) << orca.saidFrom(0);
+    const std::size_t from = heardOnceSilent();
+    press("Down");
+    ASSERT_TRUE(orca.comesToSay("Village Library", from)) << orca.saidFrom(from);
+    EXPECT_THAT(saidWith("Village Library", from), testing::SizeIs(1)) << orca.saidFrom(from);
+    EXPECT_THAT(orca.said(), testing::Not(testing::Contains(testing::HasSubstr("image")))) << orca.saidFrom(0);
+}
+
 } // namespace
