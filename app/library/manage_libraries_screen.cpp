@@ -4,9 +4,12 @@
 #include "library/legimus_intro_view.h"
 #include "library/library_routes.h"
 #include "shell/localization.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/widgets.h"
 
 #include <datasync/datasync.h>
+
+#include <algorithm>
 
 namespace lq {
 namespace {
@@ -42,7 +45,10 @@ void LQManageLibrariesVC::buildTable() {
     table_.set_model(rows_);
 
     auto& toggle = *Gtk::make_managed<Gtk::CellRendererToggle>();
-    toggle.set_fixed_size(rowHeight, rowHeight);
+    // The switch is as large as a letter of the text (style.css), and its cell has room for it.
+    table_.get_style_context()->add_class("libraries");
+    const int switchRoom = std::max(rowHeight, 3 * lineHeightOf(table_) / 2);
+    toggle.set_fixed_size(switchRoom, switchRoom);
     // A switch that took the focus would be ringed alone, and the row not at all: a click on it reaches the row.
     toggle.property_mode() = Gtk::CELL_RENDERER_MODE_INERT;
     table_.append_column("", toggle);
