@@ -92,8 +92,12 @@ void LQManageLibrariesVC::reload() {
     const bool changed = !haveSameIds(libraries, libraries_);
     if (changed)
         listLibraries(std::move(libraries));
-    for (std::size_t row = 0; row < libraries_.size(); ++row)
-        rows_->children()[row][enabledColumn_] = libraries_[row]->isUserLibrary();
+    // A switch set anew, even to what it shows, would be heard as "checked" alone.
+    for (std::size_t row = 0; row < libraries_.size(); ++row) {
+        Gtk::TreeRow shown = rows_->children()[row];
+        if (shown[enabledColumn_] != libraries_[row]->isUserLibrary())
+            shown[enabledColumn_] = libraries_[row]->isUserLibrary();
+    }
     scroller_.set_visible(!libraries_.empty());
     placeholder_.set_visible(libraries_.empty());
     if (changed)
@@ -109,6 +113,7 @@ void LQManageLibrariesVC::listLibraries(Libraries libraries) {
     banners.set_visible(false);
     for (const LibraryPtr& library : libraries_) {
         const Gtk::TreeRow row = *rows_->append();
+        row[enabledColumn_] = library->isUserLibrary();
         row[nameColumn_] = library->name;
         loadBanner(library->categories.renderInfo.value("guide_banner_image"), bannerWidth, rowHeight,
                    sigc::track_obj(

@@ -81,6 +81,7 @@ TEST_F(LibrarySpeaking, EscapeThatEndsAWaitSaysSo) {
 }
 
 // A library without a banner was heard as "check box checked. Town Library. image.": the empty picture was named.
+// As Manage Libraries opened, "checked." was heard alone before its title.
 TEST_F(LibrarySpeaking, ManageLibrariesSaysEachLibraryWithoutAnEmptyPicture) {
     addCatalogue();
     addLibrary({"Village Library", "external/opds2", server.url("/"), categoryJson("", "", {}, {})});
@@ -91,6 +92,8 @@ TEST_F(LibrarySpeaking, ManageLibrariesSaysEachLibraryWithoutAnEmptyPicture) {
     ASSERT_TRUE(orca.comesToSay("Village Library", from)) << orca.saidFrom(from);
     EXPECT_THAT(saidWith("Village Library", from), testing::SizeIs(1)) << orca.saidFrom(from);
     EXPECT_THAT(orca.said(), testing::Not(testing::Contains(testing::HasSubstr("image")))) << orca.saidFrom(0);
+    // The switches are filled in as the rows are, and not changed after: no "checked." is heard alone as they show.
+    EXPECT_THAT(orca.said(), testing::Not(testing::Contains("checked."))) << orca.saidFrom(0);
 }
 
 } // namespace
