@@ -12,7 +12,6 @@
 #include <gtkmm/icontheme.h>
 #include <gtkmm/settings.h>
 
-#include <algorithm>
 #include <sstream>
 
 namespace lq {
@@ -163,8 +162,11 @@ void LQRouter::showFirstLevel(Screen screen) {
 }
 
 void LQRouter::showKeepingScreens(Screen screen) {
-    if (keptCount_ == 0)
-        keptCount_ = screens_.size();
+    if (keptCount_ == 0) {
+        // A screen that stands alone stays, so that there is one to come back to.
+        const bool frontLeaves = screens_.size() > 1 && screens_.back().get() == leavingForNext_;
+        keptCount_ = screens_.size() - (frontLeaves ? 1 : 0);
+    }
     change(keptCount_, std::move(screen));
 }
 
@@ -204,10 +206,6 @@ void LQRouter::change(std::size_t kept, Screen screen) {
         postToMainThread([left = left.release()] { delete left; });
     }
     left_.clear();
-    if (screen && !screens_.empty() && screens_.back().get() == leavingForNext_ && kept == screens_.size()) {
-        kept = screens_.size() - 1;
-        keptCount_ = std::min(keptCount_, kept);
-    }
     leavingForNext_ = nullptr;
     if (!screens_.empty())
         screens_.back()->viewWillDisappear();
