@@ -267,10 +267,10 @@ void LQBookDetailVC::action1BtnPressed() {
     if (actions_.first == FirstAction::Borrow) {
         doBookAction(bs::dll::Action_Borrow);
     } else if (actions_.first == FirstAction::Open || actions_.first == FirstAction::OpenStreamed) {
-        // The reader comes back to the list, not to these details. They stay when the book goes elsewhere, or is not
-        // here after all.
+        // The reader comes back to the list, not to these details, which the book takes the place of. They stay when
+        // the book goes elsewhere, or is not here after all.
         if (opensInReader(*book_))
-            close();
+            LQRouter::instance().leaveForNextScreen(*this);
         showReaderWithBook(book_);
     } else {
         startDownloading(nullptr);

@@ -4,9 +4,12 @@
 #include "library/legimus_intro_view.h"
 #include "library/library_routes.h"
 #include "shell/localization.h"
+#include "shell/narrow_wrapping.h"
 #include "shell/widgets.h"
 
 #include <datasync/datasync.h>
+
+#include <algorithm>
 
 namespace lq {
 namespace {
@@ -42,7 +45,10 @@ void LQManageLibrariesVC::buildTable() {
     table_.set_model(rows_);
 
     auto& toggle = *Gtk::make_managed<Gtk::CellRendererToggle>();
-    toggle.set_fixed_size(rowHeight, rowHeight);
+    // The switch is as large as a letter of the text (style.css), and its cell has room for it.
+    table_.get_style_context()->add_class("libraries");
+    const int switchRoom = std::max(rowHeight, 3 * lineHeightOf(table_) / 2);
+    toggle.set_fixed_size(switchRoom, switchRoom);
     // A switch that took the focus would be ringed alone, and the row not at all: a click on it reaches the row.
     toggle.property_mode() = Gtk::CELL_RENDERER_MODE_INERT;
     table_.append_column("", toggle);
@@ -86,8 +92,12 @@ void LQManageLibrariesVC::reload() {
     const bool changed = !haveSameIds(libraries, libraries_);
     if (changed)
         listLibraries(std::move(libraries));
-    for (std::size_t row = 0; row < libraries_.size(); ++row)
-        rows_->children()[row][enabledColumn_] = libraries_[row]->isUserLibrary();
+    // A switch set anew, even to what it shows, would be heard as "checked" alone.
+    for (std::size_t row = 0; row < libraries_.size(); ++row) {
+        Gtk::TreeRow shown = rows_->children()[row];
+        if (shown[enabledColumn_] != libraries_[row]->isUserLibrary())
+            shown[enabledColumn_] = libraries_[row]->isUserLibrary();
+    }
     scroller_.set_visible(!libraries_.empty());
     placeholder_.set_visible(libraries_.empty());
     if (changed)
@@ -98,11 +108,20 @@ void LQManageLibrariesVC::listLibraries(Libraries libraries) {
     libraries_ = std::move(libraries);
     listing_.notify_callbacks();
     rows_->clear();
+    // Until a banner comes there is no column for them, which a screen reader would call "image" on every row.
+    Gtk::TreeViewColumn& banners = *table_.get_column(2);
+    banners.set_visible(false);
     for (const LibraryPtr& library : libraries_) {
         const Gtk::TreeRow row = *rows_->append();
+        row[enabledColumn_] = library->isUserLibrary();
         row[nameColumn_] = library->name;
         loadBanner(library->categories.renderInfo.value("guide_banner_image"), bannerWidth, rowHeight,
-                   sigc::track_obj([this, row](const Picture& banner) { row[bannerColumn_] = banner; }, listing_));
+                   sigc::track_obj(
+                       [this, row, &banners](const Picture& banner) {
+                           row[bannerColumn_] = banner;
+                           banners.set_visible();
+                       },
+                       listing_));
     }
     table_.set_cursor(Gtk::TreePath("0"));
 }

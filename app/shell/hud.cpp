@@ -107,6 +107,8 @@ bool Hud::keyPressed(const GdkEventKey& event) {
     const std::function<void()> cancel = cancel_;
     hideProgress();
     cancel();
+    // The overlay goes without a word, and what has the focus may not change: the reader is told what the key did.
+    tell(LocalizedString("general-wait_stopped"), 0ms);
     return true;
 }
 

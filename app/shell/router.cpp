@@ -162,8 +162,11 @@ void LQRouter::showFirstLevel(Screen screen) {
 }
 
 void LQRouter::showKeepingScreens(Screen screen) {
-    if (keptCount_ == 0)
-        keptCount_ = screens_.size();
+    if (keptCount_ == 0) {
+        // A screen that stands alone stays, so that there is one to come back to.
+        const bool frontLeaves = screens_.size() > 1 && screens_.back().get() == leavingForNext_;
+        keptCount_ = screens_.size() - (frontLeaves ? 1 : 0);
+    }
     change(keptCount_, std::move(screen));
 }
 
@@ -182,12 +185,18 @@ void LQRouter::popView() {
         change(screens_.size() - 1, nullptr);
 }
 
+void LQRouter::leaveForNextScreen(const LQBaseViewController& front) {
+    if (!screens_.empty() && screens_.back().get() == &front)
+        leavingForNext_ = &front;
+}
+
 void LQRouter::closeAll() {
     if (!screens_.empty())
         screens_.back()->viewWillDisappear();
     screens_.clear();
     left_.clear();
     keptCount_ = 0;
+    leavingForNext_ = nullptr;
 }
 
 void LQRouter::change(std::size_t kept, Screen screen) {
@@ -197,6 +206,7 @@ void LQRouter::change(std::size_t kept, Screen screen) {
         postToMainThread([left = left.release()] { delete left; });
     }
     left_.clear();
+    leavingForNext_ = nullptr;
     if (!screens_.empty())
         screens_.back()->viewWillDisappear();
     for (; screens_.size() > kept; screens_.pop_back())

@@ -46,6 +46,10 @@ public:
     void returnToKeptScreens();
     void pushVC(Screen screen);
     void popView();
+    /// The front screen gives its place to the first-level screen shown next by `showKeepingScreens`, as the details of
+    /// a book to the book, and is not kept under it; any other change first keeps it. Popped before, it would be told
+    /// with its title between the two.
+    void leaveForNextScreen(const LQBaseViewController& front);
     /// For the end of the program: every screen leaves and is destroyed at once.
     void closeAll();
 
@@ -90,6 +94,8 @@ private:
     std::vector<Screen> left_;
     /// How many screens lie under the present first-level one.
     std::size_t keptCount_ = 0;
+    /// The front screen that the next first-level screen takes the place of, if any.
+    const LQBaseViewController* leavingForNext_ = nullptr;
 };
 
 } // namespace lq

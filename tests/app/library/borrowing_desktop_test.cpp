@@ -79,6 +79,35 @@ TEST_F(Borrowing, InTheLargestTextALibrarysNameTakesMoreLines) {
     EXPECT_GT(narrow, wide + wide / 10) << narrow << " against " << wide;
 }
 
+// In text ten times its size a library's switch stayed a box of 16 px beside a name of two lines of 150 px: whether
+// the library was on could not be seen. The box grows with the text: switched, it changes by 2:1 a square of a third
+// of the row's height at least.
+TEST_F(Borrowing, InTheLargestTextALibrarysSwitchIsAsLargeAsItsText) {
+    addCatalogue();
+    setenv("GDK_DPI_SCALE", "10", 1);
+    start();
+    unsetenv("GDK_DPI_SCALE");
+    chooseFromSideMenu("Manage Libraries");
+    see("Town Library");
+    std::optional<RunningApp::FocusInView> focus;
+    ASSERT_TRUE(eventually([&] { return (focus = placeOfFocus()) && focus->focus.height > 0; }));
+    eventually([] { return false; }, 500ms);
+    focus = placeOfFocus();
+    ASSERT_TRUE(focus);
+    const RunningApp::Area row{focus->view.x, focus->focus.y, focus->view.width, focus->focus.height};
+    const RunningApp::Area start{row.x, row.y, std::min(row.width, row.height), row.height};
+    const auto on = pixelsOf(start);
+    press("space");
+    eventually([] { return false; }, 1s);
+    const auto off = pixelsOf(start);
+    ASSERT_EQ(on.size(), off.size());
+    long changed = 0;
+    for (std::size_t index = 0; index < on.size(); ++index)
+        changed += contrast(on[index], off[index]) >= 2;
+    const long side = row.height / 3;
+    EXPECT_GE(changed, side * side) << "in a row " << row.height << " px high";
+}
+
 TEST_F(Borrowing, SwitchesALibraryOnBrowsesDownloadsAndReads) {
     server.on("GET", "/about", HttpReply{"Books for everyone."});
     addCatalogue({{"url_textonly", server.url("/about")}, {"website", "file:///etc/passwd"}}, false);

@@ -1,3 +1,4 @@
+#include "app/support/focus_mark.h"
 #include "app/support/keyboard_reader.h"
 #include "support/daisy_online_service.h"
 
@@ -54,6 +55,24 @@ TEST_F(LibraryPages, TheLibrarysMessageComesWithItsNameItsBannerAndItsWebsite) {
     EXPECT_THAT(server.requests("/banner.png"), Not(IsEmpty()));
     pressButton("Back");
     see("Tones");
+}
+
+// Manage Libraries has a column for banners only once one has come, and then it shows.
+TEST_F(LibraryPages, ManageLibrariesShowsALibrarysBannerBesideItsNameOnceItHasCome) {
+    addTalkingLibrary("Talking Library");
+    const auto banner = std::make_shared<Gate>();
+    HttpReply late{readFile(sourceFolder() / "app/resources/currentBookLarge.png")};
+    late.gate = banner;
+    server.on("GET", "/banner.png", late);
+    start();
+    see("Talking Library");
+    std::optional<RunningApp::FocusInView> focus;
+    ASSERT_TRUE(eventually([&] { return (focus = placeOfFocus()) && focus->view.width > 0; }));
+    const RunningApp::Area row{focus->view.x, focus->focus.y, focus->view.width, focus->focus.height};
+    const RunningApp::Area end{row.x + row.width * 2 / 3, row.y, row.width / 3, row.height};
+    const int without = inkOf(end);
+    banner->open();
+    EXPECT_TRUE(eventually([&] { return inkOf(end) > without + end.height * 4; })) << without << ", " << inkOf(end);
 }
 
 TEST_F(LibraryPages, TheClosingLibraryIsAnnouncedOnceARun) {

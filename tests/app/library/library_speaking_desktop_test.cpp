@@ -1,0 +1,99 @@
+#include "app/library/catalogue.h"
+#include "app/support/screen_reader_voice.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace test;
+using namespace std::chrono_literals;
+
+/// A blind reader borrows from a library under a screen reader, and hears each key once with what it did.
+class LibrarySpeaking : public CatalogueTest {
+protected:
+    void SetUp() override { ASSERT_EQ(orca.failure(), ""); }
+
+    /// How many utterances there are once Orca has been silent for a while.
+    std::size_t heardOnceSilent() const {
+        for (std::size_t heard = orca.heard();; heard = orca.heard()) {
+            eventually([] { return false; }, 1500ms);
+            if (orca.heard() == heard)
+                return heard;
+        }
+    }
+
+    /// The utterances from the `from`th on that hold `words`, once Orca has been silent for a while.
+    std::vector<std::string> saidWith(const std::string& words, std::size_t from) const {
+        heardOnceSilent();
+        std::vector<std::string> found;
+        const std::vector<std::string> said = orca.said();
+        for (std::size_t index = from; index < said.size(); ++index) {
+            if (said[index].find(words) != std::string::npos)
+                found.push_back(said[index]);
+        }
+        return found;
+    }
+
+    ScreenReaderVoice orca;
+};
+
+// The details of a book gave their place to the list under them and then to the book: the window's name was said as
+// the book's, the library's and the book's again.
+TEST_F(LibrarySpeaking, ABookOpenedFromItsDetailsIsHeardByItsTitleOnce) {
+    addCatalogue();
+    start();
+    openBooks();
+    startDownload("Volume 01");
+    see("Open Book");
+    const std::size_t from = heardOnceSilent();
+    pressButton("Open Book");
+    seeContent("The lamp was lit.");
+    EXPECT_THAT(saidWith(" – Lumenquill", from), testing::ElementsAre(testing::HasSubstr("Volume 01 – Lumenquill")))
+        << orca.saidFrom(from);
+
+    // The book goes back to the list that its details came from.
+    press("ctrl+w");
+    seeFocusOn("Volume 01");
+    EXPECT_FALSE(isShowing("Book Information"));
+}
+
+// Escape ended a sign-in that waited without a word: the overlay went, and the focus stayed in the password field.
+TEST_F(LibrarySpeaking, EscapeThatEndsAWaitSaysSo) {
+    addLibrary({"School Library", "external/dyn_load2learn", server.url(), categoryJson("Books", "", {}, {})});
+    configuration += "l2l_site_url=" + server.url("") + '\n';
+    server.on("POST", "/api/api_actions.php", HttpReply::silence());
+    start();
+    chooseFromSideMenu("School Library");
+    signIn("ann", "secret");
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(orca.comesToSay("Press Escape to stop.", from)) << orca.saidFrom(from);
+    from = heardOnceSilent();
+    press("Escape");
+    seeNo("Signing in");
+    EXPECT_THAT(saidWith("Stopped.", from), testing::SizeIs(1)) << orca.saidFrom(from);
+
+    // A key that ends no wait says nothing of one.
+    from = heardOnceSilent();
+    press("Escape");
+    EXPECT_THAT(saidWith("Stopped.", from), testing::IsEmpty()) << orca.saidFrom(from);
+}
+
+// A library without a banner was heard as "check box checked. Town Library. image.": the empty picture was named.
+// As Manage Libraries opened, "checked." was heard alone before its title.
+TEST_F(LibrarySpeaking, ManageLibrariesSaysEachLibraryWithoutAnEmptyPicture) {
+    addCatalogue();
+    addLibrary({"Village Library", "external/opds2", server.url("/"), categoryJson("", "", {}, {})});
+    start();
+    ASSERT_TRUE(orca.comesToSay("Town Library.", 0)) << orca.saidFrom(0);
+    const std::size_t from = heardOnceSilent();
+    press("Down");
+    ASSERT_TRUE(orca.comesToSay("Village Library", from)) << orca.saidFrom(from);
+    EXPECT_THAT(saidWith("Village Library", from), testing::SizeIs(1)) << orca.saidFrom(from);
+    EXPECT_THAT(orca.said(), testing::Not(testing::Contains(testing::HasSubstr("image")))) << orca.saidFrom(0);
+    // The switches are filled in as the rows are, and not changed after: no "checked." is heard alone as they show.
+    EXPECT_THAT(orca.said(), testing::Not(testing::Contains("checked."))) << orca.saidFrom(0);
+}
+
+} // namespace
