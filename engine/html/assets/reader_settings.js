@@ -3,7 +3,7 @@
 function restyle(styles) {
     $(document.documentElement).css(styles);
     fitWordsToTheirLines();
-    markFocus();
+    colourThemeMarks();
     // Whether a highlight's fill stands out depends on the page's background.
     sentenceHighlight.paint();
     wordHighlight.paint();

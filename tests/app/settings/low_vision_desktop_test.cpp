@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -639,6 +640,76 @@ TEST_F(LowVision, AnOutlineOnAPrintedPageThatIsFaintOnThePaperIsDrawnDarker) {
             EXPECT_EQ(drawn, colour) << "theme " << theme;
         }
     }
+}
+
+/// The colour that most pixels of the box have, and the one of them that stands out most from it.
+std::pair<Rgb, Rgb> fillAndInk(const Cairo::RefPtr<Cairo::ImageSurface>& shot, int left, int top, int right,
+                               int bottom) {
+    std::map<Rgb, int> counts;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            ++counts[pixelAt(shot, x, y)];
+    if (counts.empty())
+        return {};
+    const Rgb fill = std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; })->first;
+    Rgb ink = fill;
+    for (const auto& [colour, count] : counts) {
+        if (contrast(colour, fill) > contrast(ink, fill))
+            ink = colour;
+    }
+    return {fill, ink};
+}
+
+// The web view drew a selection in a pale blue of its own, under which the night theme's white text stood out 1.4:1,
+// and a link's icon is blue, which stood out from the night theme's grey page 1.8:1. A selection is the page's colours
+// turned round, and an icon that its blue would leave faint is drawn in black or white.
+TEST_F(LowVision, SelectedTextAndALinksIconStandOutInEveryTheme) {
+    LQRouter::instance().window().resize(1000, 700);
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Walking</h1><p>Winston walked home.</p><p>He went <a "
+                                       "href='https://example.org/town'>through the town</a> and on.</p><p>Nobody was "
+                                       "about.</p>",
+                                       "<p>The second chapter.</p>"}};
+    open({.fileType = FileType::Book,
+          .id = "linked",
+          .title = "Linked",
+          .locations = {{"application/epub+zip", folder.write("linked.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('.hyperlink_container').length", "1"));
+    ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
+    // The selected words and the link's icon, as boxes in the window.
+    const std::string boxes = "(() => { const words = document.querySelectorAll('p')[0];"
+                              " const link = document.querySelector('a'); const icon = link.querySelector("
+                              "'.hyperlink_container'); const range = document.createRange();"
+                              " range.selectNodeContents(words); getSelection().removeAllRanges();"
+                              " getSelection().addRange(range);"
+                              " return [range.getClientRects()[0], icon.getBoundingClientRect()].flatMap((box) =>"
+                              " [box.left, box.top, box.right, box.bottom].map(Math.round)).join(' '); })()";
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    for (const int theme : {0, 1, 2, 3, 4}) {
+        settings.setColorsByTheme(theme);
+        // The lit sentence lies apart from the words measured.
+        evaluate("moveReadingPositionTo([...document.querySelectorAll('.sentence')].find((sentence) =>"
+                 " sentence.textContent.startsWith('Nobody')))");
+        std::istringstream answer(evaluate(boxes));
+        int selected[4] = {};
+        int icon[4] = {};
+        for (int* box : {selected, icon})
+            for (int side = 0; side < 4; ++side)
+                answer >> box[side];
+        ASSERT_TRUE(answer && icon[2] > icon[0]) << "theme " << theme << ": " << evaluate(boxes);
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShotWithSelection);
+        ASSERT_TRUE(shot);
+        const Rgb page = pixelAt(shot, 2, 2);
+        // The selection's fill stands out from the page, and its words from the fill, as the text does.
+        const auto [fill, words] = fillAndInk(shot, selected[0], selected[1], selected[2], selected[3]);
+        EXPECT_GE(contrast(fill, page), 3) << "theme " << theme;
+        EXPECT_GE(contrast(words, fill), 4.5) << "theme " << theme;
+        // The icon is drawn in part of its box, on the page.
+        const auto [iconGround, iconInk] = fillAndInk(shot, icon[0], icon[1], icon[2], icon[3]);
+        EXPECT_GE(contrast(iconInk, page), 3) << "theme " << theme;
+        EXPECT_EQ(iconGround, page) << "theme " << theme;
+    }
+    evaluate("getSelection().removeAllRanges()");
 }
 
 /// The first tree view within the widget, or null.
