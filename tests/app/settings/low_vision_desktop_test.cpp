@@ -831,6 +831,11 @@ TEST_F(LowVision, TheWordFoundInTheSearchResultsStandsOutFromItsRowInEveryTheme)
                         ruledRows(shot, row, word.left + 1, word.top, word.right, word.bottom + 2) >= 1)
                 << "theme " << theme << ", the row at " << word.row.get_y() << ": the fill stands out "
                 << contrast(fill, row) << ":1";
+            // The words after the found one stand out from the row as text does, on the selected row too.
+            const Rgb ink =
+                fillAndInk(shot, word.right + 2, word.top, word.row.get_x() + word.row.get_width() - 3, word.bottom + 1)
+                    .second;
+            EXPECT_GE(contrast(ink, row), 4.5) << "theme " << theme << ", the row at " << word.row.get_y();
         }
         closeSheet();
     }
