@@ -712,6 +712,50 @@ TEST_F(LowVision, SelectedTextAndALinksIconStandOutInEveryTheme) {
     evaluate("getSelection().removeAllRanges()");
 }
 
+// The lines around a table's cells and a box beside the text were grey, which stood out from the night theme's grey
+// page 1.8:1 and a box's lighter grey from the light pages 2.2:1: each stands out from the page by 3:1.
+TEST_F(LowVision, TheLinesOfCellsAndBoxesStandOutFromThePageInEveryTheme) {
+    LQRouter::instance().window().resize(1000, 700);
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Terms</h1><table><tr><td>Top left</td><td>Top right</td></tr></table>"
+                                       "<aside><p>A word beside the text.</p></aside><p>After the box.</p>",
+                                       "<p>The second chapter.</p>"}};
+    open({.fileType = FileType::Book,
+          .id = "ruled",
+          .title = "Ruled",
+          .locations = {{"application/epub+zip", folder.write("ruled.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    // A box beside the text is shown with the descriptions of pictures.
+    settings.showAltText(true);
+    ASSERT_TRUE(pageGives("getComputedStyle(document.querySelector('aside')).display", "block"));
+    // The left edge of the first cell and of the box, and a point halfway down each.
+    const std::string edges = "[document.querySelector('td'), document.querySelector('aside')].flatMap((block) => {"
+                              " const box = block.getBoundingClientRect();"
+                              " return [box.left, (box.top + box.bottom) / 2].map(Math.floor); }).join(' ')";
+    for (const int theme : {0, 1, 2, 3, 4}) {
+        settings.setColorsByTheme(theme);
+        // Away from what is measured.
+        evaluate("moveReadingPositionTo([...document.querySelectorAll('.sentence')].find((sentence) =>"
+                 " sentence.textContent.startsWith('After')))");
+        std::istringstream answer(evaluate(edges));
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShot);
+        ASSERT_TRUE(shot);
+        const Rgb page = pixelAt(shot, 2, 2);
+        for (const char* block : {"cell", "box"}) {
+            int left = 0;
+            int middle = 0;
+            ASSERT_TRUE(answer >> left >> middle) << theme;
+            // The line's pixel that stands out most, where it may fall between two.
+            double most = 0;
+            for (int x = left - 1; x <= left + 1; ++x)
+                most = std::max(most, contrast(pixelAt(shot, x, middle), page));
+            EXPECT_GE(most, 3) << "theme " << theme << ", the " << block;
+        }
+    }
+    settings.showAltText(datasync_lq_settings_getShowAltText());
+}
+
 /// The first tree view within the widget, or null.
 Gtk::TreeView* treeViewIn(Gtk::Widget& widget) {
     if (auto* view = dynamic_cast<Gtk::TreeView*>(&widget))
