@@ -660,30 +660,38 @@ std::pair<Rgb, Rgb> fillAndInk(const Cairo::RefPtr<Cairo::ImageSurface>& shot, i
     return {fill, ink};
 }
 
-// The web view drew a selection in a pale blue of its own, under which the night theme's white text stood out 1.4:1,
-// and a link's icon is blue, which stood out from the night theme's grey page 1.8:1. A selection is the page's colours
-// turned round, and an icon that its blue would leave faint is drawn in black or white.
-TEST_F(LowVision, SelectedTextAndALinksIconStandOutInEveryTheme) {
+// The web view drew a selection in a pale blue of its own, from which the page stood out 1.2:1 to 1.4:1, and the words
+// of a link that holds them, as the one to a printed document does, in its blue, which stood out from the night
+// theme's grey page 1.3:1; a link's icon is blue, which stood out from that page 1.8:1. A selection is the page's
+// colours turned round, a link's words are in the text's colour, and an icon that its blue would leave faint is drawn
+// in black or white.
+TEST_F(LowVision, SelectedTextAndALinkStandOutInEveryTheme) {
     LQRouter::instance().window().resize(1000, 700);
     const test::TempFolder folder;
     const test::Epub epub{.chapters = {"<h1>Walking</h1><p>Winston walked home.</p><p>He went <a "
-                                       "href='https://example.org/town'>through the town</a> and on.</p><p>Nobody was "
+                                       "href='https://example.org/town'>through the town</a> and on.</p>"
+                                       "<object type='application/pdf' data='map.pdf'>The map</object><p>Nobody was "
                                        "about.</p>",
-                                       "<p>The second chapter.</p>"}};
+                                       "<p>The second chapter.</p>"},
+                          .manifest = "<item id='map' href='map.pdf' media-type='application/pdf'/>"};
     open({.fileType = FileType::Book,
           .id = "linked",
           .title = "Linked",
           .locations = {{"application/epub+zip", folder.write("linked.epub", epub.files().zipped()), true}}});
     ASSERT_TRUE(pageGives("document.querySelectorAll('.hyperlink_container').length", "1"));
     ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
-    // The selected words and the link's icon, as boxes in the window.
-    const std::string boxes = "(() => { const words = document.querySelectorAll('p')[0];"
-                              " const link = document.querySelector('a'); const icon = link.querySelector("
-                              "'.hyperlink_container'); const range = document.createRange();"
-                              " range.selectNodeContents(words); getSelection().removeAllRanges();"
-                              " getSelection().addRange(range);"
-                              " return [range.getClientRects()[0], icon.getBoundingClientRect()].flatMap((box) =>"
-                              " [box.left, box.top, box.right, box.bottom].map(Math.round)).join(' '); })()";
+    // The selected words, the link's icon and the words of the link to the printed map, as boxes in the window.
+    const std::string boxes =
+        "(() => { const words = document.querySelectorAll('p')[0];"
+        " const link = document.querySelector('a'); const icon = link.querySelector("
+        "'.hyperlink_container'); const range = document.createRange();"
+        " const map = document.createRange();"
+        " map.selectNodeContents(document.querySelector('.ust_ebrailleLink'));"
+        " range.selectNodeContents(words); getSelection().removeAllRanges();"
+        " getSelection().addRange(range);"
+        " return [range.getClientRects()[0], icon.getBoundingClientRect(), map.getClientRects()[0]]"
+        ".flatMap((box) => [box.left, box.top, box.right, box.bottom].map(Math.round)).join(' ');"
+        " })()";
     ReaderSettings& settings = LQReaderModule::instance().settings;
     for (const int theme : {0, 1, 2, 3, 4}) {
         settings.setColorsByTheme(theme);
@@ -693,7 +701,8 @@ TEST_F(LowVision, SelectedTextAndALinksIconStandOutInEveryTheme) {
         std::istringstream answer(evaluate(boxes));
         int selected[4] = {};
         int icon[4] = {};
-        for (int* box : {selected, icon})
+        int map[4] = {};
+        for (int* box : {selected, icon, map})
             for (int side = 0; side < 4; ++side)
                 answer >> box[side];
         ASSERT_TRUE(answer && icon[2] > icon[0]) << "theme " << theme << ": " << evaluate(boxes);
@@ -708,6 +717,7 @@ TEST_F(LowVision, SelectedTextAndALinksIconStandOutInEveryTheme) {
         const auto [iconGround, iconInk] = fillAndInk(shot, icon[0], icon[1], icon[2], icon[3]);
         EXPECT_GE(contrast(iconInk, page), 3) << "theme " << theme;
         EXPECT_EQ(iconGround, page) << "theme " << theme;
+        EXPECT_GE(contrast(fillAndInk(shot, map[0], map[1], map[2], map[3]).second, page), 4.5) << "theme " << theme;
     }
     evaluate("getSelection().removeAllRanges()");
 }
