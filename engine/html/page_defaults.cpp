@@ -105,9 +105,11 @@ std::string fontsStyle(const LayoutOptions& options) {
     // A picture in a link would be read out as an object of the link, or as a blank one where it is hidden. Nor is it a
     // box drawn after the link: a line step of the caret that comes to such a box, as one that goes on below or above a
     // link that had the focus, finds no place in the text there, and the caret stays where it was. The icon is the
-    // background of the empty inline's room, which holds no place, and the step goes on to the text beside it.
+    // background of the empty inline's room, which holds no place, and the step goes on to the text beside it. Where
+    // it would not stand out from the theme's colours, it is drawn in black or white (reader_theme_marks.js).
     style << ".hyperlink_container {\n    padding-left: 1rem; margin-left: 0.25rem;\n    background: url("
-          << styleValue(options[layoutOption_LinkImageSrc]) << ") center / contain no-repeat;\n}\n";
+          << styleValue(options[layoutOption_LinkImageSrc])
+          << ") center / contain no-repeat;\n    filter: var(--ust-link-icon-filter, none);\n}\n";
     // A picture in the button would be read out as an object after its prompt.
     style << ".nextDocument_inner::after {\n    content: \"\"; display: inline-block; width: 1rem; height: 1rem; "
              "vertical-align: middle; margin-left: 10px;\n    background: url("

@@ -73,7 +73,7 @@ class Highlight {
         this.paint();
         // The word's mark depends on the sentence's fill.
         if (this === sentenceHighlight) wordHighlight.paint();
-        markFocus();
+        colourThemeMarks();
     }
 }
 

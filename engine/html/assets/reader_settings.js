@@ -3,7 +3,7 @@
 function restyle(styles) {
     $(document.documentElement).css(styles);
     fitWordsToTheirLines();
-    markFocus();
+    colourThemeMarks();
     // Whether a highlight's fill stands out depends on the page's background.
     sentenceHighlight.paint();
     wordHighlight.paint();
@@ -97,7 +97,7 @@ function ust_setHeadingText_internal(text) {
 }
 
 function ust_setShowAltText_internal(isShown) {
-    const shown = { display: "block", borderBottom: "solid 1px #E5E5E5" };
+    const shown = { display: "block", borderBottom: "solid 1px var(--ust-rule)" };
     $(".alttext, aside").css(isShown === "true" ? shown : { display: "none" });
     nameCaptionedPictures();
     // A picture's words in a heading are the heading's too.

@@ -508,7 +508,7 @@ function layRightToLeftLinesFromTheLeft() {
 $(() => {
     // Before anything of the page could bring the web view to tell the screen reader of it.
     keepLargePageOutOfReach();
-    markFocus();
+    colourThemeMarks();
     runInlineTextsOn();
     // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
     if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -641,6 +642,130 @@ TEST_F(LowVision, AnOutlineOnAPrintedPageThatIsFaintOnThePaperIsDrawnDarker) {
     }
 }
 
+/// The colour that most pixels of the box have, and the one of them that stands out most from it.
+std::pair<Rgb, Rgb> fillAndInk(const Cairo::RefPtr<Cairo::ImageSurface>& shot, int left, int top, int right,
+                               int bottom) {
+    std::map<Rgb, int> counts;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            ++counts[pixelAt(shot, x, y)];
+    if (counts.empty())
+        return {};
+    const Rgb fill = std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; })->first;
+    Rgb ink = fill;
+    for (const auto& [colour, count] : counts) {
+        if (contrast(colour, fill) > contrast(ink, fill))
+            ink = colour;
+    }
+    return {fill, ink};
+}
+
+// The web view drew a selection in a pale blue of its own, from which the page stood out 1.2:1 to 1.4:1, and the words
+// of a link that holds them, as the one to a printed document does, in its blue, which stood out from the night
+// theme's grey page 1.3:1; a link's icon is blue, which stood out from that page 1.8:1. A selection is the page's
+// colours turned round, a link's words are in the text's colour, and an icon that its blue would leave faint is drawn
+// in black or white.
+TEST_F(LowVision, SelectedTextAndALinkStandOutInEveryTheme) {
+    LQRouter::instance().window().resize(1000, 700);
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Walking</h1><p>Winston walked home.</p><p>He went <a "
+                                       "href='https://example.org/town'>through the town</a> and on.</p>"
+                                       "<object type='application/pdf' data='map.pdf'>The map</object><p>Nobody was "
+                                       "about.</p>",
+                                       "<p>The second chapter.</p>"},
+                          .manifest = "<item id='map' href='map.pdf' media-type='application/pdf'/>"};
+    open({.fileType = FileType::Book,
+          .id = "linked",
+          .title = "Linked",
+          .locations = {{"application/epub+zip", folder.write("linked.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('.hyperlink_container').length", "1"));
+    ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
+    // The selected words, the link's icon and the words of the link to the printed map, as boxes in the window.
+    const std::string boxes =
+        "(() => { const words = document.querySelectorAll('p')[0];"
+        " const link = document.querySelector('a'); const icon = link.querySelector("
+        "'.hyperlink_container'); const range = document.createRange();"
+        " const map = document.createRange();"
+        " map.selectNodeContents(document.querySelector('.ust_ebrailleLink'));"
+        " range.selectNodeContents(words); getSelection().removeAllRanges();"
+        " getSelection().addRange(range);"
+        " return [range.getClientRects()[0], icon.getBoundingClientRect(), map.getClientRects()[0]]"
+        ".flatMap((box) => [box.left, box.top, box.right, box.bottom].map(Math.round)).join(' ');"
+        " })()";
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    for (const int theme : {0, 1, 2, 3, 4}) {
+        settings.setColorsByTheme(theme);
+        // The lit sentence lies apart from the words measured.
+        evaluate("moveReadingPositionTo([...document.querySelectorAll('.sentence')].find((sentence) =>"
+                 " sentence.textContent.startsWith('Nobody')))");
+        std::istringstream answer(evaluate(boxes));
+        int selected[4] = {};
+        int icon[4] = {};
+        int map[4] = {};
+        for (int* box : {selected, icon, map})
+            for (int side = 0; side < 4; ++side)
+                answer >> box[side];
+        ASSERT_TRUE(answer && icon[2] > icon[0]) << "theme " << theme << ": " << evaluate(boxes);
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShotWithSelection);
+        ASSERT_TRUE(shot);
+        const Rgb page = pixelAt(shot, 2, 2);
+        // The selection's fill stands out from the page, and its words from the fill, as the text does.
+        const auto [fill, words] = fillAndInk(shot, selected[0], selected[1], selected[2], selected[3]);
+        EXPECT_GE(contrast(fill, page), 3) << "theme " << theme;
+        EXPECT_GE(contrast(words, fill), 4.5) << "theme " << theme;
+        // The icon is drawn in part of its box, on the page.
+        const auto [iconGround, iconInk] = fillAndInk(shot, icon[0], icon[1], icon[2], icon[3]);
+        EXPECT_GE(contrast(iconInk, page), 3) << "theme " << theme;
+        EXPECT_EQ(iconGround, page) << "theme " << theme;
+        EXPECT_GE(contrast(fillAndInk(shot, map[0], map[1], map[2], map[3]).second, page), 4.5) << "theme " << theme;
+    }
+    evaluate("getSelection().removeAllRanges()");
+}
+
+// The lines around a table's cells and a box beside the text were grey, which stood out from the night theme's grey
+// page 1.8:1 and a box's lighter grey from the light pages 2.2:1: each stands out from the page by 3:1.
+TEST_F(LowVision, TheLinesOfCellsAndBoxesStandOutFromThePageInEveryTheme) {
+    LQRouter::instance().window().resize(1000, 700);
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Terms</h1><table><tr><td>Top left</td><td>Top right</td></tr></table>"
+                                       "<aside><p>A word beside the text.</p></aside><p>After the box.</p>",
+                                       "<p>The second chapter.</p>"}};
+    open({.fileType = FileType::Book,
+          .id = "ruled",
+          .title = "Ruled",
+          .locations = {{"application/epub+zip", folder.write("ruled.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    // A box beside the text is shown with the descriptions of pictures.
+    settings.showAltText(true);
+    ASSERT_TRUE(pageGives("getComputedStyle(document.querySelector('aside')).display", "block"));
+    // The left edge of the first cell and of the box, and a point halfway down each.
+    const std::string edges = "[document.querySelector('td'), document.querySelector('aside')].flatMap((block) => {"
+                              " const box = block.getBoundingClientRect();"
+                              " return [box.left, (box.top + box.bottom) / 2].map(Math.floor); }).join(' ')";
+    for (const int theme : {0, 1, 2, 3, 4}) {
+        settings.setColorsByTheme(theme);
+        // Away from what is measured.
+        evaluate("moveReadingPositionTo([...document.querySelectorAll('.sentence')].find((sentence) =>"
+                 " sentence.textContent.startsWith('After')))");
+        std::istringstream answer(evaluate(edges));
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShot);
+        ASSERT_TRUE(shot);
+        const Rgb page = pixelAt(shot, 2, 2);
+        for (const char* block : {"cell", "box"}) {
+            int left = 0;
+            int middle = 0;
+            ASSERT_TRUE(answer >> left >> middle) << theme;
+            // The line's pixel that stands out most, where it may fall between two.
+            double most = 0;
+            for (int x = left - 1; x <= left + 1; ++x)
+                most = std::max(most, contrast(pixelAt(shot, x, middle), page));
+            EXPECT_GE(most, 3) << "theme " << theme << ", the " << block;
+        }
+    }
+    settings.showAltText(datasync_lq_settings_getShowAltText());
+}
+
 /// The first tree view within the widget, or null.
 Gtk::TreeView* treeViewIn(Gtk::Widget& widget) {
     if (auto* view = dynamic_cast<Gtk::TreeView*>(&widget))
@@ -760,6 +885,11 @@ TEST_F(LowVision, TheWordFoundInTheSearchResultsStandsOutFromItsRowInEveryTheme)
                         ruledRows(shot, row, word.left + 1, word.top, word.right, word.bottom + 2) >= 1)
                 << "theme " << theme << ", the row at " << word.row.get_y() << ": the fill stands out "
                 << contrast(fill, row) << ":1";
+            // The words after the found one stand out from the row as text does, on the selected row too.
+            const Rgb ink =
+                fillAndInk(shot, word.right + 2, word.top, word.row.get_x() + word.row.get_width() - 3, word.bottom + 1)
+                    .second;
+            EXPECT_GE(contrast(ink, row), 4.5) << "theme " << theme << ", the row at " << word.row.get_y();
         }
         closeSheet();
     }

@@ -106,6 +106,14 @@ std::string OpenBook::viewBackground() {
 }
 
 Cairo::RefPtr<Cairo::ImageSurface> OpenBook::pageShot() {
+    return shotOfPage(false);
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> OpenBook::pageShotWithSelection() {
+    return shotOfPage(true);
+}
+
+Cairo::RefPtr<Cairo::ImageSurface> OpenBook::shotOfPage(bool withSelection) {
     GtkWidget* view = webView();
     if (!view)
         return {};
@@ -113,7 +121,9 @@ Cairo::RefPtr<Cairo::ImageSurface> OpenBook::pageShot() {
     const GAsyncReadyCallback taken = [](GObject* page, GAsyncResult* result, void* to) {
         *static_cast<decltype(shot)*>(to) = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(page), result, nullptr);
     };
-    webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(view), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+    webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(view), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                 withSelection ? WEBKIT_SNAPSHOT_OPTIONS_INCLUDE_SELECTION_HIGHLIGHTING
+                                               : WEBKIT_SNAPSHOT_OPTIONS_NONE,
                                  nullptr, taken, &shot);
     while (!shot)
         g_main_context_iteration(nullptr, true);

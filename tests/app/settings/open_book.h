@@ -26,8 +26,9 @@ protected:
     static std::string evaluate(const std::string& script);
     /// What the web view shows where the page does not reach, as "rgb(r, g, b)".
     static std::string viewBackground();
-    /// What the web view shows of the page now, one pixel to a pixel of the page.
+    /// What the web view shows of the page now, one pixel to a pixel of the page; the second with the selection.
     static Cairo::RefPtr<Cairo::ImageSurface> pageShot();
+    static Cairo::RefPtr<Cairo::ImageSurface> pageShotWithSelection();
     /// The web view that shows the page. Throws when there is none.
     static Gtk::Widget& pageView();
 
@@ -51,6 +52,8 @@ protected:
     std::string shownHint();
 
 private:
+    static Cairo::RefPtr<Cairo::ImageSurface> shotOfPage(bool withSelection);
+
     const test::GtkMain gtk_;
     int textCount_ = 0;
 };

@@ -1,0 +1,32 @@
+// What the page draws in colours that follow the reader's theme: the selection, and the icons that tell links apart.
+// The web view draws a selection in a pale blue of its own, under which the night theme's white text was lost, and
+// the icon's blue stood out from that theme's grey page by less than 2:1.
+
+// The blue of the link icon that the page is given, and the contrast at which it stands out from what lies around it.
+const linkIconColour = [43, 125, 233];
+const linkIconContrast = 3;
+
+function colourThemeMarks() {
+    markFocus();
+    const root = document.documentElement;
+    const page = getComputedStyle(root);
+    const background = page.backgroundColor === "rgba(0, 0, 0, 0)" ? "#fff" : page.backgroundColor;
+    // The selection is the page's own colours turned round, which stand out from each other as the text does. The web
+    // view draws an opaque fill of a selection as though seen through, to as little as 60 %: the night theme's white
+    // grew a light grey, on which its grey text stood out by less than 4:1. One seen through by a hair it draws as it
+    // is.
+    const [red, green, blue] = rgbOf(page.color);
+    root.style.setProperty("--ust-selection", `rgba(${red}, ${green}, ${blue}, 0.99)`);
+    root.style.setProperty("--ust-selected-text", background);
+    // An icon lies on the page, or within a lit sentence. Where its blue is faint there, it is drawn in black or in
+    // white, whichever stands out more.
+    const around = [background, ...(sentenceHighlight.isOn ? [sentenceHighlight.backgroundColor] : [])].map(rgbOf);
+    const leastContrast = (colour) => Math.min(...around.map((other) => contrast(colour, other)));
+    const filter =
+        leastContrast(linkIconColour) >= linkIconContrast
+            ? "none"
+            : leastContrast([255, 255, 255]) > leastContrast([0, 0, 0])
+              ? "brightness(0) invert(1)"
+              : "brightness(0)";
+    root.style.setProperty("--ust-link-icon-filter", filter);
+}
