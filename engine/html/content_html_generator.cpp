@@ -119,7 +119,9 @@ std::string locationOf(const Document& document, const ManifestItem& source) {
 }
 
 void writeImageTag(Markup& page, Document& document, const std::string& location, const HTMLDom::Element& image) {
-    writeImageAt(page, document, image.attributes["alt"], location, image.attributes["src"]);
+    const std::string* description = image.attributes.getAttribute("alt");
+    writeImageAt(page, document, description ? std::optional<std::string_view>(*description) : std::nullopt, location,
+                 image.attributes["src"]);
 }
 
 void writeSvgPicture(Markup& page, Document& document, const std::string& location, const HTMLDom::Element& image) {

@@ -349,27 +349,32 @@ bool writePicture(Markup& page, Document& document, std::string_view name, const
     return writeEmbedded(page, document, name, resolveRelativePath(referrer, address));
 }
 
-void writeImage(Markup& page, Document& document, std::string_view description, const std::string& path,
+void writeImage(Markup& page, Document& document, std::optional<std::string_view> description, const std::string& path,
                 std::string_view mediaType, std::string_view end) {
     const std::size_t before = page.embedded().bytes;
     const Embedding embedding = embed(page, document, path, mediaType);
     if (embedding.form == Embedding::Form::LeftOut) {
-        writeLeftOutPicture(page, description);
+        writeLeftOutPicture(page, description.value_or(""));
         return;
     }
-    (page << "<img").attribute("alt", description);
+    page << "<img";
+    if (description)
+        page.attribute("alt", *description);
     writeEmbedding(page, "src", embedding, page.embedded().bytes - before);
     page << end;
 }
 
-void writeImageAt(Markup& page, Document& document, std::string_view description, const std::string& referrer,
-                  const std::string& address, std::string_view end) {
+void writeImageAt(Markup& page, Document& document, std::optional<std::string_view> description,
+                  const std::string& referrer, const std::string& address, std::string_view end) {
     if (!address.starts_with("data:image/") && !address.empty()) {
         writeImage(page, document, description, resolveRelativePath(referrer, address), {}, end);
     } else if (isPastPixelBudget(inlinePicture(address))) {
-        writeLeftOutPicture(page, description);
+        writeLeftOutPicture(page, description.value_or(""));
     } else {
-        (page << "<img").attribute("alt", description).attribute("src", address);
+        page << "<img";
+        if (description)
+            page.attribute("alt", *description);
+        page.attribute("src", address);
         page << end;
     }
 }

@@ -5,6 +5,9 @@
 #include "html/markup.h"
 #include "html/safe_markup.h"
 
+#include <optional>
+#include <string_view>
+
 namespace ust {
 
 /// Writes a text as paragraph elements named `tag`, sentence spans and, if asked, word spans, under the ids by which
@@ -31,13 +34,14 @@ bool writePicture(Markup& page, Document& document, std::string_view name, const
                   const std::string& address);
 
 /// Writes an "img" of the file, its start tag closed by `end`. A picture that is left out is told in its place, with
-/// its description, in words that the reader sees and a screen reader reads.
-void writeImage(Markup& page, Document& document, std::string_view description, const std::string& path,
+/// its description, in words that the reader sees and a screen reader reads. A picture that its book gives no
+/// description at all has no "alt", which the page script reads as such: an empty one is a picture not to be read.
+void writeImage(Markup& page, Document& document, std::optional<std::string_view> description, const std::string& path,
                 std::string_view mediaType = {}, std::string_view end = ">");
 
 /// The same for an address that stands in one of the book's files, or a picture given inline.
-void writeImageAt(Markup& page, Document& document, std::string_view description, const std::string& referrer,
-                  const std::string& address, std::string_view end = ">");
+void writeImageAt(Markup& page, Document& document, std::optional<std::string_view> description,
+                  const std::string& referrer, const std::string& address, std::string_view end = ">");
 
 /// Writes, for a link that holds no words, what a reader knows the place it leads to by: the heading that begins there,
 /// or else the first words there, those of its first sentence as it is read. The page script names the link by them

@@ -194,7 +194,9 @@ private:
         const std::string& alternative = text.attributes["alt"];
         const Section* section = Document::getSection(text);
         open(element, text, "img_span") << ">";
-        writeImageAt(page_, document_, alternative, section ? section->basePath : "", text.attributes["src"], "/>");
+        const std::string* given = text.attributes.getAttribute("alt");
+        writeImageAt(page_, document_, given ? std::optional<std::string_view>(*given) : std::nullopt,
+                     section ? section->basePath : "", text.attributes["src"], "/>");
         return alternative;
     }
 

@@ -237,8 +237,10 @@ private:
             page_ << "<br/>";
         page_ << "<span";
         page_.attribute("id", id).attribute("class", "img_span") << ">";
-        writeImage(page_, document_, picture.description, picture.file->href, mediaType.empty() ? "image" : mediaType,
-                   "/>");
+        // One that has no description and is not marked as only adorning the page is still a picture to be heard.
+        const bool undescribed = picture.description.empty() && !picture.decorative;
+        writeImage(page_, document_, undescribed ? std::nullopt : std::optional<std::string_view>(picture.description),
+                   picture.file->href, mediaType.empty() ? "image" : mediaType, "/>");
         page_ << "</span><br />";
         return true;
     }

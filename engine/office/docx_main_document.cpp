@@ -398,6 +398,8 @@ void MainDocumentParser::startInRun(std::string_view name, const AttributeList& 
     else if (name == "wp:docPr")
         // A picture without a description is described by its title, the other alternative text that Word keeps.
         paragraph_.describeDrawing(attributes["descr"].empty() ? attributes["title"] : attributes["descr"]);
+    else if (name == "adec:decorative" && isOneOf(attributes["val"], {"1", "true"}))
+        paragraph_.markDrawingDecorative();
     else if (name == "a:blip")
         paragraph_.setDrawingFile(related(attributes["r:embed"]));
     else

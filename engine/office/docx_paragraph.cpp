@@ -63,6 +63,11 @@ void DocxParagraph::describeDrawing(std::string_view description) {
     extendLast(" ");
 }
 
+void DocxParagraph::markDrawingDecorative() {
+    if (!hints_.pictures.empty())
+        hints_.pictures.back().decorative = true;
+}
+
 void DocxParagraph::setDrawingFile(const ManifestItem* file) {
     if (!hints_.pictures.empty() && !hints_.pictures.back().file)
         hints_.pictures.back().file = file;

@@ -18,6 +18,7 @@ public:
     /// The picture's description and file go to the drawing that was begun last.
     void beginDrawing();
     void describeDrawing(std::string_view description);
+    void markDrawingDecorative();
     void setDrawingFile(const ManifestItem* file);
 
     /// Puts the number of a list item or a heading before all the rest.

@@ -39,6 +39,8 @@ struct DocxPicture {
     /// Null when the drawing has no picture in the package.
     const ManifestItem* file = nullptr;
     std::string description;
+    /// Marked as one that only adorns the page, which is not to be read even though it has no description.
+    bool decorative = false;
 };
 
 /// It leads nowhere when it has neither a target nor an address.

@@ -169,6 +169,12 @@ function pictureLineOf(picture) {
     return line;
 }
 
+/// A picture that its book gives no description at all is still there to be heard: it is named as such. One whose
+/// description is empty is marked as one not to be read.
+function nameUndescribedPictures() {
+    for (const picture of document.querySelectorAll("img:not([alt])")) picture.alt = $.reader.missingAltText ?? "";
+}
+
 /// A picture whose description is empty is passed over in silence, as its empty alt means. The web view still leaves a
 /// stand-in for such a picture in its paragraph's text, which a screen reader reads as an unnamed object; a drawing
 /// hidden from the screen reader leaves none, and the caret moves past it as it moves past a picture. A picture with a
@@ -513,6 +519,7 @@ $(() => {
     // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
     if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
     fillRepeatedPictures();
+    nameUndescribedPictures();
     silenceUndescribedPictures();
     nameTitledDrawings();
     nameCaptionedPictures();

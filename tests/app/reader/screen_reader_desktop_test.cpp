@@ -1766,17 +1766,22 @@ std::string wordText(const std::string& words) {
     return "<w:r><w:t>" + words + "</w:t></w:r>";
 }
 
-/// As a converter writes a picture.
-std::string wordPicture(const std::string& description) {
-    return "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='Picture' descr='" + description +
-           "'/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed='rId9'/></pic:blipFill>"
+/// As a converter writes a picture; a decorative one as the word processor marks it.
+std::string wordPicture(const std::string& description, bool decorative = false) {
+    const std::string mark = decorative
+                                 ? "<a:extLst><a:ext uri='{C183D7F6-B498-43B3-948B-1728B52AA6E4}'><adec:decorative "
+                                   "xmlns:adec='http://schemas.microsoft.com/office/drawing/2017/decorative' "
+                                   "val='1'/></a:ext></a:extLst>"
+                                 : "";
+    return "<w:r><w:drawing><wp:inline><wp:docPr id='1' name='Picture' descr='" + description + "'>" + mark +
+           "</wp:docPr><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed='rId9'/></pic:blipFill>"
            "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
 
-TEST_F(WithScreenReader, ADownPassesOverAPictureWithoutADescriptionAndAPictureWithOneIsNamed) {
+TEST_F(WithScreenReader, ADownPassesOverADecorativePictureAndAPictureWithADescriptionIsNamed) {
     const std::string word = wordWithPictures(
-        {wordText("Before the picture."), wordPicture(""), wordText("After the picture."),
-         wordText("In a line ") + wordPicture("") + wordText(" of words."), wordPicture("A black square")});
+        {wordText("Before the picture."), wordPicture("", true), wordText("After the picture."),
+         wordText("In a line ") + wordPicture("", true) + wordText(" of words."), wordPicture("A black square")});
     RunningApp app(folder.write("picture.docx", word));
     ASSERT_TRUE(eventually([&] { return focused().name == "Before the picture."; }));
     eventually([] { return false; }, 1s);
@@ -4374,6 +4379,28 @@ TEST_F(WithScreenReaderSpeaking, BooksThatComeToMyBooksUnderTheFocusAreToldAndTh
     from = orca.heard();
     app.press("Down");
     EXPECT_TRUE(orca.comesToSay("Anna,", from, 5s)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, APictureGivenNoDescriptionIsHeardAsAPictureAsTheBookOpensAndWhenSteppedOnto) {
+    test::Epub epub{.chapters = {"<p><img src='picture.png'/></p>"},
+                    .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
+    test::BookFiles epubFiles = epub.files();
+    epubFiles["OEBPS/picture.png"] = test::blackPng(40, 40);
+    for (const std::filesystem::path& book : {test::sourceFolder() / "tests/engine/office/pictures/undescribed.docx",
+                                              folder.write("undescribed.epub", epubFiles.zipped())}) {
+        const std::size_t from = orca.heard();
+        RunningApp app(book.string());
+        EXPECT_TRUE(orca.comesToSay("Image", from)) << book << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+    RunningApp app(folder.write("between.docx", wordWithPictures({wordText("Before the picture."), wordPicture(""),
+                                                                  wordText("After the picture.")})));
+    ASSERT_TRUE(orca.comesToSay("Before the picture.", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    const std::size_t from = orca.heard();
+    EXPECT_TRUE(keyComesToSay(app, "Down", "Image", 2)) << orca.saidFrom(from);
+    EXPECT_TRUE(keyComesToSay(app, "Down", "After the picture.", 2)) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 

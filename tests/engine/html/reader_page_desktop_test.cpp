@@ -490,6 +490,36 @@ TEST_F(ReaderPage, EachLevelOfANestedListIsWithinTheWindowAtEveryTextSize) {
               "40");
 }
 
+// A list's first level took two and a half times the text's size for its marker: in text ten times its size, 400
+// pixels, which in a window of 512 page pixels (1024 at twice the scale) left a long word no room, and the page
+// scrolled sideways. Each kind of book's lists, its own or a word processor's, keep within the window.
+TEST_F(ReaderPage, NoListScrollsThePageSidewaysAtAnyTextSizeOrWindowWidth) {
+    std::ifstream word(sourceFolder() / "tests/engine/office/lists/long-word.docx", std::ios::binary);
+    const std::pair<std::string, std::string> books[] = {
+        {"book.docx", std::string(std::istreambuf_iterator<char>(word), {})},
+        {"book.epub", Epub{.chapters = {"<ol><li>Unmistakably<ul><li>Incomprehensibilities</li></ul></li>"
+                                        "<li>Wonderful</li></ol>"}}
+                          .files()
+                          .zipped()},
+        {"book.xml", dtbookOf("Lists", "<list type='ol'><li>Unmistakably<list type='ul'><li>"
+                                       "Incomprehensibilities</li></list></li><li>Wonderful</li></list>")}};
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show(layout_Automatic, false);
+        ASSERT_TRUE(page.becomes("document.querySelectorAll('li').length === 3")) << name;
+        // 800, 1024 and 1280 pixels wide at twice the scale, and 800 and 1280 at the usual one.
+        for (const int width : {400, 512, 640, 800, 1280}) {
+            ASSERT_TRUE(page.resize(width)) << name << " " << width;
+            for (const char* percent : {"100", "400", "1000"}) {
+                page.evaluate(std::string("ust_setTextSize_internal(") + percent + ")");
+                EXPECT_EQ(page.evaluate("document.scrollingElement.scrollWidth <= innerWidth"), "true")
+                    << name << " " << width << " px at " << percent
+                    << "%: " << page.evaluate("document.scrollingElement.scrollWidth");
+            }
+        }
+    }
+}
+
 /// Each heading's size beside the text's, "h1 2.00" and so on, and the words of the page's headings that are broken
 /// across lines though they fit the line whole at the text's size, in the heading's own face.
 std::string headingsOfPage(WebPage& page) {

@@ -1376,4 +1376,25 @@ TEST_F(Docx, ReadsTheSameWhateverPrefixesItsPartsUse) {
 }
 
 } // namespace
+TEST_F(Docx, APictureWithoutADescriptionIsLeftToBeNamedAndOneMarkedDecorativeIsNotToBeRead) {
+    const std::string decorative = "<a:extLst><a:ext uri='{C183D7F6-B498-43B3-948B-1728B52AA6E4}'><adec:decorative "
+                                   "xmlns:adec='http://schemas.microsoft.com/office/drawing/2017/decorative' val='1'/>"
+                                   "</a:ext></a:extLst>";
+    const struct {
+        std::string drawing;
+        const char* alt;
+    } cases[] = {
+        {drawing("rId1", ""), "<img src="},
+        {"<w:r><w:drawing><wp:docPr descr=''>" + decorative + "</wp:docPr><a:blip r:embed='rId1'/></w:drawing></w:r>",
+         R"(<img alt="" src=)"},
+        {drawing("rId1", "A cat"), R"(<img alt="A cat" src=)"}};
+    for (const auto& [picture, alt] : cases) {
+        test::BookFiles files = package(paragraph(picture));
+        files["word/_rels/document.xml.rels"] = part("Relationships", relationship("rId1", "media/cat.png"));
+        files["word/media/cat.png"] = "CAT";
+        ASSERT_TRUE(load(files));
+        EXPECT_THAT(structure(), HasSubstr(alt)) << picture;
+    }
+}
+
 } // namespace ust
