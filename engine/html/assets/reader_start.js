@@ -511,7 +511,10 @@ $(() => {
     markFocus();
     runInlineTextsOn();
     // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
-    if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
+    if (isBookOfType("audioOnly", "structuredAudioOnly")) {
+        $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
+        markAudioBookFrame();
+    }
     fillRepeatedPictures();
     silenceUndescribedPictures();
     nameTitledDrawings();
