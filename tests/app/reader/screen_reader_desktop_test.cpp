@@ -1129,6 +1129,19 @@ TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) 
         return describe(ust::GObjectPtr<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)).get()).name;
     };
     EXPECT_TRUE(eventually([&] { return cover() == "Book cover"; }, 5s)) << cover();
+    // A phrase step tells the time that it reached within the heading, which the heading's name, said at every step,
+    // did not; one back to the heading's start names the heading.
+    const std::regex within("[1-4] seconds? of 5 seconds");
+    app.press("alt+Right");
+    EXPECT_TRUE(eventually([&] { return std::regex_match(announcement(app), within); }, 5s)) << announcement(app);
+    const std::string first = announcement(app);
+    app.press("alt+Right");
+    EXPECT_TRUE(eventually([&] { return announcement(app) != first; }, 5s)) << announcement(app);
+    EXPECT_TRUE(std::regex_match(announcement(app), within)) << announcement(app);
+    app.press("alt+Left");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == first; }, 5s)) << announcement(app);
+    app.press("alt+Left");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Home"; }, 5s)) << announcement(app);
     // A heading step names the heading.
     app.press("ctrl+Down");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Life"; }, 5s)) << announcement(app);
