@@ -259,7 +259,13 @@ void LQBookVC::announceStep(std::optional<bool> narratedBefore, Reached reached)
     if (text.empty() && reached == Reached::Page && ust_reader_pages_getCount() > 0)
         text = LocalizedString("reader-whereami-page") + ' ' +
                pagePlace(Whereabouts::inOpenBook(reader_.outline(), reader_.usingBookAudio()));
-    if (const std::optional<unsigned> heading = currentTrack().heading();
+    const Track track = currentTrack();
+    // A phrase step or a step in time through a recording without text is told by the time that it reached within its
+    // heading: the heading's name, at every step, told nothing of where each went. At the heading's start, the heading
+    // tells it.
+    if (text.empty() && reached == Reached::Place)
+        text = track.spokenAt(ust_reader_audioposition_get());
+    if (const std::optional<unsigned> heading = track.heading();
         heading && (text.empty() || reached == Reached::Heading)) {
         if (std::string label = trimmed(reader_.outline().headings()[*heading].text); !label.empty())
             text = std::move(label);

@@ -1,5 +1,6 @@
 #include "reader/track.h"
 
+#include "shell/localization.h"
 #include "shell/text_format.h"
 
 #include <algorithm>
@@ -28,6 +29,16 @@ TrackInfo Track::infoAt(double position, std::optional<double> textPosition) con
 
 TrackInfo Track::infoAtSlider(double slider) const {
     return describe((end_ - start_) * slider, slider);
+}
+
+std::string Track::spokenAt(double position) const {
+    const double offset = std::clamp(position - start_, 0.0, end_ - start_);
+    if (!narrated_ || offset < 1)
+        return {};
+    const auto spoken = [](double seconds) {
+        return withSecondsToBookTime(static_cast<unsigned>(seconds), false, true);
+    };
+    return spoken(offset) + ' ' + LocalizedString("reader-whereami-of") + ' ' + spoken(end_ - start_);
 }
 
 TrackInfo Track::describe(double offset, double slider) const {

@@ -29,6 +29,10 @@ public:
     /// text where the track begins, the track stands at its start.
     TrackInfo infoAt(double position, std::optional<double> textPosition = {}) const;
     TrackInfo infoAtSlider(double slider) const;
+    /// Where narration plays, the time that `position` has reached within the track and the track's length, in words:
+    /// "15 seconds of 1 minute". Empty within the track's first second, where its heading tells the place, and where
+    /// narration does not play.
+    std::string spokenAt(double position) const;
     /// The slider's right end stays within the track.
     double positionAtSlider(double slider) const;
 

@@ -15,8 +15,8 @@ function(lq_page_script name)
     add_custom_command(OUTPUT ${script} DEPENDS ${parts} COMMAND ${CMAKE_COMMAND} -E cat ${parts} > ${script})
 endfunction()
 lq_page_script(reader_page.js common.js reader_scrolling.js reader_highlight.js reader_formulas.js reader_item_numbers.js
-    reader_tables.js reader_heading_sizes.js reader_focus_lines.js reader_focus_mark.js reader_theme_marks.js reader_settings.js reader_input.js
-    reader_reach.js reader_start.js)
+    reader_tables.js reader_heading_sizes.js reader_audio_caption.js reader_focus_lines.js reader_focus_mark.js
+    reader_theme_marks.js reader_settings.js reader_input.js reader_reach.js reader_start.js)
 lq_page_script(pdf_page.js common.js pdf_view.js pdf_layout.js pdf_input.js pdf_start.js)
 
 set(fonts font_tiresias ${tiresias}.woff2)

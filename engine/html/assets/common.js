@@ -481,6 +481,12 @@ function followCaret(reach) {
             return;
         }
         if (!isLineStep(event)) return;
+        // Nothing lies below the book's last line, which says that the book ends: Down there would only move the
+        // caret to the line's end, and the screen reader would read the line again.
+        if (event.key === "ArrowDown" && caretIsAtTheBooksEnd()) {
+            event.preventDefault();
+            return;
+        }
         // The caret that waits comes only where the step is the screen reader's: one that the page takes is heard
         // from the focus alone, which a caret moved first would have the screen reader read as a line of its own.
         const forward = event.key === "ArrowDown";
@@ -524,6 +530,12 @@ function followCaret(reach) {
         tellTable(entry.table, reached.element, reached);
         reach(reached.element);
     });
+}
+
+function caretIsAtTheBooksEnd() {
+    const node = waitingCaret()?.node ?? getSelection().focusNode;
+    const element = node instanceof Element ? node : node?.parentElement;
+    return Boolean(element?.closest(".lastDocument_prompt"));
 }
 
 // Ctrl+Home and Ctrl+End go to the page's first or last place. A screen reader tells the caret that they move by the

@@ -94,6 +94,7 @@ function ust_setThumbnailImage_internal(uri) {
 
 function ust_setHeadingText_internal(text) {
     $(".heading").text(text);
+    fitAudioBookCaption();
 }
 
 function ust_setShowAltText_internal(isShown) {

@@ -517,7 +517,10 @@ $(() => {
     colourThemeMarks();
     runInlineTextsOn();
     // The cover of a book without text is named as covers are, as the reader's first thing heard may be it.
-    if (isBookOfType("audioOnly", "structuredAudioOnly")) $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
+    if (isBookOfType("audioOnly", "structuredAudioOnly")) {
+        $("img.thumbnail").attr("alt", $.reader.coverAltText ?? "");
+        markAudioBookFrame();
+    }
     fillRepeatedPictures();
     nameUndescribedPictures();
     silenceUndescribedPictures();

@@ -83,10 +83,12 @@ function fitTablesToTheWindow() {
 }
 
 // What keeps the words of the page whole in their lines, once the page is laid out and again as its width, the
-// text's size or its font changes: the tables first, which give the headings in their cells their room.
+// text's size or its font changes: the tables first, which give the headings in their cells their room; and an audio
+// book's caption within the window.
 function fitWordsToTheirLines() {
     fitTablesToTheWindow();
     fitHeadingsToTheirWords();
+    fitAudioBookCaption();
 }
 
 function keepWordsFittedToTheirLines() {

@@ -37,6 +37,16 @@ TEST(Track, ShowsThePositionWithinItsSection) {
     EXPECT_EQ(Track({{}, 60}, {}, true).infoAt(30), (TrackInfo{"0:30", 0.5, "-0:30"}));
 }
 
+TEST(Track, SaysTheTimeReachedWithinItsSection) {
+    EXPECT_EQ(Track(outline, 1, true).spokenAt(125), "15 seconds of 1 minute");
+    EXPECT_EQ(Track(outline, 0, true).spokenAt(10 + 61), "1 minute 1 second of 1 minute 40 seconds");
+    // Past the end, the section's end.
+    EXPECT_EQ(Track(outline, 1, true).spokenAt(500), "1 minute of 1 minute");
+    // At the section's start, and where nothing is narrated, its heading says where it is.
+    EXPECT_EQ(Track(outline, 1, true).spokenAt(110.5), "");
+    EXPECT_EQ(Track(outline, 1, false).spokenAt(0.6), "");
+}
+
 TEST(Track, StandsAtItsStartWhileTheReaderIsInItsFirstText) {
     const BookOutline book({{"Cover", 1, 0.5, 0}, {"Chapter", 1, 0.6, 0}}, 0);
     EXPECT_EQ(Track(book, 0, false).infoAt(0.53, 0.5).remaining, "0.0%");

@@ -1129,6 +1129,19 @@ TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) 
         return describe(ust::GObjectPtr<AtspiAccessible>(findInPage(app, ATSPI_ROLE_IMAGE)).get()).name;
     };
     EXPECT_TRUE(eventually([&] { return cover() == "Book cover"; }, 5s)) << cover();
+    // A phrase step tells the time that it reached within the heading, which the heading's name, said at every step,
+    // did not; one back to the heading's start names the heading.
+    const std::regex within("[1-4] seconds? of 5 seconds");
+    app.press("alt+Right");
+    EXPECT_TRUE(eventually([&] { return std::regex_match(announcement(app), within); }, 5s)) << announcement(app);
+    const std::string first = announcement(app);
+    app.press("alt+Right");
+    EXPECT_TRUE(eventually([&] { return announcement(app) != first; }, 5s)) << announcement(app);
+    EXPECT_TRUE(std::regex_match(announcement(app), within)) << announcement(app);
+    app.press("alt+Left");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == first; }, 5s)) << announcement(app);
+    app.press("alt+Left");
+    EXPECT_TRUE(eventually([&] { return announcement(app) == "Home"; }, 5s)) << announcement(app);
     // A heading step names the heading.
     app.press("ctrl+Down");
     EXPECT_TRUE(eventually([&] { return announcement(app) == "Life"; }, 5s)) << announcement(app);
@@ -4474,6 +4487,39 @@ TEST_F(WithScreenReaderSpeaking, APipeHandedOverAsABookIsRefusedAtOnceAndHeardSa
     ASSERT_TRUE(app.handOver({folder.write("after.txt", "The book after begins.\n")}));
     EXPECT_TRUE(orca.comesToSay("The book after begins.", from, 10s)) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
+}
+
+// At the end of a book, Down read its last line, which says that the book ends, and the next Down read it again, as
+// it moved the caret to the line's end. Each Down is heard once where it goes, and none past the end.
+TEST_F(WithScreenReaderSpeaking, TheEndOfABookIsHeardOnceInEveryFormat) {
+    const std::string body = "<h1>Close</h1><p>The last words.</p>";
+    const std::vector<std::pair<std::string, std::string>> books = {
+        {"close.txt", "Close\n\nThe last words.\n"},
+        {"close.epub",
+         test::Epub{.title = "Close", .chapters = {"<h1>First</h1><p>Its words.</p>", body}}.files().zipped()},
+        {"close.xml", test::dtbookOf("Close", body)},
+        {"close.docx", wordDocumentOf("<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                                      "main'><w:body><w:p><w:r><w:t>Close</w:t></w:r></w:p><w:p><w:r><w:t>The last "
+                                      "words.</w:t></w:r></w:p></w:body></w:document>")},
+    };
+    for (const auto& [name, book] : books) {
+        SCOPED_TRACE(name);
+        RunningApp app(folder.write(name, book));
+        ASSERT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_INVALID; }));
+        eventually([] { return false; }, 1500ms);
+        const std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", "End of book", 12)) << orca.saidFrom(from);
+        for (int press = 0; press < 2; ++press) {
+            app.press("Down");
+            eventually([] { return false; }, 700ms);
+        }
+        EXPECT_EQ(timesSaid("The last words.", from), 1) << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid("End of book", from), 1) << orca.saidFrom(from);
+        // Up goes back from the end.
+        const std::size_t back = orca.heard();
+        EXPECT_TRUE(keyComesToSay(app, "Up", "The last words.", 3)) << orca.saidFrom(back);
+        EXPECT_TRUE(app.quit());
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/folders.h"
 #include "support/pdf_builder.h"
 #include "support/screen.h"
+#include "support/sound.h"
 
 #include <datasync/reader_settings.h>
 #include <gtest/gtest.h>
@@ -894,6 +895,99 @@ TEST_F(LowVision, TheWordFoundInTheSearchResultsStandsOutFromItsRowInEveryTheme)
         closeSheet();
     }
 }
+
+/// A screen's size and the scale that the desktop draws at.
+class AudioBookOnScreen : public LowVision, public testing::WithParamInterface<test::ScreenWithText> {};
+
+// The page of a book without text shows its cover over the caption of what is being heard. The cover took 70 % of the
+// window's height whatever the text's size, so that at 325 % the caption was cut at the window's foot, and at twice the
+// scale it lay out of sight under the cover. At every text size, in every theme, the caption is whole within the
+// window, its words each in one line and drawn to be read; the cover takes the room left, and the page never scrolls.
+TEST_P(AudioBookOnScreen, TheCaptionOfWhatIsHeardIsWholeInTheWindowAtEveryTextSize) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!test::onScreen(width, height, scale))
+        return;
+    using Phrase = test::TalkingBook::Phrase;
+    constexpr auto none = test::TalkingBook::Texts::None;
+    const test::TalkingBook book{
+        .chapters = {{{{"The Chimpanzee's Home"}, Phrase{"1", 1, true}, {"A phrase"}}, test::mp3Of({{300, 2}}), none},
+                     {{{"Everyday Life"}, {"Last"}}, test::mp3Of({{400, 2}}), none}}};
+    const test::TempFolder folder;
+    open({.fileType = FileType::Book,
+          .id = "heard",
+          .title = "Heard",
+          .locations = {{"application/x-daisy3+zip", folder.write("heard.zip", book.daisy3().zipped()), true}}});
+    const std::string caption = "document.querySelector('.heading')";
+    ASSERT_TRUE(pageGives(caption + ".textContent", "The Chimpanzee's Home (1 of 2)"));
+    // The caption's box and the window's, and the words of the caption broken across lines.
+    const std::string placed = "(() => { const caption = " + caption +
+                               "; const box = caption.getBoundingClientRect(); const broken = [];"
+                               " const words = caption.firstChild;"
+                               " for (const word of words.data.matchAll(/\\S+/g)) {"
+                               "   const range = document.createRange(); range.setStart(words, word.index);"
+                               "   range.setEnd(words, word.index + word[0].length);"
+                               "   if (new Set([...range.getClientRects()].filter((line) => line.width > 0)"
+                               "     .map((line) => Math.round(line.top))).size > 1) broken.push(word[0]); }"
+                               " return [box.left, box.top, box.right, box.bottom].map(Math.round).join(' ') +"
+                               " ' ' + [innerWidth, innerHeight, document.documentElement.scrollHeight].join(' ') +"
+                               " ' ' + (broken.join('+') || '-'); })()";
+    const std::string cover = "Math.round(document.querySelector('img.thumbnail').getBoundingClientRect().height)";
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    for (const int size : {100, 325, 1000}) {
+        SCOPED_TRACE(std::to_string(size) + " %");
+        openTextSettings();
+        slide("Text size", size);
+        closeSheet();
+        ASSERT_TRUE(
+            pageGives("getComputedStyle(document.documentElement).fontSize", std::to_string(size * 16 / 100) + "px"));
+        // As it is laid out again at that size.
+        test::eventually([] { return false; }, std::chrono::milliseconds(300));
+        std::istringstream answer(evaluate(placed));
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        int windowWidth = 0;
+        int windowHeight = 0;
+        int pageHeight = 0;
+        std::string broken;
+        ASSERT_TRUE(answer >> left >> top >> right >> bottom >> windowWidth >> windowHeight >> pageHeight >> broken)
+            << answer.str();
+        EXPECT_TRUE(left >= 0 && top >= 0 && right <= windowWidth && bottom <= windowHeight && bottom > top)
+            << answer.str();
+        EXPECT_LE(pageHeight, windowHeight);
+        EXPECT_EQ(broken, "-");
+        // In ordinary text the cover keeps most of the room.
+        if (size == 100) {
+            EXPECT_GT(std::stoi(evaluate(cover)), windowHeight / 3);
+        }
+        // The caption's words are drawn, standing out from the page as the theme's text does.
+        for (const int theme : {0, 1, 2, 3, 4}) {
+            settings.setColorsByTheme(theme);
+            const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShot);
+            ASSERT_TRUE(shot);
+            const int pixels = shot->get_width() / windowWidth;
+            const Rgb page = pixelAt(shot, left * pixels + 1, top * pixels + 1);
+            double strongest = 0;
+            int ink = 0;
+            for (int y = top * pixels; y < bottom * pixels && y < shot->get_height(); ++y) {
+                for (int x = left * pixels; x < right * pixels && x < shot->get_width(); ++x) {
+                    const double stands = contrast(pixelAt(shot, x, y), page);
+                    strongest = std::max(strongest, stands);
+                    ink += stands >= 3;
+                }
+            }
+            EXPECT_GE(strongest, 4.5) << "theme " << theme;
+            EXPECT_GT(ink, (right - left) * (bottom - top) * pixels * pixels / 100) << "theme " << theme;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AudioBookOnScreen,
+                         testing::Values(test::ScreenWithText{1280, 900, 1, 1}, test::ScreenWithText{1024, 768, 1, 1},
+                                         test::ScreenWithText{800, 600, 1, 1}, test::ScreenWithText{1280, 900, 2, 1},
+                                         test::ScreenWithText{800, 600, 2, 1}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
 
 } // namespace
 } // namespace lq
