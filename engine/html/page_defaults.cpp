@@ -159,6 +159,7 @@ std::string settingsScript(const PageSettings& settings) {
            << assignment("scrollType", scriptString(options[layoutOption_ScrollType], '\''))
            << pdfOption("bookmark_src", layoutOption_BookmarkImageSrc)
            << pdfOption("nextImageSrc", layoutOption_NextDocumentImageSrc)
+           << pdfOption("lastDocumentText", layoutOption_LastDocumentText)
            << pdfOption("pdfImage", layoutOption_PdfImage) << pdfOption("pdfLayout", layoutOption_PdfLayout);
     return script.take();
 }

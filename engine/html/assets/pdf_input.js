@@ -69,6 +69,20 @@ class PdfInput {
         for (const type of ["mousedown", "touchstart", "blur"]) window.addEventListener(type, () => this.leaveCaret());
         layout.labels.on("click", ".loadNext", () => layout.turnPage(true));
         followCaret((element) => this.readFrom(element));
+        for (const type of ["focus", "blur"]) window.addEventListener(type, () => this.markLineOfCaret());
+        document.addEventListener("selectionchange", () => this.markLineOfCaret());
+    }
+
+    // Where a screen reader runs the caret is where the reader is, and the web view takes the focus from the line that
+    // had it as soon as the caret moves, by the screen reader or by the page: the line that holds the caret is
+    // marked as a focused one is while no line has the focus, so that the focus stays in sight.
+    markLineOfCaret() {
+        const node = getSelection().focusNode;
+        const element = node instanceof Element ? node : node?.parentElement;
+        const line = document.hasFocus() ? element?.closest("#accessibilityContainer > *") : null;
+        for (const marked of this.layout.labels[0].querySelectorAll(".holdsCaret"))
+            if (marked !== line) marked.classList.remove("holdsCaret");
+        line?.classList.add("holdsCaret");
     }
 
     // The line that the caret reached has been read already, so the position moves there without the focus.

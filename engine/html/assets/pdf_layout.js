@@ -189,8 +189,11 @@ class PdfLayout {
                     fontSize: `${(100 * (first.y2 - first.y)) / this.page.width}vw`,
                 }),
         );
+        // The last page ends as the book's text does, with the words that say so, which a line step comes to last.
         if (this.page.nextId)
             labels.push($("<div>", { class: "loadNext", role: "button", tabindex: 0, text: "Load next" }));
+        else if ($.reader.lastDocumentText)
+            labels.push($("<div>", { class: "lastDocument_prompt", text: $.reader.lastDocumentText }));
         // A caret in a label that goes is put by the view at the start of the new page, where a screen reader reads its
         // line before the focus brings it there to be read again.
         const selection = getSelection();

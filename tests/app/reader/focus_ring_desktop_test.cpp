@@ -50,6 +50,50 @@ TEST(FocusRing, ShowsAtThreeToOneFromTheFirstMomentInTheDefaultAndTheHighContras
     unsetenv("GTK_THEME");
 }
 
+// Under a screen reader, a PDF's page view lost the ring of its focused line once the keys came back from the
+// program's own windows and keys, as the caret put back in the line took the focus from it: a reader who also sees
+// the screen could not tell where the screen reader was.
+TEST(FocusRing, MarksAPrintedPagesLineUnderAScreenReaderAfterTheProgramsOwnKeys) {
+    test::outputOf({"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                    "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "ScreenReaderEnabled",
+                    "<true>"});
+    const test::TempFolder folder;
+    RunningApp app(folder.write("lighthouse.pdf",
+                                test::readFile(test::sourceFolder() / "tests/engine/office/pdf/para-latex.pdf")));
+    const std::string second =
+        "the water at dawn, the number of gulls resting on the breakwater, the names of the fishing boats";
+    std::optional<Area> line;
+    ASSERT_TRUE(eventually([&] { return (line = app.placeOfLetters(second)).has_value(); }));
+    eventually([] { return false; }, std::chrono::seconds(2));
+    const std::string window = app.activeWindow();
+    const auto settle = [](int ms) { eventually([] { return false; }, std::chrono::milliseconds(ms)); };
+    // Unmarked, then the second line of the page focused from the text's start.
+    const auto unmarked = pixelsOf(around(*line));
+    for (const char* key : {"F6", "ctrl+Tab", "ctrl+Tab"}) {
+        app.press(key);
+        settle(700);
+    }
+    ASSERT_TRUE(marksItsFocus(unmarked, pixelsOf(around(*line)), *line));
+    // Each with the time that its window takes to close and the page to take the keys back.
+    const std::vector<std::vector<std::pair<std::string, int>>> keys = {
+        {{"ctrl+i", 1500}, {"Escape", 2500}},
+        {{"ctrl+space", 300}, {"ctrl+space", 2500}},
+        {{"F7", 1500}, {"Escape", 2500}},
+        {{"ctrl+g", 1500}, {"Escape", 2500}},
+    };
+    for (const auto& presses : keys) {
+        for (const auto& [key, wait] : presses) {
+            app.press(key);
+            settle(wait);
+        }
+        const std::string& name = presses.front().first;
+        // No window is left over the page.
+        ASSERT_TRUE(eventually([&] { return app.activeWindow() == window; })) << name << ": " << app.activeWindow();
+        settle(500);
+        EXPECT_TRUE(marksItsFocus(unmarked, pixelsOf(around(*line)), *line)) << name;
+    }
+}
+
 /// Tabs through the controls of the window from the focus, and measures the mark of each as the focus leaves it for
 /// the next. Gives the names of those whose focus is not marked at 3:1.
 std::vector<std::string> unmarkedOnTheWay(RunningApp& app) {

@@ -4522,6 +4522,30 @@ TEST_F(WithScreenReaderSpeaking, TheEndOfABookIsHeardOnceInEveryFormat) {
     }
 }
 
+// A PDF's page view ended at its last line: Down there read the line again, and the book's end was never heard.
+TEST_F(WithScreenReaderSpeaking, ThePageViewsEndIsHeardOnceAfterTheLastLine) {
+    const std::string pdf =
+        test::Pdf{.pages = {test::pageOfLines({"Close"}), test::pageOfLines({"Its words.", "The last words."})}}
+            .bytes();
+    RunningApp app(folder.write("close.pdf", pdf));
+    ASSERT_TRUE(eventually([&] { return focused().name == "Close"; }));
+    eventually([] { return false; }, 1500ms);
+    app.press("Page_Down");
+    ASSERT_TRUE(eventually([&] { return focused().name == "Its words."; }));
+    eventually([] { return false; }, 1500ms);
+    const std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "End of book", 4)) << orca.saidFrom(from);
+    for (int press = 0; press < 2; ++press) {
+        app.press("Down");
+        eventually([] { return false; }, 700ms);
+    }
+    EXPECT_EQ(timesSaid("The last words.", from), 1) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("End of book", from), 1) << orca.saidFrom(from);
+    const std::size_t back = orca.heard();
+    EXPECT_TRUE(keyComesToSay(app, "Up", "The last words.", 3)) << orca.saidFrom(back);
+    EXPECT_TRUE(app.quit());
+}
+
 } // namespace
 
 TEST_F(WithScreenReaderSpeaking, AHeadingTheButtonThatGoesOnAndMyBooksAfterASheetAreHeardWithShortGapsBetweenKeys) {
