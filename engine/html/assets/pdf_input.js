@@ -73,9 +73,9 @@ class PdfInput {
         document.addEventListener("selectionchange", () => this.markLineOfCaret());
     }
 
-    // Where a screen reader runs the caret is where the reader is, and the web view takes the focus from the line that
-    // had it as soon as the caret moves, by the screen reader or by the page: the line that holds the caret is
-    // marked as a focused one is while no line has the focus, so that the focus stays in sight.
+    // Where a screen reader runs, the caret is where the reader is, and the web view takes the focus from the line
+    // that had it as soon as the caret moves, whether the screen reader or the page moved it: while no line has the
+    // focus, the line that holds the caret is marked as a focused line is, so that the reader's place stays in sight.
     markLineOfCaret() {
         const node = getSelection().focusNode;
         const element = node instanceof Element ? node : node?.parentElement;
