@@ -3232,6 +3232,21 @@ protected:
         return found();
     }
 
+    /// Down comes to the book's end, which is heard once with its last line however often Down is pressed again, and
+    /// Up goes back to that line.
+    void hearTheEndOnceAndGoBack(RunningApp& app, const std::string& lastLine, int presses) const {
+        const std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", "End of book", presses)) << orca.saidFrom(from);
+        for (int press = 0; press < 2; ++press) {
+            app.press("Down");
+            eventually([] { return false; }, 700ms);
+        }
+        EXPECT_EQ(timesSaid(lastLine, from), 1) << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid("End of book", from), 1) << orca.saidFrom(from);
+        const std::size_t back = orca.heard();
+        EXPECT_TRUE(keyComesToSay(app, "Up", lastLine, 3)) << orca.saidFrom(back);
+    }
+
     /// How many utterances from the `from`th on hold `words`, once Orca has been silent for a while.
     std::size_t timesSaid(const std::string& words, std::size_t from) const {
         for (std::size_t heard = orca.heard();; heard = orca.heard()) {
@@ -4507,17 +4522,7 @@ TEST_F(WithScreenReaderSpeaking, TheEndOfABookIsHeardOnceInEveryFormat) {
         RunningApp app(folder.write(name, book));
         ASSERT_TRUE(eventually([&] { return focused().role != ATSPI_ROLE_INVALID; }));
         eventually([] { return false; }, 1500ms);
-        const std::size_t from = orca.heard();
-        ASSERT_TRUE(keyComesToSay(app, "Down", "End of book", 12)) << orca.saidFrom(from);
-        for (int press = 0; press < 2; ++press) {
-            app.press("Down");
-            eventually([] { return false; }, 700ms);
-        }
-        EXPECT_EQ(timesSaid("The last words.", from), 1) << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid("End of book", from), 1) << orca.saidFrom(from);
-        // Up goes back from the end.
-        const std::size_t back = orca.heard();
-        EXPECT_TRUE(keyComesToSay(app, "Up", "The last words.", 3)) << orca.saidFrom(back);
+        hearTheEndOnceAndGoBack(app, "The last words.", 12);
         EXPECT_TRUE(app.quit());
     }
 }
@@ -4533,16 +4538,7 @@ TEST_F(WithScreenReaderSpeaking, ThePageViewsEndIsHeardOnceAfterTheLastLine) {
     app.press("Page_Down");
     ASSERT_TRUE(eventually([&] { return focused().name == "Its words."; }));
     eventually([] { return false; }, 1500ms);
-    const std::size_t from = orca.heard();
-    ASSERT_TRUE(keyComesToSay(app, "Down", "End of book", 4)) << orca.saidFrom(from);
-    for (int press = 0; press < 2; ++press) {
-        app.press("Down");
-        eventually([] { return false; }, 700ms);
-    }
-    EXPECT_EQ(timesSaid("The last words.", from), 1) << orca.saidFrom(from);
-    EXPECT_EQ(timesSaid("End of book", from), 1) << orca.saidFrom(from);
-    const std::size_t back = orca.heard();
-    EXPECT_TRUE(keyComesToSay(app, "Up", "The last words.", 3)) << orca.saidFrom(back);
+    hearTheEndOnceAndGoBack(app, "The last words.", 4);
     EXPECT_TRUE(app.quit());
 }
 
