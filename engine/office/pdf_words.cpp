@@ -65,6 +65,15 @@ bool isStop(char32_t character) {
     return u_charType(static_cast<UChar32>(character)) == U_OTHER_PUNCTUATION;
 }
 
+/// Whether the character is a comma, a stop, a colon or a semicolon, which a typesetter sets right after its word.
+bool endsPhraseAfterWord(char32_t character) {
+    return character == U',' || character == U'.' || character == U':' || character == U';';
+}
+
+/// As a part of the line's narrowest word space, in their sizes, how wide a gap between a letter and such a sign after
+/// it is at least that holds a space.
+constexpr double spaceBeforeStop = 0.8;
+
 /// Whether the character is of the Tibetan block.
 bool isTibetan(char32_t character) {
     return character >= U'\u0F00' && character <= U'\u0FFF';
@@ -579,6 +588,32 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         ends[i] =
             spaced || drawn ||
             (!oneSpacedWord && !stretched && !narrow && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
+    }
+
+    // A gap between a letter and a comma, a stop, a colon or a semicolon after it, where the file draws no space, is
+    // the letter's own where it is narrower than the line's word spaces: TeX sets an italic letter's correction there,
+    // as after a formula's "Y" before its comma, which is as wide as a word space shrunk as far as it may be. A real
+    // space before such a sign is as wide as the line's others, which TeX stretches alike. The narrowest of them,
+    // between letters, digits and after such signs, but for the spaces that a formula sets beside its signs, as a part
+    // of their size; none where the line has no other.
+    double narrowestWordGap = INFINITY;
+    const auto sizeAt = [&](std::size_t i) {
+        return std::min(line.words[units[i].word].fontSize, line.words[units[i + 1].word].fontSize);
+    };
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        const char32_t before = units[i].letter;
+        if (ends[i] && u_isalnum(static_cast<UChar32>(units[i + 1].letter)) &&
+            (u_isalnum(static_cast<UChar32>(before)) || endsPhraseAfterWord(before)) && sizeAt(i) > 0)
+            narrowestWordGap = std::min(narrowestWordGap, gaps[i] / sizeAt(i));
+    }
+    for (std::size_t i = 0; std::isfinite(narrowestWordGap) && i < gaps.size(); ++i) {
+        if (!ends[i] || !endsPhraseAfterWord(units[i + 1].letter) ||
+            !u_isalpha(static_cast<UChar32>(units[i].letter)) || spaceDrawn(i) ||
+            gaps[i] >= spaceBeforeStop * narrowestWordGap * sizeAt(i))
+            continue;
+        // But for a row of stops, as leaders and an ellipsis are, whose first dot stands wherever the row's measure
+        // puts it.
+        ends[i] = i + 2 < units.size() && endsPhraseAfterWord(units[i + 2].letter);
     }
 }
 
