@@ -2082,6 +2082,18 @@ TEST_F(PdfProducers, ReadAGapBeforeACommaAsWideAsTheLinesSpaces) {
     }
 }
 
+/// The parts of a figure set side by side by pdfLaTeX, XeLaTeX and LuaLaTeX, each captioned in small print by a short
+/// formula, in three sizes down to the smallest: the gaps beside the captions' signs and brackets, even and much
+/// narrower than those between the captions, are their spaces, not those of letters spaced out.
+TEST_F(PdfProducers, ReadTheSpacesOfShortFormulasCaptionedInSmallPrint) {
+    for (const char* file : {"captions-latex-small.pdf", "captions-xelatex-small.pdf", "captions-lualatex-small.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
+        const std::vector<std::string> read = texts();
+        EXPECT_THAT(read, testing::Contains("(a) n = 1 (b) n = 2 (c) n = 3 (d) n = 4 (e) n = 5").Times(3))
+            << file << testing::PrintToString(read);
+    }
+}
+
 /// Examples' heads set bold on lines of their own in lecture notes, each over its block: a head over a formula alone,
 /// at the block's margin, with the names of functions that the formula sets upright in the text's letters, or
 /// centred, ends with its line, and so does a head of two lines; a head over a sentence, one that begins with a
