@@ -600,6 +600,16 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     // space before such a sign is as wide as the line's others, which TeX stretches alike. The narrowest of them,
     // between letters, digits and after such signs, but for the spaces that a formula sets beside its signs, as a part
     // of their size; none where the line has no other.
+    // Measured where the line holds such a gap, as most lines hold none.
+    const auto beforeStop = [&](std::size_t i) {
+        return ends[i] && endsPhraseAfterWord(units[i + 1].letter) &&
+               u_isalpha(static_cast<UChar32>(units[i].letter)) && !spaceDrawn(i);
+    };
+    std::size_t firstBeforeStop = 0;
+    while (firstBeforeStop < gaps.size() && !beforeStop(firstBeforeStop))
+        ++firstBeforeStop;
+    if (firstBeforeStop == gaps.size())
+        return;
     double narrowestWordGap = INFINITY;
     const auto sizeAt = [&](std::size_t i) {
         return std::min(line.words[units[i].word].fontSize, line.words[units[i + 1].word].fontSize);
@@ -610,10 +620,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             (u_isalnum(static_cast<UChar32>(before)) || endsPhraseAfterWord(before)) && sizeAt(i) > 0)
             narrowestWordGap = std::min(narrowestWordGap, gaps[i] / sizeAt(i));
     }
-    for (std::size_t i = 0; std::isfinite(narrowestWordGap) && i < gaps.size(); ++i) {
-        if (!ends[i] || !endsPhraseAfterWord(units[i + 1].letter) ||
-            !u_isalpha(static_cast<UChar32>(units[i].letter)) || spaceDrawn(i) ||
-            gaps[i] >= spaceBeforeStop * narrowestWordGap * sizeAt(i))
+    for (std::size_t i = firstBeforeStop; std::isfinite(narrowestWordGap) && i < gaps.size(); ++i) {
+        if (!beforeStop(i) || gaps[i] >= spaceBeforeStop * narrowestWordGap * sizeAt(i))
             continue;
         // But for a row of stops, as leaders and an ellipsis are, whose first dot stands wherever the row's measure
         // puts it.
