@@ -2069,7 +2069,7 @@ TEST_F(PdfProducers, ReadANoteOverARelationWithItsChain) {
 /// and the gap that TeX sets before the comma after the italic "Y", its correction, is none. A colon set as a relation
 /// keeps its spaces and one set as punctuation stands at its letter, as each shows; a letter parted from its comma by
 /// a real space keeps it, and so does a title before the dotted leaders of its line of contents, however close their
-/// first dot stands.
+/// first dot stands. A narrow space that an office suite draws before a French semicolon or colon holds.
 TEST_F(PdfProducers, ReadAGapBeforeACommaAsWideAsTheLinesSpaces) {
     for (const char* file : {"maps-latex-comma.pdf", "maps-xelatex-comma.pdf", "maps-lualatex-comma.pdf"}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
@@ -2080,6 +2080,10 @@ TEST_F(PdfProducers, ReadAGapBeforeACommaAsWideAsTheLinesSpaces) {
               "Manifolds . . .", "Maps and quotients . . ."})
             EXPECT_THAT(read, testing::HasSubstr(words)) << file << " " << words << " " << read;
     }
+    read("stops-writer-french");
+    EXPECT_THAT(texts(), testing::ElementsAre(testing::StartsWith("Le chat dort ; le chien veille : la maison"),
+                                              "Il dit ; puis il part. Elle r\u00E9pond : oui, demain."))
+        << testing::PrintToString(texts());
 }
 
 /// The parts of a figure set side by side by pdfLaTeX, XeLaTeX and LuaLaTeX, each captioned in small print by a short
