@@ -346,12 +346,12 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             return narrowestWordSpace * std::max(before, after);
         return std::min(usual, widestLetterGap * size) + wordGap * size;
     };
-    // Only the gaps between two letters tell spaced-out letters: a line of short formulas in small print, as the
-    // captions "(a) n = 1" under a figure's parts, has gaps beside its signs and brackets as even as spaced letters,
-    // and as much narrower than those between its captions.
+    // Only the gaps between two letters or digits tell spaced-out letters: a line of short formulas in small print, as
+    // the captions "(a) n = 1" under a figure's parts, has gaps beside its signs and brackets as even as spaced
+    // letters, and as much narrower than those between its captions.
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         if (units[i].word != units[i + 1].word && gaps[i] > threshold(i) &&
-            u_isalpha(static_cast<UChar32>(units[i].letter)) && u_isalpha(static_cast<UChar32>(units[i + 1].letter)))
+            u_isalnum(static_cast<UChar32>(units[i].letter)) && u_isalnum(static_cast<UChar32>(units[i + 1].letter)))
             wide.push_back(gaps[i]);
     }
     const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
