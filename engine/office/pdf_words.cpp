@@ -65,6 +65,15 @@ bool isStop(char32_t character) {
     return u_charType(static_cast<UChar32>(character)) == U_OTHER_PUNCTUATION;
 }
 
+/// Whether the character is a comma, a stop, a colon or a semicolon, which a typesetter sets right after its word.
+bool endsPhraseAfterWord(char32_t character) {
+    return character == U',' || character == U'.' || character == U':' || character == U';';
+}
+
+/// As a part of the line's narrowest word space, in their sizes, how wide a gap between a letter and such a sign after
+/// it is at least that holds a space.
+constexpr double spaceBeforeStop = 0.8;
+
 /// Whether the character is of the Tibetan block.
 bool isTibetan(char32_t character) {
     return character >= U'\u0F00' && character <= U'\u0FFF';
@@ -337,8 +346,12 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             return narrowestWordSpace * std::max(before, after);
         return std::min(usual, widestLetterGap * size) + wordGap * size;
     };
+    // Only the gaps between two letters or digits tell spaced-out letters: a line of short formulas in small print, as
+    // the captions "(a) n = 1" under a figure's parts, has gaps beside its signs and brackets as even as spaced
+    // letters, and as much narrower than those between its captions.
     for (std::size_t i = 0; i < gaps.size(); ++i) {
-        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i))
+        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i) &&
+            u_isalnum(static_cast<UChar32>(units[i].letter)) && u_isalnum(static_cast<UChar32>(units[i + 1].letter)))
             wide.push_back(gaps[i]);
     }
     const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
@@ -579,6 +592,40 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         ends[i] =
             spaced || drawn ||
             (!oneSpacedWord && !stretched && !narrow && gaps[i] > threshold(i) && (!letterGap || gaps[i] > *letterGap));
+    }
+
+    // A gap between a letter and a comma, a stop, a colon or a semicolon after it, where the file draws no space, is
+    // the letter's own where it is narrower than the line's word spaces: TeX sets an italic letter's correction there,
+    // as after a formula's "Y" before its comma, which is as wide as a word space shrunk as far as it may be. A real
+    // space before such a sign is as wide as the line's others, which TeX stretches alike. The narrowest of them,
+    // between letters, digits and after such signs, but for the spaces that a formula sets beside its signs, as a part
+    // of their size; none where the line has no other.
+    // Measured where the line holds such a gap, as most lines hold none.
+    const auto beforeStop = [&](std::size_t i) {
+        return ends[i] && endsPhraseAfterWord(units[i + 1].letter) &&
+               u_isalpha(static_cast<UChar32>(units[i].letter)) && !spaceDrawn(i);
+    };
+    std::size_t firstBeforeStop = 0;
+    while (firstBeforeStop < gaps.size() && !beforeStop(firstBeforeStop))
+        ++firstBeforeStop;
+    if (firstBeforeStop == gaps.size())
+        return;
+    double narrowestWordGap = INFINITY;
+    const auto sizeAt = [&](std::size_t i) {
+        return std::min(line.words[units[i].word].fontSize, line.words[units[i + 1].word].fontSize);
+    };
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        const char32_t before = units[i].letter;
+        if (ends[i] && u_isalnum(static_cast<UChar32>(units[i + 1].letter)) &&
+            (u_isalnum(static_cast<UChar32>(before)) || endsPhraseAfterWord(before)) && sizeAt(i) > 0)
+            narrowestWordGap = std::min(narrowestWordGap, gaps[i] / sizeAt(i));
+    }
+    for (std::size_t i = firstBeforeStop; std::isfinite(narrowestWordGap) && i < gaps.size(); ++i) {
+        if (!beforeStop(i) || gaps[i] >= spaceBeforeStop * narrowestWordGap * sizeAt(i))
+            continue;
+        // But for a row of stops, as leaders and an ellipsis are, whose first dot stands wherever the row's measure
+        // puts it.
+        ends[i] = i + 2 < units.size() && endsPhraseAfterWord(units[i + 2].letter);
     }
 }
 

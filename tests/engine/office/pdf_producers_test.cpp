@@ -2064,19 +2064,37 @@ TEST_F(PdfProducers, ReadANoteOverARelationWithItsChain) {
     }
 }
 
-/// Maps named in short sentences, each formula followed by a comma and the next: the space after the comma that parts
-/// "Y, x" holds, though TeX sets the italic "Y" off its comma by its correction and XeTeX's text of the line between
-/// its arrows is three letters. A space that Poppler finds before the comma is heard as none.
-TEST_F(PdfProducers, KeepTheSpaceAfterACommaBetweenTwoFormulas) {
-    for (const char* file : {"maps-latex-comma.pdf", "maps-xelatex-comma.pdf"}) {
+/// Maps named in short sentences by pdfLaTeX, XeLaTeX and LuaLaTeX, each formula followed by a comma and the next: the
+/// space after the comma that parts "Y, x" holds, though XeTeX's text of the line between its arrows is three letters,
+/// and the gap that TeX sets before the comma after the italic "Y", its correction, is none. A colon set as a relation
+/// keeps its spaces and one set as punctuation stands at its letter, as each shows; a letter parted from its comma by
+/// a real space keeps it, and so does a title before the dotted leaders of its line of contents, however close their
+/// first dot stands. A narrow space that an office suite draws before a French semicolon or colon holds.
+TEST_F(PdfProducers, ReadAGapBeforeACommaAsWideAsTheLinesSpaces) {
+    for (const char* file : {"maps-latex-comma.pdf", "maps-xelatex-comma.pdf", "maps-lualatex-comma.pdf"}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
         const std::string read = textsRead();
-        for (const char* words : {"X \u2192 Y, x \u21A6 ", "Y \u2192 Z, y \u21A6 z"}) {
-            std::string spaced = words;
-            spaced.insert(spaced.find(','), " ");
-            EXPECT_THAT(read, testing::AnyOf(testing::HasSubstr(words), testing::HasSubstr(spaced)))
-                << file << " " << words << " " << read;
-        }
+        for (const char* words :
+             {"Let \u03C0 : X \u2192 Y, x \u21A6 [x] be", "X \u2192 Y, x \u21A6 y and Y \u2192 Z, y \u21A6 z",
+              "A map f: V \u2192 W ends in W.", "The letters a , b and T , U stand apart.", "Coverings . . .",
+              "Manifolds . . .", "Maps and quotients . . ."})
+            EXPECT_THAT(read, testing::HasSubstr(words)) << file << " " << words << " " << read;
+    }
+    read("stops-writer-french");
+    EXPECT_THAT(texts(), testing::ElementsAre(testing::StartsWith("Le chat dort ; le chien veille : la maison"),
+                                              "Il dit ; puis il part. Elle r\u00E9pond : oui, demain."))
+        << testing::PrintToString(texts());
+}
+
+/// The parts of a figure set side by side by pdfLaTeX, XeLaTeX and LuaLaTeX, each captioned in small print by a short
+/// formula, in three sizes down to the smallest: the gaps beside the captions' signs and brackets, even and much
+/// narrower than those between the captions, are their spaces, not those of letters spaced out.
+TEST_F(PdfProducers, ReadTheSpacesOfShortFormulasCaptionedInSmallPrint) {
+    for (const char* file : {"captions-latex-small.pdf", "captions-xelatex-small.pdf", "captions-lualatex-small.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
+        const std::vector<std::string> read = texts();
+        EXPECT_THAT(read, testing::Contains("(a) n = 1 (b) n = 2 (c) n = 3 (d) n = 4 (e) n = 5").Times(3))
+            << file << testing::PrintToString(read);
     }
 }
 
