@@ -1364,6 +1364,26 @@ TEST_F(PdfProducers, ReadTheSpacesAroundConjunctsThatTakeNoAdvance) {
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, 0) << name << ": " << read;
     }
+    const auto readOf = [&](const std::string& name) {
+        EXPECT_TRUE(load(name, test::readFile(fixture(name)))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : " ") + text;
+        return read;
+    };
+    // The letters as XeLaTeX's text map gives them, each space where the text has one.
+    const std::string kannada = readOf("spaced-kannada-serif-xelatex.pdf");
+    for (const char* words : {"ಬಣ್ಣ, ಲಿಂಗ, ", "ದರ ಾವದಿಂದ", "ತಂತ್ರ್ಯಗಳು ಜಾಂಗ", "ಜನ್ಮದ ಾವು", "ವನು್ನ ಎಾ್ಲ"})
+        EXPECT_NE(kannada.find(words), std::string::npos) << words << ": " << kannada;
+    std::string oriyaSource = test::readFile(fixture("spaced-oriya.txt"));
+    const std::string oriya = readOf("spaced-oriya-xelatex.pdf");
+    EXPECT_EQ(std::ranges::count(oriya, ' '), std::ranges::count(oriyaSource, ' ') + 2) << oriya;
+    for (const char* words : {"ଜନ୍ମକାଳରୁ ାଧୀନ।", "ଅଧିକାର ଓ ାଧୀନତା", "ବୁି ଓ ବିବେକ", "ସମ ଅଧିକାର", "ସି ବା ଜନ୍ମ"})
+        EXPECT_NE(oriya.find(words), std::string::npos) << words << ": " << oriya;
+    // A line whose words begin so, after the glyph without text that the space before them parts from the word
+    // before, is no row of a table: the paragraph reads whole.
+    ASSERT_TRUE(load("order-conjuncts-kannada.pdf", test::readFile(fixture("order-conjuncts-kannada-xelatex.pdf"))));
+    EXPECT_EQ(texts().size(), 1U);
 }
 
 /// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
