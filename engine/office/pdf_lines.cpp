@@ -691,17 +691,48 @@ private:
 };
 
 /// Whether a glyph without text that stands in the gap between two words closes it, as the stretch of a justified
-/// Arabic word or a piece of a cluster's shape does: it goes on from the word before to within the narrowest space of
-/// the next word. One that a gap as wide as a space parts from the word before, as the sign that a text map leaves out
-/// of a word that begins with it, leaves it open, and so does one that a space parts from the word after, as the sign
-/// that a text map leaves out of a word that ends with it, or a piece of a letter drawn on past its box at the end of a
-/// table's cell, as a Nastaliq keheh's, which stops far short of the cell beside it. One that ends where the word
-/// before ends, within its box, leaves the gap as it is, as a shaper's piece of a vowel sign at a word's end: a
-/// space that a typesetter shrinks on a tight line may be narrower than the narrowest space.
+/// Arabic word or a piece of a cluster's shape does: it goes on from the word before to the next word, leaving no gap
+/// wider than one within a word before it, as a conjunct that a text map gives no text for ends close to the word
+/// before a space that a typesetter shrinks on a tight line. One that a gap as wide as a space parts from the word
+/// before, as the sign that a text map leaves out of a word that begins with it, leaves it open, and so does one that a
+/// space parts from the word after, as the sign that a text map leaves out of a word that ends with it, or a piece of a
+/// letter drawn on past its box at the end of a table's cell, as a Nastaliq keheh's, which stops far short of the cell
+/// beside it. One that ends where the word before ends, within its box, leaves the gap as it is, as a shaper's piece of
+/// a vowel sign at a word's end: a space that a typesetter shrinks on a tight line may be narrower than the narrowest
+/// space.
 bool closesGap(const PdfRect* glyph, const PdfRect& before, const PdfRect& after, int rotation, double size) {
     return glyph && glyph->startAlong(rotation) - before.endAlong(rotation) <= widestGapInWord * size &&
            glyph->endAlong(rotation) > before.endAlong(rotation) + reachIntoGap * size &&
-           glyph->endAlong(rotation) > after.startAlong(rotation) - narrowestWordSpace * size;
+           glyph->endAlong(rotation) >= after.startAlong(rotation) - widestGapInWord * size;
+}
+
+/// Of a word that begins with a mark, the glyph without text before it that a gap as wide as a space parts from the
+/// word before: the mark is that glyph's, as the vowel sign of a conjunct that a text map gives no text for, and begins
+/// the next word, which begins where that glyph does. None where no such glyph stands there.
+const PdfRect* glyphOfMark(const DrawnGlyphs& textless, const DrawnWord& before, const DrawnWord& word) {
+    const char32_t first = word.word->characters.front().code;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!isMark(first) || isPreBase(first) ||
+        uscript_isRightToLeft(uscript_getScript(static_cast<UChar32>(first), &status)) ||
+        word.word->rotation != before.word->rotation)
+        return nullptr;
+    const int rotation = before.word->rotation;
+    const double size = before.word->fontSize;
+    const PdfRect* glyph = textless.between(before.extent, word.extent, rotation, size);
+    return glyph && glyph->startAlong(rotation) - before.extent.endAlong(rotation) > widestGapInWord * size ? glyph
+                                                                                                            : nullptr;
+}
+
+/// Starts the box as far back along its line as `start`, where that lies before it.
+void reachBackTo(PdfRect& box, const PdfRect& start, int rotation) {
+    if (rotation == 1)
+        box.top = std::min(box.top, start.top);
+    else if (rotation == 2)
+        box.right = std::max(box.right, start.right);
+    else if (rotation == 3)
+        box.bottom = std::max(box.bottom, start.bottom);
+    else
+        box.left = std::min(box.left, start.left);
 }
 
 /// Whether the words of a line, but marks alone, which the file may set off the pen, stand on one baseline in one size.
@@ -866,6 +897,10 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     room.clear();
     if (room.capacity() > mostLinesKept)
         std::vector<DrawnLine>().swap(room);
+    // Known before the lines are, for the marks that begin a word: along rows alone, as a turned page's lines are
+    // not yet told.
+    const std::optional<DrawnGlyphs> textlessInRows =
+        drawnTextless.empty() ? std::nullopt : std::optional<DrawnGlyphs>(std::in_place, drawnTextless, false);
     std::size_t count = 0;
     const auto startLine = [&] {
         room.push_back({.words = wordRooms.take()});
@@ -874,10 +909,16 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
             continue;
-        const DrawnWord word{.word = &drawn[at], .extent = extentOf(drawn[at]), .arabic = inArabicBand(drawn[at])};
+        DrawnWord word{.word = &drawn[at], .extent = extentOf(drawn[at]), .arabic = inArabicBand(drawn[at])};
         if (count > 0) {
             DrawnWord& previous = room[count - 1].words.back();
-            if (previous.word + previous.pieces == &drawn[at] && continuesLetter(previous, drawn[at], word.extent)) {
+            const bool next = previous.word + previous.pieces == &drawn[at];
+            if (const PdfRect* glyph =
+                    next && textlessInRows ? glyphOfMark(*textlessInRows, previous, word) : nullptr) {
+                const int rotation = drawn[at].rotation;
+                reachBackTo(drawn[at].characters.front().box, *glyph, rotation);
+                word.extent = extentOf(drawn[at]);
+            } else if (next && continuesLetter(previous, drawn[at], word.extent)) {
                 ++previous.pieces;
                 // A mark that takes no room, which the file may draw over the next letter, widens no word.
                 if (std::min(word.extent.width(), word.extent.height()) > 0)

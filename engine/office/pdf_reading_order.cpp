@@ -375,8 +375,11 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
         }
     }
     // The left-to-right letter that the file gives just before each mark, in its word or in the word drawn just
-    // before it: a mark of such a script follows its letter in the text, as Unicode orders them.
+    // before it: a mark of such a script follows its letter in the text, as Unicode orders them. A mark that begins a
+    // word after a glyph without text, which a space parts from the word before, as the vowel sign of a conjunct that
+    // the text map gives no text for, is that glyph's: it joins no letter, and begins its word.
     std::vector<std::size_t> givenAfter(units.size(), none);
+    std::vector<bool> onGlyphWithoutText(units.size(), false);
     for (std::size_t step = 0, last = none; step < drawn.size(); ++step) {
         const std::size_t j = drawn[step];
         if (!units[j].onlyMarks()) {
@@ -384,7 +387,12 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
             continue;
         }
         const std::size_t ofMark = line.words[units[j].word].drawn;
-        if (last != none && (units[last].word == units[j].word || line.words[units[last].word].drawn + 1 == ofMark))
+        if (last == none || (units[last].word != units[j].word && line.words[units[last].word].drawn + 1 != ofMark))
+            continue;
+        const PdfLineWord& before = line.words[units[last].word];
+        onGlyphWithoutText[j] =
+            units[last].word != units[j].word && before.textlessBetween && before.spaceAfter && !before.stretched;
+        if (!onGlyphWithoutText[j])
             givenAfter[j] = last;
     }
     // The letter that the file draws next after each mark, of either direction.
@@ -469,6 +477,8 @@ void joinLooseMarks(std::vector<Unit>& units, const PdfLine& line, int rotation)
     std::vector<bool> joined(units.size(), false);
     std::vector<std::uint8_t> marked(units.size(), 0);
     for (const std::size_t i : marks) {
+        if (onGlyphWithoutText[i])
+            continue;
         const double at = middle(units[i].box);
         // The nearest letter starts just before or after the mark or its ink; the one that comes first on the line
         // wins a tie.

@@ -478,6 +478,9 @@ std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, s
     return name ? unlessEmpty(lettersOfGlyphName(name)) : std::nullopt;
 }
 
+/// How many times as wide as its advance the ink of a glyph is at least whose ink tells where the gap after it begins.
+constexpr double inkOverAdvance = 4;
+
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
 class WordReader : public TextOutputDev {
 public:
@@ -542,6 +545,8 @@ public:
         replacement_.reset();
         severalLetters_ = false;
         movedBack_.clear();
+        reaches_.clear();
+        pendingReach_.reset();
         replaced_.clear();
         advanced_.clear();
         previous_ = {};
@@ -594,6 +599,51 @@ public:
             movedBack_.push_back(
                 {glyphs_.size() - 1, baseline(state, previous_.x, previous_.y, previous_.dx, previous_.dy)});
         previous_ = {x, y, dx, dy};
+        // Most glyphs are drawn in the font of the glyph before, which it holds while it draws them.
+        if (state->getFont() != inkFont_)
+            askInkOf(state->getFont());
+        std::optional<GlyphInk> ink;
+        if (inkFontTells_) {
+            double sizeX = 0;
+            double sizeY = 0;
+            state->textTransformDelta(state->getFontSize() * state->getHorizScaling(), 0, &sizeX, &sizeY);
+            const double size = std::hypot(sizeX, sizeY);
+            // The ink of a glyph after one whose ink reaches past its advance tells where the gap between them ends.
+            const double advance = size > 0 && !pendingReach_ ? std::hypot(dx, dy) / size : 0;
+            ink = rooms_.inkReader->inkOf(*inkFont_, code, advance, inkOverAdvance);
+            if (ink) {
+                const PdfRect across = inkAcross(state, x, y, *ink);
+                inks_.emplace_back(glyphs_.size(), across);
+                if (length == 0 && across.left <= across.right)
+                    textlessInk_.push_back(baseline(state, x, y, dx, dy).enclosing(across));
+            }
+        }
+        // A mark's ink stands over its letter, and takes none of the line's room.
+        const auto lettered = [&] {
+            return std::any_of(text, text + std::max(length, 0), [](Unicode code) { return !g_unichar_ismark(code); });
+        };
+        const std::optional<PdfRect> reach =
+            ink && (replacement_ || lettered()) ? inkReach(state, x, y, dx, dy, *ink) : std::nullopt;
+        if ((pendingReach_ && ink) || reach) {
+            const PdfRect pen = fromPen(state, x, y, 0, 0);
+            const PdfRect height = heightOf(state, x, y, *ink);
+            if (pendingReach_)
+                reachTowards(pen, height,
+                             fromPen(state, x, y, ink->start * state->getFontSize() * state->getHorizScaling(), 0));
+            pendingReach_.reset();
+            if (reach) {
+                const PdfRect size = fromPen(state, x, y, 0, state->getFontSize());
+                pendingReach_ =
+                    PendingReach{.glyph = glyphs_.size(),
+                                 .pen = pen,
+                                 .reach = *reach,
+                                 .height = height,
+                                 .size = std::hypot(size.left - pen.left, size.top - pen.top),
+                                 .replacement = replacement_ ? std::optional(replacement_->first) : std::nullopt};
+            }
+        } else {
+            pendingReach_.reset();
+        }
         if (replacement_) {
             const PdfRect advance = baseline(state, x, y, dx, dy);
             const bool first = replacement_->first == glyphs_.size();
@@ -605,16 +655,6 @@ public:
                 replacement_->letterBaseline = advance;
             if (dx != 0 || dy != 0)
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
-        }
-        // Most glyphs are drawn in the font of the glyph before, which it holds while it draws them.
-        if (state->getFont() != inkFont_)
-            askInkOf(state->getFont());
-        if (inkFontTells_) {
-            if (const std::optional<PdfRect> ink = inkOf(state, x, y, code)) {
-                inks_.emplace_back(glyphs_.size(), *ink);
-                if (length == 0 && ink->left <= ink->right)
-                    textlessInk_.push_back(baseline(state, x, y, dx, dy).enclosing(*ink));
-            }
         }
         glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
@@ -664,6 +704,16 @@ public:
                     advanced_.push_back({glyphs_.size() - 1, *replacement_->advanced});
             }
             std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
+            std::erase_if(reaches_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
+            // The ink of its last glyph may reach on past the pen towards the glyph after it.
+            if (pendingReach_ && pendingReach_->replacement == replacement_->first &&
+                position_ > replacement_->position) {
+                pendingReach_->glyph = glyphs_.size() - 1;
+                pendingReach_->replacement.reset();
+                pendingReach_->replaced = true;
+            } else if (pendingReach_ && pendingReach_->replacement) {
+                pendingReach_.reset();
+            }
             replacement_.reset();
         }
         TextOutputDev::endActualText(state);
@@ -751,8 +801,9 @@ public:
     std::vector<PdfRect> takeTextlessInk() { return std::exchange(textlessInk_, {}); }
 
     /// Marks the characters of a word that continue the glyph before them, and gives each the ink of the glyph that
-    /// it stands for. Poppler gives each letter of a glyph as a character of its own, in the order of drawing; where
-    /// its characters are not those of the glyphs drawn in its place, as when it leaves out a glyph drawn off the
+    /// it stands for, its box reaching as far as the ink of a glyph whose advance is far narrower, towards the glyph
+    /// after it. Poppler gives each letter of a glyph as a character of its own, in the order of drawing;
+    /// where its characters are not those of the glyphs drawn in its place, as when it leaves out a glyph drawn off the
     /// page, none is marked.
     void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) {
         if (!severalLetters_ && inks_.empty())
@@ -765,21 +816,39 @@ public:
         if (count != characters.size())
             return;
         const int rotation = word.getRotation();
-        auto ink = std::ranges::lower_bound(inks_, static_cast<std::size_t>(first - glyphs_.begin()), {},
-                                            &std::pair<std::size_t, PdfRect>::first);
+        const auto firstIndex = static_cast<std::size_t>(first - glyphs_.begin());
+        auto ink = std::ranges::lower_bound(inks_, firstIndex, {}, &std::pair<std::size_t, PdfRect>::first);
+        auto reach = std::ranges::lower_bound(reaches_, firstIndex, {}, &std::pair<std::size_t, PdfRect>::first);
         std::size_t at = 0;
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
             const auto index = static_cast<std::size_t>(glyph - glyphs_.begin());
             while (ink != inks_.end() && ink->first < index)
                 ++ink;
+            while (reach != reaches_.end() && reach->first < index)
+                ++reach;
             const bool inked = ink != inks_.end() && ink->first == index;
+            const bool reaches = reach != reaches_.end() && reach->first == index;
             for (int letter = 0; letter < glyph->length; ++letter, ++at) {
                 PdfCharacter& character = characters[at];
                 character.continuesGlyph = severalLetters_ && letter > 0;
                 if (inked)
                     inkWithin(character, ink->second, rotation);
+                if (reaches)
+                    reachTo(character.box, reach->second, rotation);
             }
         }
+    }
+
+    /// Lengthens the box along its line as far as `reach`, where that lies past its end.
+    static void reachTo(PdfRect& box, const PdfRect& reach, int rotation) {
+        if (rotation == 1)
+            box.bottom = std::max(box.bottom, reach.bottom);
+        else if (rotation == 2)
+            box.left = std::min(box.left, reach.left);
+        else if (rotation == 3)
+            box.top = std::min(box.top, reach.top);
+        else
+            box.right = std::max(box.right, reach.right);
     }
 
     /// Notes where the ink stands within the character's box, across its line as the glyph stands: its top faces up
@@ -882,29 +951,109 @@ private:
         inkFontTells_ = font && rooms_.inkReader->tellsInk(*font);
     }
 
-    /// Where the ink of the glyph drawn at the pen reaches, on the page: from its top to its bottom at the pen; a
-    /// rectangle that holds nothing, ending before it begins, where the glyph's box holds its ink. Of a glyph of the
-    /// font noted, which tells the ink of its glyphs.
-    std::optional<PdfRect> inkOf(GfxState* state, double x, double y, CharCode code) {
-        GfxFont* font = inkFont_.get();
-        const std::optional<GlyphInk> ink = rooms_.inkReader->inkOf(*font, code);
-        if (!ink)
-            return std::nullopt;
-        if (ink->withinBox)
+    /// From the top of the glyph's ink to its bottom at the pen, on the page, whatever the box holds.
+    static PdfRect heightOf(GfxState* state, double x, double y, const GlyphInk& ink) {
+        const double size = state->getFontSize();
+        return fromPen(state, x, y, 0, ink.top * size).enclosing(fromPen(state, x, y, 0, ink.bottom * size));
+    }
+
+    /// The gap after the glyph drawn before, whose ink reaches past its advance, is the one between its ink and that of
+    /// the glyph drawn now at `pen`, whose ink begins at `inkStart` and takes `height` across the line, where this one
+    /// stands after it on its line and the two inks share some of that height: a conjunct's form drawn under its
+    /// consonant without an advance, which the shaper moved the pen past by the offset of the next glyph alone, stands
+    /// close to a comma drawn after it at its height, and reaches under the next word's letters, which stand over it,
+    /// beyond a space. The glyph's box reaches on as far as the gap leaves room before the pen.
+    void reachTowards(const PdfRect& pen, const PdfRect& height, const PdfRect& inkStart) {
+        const PendingReach& before = *pendingReach_;
+        const double alongX = before.reach.left - before.pen.left;
+        const double alongY = before.reach.top - before.pen.top;
+        const double reach = std::hypot(alongX, alongY);
+        if (!(reach > 0) || !(before.size > 0))
+            return;
+        const double toX = pen.left - before.pen.left;
+        const double toY = pen.top - before.pen.top;
+        const double along = (toX * alongX + toY * alongY) / reach;
+        const double off = std::abs(toX * alongY - toY * alongX) / reach;
+        if (!(along > 0 && along <= reach + before.size && off <= before.size / 2))
+            return;
+        // Across the line, each height from its least to its most.
+        const auto acrossOf = [&](const PdfRect& rect) {
+            double low = INFINITY;
+            double high = -INFINITY;
+            for (const double cornerX : {rect.left, rect.right}) {
+                for (const double cornerY : {rect.top, rect.bottom}) {
+                    const double across = (cornerY * alongX - cornerX * alongY) / reach;
+                    low = std::min(low, across);
+                    high = std::max(high, across);
+                }
+            }
+            return std::pair(low, high);
+        };
+        const auto [lowBefore, highBefore] = acrossOf(before.height);
+        const auto [low, high] = acrossOf(height);
+        if (!(std::max(low, lowBefore) < std::min(high, highBefore)))
+            return;
+        // How far past its pen the ink of this glyph begins, and where the gap before it begins.
+        const double bearing = ((inkStart.left - pen.left) * alongX + (inkStart.top - pen.top) * alongY) / reach;
+        const double gapStart = std::clamp(reach - bearing, 0.0, along);
+        const PdfRect end{before.pen.left + alongX * gapStart / reach, before.pen.top + alongY * gapStart / reach,
+                          before.pen.left + alongX * gapStart / reach, before.pen.top + alongY * gapStart / reach};
+        if (before.replacement && replacement_ && replacement_->first == *before.replacement) {
+            replacement_->extent = replacement_->extent ? replacement_->extent->enclosing(end) : end;
+            return;
+        }
+        if (before.replaced) {
+            if (!replaced_.empty() && replaced_.back().first == before.glyph)
+                replaced_.back().second.extent = replaced_.back().second.extent.enclosing(end);
+            if (!advanced_.empty() && advanced_.back().first == before.glyph)
+                advanced_.back().second = advanced_.back().second.enclosing(end);
+        }
+        if (glyphs_.size() > before.glyph && glyphs_[before.glyph].length > 0)
+            reaches_.emplace_back(before.glyph, end);
+    }
+
+    /// Where the ink of the glyph drawn at the pen reaches across its line, on the page: from its top to its bottom at
+    /// the pen; a rectangle that holds nothing, ending before it begins, where the glyph's box holds its ink.
+    static PdfRect inkAcross(GfxState* state, double x, double y, const GlyphInk& ink) {
+        if (ink.withinBox)
             return PdfRect{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        return heightOf(state, x, y, ink);
+    }
+
+    /// Where the ink of the glyph drawn at the pen ends along its line, on the page, as a rectangle of no size, where
+    /// its advance is far narrower than its ink and ends before it, and the ink reaches down past the baseline: a
+    /// shaper draws the form of a conjunct's second consonant under the first with no advance of its own, and moves
+    /// the pen past it by the offset of the next glyph alone. A reph, drawn over its cluster's end, takes no room
+    /// along the line. None for any other glyph.
+    static std::optional<PdfRect> inkReach(GfxState* state, double x, double y, double dx, double dy,
+                                           const GlyphInk& ink) {
+        if (!(ink.end > 0 && ink.end > ink.start && ink.bottom < 0) || state->getFont()->getWMode() != 0)
+            return std::nullopt;
+        const double scale = state->getFontSize() * state->getHorizScaling();
+        double inkX = 0;
+        double inkY = 0;
+        state->textTransformDelta((ink.end - ink.start) * scale, 0, &inkX, &inkY);
+        double endX = 0;
+        double endY = 0;
+        state->textTransformDelta(ink.end * scale, 0, &endX, &endY);
+        const double advance = std::hypot(dx, dy);
+        if (!(advance * inkOverAdvance < std::hypot(inkX, inkY)) || !(std::hypot(endX, endY) > advance))
+            return std::nullopt;
+        return fromPen(state, x, y, ink.end * scale, 0);
+    }
+
+    /// The point of the page that stands `along` and `up` from the pen, in the glyph's text space.
+    static PdfRect fromPen(GfxState* state, double x, double y, double along, double up) {
         double penX = 0;
         double penY = 0;
         state->transform(x, y, &penX, &penY);
-        const auto reach = [&](float height) {
-            double alongX = 0;
-            double alongY = 0;
-            state->textTransformDelta(0, height * state->getFontSize(), &alongX, &alongY);
-            double pageX = 0;
-            double pageY = 0;
-            state->transformDelta(alongX, alongY, &pageX, &pageY);
-            return PdfRect{penX + pageX, penY + pageY, penX + pageX, penY + pageY};
-        };
-        return reach(ink->top).enclosing(reach(ink->bottom));
+        double userX = 0;
+        double userY = 0;
+        state->textTransformDelta(along, up, &userX, &userY);
+        double pageX = 0;
+        double pageY = 0;
+        state->transformDelta(userX, userY, &pageX, &pageY);
+        return PdfRect{penX + pageX, penY + pageY, penX + pageX, penY + pageY};
     }
 
     /// Opens the contents that name their properties, of which Poppler tells nothing, up to the next that it tells of:
@@ -1103,6 +1252,23 @@ private:
     /// The glyphs within whose advance the file draws the next, as it moves the pen back to draw a mark over a letter,
     /// with the stretch of the baseline that their advance takes; and where it drew the glyph before.
     std::vector<std::pair<std::size_t, PdfRect>> movedBack_;
+    /// The glyphs whose ink reaches past their advance, far narrower than it, towards the glyph after them, with where
+    /// it ends.
+    std::vector<std::pair<std::size_t, PdfRect>> reaches_;
+    /// Of the glyph drawn last, whose ink reaches past its advance: where its pen stands, where its ink ends, and the
+    /// height across the line that the ink takes at the pen, and the font's size along the page. The glyph among the
+    /// glyphs drawn in the place of a text, by the first of them, while they are drawn; whether it stands for such a
+    /// text once they are.
+    struct PendingReach {
+        std::size_t glyph;
+        PdfRect pen;
+        PdfRect reach;
+        PdfRect height;
+        double size;
+        std::optional<std::size_t> replacement;
+        bool replaced = false;
+    };
+    std::optional<PendingReach> pendingReach_;
     /// The glyphs that stand in for a text of several characters that the file gives in their place, with the stretch
     /// of the baseline that the advances of the glyphs drawn in their place take.
     std::vector<std::pair<std::size_t, Drawn>> replaced_;

@@ -33,6 +33,8 @@ struct GlyphInkReader::Fonts {
         std::vector<int> glyphOfCode;
         /// Whether no glyph reaches past the ascent and descent that the file gives the font.
         bool withinBoxes = false;
+        /// The width of the ink of all its glyphs together, as a part of the size.
+        double widestInk = 0;
         /// By code, as far as the highest code read: whether it was read, and what was found.
         struct Read {
             bool read = false;
@@ -119,6 +121,7 @@ struct GlyphInkReader::Fonts {
         // reach: such ink could not push two lines apart, and the glyphs' own extents are not read.
         const double em = read->face->units_per_EM;
         constexpr double accentsReach = 0.1;
+        read->widestInk = static_cast<double>(read->face->bbox.xMax - read->face->bbox.xMin) / em;
         read->withinBoxes = read->face->bbox.yMax / em <= font.getAscent() + accentsReach &&
                             read->face->bbox.yMin / em >= font.getDescent() - accentsReach;
         opened = std::move(read);
@@ -190,11 +193,11 @@ bool GlyphInkReader::tellsInk(GfxFont& font) {
     return fonts_->open(font) != nullptr;
 }
 
-std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, unsigned code) {
+std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, unsigned code, double advance, double inkOverAdvance) {
     Fonts::Font* font = fonts_->open(gfxFont);
     if (!font)
         return std::nullopt;
-    if (font->withinBoxes)
+    if (font->withinBoxes && !(advance * inkOverAdvance < font->widestInk))
         return GlyphInk{.withinBox = true};
     if (code < font->glyphs.size() && font->glyphs[code].read)
         return font->glyphs[code].ink;
@@ -204,10 +207,16 @@ std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, unsigned code) {
         FT_Load_Glyph(font->face, *glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
         const FT_Glyph_Metrics& metrics = font->face->glyph->metrics;
         const double em = font->face->units_per_EM;
-        ink = GlyphInk{static_cast<float>(static_cast<double>(metrics.horiBearingY) / em),
-                       static_cast<float>(static_cast<double>(metrics.horiBearingY - metrics.height) / em)};
+        const auto part = [&](FT_Pos units) { return static_cast<float>(static_cast<double>(units) / em); };
+        ink = GlyphInk{.top = part(metrics.horiBearingY),
+                       .bottom = part(metrics.horiBearingY - metrics.height),
+                       .start = part(metrics.horiBearingX),
+                       .end = part(metrics.horiBearingX + metrics.width),
+                       .withinBox = font->withinBoxes};
         if (metrics.height == 0)
-            ink = GlyphInk{};
+            ink = GlyphInk{.withinBox = font->withinBoxes};
+    } else if (font->withinBoxes) {
+        ink = GlyphInk{.withinBox = true};
     }
     const std::size_t codes = std::size_t{code} + 1;
     if (codes > font->glyphs.size() && codes - font->glyphs.size() <= mostCodes - fonts_->codesNoted) {

@@ -1264,7 +1264,8 @@ TEST_F(PdfProducers, ReadTheLettersOfEachConjunctInTheOrderOfTheText) {
 /// XeLaTeX's text map, which follows the drawing, gives each reph after the cluster that it is drawn on, where Unicode
 /// writes it before: "বর্ণ" read as "বণর্". Each paragraph's share of the grapheme clusters of its text read in order;
 /// the map gives no text for some conjuncts, as Bengali's "প্র" and Odia's "ର୍ଣ୍ଣ", and names Assamese's ra in a reph by
-/// Bengali's. A ra and virama drawn where they stand are read so: "पुनर्", and a reph on a cluster without text.
+/// Bengali's. A ra and virama drawn where they stand are read so: "पुनर्", and a reph on a cluster without text; the
+/// virama's ink, which reaches on past the pen, closes no space after it.
 TEST_F(PdfProducers, ReadEachRephBeforeTheClusterThatItIsDrawnOn) {
     ASSERT_TRUE(load("order-reph-xelatex.pdf", test::readFile(fixture("order-reph-xelatex.pdf"))));
     std::string read;
@@ -1277,9 +1278,9 @@ TEST_F(PdfProducers, ReadEachRephBeforeTheClusterThatItIsDrawnOn) {
     } scripts[] = {
         {"bengali", 0.85, {"জাতি, বর্ণ, ধর্ম ও মর্যাদা", "কর্তব্য", "সর্বজনীন", "কার্তিক"}},
         {"assamese", 0.85, {"সর্বসাধাৰণ মানুহৰ", "কর্তব্য আৰু ধর্ম", "সম্পর্কে"}},
-        {"devanagari", 0.95, {"धर्म, कार्य और सर्वाधिकार", "पूर्ण", "वर्ष", "कर्तव्य", "पुनर् और अन्तर्"}},
+        {"devanagari", 0.95, {"धर्म, कार्य और सर्वाधिकार", "पूर्ण", "वर्ष", "कर्तव्य", "पुनर् और अन्तर् ऐसे"}},
         {"gujarati", 0.8, {"ધર્મ, કાર્ય અને સર્વ", "વર્ષ"}},
-        {"oriya", 0.8, {"ଧର୍ମ, କାର୍ଯ୍ୟ ଓ ସର୍ବ", "ବର୍ଷ ପୂର୍ ହେଲେ"}},
+        {"oriya", 0.8, {"ଧର୍ମ, କାର୍ଯ୍ୟ ଓ ସର୍ବ", "ବର୍ଷ ପୂର୍ ହେଲେ", "କର୍ବ୍ୟ ବଦଳେ"}},
         {"malayalam", 1, {"ധർമ്മം, കാര്യം, സൎവ്വ", "കൊണ്ടുപോയി, പോലെ"}},
     };
     // Each paragraph is read from where the first of its words above is, to where the next one's is.
@@ -1337,6 +1338,52 @@ TEST_F(PdfProducers, KeepTheSpaceAfterAWordThatEndsInAGlyphWithoutText) {
         EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
         EXPECT_EQ(spaces.missing, 0) << name << ": " << text;
     }
+}
+
+/// Noto Serif Kannada draws the form of a conjunct's second consonant under the first without an advance, and every
+/// producer gives it none: the shaper moves the pen past it by the offset of the next glyph alone, so that the gap
+/// after it, as wide as a space, is the room that its ink takes. The gap is measured from that ink to the ink of the
+/// glyph after it where the two share some of their height, as a comma does ("ಬಣ್ಣ,"), not under the next word's
+/// letters, which stand over it beyond a space ("ಹಕ್ಕುಗಳಲ್ಲಿ ಸಮಾನ"). Chromium gives such a cluster as one text in the
+/// place of its glyphs, the form without text of its own. XeLaTeX's text map follows the drawing, and gives no text
+/// for the consonant of many clusters of Kannada and Odia, as "ಭಾ" and "ସ୍ୱା": a vowel sign drawn on such a glyph after
+/// a space begins the next word, and the space is read; a conjunct without text at a word's end, as "ଦ୍ଧ", closes no
+/// space that TeX shrinks after it.
+TEST_F(PdfProducers, ReadTheSpacesAroundConjunctsThatTakeNoAdvance) {
+    std::string source = test::readFile(fixture("spaced-kannada.txt"));
+    source.erase(source.find_last_not_of('\n') + 1);
+    for (std::size_t at; (at = source.find("\n\n")) != std::string::npos;)
+        source.replace(at, 2, " ");
+    for (const char* producer : {"chromium", "pango", "lualatex"}) {
+        const std::string name = std::string("spaced-kannada-serif-") + producer + ".pdf";
+        ASSERT_TRUE(load(name, test::readFile(fixture(name)))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : " ") + text;
+        const SpacesRead spaces = spacesRead(source, read);
+        EXPECT_THAT(spaces.added, testing::IsEmpty()) << name;
+        EXPECT_EQ(spaces.missing, 0) << name << ": " << read;
+    }
+    const auto readOf = [&](const std::string& name) {
+        EXPECT_TRUE(load(name, test::readFile(fixture(name)))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : " ") + text;
+        return read;
+    };
+    // The letters as XeLaTeX's text map gives them, each space where the text has one.
+    const std::string kannada = readOf("spaced-kannada-serif-xelatex.pdf");
+    for (const char* words : {"ಬಣ್ಣ, ಲಿಂಗ, ", "ದರ ಾವದಿಂದ", "ತಂತ್ರ್ಯಗಳು ಜಾಂಗ", "ಜನ್ಮದ ಾವು", "ವನು್ನ ಎಾ್ಲ"})
+        EXPECT_NE(kannada.find(words), std::string::npos) << words << ": " << kannada;
+    std::string oriyaSource = test::readFile(fixture("spaced-oriya.txt"));
+    const std::string oriya = readOf("spaced-oriya-xelatex.pdf");
+    EXPECT_EQ(std::ranges::count(oriya, ' '), std::ranges::count(oriyaSource, ' ') + 2) << oriya;
+    for (const char* words : {"ଜନ୍ମକାଳରୁ ାଧୀନ।", "ଅଧିକାର ଓ ାଧୀନତା", "ବୁି ଓ ବିବେକ", "ସମ ଅଧିକାର", "ସି ବା ଜନ୍ମ"})
+        EXPECT_NE(oriya.find(words), std::string::npos) << words << ": " << oriya;
+    // A line whose words begin so, after the glyph without text that the space before them parts from the word
+    // before, is no row of a table: the paragraph reads whole.
+    ASSERT_TRUE(load("order-conjuncts-kannada.pdf", test::readFile(fixture("order-conjuncts-kannada-xelatex.pdf"))));
+    EXPECT_EQ(texts().size(), 1U);
 }
 
 /// Pointed Hebrew with its accents, each mark read with the letter that the text map puts it after: a browser gives
