@@ -285,11 +285,21 @@ bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWor
 
 /// A word of Arabic script after one of another script on a level line of Arabic script, as a producer may draw a
 /// line's runs of Latin words and numbers apart from its Arabic ones: it goes on with the line where it shares most of
-/// its height with the line's band, as Nastaliq raises the first letters of a word from the baseline.
+/// its height with the line's band, as Nastaliq raises the first letters of a word from the baseline. So does a word of
+/// another script, such as a number, drawn close after a word of the line's Arabic script on the baseline that most of
+/// the line's glyphs stand on: Nastaliq raises the word before it from that baseline, which tells no line apart.
 bool goesOnPastOtherScript(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
     const double size = next.word->fontSize;
-    return line.band && !previous.arabic && next.arabic &&
-           std::abs(previous.word->fontSize - size) <= sameSizeShare * size && sharesBand(*line.band, next.extent);
+    if (!line.band || previous.arabic == next.arabic || std::abs(previous.word->fontSize - size) > sameSizeShare * size)
+        return false;
+    if (next.arabic)
+        return sharesBand(*line.band, next.extent);
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const std::optional<double> foot = baselineOf(*next.word);
+    const std::optional<double> resting = line.restingFoot();
+    return next.word->rotation == 0 && std::max(b.left - a.right, a.left - b.right) < size && foot && resting &&
+           std::abs(*foot - *resting) <= baselineSlack * size;
 }
 
 /// A word of Arabic script that the file draws back past the one before it, against the way it has drawn the line so

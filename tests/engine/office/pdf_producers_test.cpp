@@ -1740,6 +1740,16 @@ TEST_F(PdfProducers, ReadANastaliqLineWithRunsOfOtherScriptsAsOneLine) {
     }
 }
 
+/// Urdu in Nastaliq as web pages with numbers within its lines, which Chromium draws between the runs of Arabic script
+/// on the baseline where most of the line's letters stand, beside a word raised from it on its slope: the number goes
+/// on with the line, and the line reads in its order, the words after the number last.
+TEST_F(PdfProducers, ReadANumberWithinALineOfNastaliqOnThatLine) {
+    for (const char* name : {"lines-chromium-urdu-numbers", "lines-chromium-urdu-numbers-narrow"}) {
+        expectParagraphsAsWritten(name, "lines-urdu-numbers.txt");
+        EXPECT_EQ(read(name), sourceWords("lines-urdu-numbers.txt")) << name;
+    }
+}
+
 /// Arabic set by Pango with English words and quotation marks in it, which a font of Latin letters draws: the Arabic
 /// font boxes its glyphs taller than the Latin one, and taller than its own lines stand apart, so that each box reaches
 /// into the line above, while the Latin boxes of the same line do not. Each word is on the line of its baseline, and
