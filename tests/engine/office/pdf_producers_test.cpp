@@ -922,6 +922,25 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         expectParagraphsAsWritten(name, source);
 }
 
+/// Georgian set by Pango, ragged and justified, whose font lacks the quotation marks: a fallback font draws a closing
+/// mark and the stop after it, and Pango gives no space where it broke the line after them. Only the room after the
+/// line tells, and a line that ends so short of a word too long for it goes on with its paragraph.
+/// Each text holds the words of its paragraph, whichever form of the quotation marks it reads.
+TEST_F(PdfProducers, GoOnPastAQuotationAndAStopThatAFallbackFontDraws) {
+    const auto words = [](const std::string& text) { return test::wordsWithoutSigns(text, ".,:;!?\"'()„“”"); };
+    std::istringstream lines(test::readFile(fixture("para-georgian-quoted.txt")));
+    std::vector<std::vector<std::string>> paragraphs;
+    for (std::string line; std::getline(lines, line);)
+        paragraphs.push_back(words(line));
+    for (const std::string name : {"para-pango-georgian-quoted", "justified-pango-georgian-quoted"}) {
+        EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
+        std::vector<std::vector<std::string>> read;
+        for (const std::string& text : texts())
+            read.push_back(words(text));
+        EXPECT_EQ(read, paragraphs) << name;
+    }
+}
+
 /// A paragraph of one line that ends its sentence where the next line's first word would have fitted ends there, though
 /// the paragraph's first line is all the line above tells: Hebrew paragraphs of one and two lines set ragged by
 /// XeLaTeX, flush where they begin. In a font that lacks the stop and the comma, which the file gives as the
