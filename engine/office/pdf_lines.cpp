@@ -319,13 +319,13 @@ bool returnsToNextLine(const DrawnLine& line, const DrawnWord& previous, const D
     const PdfRect& b = next.extent;
     const bool rightwards = a.left + a.right > first.extent.left + first.extent.right;
     const bool back = rightwards ? b.left < a.left - size / 2 : b.right > a.right + size / 2;
-    // The first glyph of the line may stand lowered on its word's slope, where the one that begins the next stands on
-    // its baseline: the higher of it and the line's own baseline is measured from.
+    // The first glyph of the line may stand lowered or raised on its word's slope, where the one that begins the next
+    // stands on its baseline: the line's own baseline, where most of its glyphs stand, is measured from, as far as
+    // the line's glyphs so far tell it.
     const std::optional<double> from = baselineOf(*first.word);
     const std::optional<double> to = baselineOf(*next.word);
     const std::optional<double> resting = line.restingFoot();
-    const double drop =
-        from && to ? *to - (resting ? std::min(*from, *resting) : *from) : b.bottom - first.extent.bottom;
+    const double drop = from && to ? *to - (resting ? *resting : *from) : b.bottom - first.extent.bottom;
     return back && drop > size / 2;
 }
 

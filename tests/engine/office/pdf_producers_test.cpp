@@ -1769,6 +1769,22 @@ TEST_F(PdfProducers, ReadANumberWithinALineOfNastaliqOnThatLine) {
     }
 }
 
+/// The same text set by Pango, ragged and justified, which draws a line's runs from the left and the glyphs of each
+/// from the right: the line's first glyph, drawn at the start of a word's slope, stands raised from the baseline, and
+/// the last glyph of the run after the number, the noon ghunna that ends "میں", steps back along the line to that
+/// baseline, no further down than the rest of the line. It ends its word on that line.
+TEST_F(PdfProducers, ReadTheLastGlyphOfARunOfNastaliqOnItsLine) {
+    std::istringstream lines(test::readFile(fixture("lines-urdu-numbers.txt")));
+    std::vector<std::string> paragraphs;
+    for (std::string line; std::getline(lines, line);)
+        paragraphs.push_back(line);
+    for (const std::string name : {"lines-pango-urdu-numbers", "lines-pango-urdu-numbers-justified"}) {
+        EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
+        ASSERT_EQ(texts().size(), paragraphs.size()) << name;
+        EXPECT_EQ(clustersOf(texts().back()), clustersOf(paragraphs.back())) << name;
+    }
+}
+
 /// Arabic set by Pango with English words and quotation marks in it, which a font of Latin letters draws: the Arabic
 /// font boxes its glyphs taller than the Latin one, and taller than its own lines stand apart, so that each box reaches
 /// into the line above, while the Latin boxes of the same line do not. Each word is on the line of its baseline, and
