@@ -1785,6 +1785,16 @@ TEST_F(PdfProducers, ReadTheLastGlyphOfARunOfNastaliqOnItsLine) {
     }
 }
 
+/// Urdu in Nastaliq set by Pango, which draws the glyphs of a word from the right, a lam and the keheh stacked on it
+/// each without a width at one point, the lam first, with "لگ" and "گل" in either order and before an alef: the two
+/// read in the order in which they are drawn.
+TEST_F(PdfProducers, ReadALamAndAKehehStackedWithoutWidthsInTheOrderDrawn) {
+    for (const auto& [name, source] : {std::pair{"lines-pango-urdu-keheh", "lines-urdu-keheh.txt"},
+                                       std::pair{"lines-pango-urdu-numbers", "lines-urdu-numbers.txt"},
+                                       std::pair{"lines-pango-urdu-numbers-justified", "lines-urdu-numbers.txt"}})
+        expectParagraphsAsWritten(name, source);
+}
+
 /// Arabic set by Pango with English words and quotation marks in it, which a font of Latin letters draws: the Arabic
 /// font boxes its glyphs taller than the Latin one, and taller than its own lines stand apart, so that each box reaches
 /// into the line above, while the Latin boxes of the same line do not. Each word is on the line of its baseline, and
