@@ -285,11 +285,21 @@ bool sharesBand(const DrawnLine& line, const DrawnWord& previous, const DrawnWor
 
 /// A word of Arabic script after one of another script on a level line of Arabic script, as a producer may draw a
 /// line's runs of Latin words and numbers apart from its Arabic ones: it goes on with the line where it shares most of
-/// its height with the line's band, as Nastaliq raises the first letters of a word from the baseline.
+/// its height with the line's band, as Nastaliq raises the first letters of a word from the baseline. So does a word of
+/// another script, such as a number, drawn close after a word of the line's Arabic script on the baseline that most of
+/// the line's glyphs stand on: Nastaliq raises the word before it from that baseline, which tells no line apart.
 bool goesOnPastOtherScript(const DrawnLine& line, const DrawnWord& previous, const DrawnWord& next) {
     const double size = next.word->fontSize;
-    return line.band && !previous.arabic && next.arabic &&
-           std::abs(previous.word->fontSize - size) <= sameSizeShare * size && sharesBand(*line.band, next.extent);
+    if (!line.band || previous.arabic == next.arabic || std::abs(previous.word->fontSize - size) > sameSizeShare * size)
+        return false;
+    if (next.arabic)
+        return sharesBand(*line.band, next.extent);
+    const PdfRect& a = previous.extent;
+    const PdfRect& b = next.extent;
+    const std::optional<double> foot = baselineOf(*next.word);
+    const std::optional<double> resting = line.restingFoot();
+    return next.word->rotation == 0 && std::max(b.left - a.right, a.left - b.right) < size && foot && resting &&
+           std::abs(*foot - *resting) <= baselineSlack * size;
 }
 
 /// A word of Arabic script that the file draws back past the one before it, against the way it has drawn the line so
@@ -309,13 +319,13 @@ bool returnsToNextLine(const DrawnLine& line, const DrawnWord& previous, const D
     const PdfRect& b = next.extent;
     const bool rightwards = a.left + a.right > first.extent.left + first.extent.right;
     const bool back = rightwards ? b.left < a.left - size / 2 : b.right > a.right + size / 2;
-    // The first glyph of the line may stand lowered on its word's slope, where the one that begins the next stands on
-    // its baseline: the higher of it and the line's own baseline is measured from.
+    // The first glyph of the line may stand lowered or raised on its word's slope, where the one that begins the next
+    // stands on its baseline: the line's own baseline, where most of its glyphs stand, is measured from, as far as
+    // the line's glyphs so far tell it.
     const std::optional<double> from = baselineOf(*first.word);
     const std::optional<double> to = baselineOf(*next.word);
     const std::optional<double> resting = line.restingFoot();
-    const double drop =
-        from && to ? *to - (resting ? std::min(*from, *resting) : *from) : b.bottom - first.extent.bottom;
+    const double drop = from && to ? *to - (resting ? *resting : *from) : b.bottom - first.extent.bottom;
     return back && drop > size / 2;
 }
 

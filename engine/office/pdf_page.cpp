@@ -390,6 +390,25 @@ bool givesSpaceAtEnd(std::span<const PdfRect> spaces, const PdfBox& box,
     return false;
 }
 
+/// Whether another font draws the last character than the one before it, or the first of the quotation marks and
+/// stops that end the run: a fallback font may draw a quotation mark and the stop after it among Georgian letters,
+/// the stop in the font of the mark before it. A bracket ends the scan, as it closes a phrase that a font of its own
+/// may draw, brackets and all.
+bool endsInAnotherFont(const std::vector<platform::PdfCharacter>& run) {
+    if (run.empty())
+        return false;
+    if (run.back().inAnotherFont)
+        return true;
+    for (auto at = run.rbegin(); at != run.rend(); ++at) {
+        const std::int8_t type = u_charType(static_cast<UChar32>(at->code));
+        if (type != U_OTHER_PUNCTUATION && type != U_INITIAL_PUNCTUATION && type != U_FINAL_PUNCTUATION)
+            return false;
+        if (at->inAnotherFont)
+            return true;
+    }
+    return false;
+}
+
 /// Whether the line reads from the left, holds a left-to-right letter, and the layout gives the space at which it
 /// broke it, for no glyph, at its right end: a line's closing space takes its paragraph's direction (Unicode's rule
 /// L1), so the line stands in a paragraph that reads from the left as a whole, as Pango sets one whose first strong
@@ -595,7 +614,7 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.rotation = static_cast<std::uint8_t>((line.words.empty() ? 0 : line.words.front().rotation) & 3);
     box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
     box.spaceGivenAtEnd = givesSpaceAtEnd(unseenSpaces_, box, run);
-    box.endsInAnotherFont = !run.empty() && run.back().inAnotherFont;
+    box.endsInAnotherFont = endsInAnotherFont(run);
     box.beginsFromTheLeft = line.beginsFromTheLeft;
     box.withinDelimiters = line.withinDelimiters;
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {

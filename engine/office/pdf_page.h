@@ -97,7 +97,8 @@ struct PdfBox {
     /// Whether the file gives a space for no glyph at the end of its line, where it is read to, as a layout may give
     /// the space at which it broke the line within its paragraph.
     bool spaceGivenAtEnd = false;
-    /// Whether another font draws its last character than the one before it, as a fallback font may draw a stop.
+    /// Whether another font draws its last character than the one before it, or the first of the signs that end it,
+    /// as a fallback font may draw a stop, or a quotation mark and a stop.
     bool endsInAnotherFont = false;
     /// Whether its line begins a paragraph that reads from the left as a whole, though it holds right-to-left words.
     bool beginsFromTheLeft = false;

@@ -652,11 +652,11 @@ std::vector<Place> placesOf(std::vector<Unit>& units, const PdfLine& line) {
         if (at > 0 && !goesOn(drawn[at - 1], i))
             before = beforeThat = std::nullopt;
         if (wide(units[i]) || !before) {
-            if (wide(units[i])) {
-                beforeThat = before;
-                before = i;
-                steps[0] = steps[1] = 0;
-            }
+            // A letter without a width that begins its word, or the piece of it that the file draws first, stands
+            // where it is, and those drawn after it without a width follow it, as a lam and the keheh stacked on it.
+            beforeThat = wide(units[i]) && before && wide(units[*before]) ? before : std::nullopt;
+            before = i;
+            steps[0] = steps[1] = 0;
             continue;
         }
         if (at >= runEnd) {

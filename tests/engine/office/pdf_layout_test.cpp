@@ -216,6 +216,29 @@ TEST(PdfWords, KeepAStrayLatinPieceOfAnArabicWordOnItsLine) {
     }
 }
 
+/// A number drawn close after a word of Nastaliq raised on its slope goes on with the line where it stands on the
+/// baseline that most of the line's letters stand on; a cell's width apart, or off that baseline, it does not.
+TEST(PdfWords, KeepANumberOnTheBaselineOfANastaliqLineOnIt) {
+    const auto word = [](std::u32string letters, double left, double right, double baseline, double height) {
+        platform::PdfWord drawn{.fontSize = 10, .baseline = platform::PdfRect{left, baseline, left, baseline}};
+        for (const char32_t letter : letters)
+            drawn.characters.push_back({.code = letter, .box = {left, baseline - height + 4, right, baseline + 4}});
+        return drawn;
+    };
+    const struct {
+        double gap;
+        double numberBaseline;
+        std::size_t lines;
+    } cases[] = {{2, 110, 1}, {25, 110, 2}, {2, 106, 2}};
+    for (const auto& [gap, numberBaseline, count] : cases) {
+        const std::vector<PdfLine> lines =
+            linesOf({word(U"\u0645", 0, 6, 110, 18), word(U"\u062A", 8, 14, 110, 18), word(U"\u0633", 16, 22, 110, 18),
+                     word(U"\u0633\u06D2", 24, 34, 104, 18), word(U"12", 34 + gap, 44 + gap, numberBaseline, 12)},
+                    {}, {});
+        EXPECT_EQ(lines.size(), count) << gap << ' ' << numberBaseline;
+    }
+}
+
 /// Poppler leaves out of its words a glyph drawn off the page, whose letters then are not those of the glyphs drawn:
 /// no letter is taken for the further letter of a glyph that it does not belong to.
 TEST(PdfWords, MarkTheLettersOfAGlyphOnlyWhereTheyAreThoseDrawn) {

@@ -922,6 +922,25 @@ TEST_F(PdfProducers, EndAParagraphWhereItsSentenceEndsShortOfAJustifiedColumn) {
         expectParagraphsAsWritten(name, source);
 }
 
+/// Georgian set by Pango, ragged and justified, whose font lacks the quotation marks: a fallback font draws a closing
+/// mark and the stop after it, and Pango gives no space where it broke the line after them. Only the room after the
+/// line tells, and a line that ends so short of a word too long for it goes on with its paragraph.
+/// Each text holds the words of its paragraph, whichever form of the quotation marks it reads.
+TEST_F(PdfProducers, GoOnPastAQuotationAndAStopThatAFallbackFontDraws) {
+    const auto words = [](const std::string& text) { return test::wordsWithoutSigns(text, ".,:;!?\"'()„“”"); };
+    std::istringstream lines(test::readFile(fixture("para-georgian-quoted.txt")));
+    std::vector<std::vector<std::string>> paragraphs;
+    for (std::string line; std::getline(lines, line);)
+        paragraphs.push_back(words(line));
+    for (const std::string name : {"para-pango-georgian-quoted", "justified-pango-georgian-quoted"}) {
+        EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
+        std::vector<std::vector<std::string>> read;
+        for (const std::string& text : texts())
+            read.push_back(words(text));
+        EXPECT_EQ(read, paragraphs) << name;
+    }
+}
+
 /// A paragraph of one line that ends its sentence where the next line's first word would have fitted ends there, though
 /// the paragraph's first line is all the line above tells: Hebrew paragraphs of one and two lines set ragged by
 /// XeLaTeX, flush where they begin. In a font that lacks the stop and the comma, which the file gives as the
@@ -1785,6 +1804,42 @@ TEST_F(PdfProducers, ReadANastaliqLineWithRunsOfOtherScriptsAsOneLine) {
         expectParagraphsAsWritten(name, "lines-pango-urdu-mixed.txt");
         EXPECT_EQ(read(name), sourceWords("lines-pango-urdu-mixed.txt")) << name;
     }
+}
+
+/// Urdu in Nastaliq as web pages with numbers within its lines, which Chromium draws between the runs of Arabic script
+/// on the baseline where most of the line's letters stand, beside a word raised from it on its slope: the number goes
+/// on with the line, and the line reads in its order, the words after the number last.
+TEST_F(PdfProducers, ReadANumberWithinALineOfNastaliqOnThatLine) {
+    for (const char* name : {"lines-chromium-urdu-numbers", "lines-chromium-urdu-numbers-narrow"}) {
+        expectParagraphsAsWritten(name, "lines-urdu-numbers.txt");
+        EXPECT_EQ(read(name), sourceWords("lines-urdu-numbers.txt")) << name;
+    }
+}
+
+/// The same text set by Pango, ragged and justified, which draws a line's runs from the left and the glyphs of each
+/// from the right: the line's first glyph, drawn at the start of a word's slope, stands raised from the baseline, and
+/// the last glyph of the run after the number, the noon ghunna that ends "میں", steps back along the line to that
+/// baseline, no further down than the rest of the line. It ends its word on that line.
+TEST_F(PdfProducers, ReadTheLastGlyphOfARunOfNastaliqOnItsLine) {
+    std::istringstream lines(test::readFile(fixture("lines-urdu-numbers.txt")));
+    std::vector<std::string> paragraphs;
+    for (std::string line; std::getline(lines, line);)
+        paragraphs.push_back(line);
+    for (const std::string name : {"lines-pango-urdu-numbers", "lines-pango-urdu-numbers-justified"}) {
+        EXPECT_TRUE(load(name + ".pdf", test::readFile(fixture(name + ".pdf")))) << name;
+        ASSERT_EQ(texts().size(), paragraphs.size()) << name;
+        EXPECT_EQ(clustersOf(texts().back()), clustersOf(paragraphs.back())) << name;
+    }
+}
+
+/// Urdu in Nastaliq set by Pango, which draws the glyphs of a word from the right, a lam and the keheh stacked on it
+/// each without a width at one point, the lam first, with "لگ" and "گل" in either order and before an alef: the two
+/// read in the order in which they are drawn.
+TEST_F(PdfProducers, ReadALamAndAKehehStackedWithoutWidthsInTheOrderDrawn) {
+    for (const auto& [name, source] : {std::pair{"lines-pango-urdu-keheh", "lines-urdu-keheh.txt"},
+                                       std::pair{"lines-pango-urdu-numbers", "lines-urdu-numbers.txt"},
+                                       std::pair{"lines-pango-urdu-numbers-justified", "lines-urdu-numbers.txt"}})
+        expectParagraphsAsWritten(name, source);
 }
 
 /// Arabic set by Pango with English words and quotation marks in it, which a font of Latin letters draws: the Arabic
