@@ -524,11 +524,8 @@ void SettingsSheet::takeItsShare() {
     // At the width that the sheet has, within the screen: in very large text it may be wider as it first shows, before
     // it is fitted to the screen.
     int width = shown->get_width();
-    if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj()))) {
-        Gdk::Rectangle framed;
-        shown->get_frame_extents(framed);
-        width = sizeWithin({width, height}, {area->width, area->height}, {framed.get_width() - width, 0}).width;
-    }
+    if (const std::optional<GdkRectangle> area = workAreaOf(GTK_WINDOW(gobj())))
+        width = sizeWithin({width, height}, {area->width, area->height}, frameOf(GTK_WINDOW(gobj()))).width;
     resize(width, height);
 }
 

@@ -3276,10 +3276,12 @@ protected:
     }
 
     /// What Orca said from the `from`th utterance on, each utterance without the marks that are not heard and the
-    /// spaces at its ends, and without those that tell a table, its row or its cell's column, or are empty.
+    /// spaces at its ends, and without those that tell a table or a list, a table's row or its cell's column, or are
+    /// empty. A list that the focus enters from a line outside it is told so, "List with 2 items.", where Orca still
+    /// has the object of that line, and not where it has lost it meanwhile: either may be.
     std::vector<std::string> linesHeardFrom(std::size_t from) const {
         static const std::regex placeInTable(
-            "(table|list) with .*|row [0-9]+\\.|column [0-9]+|leaving (table|list)\\.");
+            "([Tt]able|[Ll]ist) with .*|row [0-9]+\\.|column [0-9]+|leaving (table|list)\\.");
         std::vector<std::string> lines;
         const std::vector<std::string> said = orca.said();
         for (auto utterance = said.begin() + static_cast<long>(std::min(from, said.size())); utterance != said.end();

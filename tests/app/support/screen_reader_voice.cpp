@@ -1,6 +1,7 @@
 #include "app/support/screen_reader_voice.h"
 
 #include "app/support/running_app.h"
+#include "support/folders.h"
 
 #include <algorithm>
 #include <charconv>
@@ -126,6 +127,7 @@ ScreenReaderVoice::ScreenReaderVoice() {
 }
 
 ScreenReaderVoice::~ScreenReaderVoice() {
+    keepLogOfAFailure();
     if (pid_ == 0)
         return;
     kill(pid_, SIGTERM);
@@ -136,6 +138,19 @@ ScreenReaderVoice::~ScreenReaderVoice() {
     }
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+}
+
+void ScreenReaderVoice::keepLogOfAFailure() const {
+    // The desktop's folder goes with the desktop.
+    const testing::TestInfo* const test = testing::UnitTest::GetInstance()->current_test_info();
+    if (!test || !testing::Test::HasFailure() || log_.empty() || !std::filesystem::exists(log_))
+        return;
+    const std::filesystem::path kept = buildFolder() / "Testing" / "orca";
+    std::error_code failed;
+    std::filesystem::create_directories(kept, failed);
+    std::string name = std::string(test->test_suite_name()) + '.' + test->name();
+    std::ranges::replace(name, '/', '_');
+    std::filesystem::copy_file(log_, kept / (name + ".log"), std::filesystem::copy_options::overwrite_existing, failed);
 }
 
 std::vector<ScreenReaderVoice::Utterance> ScreenReaderVoice::utterances() const {

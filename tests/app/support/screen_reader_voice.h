@@ -18,7 +18,7 @@ public:
     /// Starts Orca with settings of its own in the test's home (speech on, no tutorial, a fixed verbosity) and waits
     /// until it has spoken. `failure()` says why not.
     ScreenReaderVoice();
-    /// Ends Orca.
+    /// Ends Orca. Where the test has failed, its log is kept as build/Testing/orca/SUITE.TEST.log.
     ~ScreenReaderVoice();
     ScreenReaderVoice(const ScreenReaderVoice&) = delete;
     ScreenReaderVoice& operator=(const ScreenReaderVoice&) = delete;
@@ -51,6 +51,7 @@ private:
         std::chrono::microseconds at;
     };
     std::vector<Utterance> utterances() const;
+    void keepLogOfAFailure() const;
 
     std::filesystem::path log_;
     pid_t pid_ = 0;
