@@ -152,8 +152,11 @@ MenuEntries LQBookVC::navigationMenu() {
         if (const std::optional<unsigned> uid = bookmarks::atReadingPosition())
             bookmarkRemove(*uid);
     };
-    // A key pressed where its entry does not apply says so.
-    const auto telling = [this](const char* key) { return command([key] { tellReader(key); }); };
+    // A key pressed where its entry does not apply says so: a text or an issue keeps no bookmarks at all.
+    const auto telling = [this](const char* key) {
+        return command(
+            [this, key] { tellReader(source_.fileType == FileType::Book ? key : "reader-bookmarks_of_books"); });
+    };
     MenuEntries bookmarkMenu{
         {LocalizedString("menu-navigation-add"),
          command([this] { bookMarkPressed(); }),
@@ -329,9 +332,10 @@ void LQBookVC::addNewPronunciationToLexicon(std::function<void()> nothingSelecte
     // With nothing selected there is no word to pronounce, and an editor for an empty word would only be in the way.
     webView_.evaluate(selectedText, [nothingSelected = std::move(nothingSelected)](const std::string& selected) {
         if (!selected.empty())
-            openVoiceLexicon(selected);
-        else if (nothingSelected)
+            return openVoiceLexicon(selected);
+        if (nothingSelected)
             nothingSelected();
+        tellReader("reader-select_to_pronounce");
     });
 }
 
@@ -512,7 +516,7 @@ bool LQBookVC::createNote() {
             uid = bookmarks::atReadingPosition();
     }
     if (!uid) {
-        tellReader("bookmarks-not_added");
+        tellReader(source_.fileType == FileType::Book ? "bookmarks-not_added" : "reader-bookmarks_of_books");
         return false;
     }
     Sheet::present(std::make_unique<LQCreateNoteVC>(*uid, source_.id));

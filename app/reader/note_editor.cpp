@@ -32,7 +32,9 @@ LQCreateNoteVC::LQCreateNoteVC(unsigned bookmarkUid, const std::string& bookId)
             if (gtk_text_buffer_get_char_count(buffer) + inserted.length() <= longestNote)
                 return;
             g_signal_stop_emission_by_name(buffer, "insert-text");
+            // A screen reader would echo the key as if it had been typed.
             error_bell();
+            LQRouter::instance().hud().announce(LocalizedString("bookmarks-note_full"));
         },
         false);
     noteTextView_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);

@@ -90,7 +90,7 @@ bool ust_reader_bookmark_remove(unsigned uid) {
 
 unsigned ust_reader_bookmark_get() {
     return withOpenBook(noIndex, [](Engine& engine) {
-        const std::vector<unsigned> uids = reader().bookmarks.uidsAt(engine.getPosition().item);
+        const std::vector<unsigned> uids = reader().bookmarks.uidsAt(engine.getPosition());
         return uids.empty() ? noIndex : uids.front();
     });
 }

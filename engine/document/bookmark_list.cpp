@@ -56,13 +56,12 @@ bool BookmarkList::add(unsigned uid, const DocumentPosition& position) {
     const double relative = relativePositionOf(position);
     const SyncItem* reopensAt = positionAt(position.document, relative).item;
     const auto clashes = [&](const Bookmark& other) {
-        return other.uid == uid || other.position.item == position.item ||
-               (other.relativePosition && positionAt(position.document, *other.relativePosition).item == reopensAt);
+        return other.uid == uid || other.isAt(position.item) || other.isAt(reopensAt);
     };
     const std::lock_guard lock(mutex_);
     if (std::ranges::any_of(bookmarks_, clashes))
         return false;
-    bookmarks_.push_back({uid, position, relative});
+    bookmarks_.push_back({uid, position, relative, reopensAt});
     sort();
     return true;
 }
@@ -106,7 +105,20 @@ std::vector<unsigned> BookmarkList::uidsAt(const SyncItem* item) const {
     const std::lock_guard lock(mutex_);
     std::vector<unsigned> uids;
     for (const Bookmark& bookmark : bookmarks_) {
-        if (bookmark.position.item == item)
+        if (bookmark.isAt(item))
+            uids.push_back(bookmark.uid);
+    }
+    return uids;
+}
+
+std::vector<unsigned> BookmarkList::uidsAt(const DocumentPosition& position) const {
+    if (!position || !position.event())
+        return {};
+    const SyncItem* leadsTo = positionAt(position.document, relativePositionOf(position)).item;
+    const std::lock_guard lock(mutex_);
+    std::vector<unsigned> uids;
+    for (const Bookmark& bookmark : bookmarks_) {
+        if (bookmark.isAt(position.item) || bookmark.isAt(leadsTo))
             uids.push_back(bookmark.uid);
     }
     return uids;

@@ -10,6 +10,7 @@
 #include "html/title_page_generator.h"
 #include <ust/speech.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -237,10 +238,21 @@ void Conductor::onPositionChange(const DocumentPosition& previous, const Documen
             turnPage(previous, current);
         return;
     }
-    for (const unsigned uid : bookmarks.uidsAt(previous.item))
-        callbacks.bookmark(Left, uid);
-    for (const unsigned uid : bookmarks.uidsAt(current.item))
-        callbacks.bookmark(Arrived, uid);
+    // A bookmark at both places, as one on a page's number and on the words that it leads to, is neither left nor
+    // reached again.
+    const std::vector<unsigned> left = bookmarks.uidsAt(previous.item);
+    const std::vector<unsigned> reached = bookmarks.uidsAt(current.item);
+    const auto holds = [](const std::vector<unsigned>& uids, unsigned uid) {
+        return std::ranges::find(uids, uid) != uids.end();
+    };
+    for (const unsigned uid : left) {
+        if (!holds(reached, uid))
+            callbacks.bookmark(Left, uid);
+    }
+    for (const unsigned uid : reached) {
+        if (!holds(left, uid))
+            callbacks.bookmark(Arrived, uid);
+    }
     if (previous.getHeading() != current.getHeading())
         callbacks.heading(indexOf(previous.getHeading()), indexOf(current.getHeading()));
     if (turnsPage)

@@ -100,7 +100,7 @@ std::string fontsStyle(const LayoutOptions& options) {
     Markup style;
     style << ".bookmark_container {\n    " << iconSize;
     style << "    content: url(" << styleValue(options[layoutOption_BookmarkImageSrc])
-          << "); margin-left: 0.25rem;\n}\n";
+          << "); margin-left: 0.25rem;\n    filter: var(--ust-bookmark-icon-filter, none);\n}\n";
     style << ".bookmark_tail { white-space: nowrap; }\n\n";
     // A picture in a link would be read out as an object of the link, or as a blank one where it is hidden. Nor is it a
     // box drawn after the link: a line step of the caret that comes to such a box, as one that goes on below or above a

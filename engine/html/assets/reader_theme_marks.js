@@ -2,8 +2,10 @@
 // The web view draws a selection in a pale blue of its own, under which the night theme's white text was lost, and
 // the icon's blue stood out from that theme's grey page by less than 2:1.
 
-// The blue of the link icon that the page is given, and the contrast at which it stands out from what lies around it.
+// The blue of the link icon and the orange of the bookmark's mark that the page is given, and the contrast at which an
+// icon stands out from what lies around it. The orange stood out from the night theme's grey page by 1.7:1.
 const linkIconColour = [43, 125, 233];
+const bookmarkIconColour = [217, 72, 15];
 const linkIconContrast = 3;
 
 function colourThemeMarks() {
@@ -18,15 +20,16 @@ function colourThemeMarks() {
     const [red, green, blue] = rgbOf(page.color);
     root.style.setProperty("--ust-selection", `rgba(${red}, ${green}, ${blue}, 0.99)`);
     root.style.setProperty("--ust-selected-text", background);
-    // An icon lies on the page, or within a lit sentence. Where its blue is faint there, it is drawn in black or in
+    // An icon lies on the page, or within a lit sentence. Where its colour is faint there, it is drawn in black or in
     // white, whichever stands out more.
     const around = [background, ...(sentenceHighlight.isOn ? [sentenceHighlight.backgroundColor] : [])].map(rgbOf);
     const leastContrast = (colour) => Math.min(...around.map((other) => contrast(colour, other)));
-    const filter =
-        leastContrast(linkIconColour) >= linkIconContrast
+    const filterFor = (colour) =>
+        leastContrast(colour) >= linkIconContrast
             ? "none"
             : leastContrast([255, 255, 255]) > leastContrast([0, 0, 0])
               ? "brightness(0) invert(1)"
               : "brightness(0)";
-    root.style.setProperty("--ust-link-icon-filter", filter);
+    root.style.setProperty("--ust-link-icon-filter", filterFor(linkIconColour));
+    root.style.setProperty("--ust-bookmark-icon-filter", filterFor(bookmarkIconColour));
 }

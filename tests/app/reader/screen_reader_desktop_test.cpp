@@ -4699,3 +4699,43 @@ TEST_F(WithScreenReaderSpeaking, ALineStepRightAfterAHeadingStepIsHeardAtOnceFro
         EXPECT_TRUE(app.quit());
     }
 }
+
+TEST_F(WithScreenReaderSpeaking,
+       ABookmarkOnAPageNumberIsFoundWhereItsListLeadsAndAStripActionWithoutASelectionSaysWhy) {
+    // A page's number in a block of its own, before a heading: the line that the caret comes down to holds no words of
+    // its own, and going to its bookmark leads on to the number's words.
+    const test::Epub epub{
+        .chapters = {"<p>Before the tales.</p><section><div><span epub:type='pagebreak' id='p9' title='9'>9</span>"
+                     "</div><h2>Tales</h2><p>Alden wrote of the chimes.</p></section>"},
+        .pages = "<li><a href='ch1.xhtml#p9'>9</a></li>"};
+    RunningApp app(folder.write("tales.epub", epub.files().zipped()));
+    ASSERT_TRUE(orca.comesToSay("Before the tales.", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    ASSERT_TRUE(keyComesToSay(app, "Down", "9", 1)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    for (const auto& [key, words] : {std::pair{"ctrl+b", "Bookmark added."},
+                                     {"ctrl+Home", "Before the tales."},
+                                     {"alt+b", "table with 1 row"},
+                                     {"Return", "9"},
+                                     {"ctrl+alt+b", "Bookmark dialog"},
+                                     {"Escape", "9"},
+                                     {"ctrl+b", "This place has a bookmark already."}}) {
+        const std::size_t from = orca.heard();
+        app.press(key);
+        ASSERT_TRUE(orca.comesToSay(words, from)) << key << "\n" << orca.saidFrom(from);
+        eventually([] { return false; }, 1s);
+    }
+
+    // Add Pronunciation with nothing selected opens nothing, and says what it needs.
+    std::size_t from = orca.heard();
+    app.press("ctrl+e");
+    ASSERT_TRUE(orca.comesToSay("Bookmark push button.", from)) << orca.saidFrom(from);
+    app.press("Tab");
+    app.press("Tab");
+    ASSERT_TRUE(orca.comesToSay("Add Pronunciation push button.", from)) << orca.saidFrom(from);
+    from = orca.heard();
+    app.press("Return");
+    EXPECT_TRUE(orca.comesToSay("Nothing is selected.", from, 5s)) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("Nothing is selected.", from), 1) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}

@@ -16,6 +16,8 @@
 #include <datasync/reader_settings.h>
 #include <gtest/gtest.h>
 #include <gtkmm/treeview.h>
+#include <ust/bookmarks.h>
+#include <ust/text_settings.h>
 
 #include <algorithm>
 #include <array>
@@ -721,6 +723,50 @@ TEST_F(LowVision, SelectedTextAndALinkStandOutInEveryTheme) {
         EXPECT_GE(contrast(fillAndInk(shot, map[0], map[1], map[2], map[3]).second, page), 4.5) << "theme " << theme;
     }
     evaluate("getSelection().removeAllRanges()");
+}
+
+// A bookmark's mark is orange, which stood out from the night theme's grey page 1.7:1: there it is drawn in white.
+TEST_F(LowVision, ABookmarksMarkStandsOutInEveryTheme) {
+    LQRouter::instance().window().resize(1000, 700);
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Walking</h1><p>Winston walked home.</p><p>Nobody was about.</p>",
+                                       "<p>The second chapter.</p>"}};
+    open({.fileType = FileType::Book,
+          .id = "marked",
+          .title = "Marked",
+          .locations = {{"application/epub+zip", folder.write("marked.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
+    ASSERT_TRUE(ust_reader_bookmark_add(101));
+    ust_reader_textSettings_refresh();
+    ASSERT_TRUE(pageGives("document.querySelectorAll('.bookmark_container').length", "1"));
+    const std::string box =
+        "(() => { const mark = document.querySelector('.bookmark_container').getBoundingClientRect();"
+        " return [mark.left, mark.top, mark.right, mark.bottom].map(Math.round).join(' '); })()";
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    for (const int theme : {0, 1, 2, 3, 4}) {
+        settings.setColorsByTheme(theme);
+        // The lit sentence lies apart from the mark.
+        evaluate("moveReadingPositionTo([...document.querySelectorAll('.sentence')].find((sentence) =>"
+                 " sentence.textContent.startsWith('Nobody')))");
+        ASSERT_TRUE(pageGives("document.querySelectorAll('.bookmark_container').length", "1"));
+        std::istringstream answer(evaluate(box));
+        int mark[4] = {};
+        for (int& side : mark)
+            answer >> side;
+        ASSERT_TRUE(answer && mark[2] > mark[0]) << "theme " << theme << ": " << evaluate(box);
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShot);
+        ASSERT_TRUE(shot);
+        const Rgb page = pixelAt(shot, 2, 2);
+        // The colour of the mark's body, which most of what it draws has: a few of its pixels are white in every theme.
+        std::map<Rgb, int> drawn;
+        for (int y = mark[1]; y < mark[3]; ++y)
+            for (int x = mark[0]; x < mark[2]; ++x)
+                if (const Rgb pixel = pixelAt(shot, x, y); pixel != page)
+                    ++drawn[pixel];
+        ASSERT_FALSE(drawn.empty()) << "theme " << theme;
+        const Rgb body = std::ranges::max_element(drawn, {}, [](const auto& count) { return count.second; })->first;
+        EXPECT_GE(contrast(body, page), 3) << "theme " << theme;
+    }
 }
 
 // The lines around a table's cells and a box beside the text were grey, which stood out from the night theme's grey

@@ -28,10 +28,26 @@ GtkWidget* find(GtkWidget* widget, const std::function<bool(GtkWidget*)>& matche
 }
 
 GtkWidget* findControl(const std::string& name) {
-    return find(GTK_WIDGET(LQRouter::instance().frontWindow().gobj()), [&name](GtkWidget* widget) {
+    const auto named = [&name](GtkWidget* widget) {
         const char* spoken = atk_object_get_name(gtk_widget_get_accessible(widget));
         return gtk_widget_get_can_focus(widget) && spoken && std::string_view(spoken).starts_with(name);
-    });
+    };
+    if (GtkWidget* found = find(GTK_WIDGET(LQRouter::instance().frontWindow().gobj()), named))
+        return found;
+    // A popover, as the strip of actions over the page, is the window's own but none of its children.
+    std::vector<GtkWidget*> popovers;
+    gtk_container_forall(
+        GTK_CONTAINER(LQRouter::instance().window().gobj()),
+        [](GtkWidget* widget, void* to) {
+            if (GTK_IS_POPOVER(widget))
+                static_cast<std::vector<GtkWidget*>*>(to)->push_back(widget);
+        },
+        &popovers);
+    for (GtkWidget* popover : popovers) {
+        if (GtkWidget* found = find(popover, named))
+            return found;
+    }
+    return nullptr;
 }
 
 GtkWidget* webView() {

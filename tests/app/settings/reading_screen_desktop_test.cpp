@@ -4,6 +4,7 @@
 #include "platform/desktop.h"
 #include "platform/screen_reader.h"
 #include "reader/load_failure.h"
+#include "reader/note_editor.h"
 #include "reader/reader_module.h"
 #include "shell/hand_off.h"
 #include "shell/notifications.h"
@@ -252,6 +253,44 @@ TEST_F(ReadingScreen, ANoticeStaysUntilTheNextKeyOrAsLongAsItsWordsTakeToRead) {
     ASSERT_TRUE(eventually([&] { return shownHint() == notice; }));
     EXPECT_EQ(noticeFor(4s), notice);
     EXPECT_TRUE(eventually([&] { return shownHint().empty(); }, 10s));
+}
+
+TEST_F(ReadingScreen, TheBookmarkKeysOfATextSayThatItKeepsNone) {
+    openText();
+    ASSERT_TRUE(eventually([] { return menuItems().contains("Navigation/Bookmark/Add"); }));
+    constexpr char none[] = "Bookmarks and notes are kept only for the books in My Books.";
+    for (const char* key : {"ctrl+b", "ctrl+alt+b", "ctrl+shift+b"}) {
+        // Each is told anew once the one before has been read.
+        ASSERT_TRUE(eventually([&] { return announcement().empty() && shownHint().empty(); }, 20s));
+        test::outputOf({"xdotool", "key", key});
+        EXPECT_TRUE(eventually([&] { return announcement() == none; })) << key << ": " << announcement();
+    }
+    // A note from the strip of actions, which would be written at a bookmark.
+    ASSERT_TRUE(eventually([&] { return announcement().empty() && shownHint().empty(); }, 20s));
+    menuItems().at("Tools/Actions on the Selection")->activate();
+    ASSERT_TRUE(eventually([&] { return offers("Bookmark"); }));
+    press("Bookmark");
+    EXPECT_TRUE(eventually([&] { return announcement() == none; })) << announcement();
+}
+
+TEST_F(ReadingScreen, ANoteTakesUpTo200CharactersAndSaysWhyItRefusesMore) {
+    openText();
+    Sheet::present(std::make_unique<LQCreateNoteVC>(101, "a-book"));
+    auto& note = dynamic_cast<Gtk::TextView&>(control("Note, up to 200 characters"));
+    const Glib::RefPtr<Gtk::TextBuffer> text = note.get_buffer();
+    text->insert_at_cursor(std::string(199, 'a'));
+    text->insert_at_cursor("é");
+    EXPECT_EQ(text->get_char_count(), 200);
+    EXPECT_EQ(announcement(), "");
+    text->insert_at_cursor("b");
+    EXPECT_EQ(text->get_char_count(), 200);
+    EXPECT_TRUE(eventually([&] { return announcement() == "The note is full: it holds up to 200 characters."; }))
+        << announcement();
+    // A paste that would pass the limit is refused whole.
+    text->set_text(std::string(190, 'a'));
+    text->insert_at_cursor("eleven char");
+    EXPECT_EQ(text->get_char_count(), 190);
+    closeSheet();
 }
 
 TEST_F(ReadingScreen, WhereAmIIsShownOnceAlsoInABookOpenedAgain) {

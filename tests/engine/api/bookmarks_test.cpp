@@ -168,3 +168,40 @@ TEST_F(Bookmarks, APlaceDeepInAParagraphOfManyThousandWordsIsFoundAgainWithoutCu
     EXPECT_EQ(ust_reader_currenttext_getWord(), sentence.substr(0, sentence.find(' ')));
     EXPECT_EQ(paragraphsWaiting(), atOpen - 1);
 }
+
+TEST_F(Bookmarks, AreFoundWhereGoingToThemLeads) {
+    // A page's number in a block of its own and a list item that begins with its words each hold texts of no words
+    // of their own, which lead on to the words after them.
+    ASSERT_TRUE(load({.chapters = {"<section><div><span epub:type='pagebreak' id='p9' title='9'>9</span></div>"
+                                   "<h2>Tales</h2><ol><li>Alden, <cite>Why the Chimes Rang</cite>.</li>"
+                                   "<li>Andersen, <cite>Fairy Tales</cite>.</li></ol></section>"},
+                      .pages = "<li><a href='ch1.xhtml#p9'>9</a></li>"}));
+    const auto book = ust::reader().document();
+    unsigned added = 0;
+    for (std::size_t index = 0; index < book->textIndex.size(); ++index) {
+        const unsigned uid = 101 + index;
+        ust::reader().jumpTo(ust::DocumentPosition::at(book, book->textIndex[index]));
+        const std::string words = book->textIndex[index]->content;
+        if (!ust_reader_bookmark_add(uid)) {
+            EXPECT_NE(ust_reader_bookmark_get(), ust::noIndex) << "text " << index << " '" << words << "'";
+            continue;
+        }
+        ++added;
+        EXPECT_EQ(ust_reader_bookmark_get(), uid) << words;
+        ASSERT_TRUE(ust_reader_relativeposition_navigateTo(1.1));
+        ASSERT_TRUE(ust_reader_bookmark_navigateTo(uid));
+        EXPECT_EQ(ust_reader_bookmark_get(), uid)
+            << "text " << index << " '" << words << "', reached '" << ust_reader_currenttext_get() << "'";
+    }
+    EXPECT_GE(added, 5u);
+
+    // Passing from the page's number to the words that it leads to neither leaves the bookmark nor reaches it again.
+    ust::reader().jumpTo(ust::DocumentPosition::at(book, book->textIndex[0]));
+    static std::string events;
+    events.clear();
+    ust_reader_bookmark_setOnEvent(
+        [](unsigned event, unsigned uid) { events += (event == 0 ? "+" : "-") + std::to_string(uid); });
+    for (const std::size_t index : {2, 3})
+        ust::reader().jumpTo(ust::DocumentPosition::at(book, book->textIndex[index]));
+    EXPECT_EQ(events, "-101+104");
+}
