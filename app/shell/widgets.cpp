@@ -37,6 +37,10 @@ void wrapLines(Gtk::Label& label) {
     setWrapMode(label, Pango::WRAP_WORD_CHAR);
 }
 
+void wrapWords(Gtk::Label& label) {
+    setWrapMode(label, Pango::WRAP_WORD);
+}
+
 void drawAsSearchField(Gtk::Widget& field) {
     field.get_style_context()->add_class("search-field");
 }
