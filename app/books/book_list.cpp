@@ -30,7 +30,7 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
     table_.signal_cursor_changed().connect([this] {
         Glib::signal_idle().connect_once(
             [this] {
-                if (isNarrow_ && !isGrid_)
+                if (!isGrid_)
                     showCursorRow(table_);
             },
             Glib::PRIORITY_LOW);
@@ -70,25 +70,23 @@ BookList::BookList(const std::string& name, bool withSizes) : withSizes_(withSiz
                     showCursor();
             },
             true);
-        // A narrow row is as high as its own texts need at the list's width, and no higher than the list: the rows are
-        // measured again when either changes. Wide rows are all as high.
+        // A row is as high as its title and author need at the list's width, and a narrow one shows less under them
+        // where it would be higher than the list: the rows are measured again when either changes, or the text's size.
         each->signal_size_allocate().connect(
             [this](const Gtk::Allocation& allocation) {
                 if (&table_ != &view())
                     return;
                 const int width = allocation.get_width();
-                const bool narrow = BookRenderer::isNarrow(table_, width);
-                // A narrow row is no taller than the list shows.
-                const int room = narrow ? allocation.get_height() : 0;
+                const int room = BookRenderer::isNarrow(table_, width) ? allocation.get_height() : 0;
                 // Before its first width the list measured its rows at none.
                 const int before = std::exchange(measuredWidth_, width);
                 const int roomBefore = std::exchange(rowRoom_, room);
-                if ((width == before && room == roomBefore) || (before > 0 && !narrow && !isNarrow_))
+                // As the reader's text grows, a title may take more lines at the same width.
+                const int lineBefore = std::exchange(measuredLine_, lineHeightOf(table_));
+                if (width == before && room == roomBefore && measuredLine_ == lineBefore)
                     return;
-                isNarrow_ = narrow;
                 rowRenderer_.setRoom(width, room);
-                table_.set_fixed_height_mode(!narrow);
-                column_.queue_resize();
+                measureRows(rowsAreAlike());
             },
             true);
         each->signal_scroll_event().connect_notify([this](GdkEventScroll*) { followsCursor_ = false; }, false);
@@ -167,6 +165,8 @@ void BookList::setBooks(Books books) {
     if (!onlyAppends) {
         attachModel(false);
         rows_->clear();
+        widestOf_ = 0;
+        widest_ = {};
     }
     books_ = std::move(books);
     appendRows();
@@ -183,6 +183,8 @@ void BookList::setBooks(Books books) {
 /// away, and the screen reader would tell the window again.
 void BookList::changeRowsAround(Books books, std::size_t place, std::size_t target) {
     const Books before = std::exchange(books_, std::move(books));
+    widestOf_ = 0;
+    widest_ = {};
     for (std::size_t row = place; row < target; ++row)
         gtk_list_store_insert_with_values(rows_->gobj(), nullptr, 0, indexColumn_.index(), 0, -1);
     for (std::size_t row = target; row < place; ++row)
@@ -206,8 +208,32 @@ void BookList::changeRowsAround(Books books, std::size_t place, std::size_t targ
 }
 
 void BookList::appendRows() {
+    // Before the rows come, so that a list of thousands is not measured row by row where it need not be.
+    if (measuredWidth_ > 0) {
+        if (const bool alike = rowsAreAlike(); table_.get_fixed_height_mode() != alike)
+            measureRows(alike);
+    }
     for (std::size_t index = rows_->children().size(); index < books_.size(); ++index)
         gtk_list_store_insert_with_values(rows_->gobj(), nullptr, -1, indexColumn_.index(), 0, -1);
+}
+
+bool BookList::rowsAreAlike() {
+    // The texts' widths are measured once for each book and each size of the text, as a list is laid out again at
+    // every width that it is given.
+    if (const int line = lineHeightOf(table_); line != widestLine_ || widestOf_ > books_.size()) {
+        widestLine_ = line;
+        widestOf_ = 0;
+        widest_ = {};
+    }
+    const BookRenderer::WidestTexts more = BookRenderer::widestTextsOf(table_, std::span(books_).subspan(widestOf_));
+    widest_ = {std::max(widest_.title, more.title), std::max(widest_.author, more.author)};
+    widestOf_ = books_.size();
+    return BookRenderer::rowsAreAlike(table_, measuredWidth_, widest_);
+}
+
+void BookList::measureRows(bool alike) {
+    table_.set_fixed_height_mode(alike);
+    column_.queue_resize();
 }
 
 bool BookList::goToBook(const Book& book) {

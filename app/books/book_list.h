@@ -58,6 +58,10 @@ private:
     void refreshRows();
     void changeRowsAround(Books books, std::size_t place, std::size_t target);
     void appendRows();
+    /// Whether every row is as high as any other at the list's width (`BookRenderer::rowsAreAlike`).
+    bool rowsAreAlike();
+    /// Measures the rows again: each as its texts need, or, where they are `alike` in height, the first alone.
+    void measureRows(bool alike);
     bool onKey(GdkEventKey* event);
     bool onClick(GdkEventButton* event);
     void showContextMenu(const GdkEvent* click);
@@ -75,11 +79,15 @@ private:
     BookRenderer rowRenderer_{BookRenderer::Shape::Row};
     BookRenderer tileRenderer_{BookRenderer::Shape::Tile};
     Gtk::TreeViewColumn column_;
-    /// The list's width and, when narrow, its height as its rows were last measured, and whether its rows were narrow
-    /// then.
+    /// The list's width, when narrow its height, and the height of a line of its text, as its rows were last measured.
     int measuredWidth_ = 0;
     int rowRoom_ = 0;
-    bool isNarrow_ = false;
+    int measuredLine_ = 0;
+    /// The widest title and author of the first `widestOf_` books, at the text's size that has lines `widestLine_`
+    /// high.
+    BookRenderer::WidestTexts widest_;
+    std::size_t widestOf_ = 0;
+    int widestLine_ = 0;
     /// What a narrow grid shows, which its tiles keep within; empty in a wide one.
     Gdk::Rectangle tileRoom_;
     Gtk::TreeView table_;

@@ -11,6 +11,8 @@
 #include <gdkmm/general.h>
 #include <gtkmm/icontheme.h>
 
+#include <limits>
+
 namespace lq {
 
 /// Where a row shows each of its parts, in the row's own coordinates, left to right.
@@ -49,11 +51,12 @@ constexpr int tileCoverLines = 10;
 constexpr int tileTextsHalfLines = 9;
 /// The least width of a row, in lines: in the largest text the screen is hardly wider.
 constexpr int rowLeastWidthInLines = 4;
-/// In a narrow row, as in large text, the most lines of a title and of an author.
-constexpr int narrowTitleLines = 3;
-constexpr int narrowAuthorLines = 2;
+/// A text laid out in as many lines as it takes, none cut short; and one laid out on one line, however wide.
+constexpr int allLines = 0;
+constexpr int unwrapped = std::numeric_limits<int>::min();
 
-/// A text as a row or a tile draws it: `lines` at most, cut short after the last, `scale` times the view's size.
+/// A text as a row or a tile draws it, `scale` times the view's size: in `lines` at most, cut short after the last, or
+/// in all that it takes. Words wrap whole; only a word wider than `width` is broken.
 Glib::RefPtr<Pango::Layout> textLayout(Gtk::Widget& view, const std::string& text, int width, bool bold, int lines,
                                        double scale = 1) {
     const auto layout = view.create_pango_layout(text);
@@ -68,16 +71,32 @@ Glib::RefPtr<Pango::Layout> textLayout(Gtk::Widget& view, const std::string& tex
     }
     layout->set_font_description(font);
     layout->set_single_paragraph_mode();
-    layout->set_ellipsize(Pango::ELLIPSIZE_END);
     layout->set_wrap(Pango::WRAP_WORD_CHAR);
-    layout->set_width(std::max(width, lineHeightOf(view)) * Pango::SCALE);
-    layout->set_height(-lines);
+    if (width != unwrapped)
+        layout->set_width(std::max(width, lineHeightOf(view)) * Pango::SCALE);
+    if (lines != allLines) {
+        layout->set_ellipsize(Pango::ELLIPSIZE_END);
+        layout->set_height(-lines);
+    }
     return layout;
 }
 
-/// How many lines the text takes, within `most`.
-int linesOf(Gtk::Widget& view, const std::string& text, int width, bool bold, int most, double scale) {
-    return text.empty() ? 0 : textLayout(view, text, width, bold, most, scale)->get_line_count();
+/// How many lines the whole text takes.
+int linesOf(Gtk::Widget& view, const std::string& text, int width, bool bold, double scale) {
+    return text.empty() ? 0 : textLayout(view, text, width, bold, allLines, scale)->get_line_count();
+}
+
+/// Whether each word of the text is no wider than `width`.
+bool wordsFitIn(Gtk::Widget& view, const std::string& text, int width, bool bold, double scale) {
+    if (text.empty())
+        return true;
+    const auto layout = textLayout(view, text, width, bold, allLines, scale);
+    // Between words alone, a word wider than the line reaches past its end.
+    layout->set_wrap(Pango::WRAP_WORD);
+    int wide = 0;
+    int high = 0;
+    layout->get_pixel_size(wide, high);
+    return wide <= width;
 }
 
 /// What a row takes beside its texts' lines, above and below them, in lines.
@@ -113,44 +132,57 @@ RowText rowText(Gtk::Widget& view, int line, int room) {
     return {scale, height};
 }
 
-/// A wide row has a line for each text. A narrow one gives its title and author the lines that they take, up to a few,
-/// one under the other from near its top, so that both are in sight in a list of a few lines: `lines` counts them at
-/// the width of the texts. A narrow row keeps within the `room` of the list's height, where there is one.
+/// A row gives its title and author all the lines that they take at the width of its texts, which `lines` counts, one
+/// under the other from near its top, and grows with them: a title cut short may read as another's. A wide row keeps
+/// at least a line for each and the height of its cover. A narrow one, as in large text, puts what it shows under
+/// them below them, and in a list whose `room` is lower than the row leaves those parts out, so that the title and the
+/// author take as much of what is in sight as they can. The list shows the start of a row taller than itself.
 RowLayout rowLayout(int line, int width, int room, bool narrow,
-                    const std::function<std::pair<int, int>(int textWidth)>& lines) {
+                    const std::function<std::pair<int, int>(int textWidth)>& lines,
+                    const std::function<bool(int textWidth)>& wordsFit = {}) {
     RowLayout layout;
     layout.line = line;
     layout.margin = line / 2;
-    const int step = line + line / 6;
+    const int gap = line / 6;
+    const int step = line + gap;
     const int iconSize = 3 * line / 2;
     if (!narrow) {
         layout.cover = {layout.margin, layout.margin, 7 * line / 2, 9 * line / 2};
         layout.textX = layout.cover.get_width() + 3 * layout.margin;
         layout.textWidth = width - layout.textX - 3 * line;
+        const auto [titleLines, authorLines] = lines(layout.textWidth);
+        layout.titleLines = std::max(1, titleLines);
+        layout.authorLines = std::max(1, authorLines);
         layout.titleY = layout.margin;
-        layout.authorY = layout.margin + step;
-        layout.informationY = layout.margin + 2 * step;
-        layout.badgesY = layout.margin + 3 * step;
+        layout.authorY = layout.titleY + layout.titleLines * line + gap;
+        layout.informationY = layout.authorY + layout.authorLines * line + gap;
+        layout.badgesY = layout.informationY + step;
         layout.button = {width - 9 * line / 4, 2 * line, iconSize, iconSize};
-        layout.height = (rowLines * 2 + 1) * line / 2;
+        layout.height = std::max((rowLines * 2 + 1) * line / 2, layout.badgesY + line + layout.margin);
         layout.buttonTarget = {width - 3 * line, 0, 3 * line, layout.height};
         return layout;
     }
-    const int coverWidth = std::min(7 * line / 2, width / 6);
+    int coverWidth = std::min(7 * line / 2, width / 6);
+    const auto textXBeside = [&](int cover) { return cover > 0 ? cover + 2 * layout.margin : layout.margin; };
+    const auto textWidthBeside = [&](int cover) { return std::max(line, width - textXBeside(cover) - layout.margin); };
+    // A word broken across lines reads as two: where a word of the title or the author is wider than the room beside
+    // the cover and not than the row, the row leaves the cover out.
+    if (wordsFit && !wordsFit(textWidthBeside(coverWidth)) && wordsFit(textWidthBeside(0)))
+        coverWidth = 0;
     const int top = line / 6;
     layout.cover = {layout.margin, top, coverWidth, coverWidth * 9 / 7};
     // The author's place is counted in lines from the title's top: the title's last line ends above the author.
     layout.titleY = top;
-    layout.textX = coverWidth + 2 * layout.margin;
-    layout.textWidth = std::max(line, width - layout.textX - layout.margin);
+    layout.textX = textXBeside(coverWidth);
+    layout.textWidth = textWidthBeside(coverWidth);
     const auto [titleLines, authorLines] = lines(layout.textWidth);
+    layout.titleLines = titleLines;
+    layout.authorLines = authorLines;
+    layout.authorY = top + std::max(1, titleLines) * line;
     // Under the title and the author: the information, the badges and the progress, and the button, in as many of
     // these parts as are shown.
-    const auto place = [&](int title, int author, int parts) {
-        layout.titleLines = title;
-        layout.authorLines = author;
-        layout.authorY = top + std::max(1, title) * line;
-        layout.informationY = layout.authorY + author * line + line / 6;
+    const auto place = [&](int parts) {
+        layout.informationY = layout.authorY + authorLines * line + gap;
         layout.badgesY = layout.informationY + step;
         // The badges and the progress take the width of the texts, and the button has a line of its own below them.
         layout.button = {width - layout.margin - iconSize, layout.badgesY + step, iconSize, iconSize};
@@ -160,24 +192,14 @@ RowLayout rowLayout(int line, int width, int room, bool narrow,
         const int texts = parts > 2   ? layout.button.get_y() + iconSize
                           : parts > 1 ? layout.badgesY + line
                           : parts > 0 ? layout.informationY + line
-                                      : layout.authorY + author * line;
+                                      : layout.authorY + authorLines * line;
         layout.height = std::max(texts, layout.cover.get_y() + layout.cover.get_height()) + top;
     };
-    place(titleLines, authorLines, 3);
-    // A row is no taller than the room that the list shows, so that its title and author are in sight together: the
-    // parts under them yield first, then lines of the title and of the author, each keeping one while there is room
-    // for two. What is cut short ends in an ellipsis.
+    place(3);
     if (room > 0 && layout.height > room) {
-        const int coverHeight = std::max(0, std::min(layout.cover.get_height(), room - 2 * top));
-        layout.cover.set_height(coverHeight);
+        layout.cover.set_height(std::max(0, std::min(layout.cover.get_height(), room - 2 * top)));
         for (int parts = 2; parts >= 0 && layout.height > room; --parts)
-            place(titleLines, authorLines, parts);
-        if (layout.height > room) {
-            const int textLines = std::max(1, (room - 2 * top) / line);
-            const int author = textLines < 2 ? 0 : std::min(authorLines, std::max(textLines - titleLines, 1));
-            place(std::max(1, std::min(titleLines, textLines - author)), author, 0);
-        }
-        layout.height = std::min(layout.height, room);
+            place(parts);
     }
     const int targetY = layout.button.get_y() - line / 4;
     layout.buttonTarget = {width - 3 * line, targetY, 3 * line, layout.height - targetY};
@@ -311,10 +333,15 @@ RowLayout BookRenderer::layoutRow(Gtk::Widget& view, int width) const {
     const int viewLine = lineHeightOf(view);
     const bool narrow = width < narrowInLines * viewLine;
     const auto [scale, line] = narrow ? rowText(view, viewLine, room_.get_height()) : RowText{1, viewLine};
-    RowLayout layout = rowLayout(line, width, room_.get_height(), narrow, [&](int textWidth) {
-        return std::pair{linesOf(view, book_ ? book_->title : "", textWidth, true, narrowTitleLines, scale),
-                         linesOf(view, book_ ? book_->author : "", textWidth, false, narrowAuthorLines, scale)};
-    });
+    const auto lines = [&](int textWidth) {
+        return std::pair{linesOf(view, book_ ? book_->title : "", textWidth, true, scale),
+                         linesOf(view, book_ ? book_->author : "", textWidth, false, scale)};
+    };
+    const auto wordsFit = [&](int textWidth) {
+        return !book_ || (wordsFitIn(view, book_->title, textWidth, true, scale) &&
+                          wordsFitIn(view, book_->author, textWidth, false, scale));
+    };
+    RowLayout layout = rowLayout(line, width, room_.get_height(), narrow, lines, wordsFit);
     layout.textScale = scale;
     return layout;
 }
@@ -327,6 +354,33 @@ bool BookRenderer::pressesButton(Gtk::Widget& view, int fromEnd, int y, int widt
 
 bool BookRenderer::isNarrow(Gtk::Widget& view, int width) {
     return width < narrowInLines * lineHeightOf(view);
+}
+
+BookRenderer::WidestTexts BookRenderer::widestTextsOf(Gtk::Widget& view, std::span<const BookPtr> books) {
+    // One layout for each weight, laid out anew for each text: a list may hold thousands.
+    const auto title = textLayout(view, "", unwrapped, true, allLines);
+    const auto author = textLayout(view, "", unwrapped, false, allLines);
+    const auto widthOf = [](const Glib::RefPtr<Pango::Layout>& layout, const std::string& text) {
+        layout->set_text(text);
+        int width = 0;
+        int height = 0;
+        layout->get_pixel_size(width, height);
+        return width;
+    };
+    WidestTexts widest;
+    for (const BookPtr& book : books) {
+        widest.title = std::max(widest.title, widthOf(title, book->title));
+        widest.author = std::max(widest.author, widthOf(author, book->author));
+    }
+    return widest;
+}
+
+bool BookRenderer::rowsAreAlike(Gtk::Widget& view, int width, WidestTexts widest) {
+    if (isNarrow(view, width))
+        return false;
+    // The width of a wide row's texts, which their lines do not change.
+    const int textWidth = rowLayout(lineHeightOf(view), width, 0, false, [](int) { return std::pair{1, 1}; }).textWidth;
+    return widest.title <= textWidth && widest.author <= textWidth;
 }
 
 void BookRenderer::get_preferred_width_vfunc(Gtk::Widget& view, int& minimum, int& natural) const {
@@ -368,13 +422,14 @@ void BookRenderer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& canvas, Gtk
 void BookRenderer::drawRow(Painter& painter, Gtk::Widget& view, int width) const {
     const RowLayout layout = layoutRow(view, width);
     const int line = painter.line;
-    painter.cover(book_, layout.cover.get_x(), layout.cover.get_y(), layout.cover.get_width(),
-                  layout.cover.get_height());
+    if (layout.cover.get_width() > 0 && layout.cover.get_height() > 0)
+        painter.cover(book_, layout.cover.get_x(), layout.cover.get_y(), layout.cover.get_width(),
+                      layout.cover.get_height());
     const int x = layout.textX;
     const int textWidth = layout.textWidth;
-    painter.text(book_->title, x, layout.titleY, textWidth, true, layout.titleLines, layout.textScale);
+    painter.text(book_->title, x, layout.titleY, textWidth, true, allLines, layout.textScale);
     if (layout.authorLines > 0)
-        painter.text(book_->author, x, layout.authorY, textWidth, false, layout.authorLines, layout.textScale);
+        painter.text(book_->author, x, layout.authorY, textWidth, false, allLines, layout.textScale);
     if (layout.showsInformation)
         painter.text(download_ ? downloadStatusText(*download_) : cell_.information, x, layout.informationY, textWidth);
     if (layout.showsBadges) {

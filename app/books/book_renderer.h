@@ -6,6 +6,8 @@
 
 #include <gtkmm/cellrenderertext.h>
 
+#include <span>
+
 namespace lq {
 
 /// The book's cover or, until there is one, its placeholder, as large as fits the box.
@@ -27,8 +29,17 @@ public:
     /// Whether a list of `width` is narrow, as in large text: its rows then take more lines, each as many as its
     /// texts need.
     static bool isNarrow(Gtk::Widget& view, int width);
+    /// How wide the widest title and the widest author of these books are, each on one line.
+    struct WidestTexts {
+        int title = 0;
+        int author = 0;
+    };
+    static WidestTexts widestTextsOf(Gtk::Widget& view, std::span<const BookPtr> books);
+    /// Whether every row of a wide list of `width` is as high as any other: whether each title and each author, no
+    /// wider than `widest`, takes one line. Such a list need measure no more than one row.
+    static bool rowsAreAlike(Gtk::Widget& view, int width, WidestTexts widest);
     /// The room that a narrow list or grid shows; none elsewhere. A tile keeps within it, its cover yielding to its
-    /// texts, and a row is no taller than it, the parts under its title and author yielding first.
+    /// texts. A row taller than it leaves out the parts under its title and author, which it shows whole.
     void setRoom(int width, int height);
 
 private:

@@ -10,6 +10,7 @@
 #include "shell/localization.h"
 #include "shell/router.h"
 #include "shell/routes.h"
+#include "shell/side_by_side.h"
 #include "shell/widgets.h"
 
 #include <gtkmm/scrolledwindow.h>
@@ -28,9 +29,11 @@ Hud& hud() {
     return LQRouter::instance().hud();
 }
 
+/// A word broken across lines reads as two: in large text on a small screen the details break only a word that is
+/// wider than the screen, and a name and its value stand one above the other where side by side either would break.
 void makeWrapping(Gtk::Label& label) {
     label.set_xalign(0);
-    wrapLines(label);
+    wrapWords(label);
 }
 
 /// Hides the button when there is no key.
@@ -114,9 +117,11 @@ void LQBookDetailVC::layOut() {
         heading.add(*button);
     }
     heading.add(downloadView_);
-    auto& top = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2 * groupSpacing);
-    top.pack_start(bookImage_, Gtk::PACK_SHRINK);
-    top.pack_start(heading);
+    // The cover stands above the title where the title's words would not fit beside it.
+    auto& top = *Gtk::make_managed<SideBySide>(2 * groupSpacing, SideBySide::Shares::LastTakesTheRest);
+    bookImage_.set_halign(Gtk::ALIGN_START);
+    top.add(bookImage_);
+    top.add(heading);
 
     selectWithFocus(tableView_);
     tableView_.get_style_context()->add_class("frame");
@@ -215,9 +220,8 @@ void LQBookDetailVC::updateCover() {
 }
 
 void LQBookDetailVC::addRow(const std::string& label, const std::string& value, const std::string& spokenValue) {
-    auto& line = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, groupSpacing);
-    line.set_homogeneous();
-    line.set_border_width(controlSpacing);
+    auto& line = *Gtk::make_managed<SideBySide>(groupSpacing, SideBySide::Shares::Even);
+    line.property_margin() = controlSpacing;
     for (const std::string& text : {label + ':', value}) {
         auto& cell = *Gtk::make_managed<Gtk::Label>(text);
         makeWrapping(cell);

@@ -31,6 +31,11 @@ Gtk::Button& textButton(const std::string& title, std::function<void()> action);
 /// large text, within it: the label then never asks for more than a letter's width.
 void wrapLines(Gtk::Label& label);
 
+/// Lets the label's text take more lines, broken between words alone: the label asks for the width of its longest
+/// word, so that its container gives it no less. Only a word wider than the window's room on the screen is then broken,
+/// as the window is fitted to the screen.
+void wrapWords(Gtk::Label& label);
+
 /// A list's search field, and the line that tells what the list holds, drawn no larger than the window's bars: in the
 /// largest text, at the reader's size, either took all the room that a small screen leaves the list, which then showed
 /// no row. The line takes more lines rather than widening its window.

@@ -617,25 +617,31 @@ TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
     }
 }
 
-class MyBooksRowOnScreen : public MyBooksOnScreen {};
+class MyBooksRowOnScreen : public MyBooks, public testing::WithParamInterface<test::ScreenWithText> {};
 
-// In text ten times its size a row is no taller than the list, and its title and author are both in sight in it, cut
-// short where they take more lines than the list has: a row was as tall as four lists, its title filling the list. In
-// a list lower than a line of each, the row draws them smaller: it showed the first letters of its title alone.
-TEST_P(MyBooksRowOnScreen, InTheLargestTextARowKeepsWithinTheListWithItsTitleAndAuthor) {
-    const auto [width, height, scale] = GetParam();
+// A row cut its title short to keep within the list: in the largest text on a small screen it showed a line of it and
+// an ellipsis ("Vol…"), and at the usual size the one line that a long title was given. A row gives its title every
+// line that it takes, and grows with them; a row that the list can hold is wholly in sight, and one taller than the
+// list shows its start, where its title begins. In a list lower than a line of each of the title and the author, it
+// draws them smaller.
+TEST_P(MyBooksRowOnScreen, ARowGrowsWithItsTitleAndShowsItsStart) {
+    const auto [width, height, scale, textScale] = GetParam();
     if (!test::onScreen(width, height, scale))
         return;
-    setenv("GDK_DPI_SCALE", "10", 1);
+    setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
     start();
     unsetenv("GDK_DPI_SCALE");
-    // The same title by an author who draws next to nothing, and by one who takes more than a line.
-    importEpub("Madame Bovary", "I");
-    importEpub("Madame Bovary", "Gustave Flaubert");
+    // A word of a line in the largest text, and a title of a few lines: of five words in the largest text, of many
+    // at the usual size.
+    std::string longTitle = "Mm";
+    for (int word = 0; word < (textScale == 1 ? 24 : 4); ++word)
+        longTitle += textScale == 1 ? " Mmmmmmmm" : " Mm";
+    importEpub("Mm", "Ann Author");
+    importEpub(longTitle, "Ann Author");
     const RunningApp::Area screen{0, 0, width / scale, height / scale};
-    // What is drawn of the texts of the row of the book by `author`, once the row is in sight within the list.
-    const auto inkOfRow = [&](const std::string& author) {
-        const std::string name = "Madame Bovary, " + author + ",";
+    // The height of the row of the book, once it has the focus and the list has shown it.
+    const auto heightOfRow = [&](const std::string& title) {
+        const std::string name = title + ", Ann Author,";
         std::optional<RunningApp::FocusInView> row;
         app->press("Home");
         for (int press = 0; press < 4; ++press) {
@@ -649,20 +655,22 @@ TEST_P(MyBooksRowOnScreen, InTheLargestTextARowKeepsWithinTheListWithItsTitleAnd
         if (!(row = app->placeOfFocus()))
             return 0;
         const RunningApp::Area view = row->view.within(screen);
-        EXPECT_LE(row->focus.height, view.height) << author << ": the row is taller than the list";
-        EXPECT_GE(row->focus.y, view.y) << author << ": the top of the row is out of sight";
-        EXPECT_LE(row->focus.y + row->focus.height, view.y + view.height)
-            << author << ": the end of the row is out of sight";
-        // Where the texts are, past the cover at the row's start.
-        RunningApp::Area texts = row->focus.within(view);
-        texts.x += texts.width * 7 / 25;
-        texts.width -= texts.width * 7 / 25;
-        return test::inkOf(texts);
+        const std::string what = title.size() > 2 ? "the long title" : "the short title";
+        EXPECT_GE(row->focus.y, view.y) << what << ": the top of the row is out of sight";
+        if (row->focus.height <= view.height) {
+            EXPECT_LE(row->focus.y + row->focus.height, view.y + view.height)
+                << what << ": the end of a row that the list can hold is out of sight";
+        }
+        // Its title, where it begins.
+        RunningApp::Area top = row->focus.within(view);
+        top.height = std::min(top.height, view.height / 2);
+        EXPECT_GT(test::inkOf(top), top.width * top.height / 50) << what << ": nothing is drawn at its top";
+        return row->focus.height;
     };
-    const int withoutAuthor = inkOfRow("I");
-    const int withAuthor = inkOfRow("Gustave Flaubert");
-    // Out of sight, both authors would look alike.
-    EXPECT_GT(withAuthor, withoutAuthor + withoutAuthor / 6) << withAuthor << " against " << withoutAuthor;
+    const int oneLine = heightOfRow("Mm");
+    const int more = heightOfRow(longTitle);
+    // Cut short, both titles would take a row as high.
+    EXPECT_GT(more, oneLine + oneLine / 5) << more << " px against " << oneLine;
 }
 
 /// A screen's name in a test's, such as "800x600at2".
@@ -676,8 +684,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, MyBooksOnScreen,
                          nameOfScreen);
 // At twice the scale, 800 by 600 px leave the program 400 by 300 px: its list is lower than a line of the largest text.
 INSTANTIATE_TEST_SUITE_P(Screens, MyBooksRowOnScreen,
-                         testing::Values(std::tuple{1024, 768, 1}, std::tuple{800, 600, 1}, std::tuple{800, 600, 2}),
-                         nameOfScreen);
+                         testing::Values(test::ScreenWithText{1280, 900, 1, 1}, test::ScreenWithText{1280, 900, 1, 10},
+                                         test::ScreenWithText{1024, 768, 1, 10}, test::ScreenWithText{800, 600, 1, 10},
+                                         test::ScreenWithText{1280, 900, 2, 10}, test::ScreenWithText{800, 600, 2, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
 
 // In text ten times its size an alert is larger than the screen. Each of its buttons stays in sight, one above another
 // where side by side they would not fit, and the keyboard scrolls its words.

@@ -60,6 +60,7 @@ protected:
         return app_->placeOfFocusedLetter(offset);
     }
     std::optional<RunningApp::Area> placeOfViewAroundFocus() const { return app_->placeOfViewAroundFocus(); }
+    std::vector<std::string> wordsBrokenWithin(int room) const { return app_->wordsBrokenWithin(room); }
     std::string valueOfFocus() const { return app_->valueOfFocus(); }
     /// Types the text and presses Enter.
     void enter(const std::string& text);

@@ -139,6 +139,55 @@ AtspiAccessible* focused(AtspiAccessible* node) {
     return found;
 }
 
+/// The words of a text that shows, and of those within it, whose letters stand on more than one line and take no more
+/// than `room` side by side. Within a view that scrolls and shows, each text that is not hidden counts, in sight or
+/// scrolled out of it: the toolkit tells the rows of a list box there as out of sight wherever they stand.
+void findBrokenWords(AtspiAccessible* node, int room, std::vector<std::string>& broken, bool withinView = false) {
+    const AtspiRole role = atspi_accessible_get_role(node, nullptr);
+    const ust::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node));
+    if (role != ATSPI_ROLE_APPLICATION && !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) &&
+        !(withinView && atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE)))
+        return;
+    withinView = withinView || role == ATSPI_ROLE_SCROLL_PANE;
+    if (const ust::GObjectPtr<AtspiText> text{role == ATSPI_ROLE_LABEL ? atspi_accessible_get_text_iface(node)
+                                                                       : nullptr}) {
+        const std::string letters = ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        std::string word;
+        int top = 0;
+        int lines = 1;
+        int width = 0;
+        const auto endWord = [&] {
+            if (lines > 1 && width <= room)
+                broken.push_back(word + " (in \"" + letters + "\")");
+            word.clear();
+            lines = 1;
+            width = 0;
+        };
+        int offset = 0;
+        for (const char* letter = letters.c_str(); *letter; letter = g_utf8_next_char(letter), ++offset) {
+            const std::string one(letter, g_utf8_next_char(letter) - letter);
+            if (g_unichar_isspace(g_utf8_get_char(letter))) {
+                endWord();
+                continue;
+            }
+            const ust::Owned<AtspiRect, g_free> place{
+                atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)};
+            if (!place)
+                continue;
+            if (!word.empty() && std::abs(place->y - top) > place->height / 2)
+                ++lines;
+            top = place->y;
+            width += place->width;
+            word += one;
+        }
+        endWord();
+    }
+    anyChild(node, [&](AtspiAccessible* child) {
+        findBrokenWords(child, room, broken, withinView);
+        return false;
+    });
+}
+
 std::optional<RunningApp::Area> extentsOf(AtspiAccessible* node) {
     const ust::GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(node));
     const ust::Owned<AtspiRect, g_free> rect(
@@ -493,6 +542,15 @@ std::optional<RunningApp::Area> RunningApp::placeOfViewAroundFocus() const {
         view.reset(atspi_accessible_get_parent(view.get(), nullptr));
     while (view && atspi_accessible_get_role(view.get(), nullptr) != ATSPI_ROLE_SCROLL_PANE);
     return view ? extentsOf(view.get()) : std::nullopt;
+}
+
+std::vector<std::string> RunningApp::wordsBrokenWithin(int room) const {
+    std::vector<std::string> broken;
+    inProgram([&](AtspiAccessible* program) {
+        findBrokenWords(program, room, broken);
+        return true;
+    });
+    return broken;
 }
 
 std::string RunningApp::valueOfFocus() const {

@@ -135,6 +135,9 @@ public:
     /// Where the part of the scrolling view around what has the focus that is in sight stands on the screen; empty
     /// when nothing has the focus or it is not in such a view.
     std::optional<Area> placeOfViewAroundFocus() const;
+    /// The words of the labels that show whose letters stand on more than one line, each with its label's text, but
+    /// for a word wider than `room`, which only a break within it fits in: a word broken across lines reads as two.
+    std::vector<std::string> wordsBrokenWithin(int room) const;
     /// What a screen reader says of the value of what has the focus, such as a slider's "130%"; empty for none.
     std::string valueOfFocus() const;
     /// Drags with the mouse from the middle of one shown text to the middle of another, in steps as a hand does. False

@@ -1,0 +1,96 @@
+#include "app/library/catalogue.h"
+#include "support/screen.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace test;
+using Screen = ScreenWithText;
+
+/// The library's screens on a small screen, in large text, at the scale that the desktop draws at.
+class LibraryOnScreen : public CatalogueTest, public testing::WithParamInterface<Screen> {
+protected:
+    /// Starts the program on this screen in its text size, with the catalogue; false where the test runs elsewhere.
+    bool startOnScreen() {
+        const auto [width, height, scale, textScale] = GetParam();
+        if (!onScreen(width, height, scale))
+            return false;
+        addCatalogue();
+        setenv("GDK_DPI_SCALE", std::to_string(textScale).c_str(), 1);
+        start();
+        unsetenv("GDK_DPI_SCALE");
+        return true;
+    }
+
+    /// The screen in the program's pixels.
+    static RunningApp::Area screen() {
+        const auto [width, height, scale, textScale] = GetParam();
+        return {0, 0, width / scale, height / scale};
+    }
+};
+
+// In text ten times its size a sign-in form's fields asked for the width of 36 letters, and the form for the height of
+// all its rows: the main window grew to 3152 px on a screen of 1024, with the library's About button off the screen,
+// and the Sign In button stood below the screen's foot. The form keeps to the screen's width and scrolls, and each
+// field and button that Tab reaches is in sight; at double scale too.
+TEST_P(LibraryOnScreen, EveryFieldAndButtonOfASignInIsReachedWithinTheScreen) {
+    addLibrary({"School Library", "external/dyn_load2learn", server.url(), categoryJson("Books", "", {}, {})});
+    if (!startOnScreen())
+        return;
+    const RunningApp::Area screen = LibraryOnScreen::screen();
+    using testing::IsSupersetOf;
+
+    chooseFromSideMenu("Town Library");
+    seeFocusOn("Token");
+    EXPECT_THAT(tabRoundWithin(screen, "About this library", 6), IsSupersetOf({"Token", "Sign In", "Menu"}));
+    press("Tab");
+    seeFocusOn("Token");
+
+    chooseFromSideMenu("School Library");
+    seeFocusOn("User name");
+    EXPECT_THAT(tabRoundWithin(screen, "About this library", 6),
+                IsSupersetOf({"User name", "Password", "Sign In", "Menu"}));
+    // Back up to the first field, which the form has scrolled away from.
+    press("Tab");
+    seeFocusOn("User name");
+    tabRoundWithin(screen, "User name", 1);
+}
+
+// In text ten times its size a book's details broke its names and values within their words beside each other
+// ("For-mat:", "Li-brary:", "Lan-guage:"), where one above the other each word would have stood whole. Each word of
+// the details stands on one line, but one wider than the window, which nothing else could fit in; and each control of
+// the details is reached by Tab within the screen.
+TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedWithinTheScreen) {
+    if (!startOnScreen())
+        return;
+    openBooks();
+    press("alt+Return");
+    seeFocusOn("Volume 01");
+    see("Format:");
+    const RunningApp::FocusInView title = settledFocus();
+    // What the window leaves a text, less its borders and those of the list of details.
+    const int room = title.view.within(screen()).width * 9 / 10;
+    EXPECT_THAT(wordsBrokenWithin(room), testing::IsEmpty()) << "within " << room << " px";
+    std::vector<std::string> met;
+    for (int control = 0; control < 12 && (met.empty() || met.back() != "Back"); ++control) {
+        if (control > 0)
+            press("Tab");
+        met.push_back(settledFocus().name);
+        // A button taller than the screen, as in the largest text at twice the scale, shows its start.
+        if (std::optional<RunningApp::Area> button = placeOfButton(met.back())) {
+            button->height = std::min(button->height, screen().height - std::max(0, button->y));
+            EXPECT_TRUE(screen().contains(*button)) << met.back() << " at " << button->x << ',' << button->y;
+        }
+    }
+    EXPECT_THAT(met, testing::IsSupersetOf({"Volume 01", "Download", "Format: EPUB", "Back"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LibraryOnScreen,
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
+                                         Screen{1280, 900, 2, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 1}),
+                         [](const auto& screen) { return nameOf(screen.param); });
+
+} // namespace
