@@ -1,10 +1,13 @@
-// What the page draws in colours that follow the reader's theme: the selection, and the icons that tell links apart.
-// The web view draws a selection in a pale blue of its own, under which the night theme's white text was lost, and
-// the icon's blue stood out from that theme's grey page by less than 2:1.
+// What the page draws in colours that follow the reader's theme: the selection, the icons that tell links apart and
+// the box that marks a note's number. The web view draws a selection in a pale blue of its own, under which the night
+// theme's white text was lost, and the icon's blue and the box's red stood out from that theme's grey page by less
+// than 2:1.
 
 // The blue of the link icon that the page is given, and the contrast at which it stands out from what lies around it.
 const linkIconColour = [43, 125, 233];
 const linkIconContrast = 3;
+// The red of the box round a note's number, which tells it from the text's own digits.
+const noteBoxColour = [255, 0, 0];
 
 function colourThemeMarks() {
     markFocus();
@@ -29,4 +32,10 @@ function colourThemeMarks() {
               ? "brightness(0) invert(1)"
               : "brightness(0)";
     root.style.setProperty("--ust-link-icon-filter", filter);
+    // Where the red is faint there, the box is drawn in the colour of the number that it holds, which stands out as
+    // the text does, lit or not.
+    root.style.setProperty(
+        "--ust-note-box",
+        leastContrast(noteBoxColour) >= linkIconContrast ? `rgb(${noteBoxColour.join(", ")})` : "currentColor",
+    );
 }
