@@ -6,8 +6,10 @@
 // The blue of the link icon that the page is given, and the contrast at which it stands out from what lies around it.
 const linkIconColour = [43, 125, 233];
 const linkIconContrast = 3;
-// The red of the box round a note's number, which tells it from the text's own digits.
+// The red of the box round a note's number, which tells it from the text's own digits, and the contrast at which the
+// box stands out from what lies around it.
 const noteBoxColour = [255, 0, 0];
+const noteBoxContrast = 3;
 
 function colourThemeMarks() {
     markFocus();
@@ -36,6 +38,6 @@ function colourThemeMarks() {
     // the text does, lit or not.
     root.style.setProperty(
         "--ust-note-box",
-        leastContrast(noteBoxColour) >= linkIconContrast ? `rgb(${noteBoxColour.join(", ")})` : "currentColor",
+        leastContrast(noteBoxColour) >= noteBoxContrast ? `rgb(${noteBoxColour.join(", ")})` : "currentColor",
     );
 }
