@@ -4257,6 +4257,25 @@ TEST_F(WithScreenReaderSpeaking, APageReachedInABookWithoutTextIsHeardAsWhereAmI
     EXPECT_TRUE(app.quit());
 }
 
+// In a book without text each key of the speed says the speed that it set, once, whether from the keys of the speed or
+// from the rotor; the sleep timer's menu is heard with its first entry, and the choice with what it set, which at
+// times went unheard as the menu's window went.
+TEST_F(WithScreenReaderSpeaking, TheSpeedAndTheSleepTimerOfABookWithoutTextAreHeardOnceWithWhatTheySet) {
+    const test::TalkingBook book = pagesWithoutText();
+    RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
+    ASSERT_TRUE(orca.comesToSay("Play push button", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    constexpr std::pair<const char*, const char*> keys[] = {
+        {"ctrl+plus", "Faster: 125 %"},  {"ctrl+minus", "Slower: 100 %"},
+        {"shift+F3", "15 seconds."},     {"shift+F3", "Speed."},
+        {"F4", "Slowest: 75 %"},         {"shift+F4", "Faster: 100 %"},
+        {"ctrl+t", "Sleep Timer menu."}, {"Return", "Sleep timer set: reading stops in 15 minutes."},
+        {"ctrl+t", "Turn off ("},        {"Return", "Sleep timer off."},
+    };
+    eachKeySaysOnce(app, keys);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, ABookFromTheCommandLineTheLastHeadingWhilePlayingAndMyBooksAfterItAreEachHeardOnce) {
     std::string last = "<h1>Last</h1>";
     for (int sentence = 0; sentence < 20; ++sentence)
