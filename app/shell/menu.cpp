@@ -17,6 +17,7 @@
 #include <gtkmm/menubar.h>
 #include <gtkmm/separatormenuitem.h>
 #include <gtkmm/settings.h>
+#include <gtkmm/window.h>
 #include <ust/gobject_ptr.h>
 
 #include <algorithm>
@@ -71,12 +72,39 @@ Gtk::MenuItem& makeItem(const MenuEntry& entry, bool mnemonic) {
     return item;
 }
 
+/// Whether a window of the program, not a menu's, has the keyboard.
+bool aWindowIsActive() {
+    return std::ranges::any_of(Gtk::Window::list_toplevels(), [](const Gtk::Window* window) {
+        return window->get_window_type() == Gtk::WINDOW_TOPLEVEL && window->is_active();
+    });
+}
+
+/// Runs the action once the window that the menu hung from has the keyboard again, or after a second at most. A
+/// screen reader told of what the action did while the menu's window went could drop it unsaid: between the menu's
+/// window and the next, it presents nothing.
+void runOnceTheMenuHasGone(const std::function<void()>& action) {
+    postToMainThread([action] {
+        if (aWindowIsActive())
+            return action();
+        constexpr unsigned millisecondsApart = 20;
+        constexpr int looksAtMost = 50;
+        Glib::signal_timeout().connect(
+            [action, looks = 0]() mutable {
+                if (!aWindowIsActive() && ++looks < looksAtMost)
+                    return true;
+                action();
+                return false;
+            },
+            millisecondsApart);
+    });
+}
+
 void connectAction(Gtk::MenuShell& menu, Gtk::MenuItem& item, const MenuEntry& entry) {
     item.signal_activate().connect([action = entry.action, isEnabled = entry.isEnabled, refused = entry.refused] {
         if (!isEnabled || isEnabled())
-            postToMainThread(action);
+            runOnceTheMenuHasGone(action);
         else if (refused)
-            postToMainThread(refused);
+            runOnceTheMenuHasGone(refused);
     });
     if (!entry.isEnabled)
         return;

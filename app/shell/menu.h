@@ -32,9 +32,10 @@ struct MenuEntry {
 
 using MenuEntries = std::vector<MenuEntry>;
 
-/// Only the titles of a menu bar mark a mnemonic with "_". Actions run once the menu has closed, so they may replace
-/// it. A menu so filled, and each that opens from it, is fitted as every menu is, and built anew from its entries while
-/// it shows. The menu keeps a copy of the entries.
+/// Only the titles of a menu bar mark a mnemonic with "_". Actions run once the menu has closed and a window of the
+/// program has the keyboard again, so they may replace it, and a screen reader hears what they say. A menu so filled,
+/// and each that opens from it, is fitted as every menu is, and built anew from its entries while it shows. The menu
+/// keeps a copy of the entries.
 void fillMenu(Gtk::MenuShell& menu, const MenuEntries& entries, const Glib::RefPtr<Gtk::AccelGroup>& keys = {});
 
 /// From now on, each menu that shows, the program's and those that the toolkit or the web view make, such as a text

@@ -1,12 +1,17 @@
-// What the page draws in colours that follow the reader's theme: the selection, and the icons that tell links apart.
-// The web view draws a selection in a pale blue of its own, under which the night theme's white text was lost, and
-// the icon's blue stood out from that theme's grey page by less than 2:1.
+// What the page draws in colours that follow the reader's theme: the selection, the icons that mark links and
+// bookmarks, and the box that marks a note's number. The web view draws a selection in a pale blue of its own, under which the night
+// theme's white text was lost, and the icon's blue and the box's red stood out from that theme's grey page by less
+// than 2:1.
 
 // The blue of the link icon and the orange of the bookmark's mark that the page is given, and the contrast at which an
 // icon stands out from what lies around it. The orange stood out from the night theme's grey page by 1.7:1.
 const linkIconColour = [43, 125, 233];
 const bookmarkIconColour = [217, 72, 15];
 const linkIconContrast = 3;
+// The red of the box round a note's number, which tells it from the text's own digits, and the contrast at which the
+// box stands out from what lies around it.
+const noteBoxColour = [255, 0, 0];
+const noteBoxContrast = 3;
 
 function colourThemeMarks() {
     markFocus();
@@ -32,4 +37,10 @@ function colourThemeMarks() {
               : "brightness(0)";
     root.style.setProperty("--ust-link-icon-filter", filterFor(linkIconColour));
     root.style.setProperty("--ust-bookmark-icon-filter", filterFor(bookmarkIconColour));
+    // Where the red is faint there, the box is drawn in the colour of the number that it holds, which stands out as
+    // the text does, lit or not.
+    root.style.setProperty(
+        "--ust-note-box",
+        leastContrast(noteBoxColour) >= noteBoxContrast ? `rgb(${noteBoxColour.join(", ")})` : "currentColor",
+    );
 }

@@ -2080,12 +2080,32 @@ TEST_F(WithScreenReader, TheSleepTimerIsHeardAsItsMenuOpensAndConfirmsTheChoice)
         const ust::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
         EXPECT_TRUE(atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE));
     };
+    // A screen reader presents nothing between the menu's window and the next: the choice is told once the book's
+    // window is active again, or it may go unsaid.
+    static std::vector<std::string> order;
+    const auto heard = +[](AtspiEvent* event, void*) {
+        const AtspiRole role = atspi_accessible_get_role(event->source, nullptr);
+        if (std::string_view(event->type).starts_with("window:activate") && role == ATSPI_ROLE_FRAME)
+            order.emplace_back("book's window");
+        else if (role == ATSPI_ROLE_INFO_BAR && event->detail1 > 0)
+            order.emplace_back("told");
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    };
+    for (const char* kind : {"window:activate", "object:state-changed:showing"})
+        ASSERT_TRUE(atspi_event_listener_register_from_callback(heard, nullptr, nullptr, kind, nullptr));
+    const auto toldOnceBack = [&](const std::string& told) {
+        order.clear();
+        app.press("Return");
+        EXPECT_TRUE(eventually([&] { return announcement(app) == told; })) << announcement(app);
+        EXPECT_TRUE(eventually([&] { return std::ranges::count(order, "told") == 1; })) << told;
+        EXPECT_EQ(order.empty() ? "" : order.front(), "book's window") << told;
+    };
     opensOn({"15 minutes"});
-    app.press("Return");
-    EXPECT_TRUE(eventually([&] { return announcement(app) == "Sleep timer set: reading stops in 15 minutes"; }));
+    toldOnceBack("Sleep timer set: reading stops in 15 minutes");
     opensOn({"Turn off (15 minutes left)", "Turn off (14 minutes left)"});
-    app.press("Return");
-    EXPECT_TRUE(eventually([&] { return announcement(app) == "Sleep timer off"; }));
+    toldOnceBack("Sleep timer off");
+    for (const char* kind : {"window:activate", "object:state-changed:showing"})
+        atspi_event_listener_deregister_from_callback(heard, nullptr, kind, nullptr);
     EXPECT_TRUE(app.quit());
 }
 
@@ -4236,6 +4256,25 @@ TEST_F(WithScreenReaderSpeaking, APageReachedInABookWithoutTextIsHeardAsWhereAmI
     EXPECT_TRUE(eventually([&] { return heardFrom(from).find("Page: 3 of 3") != std::string::npos; }, 5s))
         << orca.saidFrom(from);
     app.press("Escape");
+    EXPECT_TRUE(app.quit());
+}
+
+// In a book without text each key of the speed says the speed that it set, once, whether from the keys of the speed or
+// from the rotor; the sleep timer's menu is heard with its first entry, and the choice with what it set, which at
+// times went unheard as the menu's window went.
+TEST_F(WithScreenReaderSpeaking, TheSpeedAndTheSleepTimerOfABookWithoutTextAreHeardOnceWithWhatTheySet) {
+    const test::TalkingBook book = pagesWithoutText();
+    RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
+    ASSERT_TRUE(orca.comesToSay("Play push button", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    constexpr std::pair<const char*, const char*> keys[] = {
+        {"ctrl+plus", "Faster: 125 %"},  {"ctrl+minus", "Slower: 100 %"},
+        {"shift+F3", "15 seconds."},     {"shift+F3", "Speed."},
+        {"F4", "Slowest: 75 %"},         {"shift+F4", "Faster: 100 %"},
+        {"ctrl+t", "Sleep Timer menu."}, {"Return", "Sleep timer set: reading stops in 15 minutes."},
+        {"ctrl+t", "Turn off ("},        {"Return", "Sleep timer off."},
+    };
+    eachKeySaysOnce(app, keys);
     EXPECT_TRUE(app.quit());
 }
 

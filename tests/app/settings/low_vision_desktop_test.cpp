@@ -813,6 +813,51 @@ TEST_F(LowVision, TheLinesOfCellsAndBoxesStandOutFromThePageInEveryTheme) {
     settings.showAltText(datasync_lq_settings_getShowAltText());
 }
 
+// The red box that marks a note's number stood out from the night theme's grey page by 1.8:1: it stands out from the
+// page by 3:1 in every theme, and keeps its red where that does.
+TEST_F(LowVision, TheBoxOfANotesNumberStandsOutFromThePageInEveryTheme) {
+    const test::TempFolder folder;
+    const test::TalkingBook book{
+        .chapters = {{.phrases = {{"Rivers"}, {"The Nile runs north."}, {"1"}, {"Far away."}}}}};
+    // The number is a phrase of its own, as a book's narration reads it where the text refers to the note.
+    test::BookFiles files = book.daisy202();
+    std::string& text = files["text.html"];
+    const std::string number = "<p id='p3'>1</p>";
+    ASSERT_NE(text.find(number), std::string::npos);
+    text.replace(text.find(number), number.size(), "<p><a class='noteref' id='p3' href='#p4'>1</a></p>");
+    open({.id = "noted",
+          .title = "Noted",
+          .locations = {{"application/x-daisy202+zip", folder.write("noted.zip", files.zipped()), true}}});
+    ASSERT_TRUE(pageGives("String(document.querySelector('.noteref_span') !== null)", "true"));
+    ReaderSettings& settings = LQReaderModule::instance().settings;
+    const Rgb red{255, 0, 0};
+    for (const int theme : {0, 1, 2, 3, 4}) {
+        settings.setColorsByTheme(theme);
+        // Away from what is measured.
+        evaluate("moveReadingPositionTo([...document.querySelectorAll('.sentence, .text')].find((text) =>"
+                 " text.textContent.startsWith('Far')))");
+        std::istringstream answer(
+            evaluate("(() => { const box = document.querySelector('.noteref_span').getBoundingClientRect();"
+                     " return [box.left, (box.top + box.bottom) / 2].map(Math.floor).join(' '); })()"));
+        int left = 0;
+        int middle = 0;
+        ASSERT_TRUE(answer >> left >> middle) << theme;
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = restingShot(pageShot);
+        ASSERT_TRUE(shot);
+        const Rgb page = pixelAt(shot, 2, 2);
+        // The box's pixel that stands out most, where its line may fall between two.
+        Rgb drawn = page;
+        for (int x = left - 1; x <= left + 1; ++x) {
+            if (const Rgb pixel = pixelAt(shot, x, middle); contrast(pixel, page) > contrast(drawn, page))
+                drawn = pixel;
+        }
+        EXPECT_GE(contrast(drawn, page), 3) << "theme " << theme;
+        if (contrast(red, page) >= 3) {
+            EXPECT_EQ(drawn, red) << "theme " << theme;
+        }
+    }
+}
+
 /// The first tree view within the widget, or null.
 Gtk::TreeView* treeViewIn(Gtk::Widget& widget) {
     if (auto* view = dynamic_cast<Gtk::TreeView*>(&widget))
