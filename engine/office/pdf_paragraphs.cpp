@@ -1942,6 +1942,10 @@ bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& 
     const PdfBox& last = boxes[lines[line].endBox - 1];
     if (!standsUnder(lines, line) || mayEndParagraph(last) || endsInScriptWithoutStops(last))
         return false;
+    // The first row of a chain of equations heads none: the steps under it stand in from its start as far as its
+    // relation, which each of theirs stands under.
+    if (relationStandsUnderRelation(boxes, lines, line + 1))
+        return false;
     const Line& head = lines[line];
     const Line& body = lines[line + 1];
     const double tolerance = sameMargin(head, body);
@@ -2477,7 +2481,10 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         if (goesOnUnder)
             withinSentence = *goesOnUnder;
         const bool throughDisplay = goesOnUnder.has_value() || line == withinSentence;
-        const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
+        // A step begun with its relation back at the margin under a formula displayed apart is no second line of a
+        // paragraph that the formula begins, however far in the formula stands: it is a sentence of its own.
+        const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces) &&
+                                !(apart[line - 1] && beginsWithRelation(boxes[lines[line].firstBox]));
         // Under a line that the layout broke at a space that it gives, the line goes on, however far apart their ends
         // stand, as they do under a paragraph's indented first line: only an indent or a wider gap sets it off.
         const bool afterBreakSpace = line > 0 && givesBreakSpace(line - 1);
@@ -2489,7 +2496,14 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
             shortLine * lines[line - 1].rect.width() < column.width() && 2 * lines[line].rect.width() >= column.width();
         // A sentence that begins under a formula displayed apart, as a proof's head at the margin does, begins a text:
         // the formula's line shows no margin that it could begin at.
-        const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
+        // So does one under a step begun with its relation at the sentence's margin, a formula alone, which ends with
+        // its line what follows from the formula above.
+        const bool afterStep =
+            line > 0 && beginsWithRelation(boxes[lines[line - 1].firstBox]) &&
+            holdsFormulaAlone(boxes, lines[line - 1]) &&
+            std::abs(lines[line - 1].rect.left - lines[line].rect.left) <= sameMargin(lines[line - 1], lines[line]);
+        const bool afterDisplayed = line > 0 && (apart[line - 1] || afterStep) &&
+                                    beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
                                     !runsOnPastDisplay(boxes, lines, apart, line);
         // A sentence back at the margin after the last of the block set in above it begins a text.
         const bool afterBlock =

@@ -633,6 +633,18 @@ TEST(PdfParagraphStarts, BeginAHeadAtTheMarginUnderAFormulaDisplayedApart) {
                     {{110.0, 150.2, 412.9, 161.1}, 0.6, "Bild der offenen Menge U unter f.", false},
                 }),
                 ElementsAre("Sei U offen und f stetig. Dann gilt:", "x ∈ U ⇒ f(x) ∈ f(U)"));
+    // A step begun with its relation at the margin of the sentence under it, a formula alone that follows from the
+    // chain above, ends with its line: the sentence under it begins a text, though the chain's last step, which a note
+    // in letters over its relation makes no formula alone, stands in from it.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{137.3, 476.8, 415.3, 487.7}, 0.6, "Sei z = x + iy mit y > 0. Dann gilt"},
+                    {{186.5, 512.9, 298.8, 538.9}, 7.7, "⇒ σ(z) = a(x + iy) + b c(x + iy) + d", true},
+                    {{224.1, 542.4, 381.0, 576.2}, 7.7, "= (ax + b) + iay (cx + d) + icy", true},
+                    {{215.1, 631.1, 488.2, 658.6}, 7.7, "SL2(R) = ac(x2 + y2) + adx + bcx + bd"},
+                    {{137.3, 666.0, 280.7, 686.9}, 7.7, "⇒ =(σ(z)) = y (cx+d)2+(cy)2 > 0", true},
+                    {{137.3, 690.3, 389.4, 701.6}, 0.6, "Die Abbildung bildet also nach H ab. Außerdem gilt:"},
+                }),
+                testing::Contains("Die Abbildung bildet also nach H ab. Außerdem gilt:"));
 }
 
 /// The steps of a chain of equations, each begun with its relation under the one before at the column where the
