@@ -2012,10 +2012,13 @@ std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vecto
 /// Where the line holds a formula displayed within a sentence that runs on through it, the line under the formula and
 /// the lines of its tall delimiters beside it: the line above ends with a word, no stop or colon, as "Die
 /// Jacobi-Matrix" leads into the matrix it names; the formula stands centred between the margin that the line above
-/// begins at and the column's end, far from both; and the line under it goes on in lower case at that margin. A
-/// formula set so after a colon, or one under which a sentence begins, reads as a text of its own.
+/// begins at and the column's end, far from both; and the line under it goes on in lower case at that margin. Where
+/// the line above is a paragraph's indented first line, as "we have" ends a paragraph's start, the margin is the one
+/// that the line under the formula goes back to. A formula set so after a colon, or one under which a sentence
+/// begins, reads as a text of its own.
 std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
-                                                          std::size_t line, double columnRight) {
+                                                          const std::vector<bool>& starts, std::size_t line,
+                                                          double columnRight) {
     if (line == 0 || !holdsFormulaAlone(boxes, lines[line]))
         return std::nullopt;
     const Line& above = lines[line - 1];
@@ -2030,12 +2033,16 @@ std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox
         return std::nullopt;
     const Line& below = lines[after];
     const double size = std::max(above.fontSize, below.fontSize);
-    const double left = display.left - above.rect.left;
+    const double indent = above.rect.left - below.rect.left;
+    const bool indentedFirst =
+        starts[above.firstBox] && indent > sameMargin(below, above) && indent <= widestIndent * size;
+    const double margin = indentedFirst ? below.rect.left : above.rect.left;
+    const double left = display.left - margin;
     const double right = columnRight - display.right;
     const bool within =
         beginsInLowerCase(boxes[below.firstBox]) && below.rect.top >= display.bottom - below.rect.height() / 2 &&
-        std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above) && left > centredMargin * size &&
-        right > centredMargin * size && std::abs(left - right) < centredSlack * size;
+        (indentedFirst || std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above)) &&
+        left > centredMargin * size && right > centredMargin * size && std::abs(left - right) < centredSlack * size;
     return within ? std::optional(after) : std::nullopt;
 }
 
@@ -2477,7 +2484,8 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                               (relationStandsUnderRelation(boxes, lines, line) ||
                                (!underDelimited && !spacing.stepsDownFullyAsParagraphs(line)));
         // A formula displayed within a sentence goes on with it, and so does the line under it.
-        const std::optional<std::size_t> goesOnUnder = lineUnderDisplayWithinSentence(boxes, lines, line, column.right);
+        const std::optional<std::size_t> goesOnUnder =
+            lineUnderDisplayWithinSentence(boxes, lines, starts, line, column.right);
         if (goesOnUnder)
             withinSentence = *goesOnUnder;
         const bool throughDisplay = goesOnUnder.has_value() || line == withinSentence;

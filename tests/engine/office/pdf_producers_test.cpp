@@ -536,6 +536,28 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
     }
 }
 
+/// A paragraph's indented first line that leads straight into a centred display, ending in a word, reads with the
+/// display and the sentence that goes on under it at the margin, as a paragraph does whose first line is not
+/// indented; a heading, a paragraph of its own and a sentence that ends with its stop before a display stay apart.
+TEST_F(PdfProducers, ReadAParagraphsIndentedFirstLineWithTheDisplayItLeadsInto) {
+    for (const char* name : {"display-latex-lead.pdf", "display-xelatex-lead.pdf", "display-lualatex-lead.pdf"}) {
+        ASSERT_TRUE(load(name, test::readFile(fixture(name))));
+        EXPECT_EQ(texts(), (std::vector<std::string>{
+                               "Midpoints",
+                               "The distance of two points is never negative, and it is zero only where the points "
+                               "are one and the same. It is symmetric, and it satisfies the triangle inequality for "
+                               "any three points of the plane.",
+                               "For the midpoint M of P and Q we have d(P, M ) = d(M, Q) since M lies between P and "
+                               "Q at the same distance from each of them, and no other point of the plane does so.",
+                               "An isometry of the plane keeps the distance of any two points, and so it keeps the "
+                               "midpoint of two points that it fixes. The distance of a point to itself is zero.",
+                               "d(P, P ) = 0",
+                               "so that each point is its own midpoint.",
+                           }))
+            << name;
+    }
+}
+
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
 /// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
 /// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
@@ -579,7 +601,8 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
 /// pdfTeX boxes at the top of its ink, and a column whose opening bracket of pieces begins a line after the words
 /// before it goes on from them. Where LuaLaTeX and XeLaTeX build a tall bracket of pieces, one over the other, it reads
 /// as the one bracket, and a brace of cases as its brace, which `\right.` leaves without a pair, and whose sentence
-/// goes on after it.
+/// goes on after it. A paragraph's indented first line that leads into a display reads with it, where the display is
+/// whole on its line, as pdfTeX's are.
 TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
     const struct {
         const char* file;
@@ -587,24 +610,27 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
         std::vector<std::string> alone;
     } cases[] = {
         {"matrices-latex.pdf",
-         {"R = (0 −1 1 0 ) whose square is minus the identity, and the product",
+         {"A rotation by a quarter turn is the matrix R = (0 −1 1 0 ) whose square is minus the identity, and the "
+          "product",
           "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b is solved by elimination.", "f(x, y) = (x + y 1 0 x − y )",
           "In a sentence the matrix M = (a b c d ) has the determinant ad − bc, which ends the text.",
-          "{x + y = 1 x − y = 0 2x = 1 has one solution, and the column v = (a b c d ) stands in tall brackets in its "
-          "sentence."},
-         {"A rotation by a quarter turn is the matrix", "The system"}},
+          "The system {x + y = 1 x − y = 0 2x = 1 has one solution, and the column v = (a b c d ) stands in tall "
+          "brackets in its sentence."},
+         {}},
         {"matrices-lualatex.pdf",
-         {"𝑅 = ( 0 −1 1 0 ) whose square", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
-          "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )", "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
+         {"A rotation by a quarter turn is the matrix 𝑅 = ( 0 −1 1 0 ) whose square",
+          "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.", "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )",
+          "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
           "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
           "its sentence."},
-         {"A rotation by a quarter turn is the matrix", "The system"}},
+         {"The system"}},
         {"matrices-xelatex.pdf",
-         {"𝑅 = ( 0 −1 1 0 ) whose square", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
-          "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )", "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
+         {"A rotation by a quarter turn is the matrix 𝑅 = ( 0 −1 1 0 ) whose square",
+          "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.", "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )",
+          "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
           "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
           "its sentence."},
-         {"A rotation by a quarter turn is the matrix", "The system"}},
+         {"The system"}},
     };
     for (const auto& [file, formulas, alone] : cases) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
