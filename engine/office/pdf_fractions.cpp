@@ -1,5 +1,7 @@
 #include "office/pdf_fractions.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -44,15 +46,23 @@ bool standsUnder(const Term& numerator, const Term& denominator) {
 
 /// How far the word of a line of text stands from the fraction, `before` it or after it, where it stands level with
 /// it: its letters' middle, where the fraction's bar stands, between the middles of the numerator and the denominator,
-/// and its print larger than theirs. A displayed formula sets its fractions in its own size.
+/// and its print larger than theirs. A displayed formula sets its fractions in its own size: there the word before
+/// ends with a sign of mathematics, as "=" or "+", or its letters' middle stands between the two terms, as that of
+/// the words after the fraction does.
 std::optional<double> gapBeside(const PdfLineWord& word, const Term& numerator, const Term& denominator, bool before) {
     const double size = std::max(numerator.fontSize, denominator.fontSize);
-    if (word.rotation != 0 || word.characters.empty() || size > fractionSize * word.fontSize)
+    if (word.rotation != 0 || word.characters.empty())
         return std::nullopt;
     const PdfRect rect = extentOf(word);
     const double middle = rect.middle();
     if (middle <= numerator.extent.middle() || middle >= denominator.extent.middle())
         return std::nullopt;
+    if (size > fractionSize * word.fontSize) {
+        const bool sign = before && u_charType(static_cast<UChar32>(word.characters.back().code)) == U_MATH_SYMBOL;
+        const bool straddles = numerator.extent.bottom <= middle && denominator.extent.top >= middle;
+        if (!sign && !straddles)
+            return std::nullopt;
+    }
     const double left = std::min(numerator.extent.left, denominator.extent.left);
     const double right = std::max(numerator.extent.right, denominator.extent.right);
     return before ? left - rect.right : rect.left - right;

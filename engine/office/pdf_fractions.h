@@ -1,6 +1,7 @@
 /// The fractions in the lines of text of a PDF page, read in their sentences. A fraction's numerator and denominator
 /// stand one over the other in smaller print, each a line of its own to the page, within the height of the line of
-/// text that they are set in, wherever it breaks.
+/// text that they are set in, wherever it breaks; a displayed formula sets them in its own size, level with the signs
+/// and words of the formula's line around them.
 #pragma once
 
 #include "office/pdf_lines.h"

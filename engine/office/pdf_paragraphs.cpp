@@ -1942,6 +1942,10 @@ bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& 
     const PdfBox& last = boxes[lines[line].endBox - 1];
     if (!standsUnder(lines, line) || mayEndParagraph(last) || endsInScriptWithoutStops(last))
         return false;
+    // The first row of a chain of equations heads none: the steps under it stand in from its start as far as its
+    // relation, which each of theirs stands under.
+    if (relationStandsUnderRelation(boxes, lines, line + 1))
+        return false;
     const Line& head = lines[line];
     const Line& body = lines[line + 1];
     const double tolerance = sameMargin(head, body);
@@ -2008,10 +2012,13 @@ std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vecto
 /// Where the line holds a formula displayed within a sentence that runs on through it, the line under the formula and
 /// the lines of its tall delimiters beside it: the line above ends with a word, no stop or colon, as "Die
 /// Jacobi-Matrix" leads into the matrix it names; the formula stands centred between the margin that the line above
-/// begins at and the column's end, far from both; and the line under it goes on in lower case at that margin. A
-/// formula set so after a colon, or one under which a sentence begins, reads as a text of its own.
+/// begins at and the column's end, far from both; and the line under it goes on in lower case at that margin. Where
+/// the line above is a paragraph's indented first line, as "we have" ends a paragraph's start, the margin is the one
+/// that the line under the formula goes back to. A formula set so after a colon, or one under which a sentence
+/// begins, reads as a text of its own.
 std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
-                                                          std::size_t line, double columnRight) {
+                                                          const std::vector<bool>& starts, std::size_t line,
+                                                          double columnRight) {
     if (line == 0 || !holdsFormulaAlone(boxes, lines[line]))
         return std::nullopt;
     const Line& above = lines[line - 1];
@@ -2026,12 +2033,16 @@ std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox
         return std::nullopt;
     const Line& below = lines[after];
     const double size = std::max(above.fontSize, below.fontSize);
-    const double left = display.left - above.rect.left;
+    const double indent = above.rect.left - below.rect.left;
+    const bool indentedFirst =
+        starts[above.firstBox] && indent > sameMargin(below, above) && indent <= widestIndent * size;
+    const double margin = indentedFirst ? below.rect.left : above.rect.left;
+    const double left = display.left - margin;
     const double right = columnRight - display.right;
     const bool within =
         beginsInLowerCase(boxes[below.firstBox]) && below.rect.top >= display.bottom - below.rect.height() / 2 &&
-        std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above) && left > centredMargin * size &&
-        right > centredMargin * size && std::abs(left - right) < centredSlack * size;
+        (indentedFirst || std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above)) &&
+        left > centredMargin * size && right > centredMargin * size && std::abs(left - right) < centredSlack * size;
     return within ? std::optional(after) : std::nullopt;
 }
 
@@ -2473,11 +2484,15 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                               (relationStandsUnderRelation(boxes, lines, line) ||
                                (!underDelimited && !spacing.stepsDownFullyAsParagraphs(line)));
         // A formula displayed within a sentence goes on with it, and so does the line under it.
-        const std::optional<std::size_t> goesOnUnder = lineUnderDisplayWithinSentence(boxes, lines, line, column.right);
+        const std::optional<std::size_t> goesOnUnder =
+            lineUnderDisplayWithinSentence(boxes, lines, starts, line, column.right);
         if (goesOnUnder)
             withinSentence = *goesOnUnder;
         const bool throughDisplay = goesOnUnder.has_value() || line == withinSentence;
-        const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces);
+        // A step begun with its relation back at the margin under a formula displayed apart is no second line of a
+        // paragraph that the formula begins, however far in the formula stands: it is a sentence of its own.
+        const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces) &&
+                                !(apart[line - 1] && beginsWithRelation(boxes[lines[line].firstBox]));
         // Under a line that the layout broke at a space that it gives, the line goes on, however far apart their ends
         // stand, as they do under a paragraph's indented first line: only an indent or a wider gap sets it off.
         const bool afterBreakSpace = line > 0 && givesBreakSpace(line - 1);
@@ -2489,7 +2504,14 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
             shortLine * lines[line - 1].rect.width() < column.width() && 2 * lines[line].rect.width() >= column.width();
         // A sentence that begins under a formula displayed apart, as a proof's head at the margin does, begins a text:
         // the formula's line shows no margin that it could begin at.
-        const bool afterDisplayed = line > 0 && apart[line - 1] && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
+        // So does one under a step begun with its relation at the sentence's margin, a formula alone, which ends with
+        // its line what follows from the formula above.
+        const bool afterStep =
+            line > 0 && beginsWithRelation(boxes[lines[line - 1].firstBox]) &&
+            holdsFormulaAlone(boxes, lines[line - 1]) &&
+            std::abs(lines[line - 1].rect.left - lines[line].rect.left) <= sameMargin(lines[line - 1], lines[line]);
+        const bool afterDisplayed = line > 0 && (apart[line - 1] || afterStep) &&
+                                    beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
                                     !runsOnPastDisplay(boxes, lines, apart, line);
         // A sentence back at the margin after the last of the block set in above it begins a text.
         const bool afterBlock =

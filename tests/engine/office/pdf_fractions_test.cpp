@@ -8,12 +8,12 @@ namespace {
 using platform::PdfRect;
 
 /// A line of one word, a glyph in each rectangle, in points from the page's top left.
-PdfLine lineOf(double fontSize, std::initializer_list<PdfRect> glyphs) {
+PdfLine lineOf(double fontSize, std::initializer_list<PdfRect> glyphs, char32_t code = U'x') {
     PdfLine line;
     PdfLineWord& word = line.words.emplace_back();
     word.fontSize = fontSize;
     for (const PdfRect& glyph : glyphs)
-        word.characters.push_back({.code = U'x', .box = glyph});
+        word.characters.push_back({.code = code, .box = glyph});
     return line;
 }
 
@@ -29,7 +29,9 @@ std::vector<bool> goingOn(std::vector<PdfLine> lines) {
 /// A fraction in a line of text, its numerator centred over its denominator in smaller print, goes on from the word
 /// before it and the words after it go on from it, as pdfTeX sets them in a book of lecture notes: at a line's
 /// start with no word before it, and at its end with none after it. A letter's upper and lower scripts, which begin
-/// alike and touch it, are no fraction, nor is a fraction of a display, set in the size of its line.
+/// alike and touch it, are no fraction. A fraction of a display, set in the size of its line, goes on from a sign of
+/// mathematics before it, as "=", and the words after it from it where they stand level with its bar, as TeX sets a
+/// step of a chain of equations; two lines in the size of the words beside them, level with neither, are no fraction.
 TEST(PdfFractions, KeepAFractionOfALineOfTextInItsLine) {
     const PdfLine text = lineOf(10.9, {{137.3, 668.0, 199.7, 686.9}});
     const PdfLine numerator = lineOf(8.0, {{229.5, 666.0, 233.7, 673.1}});
@@ -47,6 +49,8 @@ TEST(PdfFractions, KeepAFractionOfALineOfTextInItsLine) {
     const PdfLine touchingUnder = lineOf(8.0, {{320.0, 498.9, 324.0, 506.0}});
     const PdfLine displayedOver = lineOf(10.9, {{229.5, 662.0, 233.7, 673.1}});
     const PdfLine displayedUnder = lineOf(10.9, {{204.0, 675.5, 259.0, 686.5}});
+    const PdfLine relation = lineOf(10.9, {{185.0, 668.0, 199.7, 686.9}}, U'=');
+    const PdfLine besideOver = lineOf(10.9, {{263.8, 664.5, 280.7, 675.5}});
     for (const auto& [lines, on] : {
              std::pair{std::vector{text, numerator, denominator, rest}, std::vector{false, true, true, true}},
              {std::vector{numerator, denominator, rest}, std::vector{false, true, true}},
@@ -54,7 +58,9 @@ TEST(PdfFractions, KeepAFractionOfALineOfTextInItsLine) {
              {std::vector{letter, upper, lower, after}, std::vector{false, false, false, false}},
              {std::vector{letter, apart, apartUnder, after}, std::vector{false, false, false, false}},
              {std::vector{letter, touching, touchingUnder, after}, std::vector{false, false, false, false}},
-             {std::vector{text, displayedOver, displayedUnder, rest}, std::vector{false, false, false, false}},
+             {std::vector{text, displayedOver, displayedUnder, rest}, std::vector{false, false, true, true}},
+             {std::vector{relation, displayedOver, displayedUnder, besideOver}, std::vector{false, true, true, false}},
+             {std::vector{text, displayedOver, displayedUnder, besideOver}, std::vector{false, false, false, false}},
          })
         EXPECT_EQ(goingOn(lines), on) << testing::PrintToString(on);
 }

@@ -633,6 +633,40 @@ TEST(PdfParagraphStarts, BeginAHeadAtTheMarginUnderAFormulaDisplayedApart) {
                     {{110.0, 150.2, 412.9, 161.1}, 0.6, "Bild der offenen Menge U unter f.", false},
                 }),
                 ElementsAre("Sei U offen und f stetig. Dann gilt:", "x ∈ U ⇒ f(x) ∈ f(U)"));
+    // A step begun with its relation at the margin of the sentence under it, a formula alone that follows from the
+    // chain above, ends with its line: the sentence under it begins a text, though the chain's last step, which a note
+    // in letters over its relation makes no formula alone, stands in from it.
+    EXPECT_THAT(paragraphsBegunBy({
+                    {{137.3, 476.8, 415.3, 487.7}, 0.6, "Sei z = x + iy mit y > 0. Dann gilt"},
+                    {{186.5, 512.9, 298.8, 538.9}, 7.7, "⇒ σ(z) = a(x + iy) + b c(x + iy) + d", true},
+                    {{224.1, 542.4, 381.0, 576.2}, 7.7, "= (ax + b) + iay (cx + d) + icy", true},
+                    {{215.1, 631.1, 488.2, 658.6}, 7.7, "SL2(R) = ac(x2 + y2) + adx + bcx + bd"},
+                    {{137.3, 666.0, 280.7, 686.9}, 7.7, "⇒ =(σ(z)) = y (cx+d)2+(cy)2 > 0", true},
+                    {{137.3, 690.3, 389.4, 701.6}, 0.6, "Die Abbildung bildet also nach H ab. Außerdem gilt:"},
+                }),
+                testing::Contains("Die Abbildung bildet also nach H ab. Außerdem gilt:"));
+}
+
+/// A paragraph's indented first line that ends in a word reads on through the centred formula under it, and so does
+/// the line in lower case back at the margin under that; a line set in further than a paragraph's indent, as a
+/// figure's label is, does not.
+TEST(PdfParagraphStarts, ReadAnIndentedFirstLineOnThroughTheFormulaUnderIt) {
+    const auto page = [](double indent, const char* lead) {
+        return std::vector<DrawnBox>{
+            {{73.6, 57.2, 362.8, 66.9}, 0.6, "The distance of two points is never negative, and it is zero"},
+            {{56.7, 70.8, 362.8, 80.5}, 0.6, "only where the points are one and the same. It is symmetric in"},
+            {{56.7, 84.4, 362.8, 94.1}, 0.6, "the two points, and it satisfies the triangle inequality for any"},
+            {{56.7, 98.0, 250.0, 107.7}, 0.6, "three points of the plane."},
+            {{indent, 111.5, indent + 120.0, 121.2}, 0.6, lead},
+            {{164.0, 136.0, 255.5, 146.0}, 0.9, "x2 + y2 = 1", true},
+            {{56.7, 160.0, 357.1, 170.0}, 0.6, "since every point lies at the same distance from its centre."},
+            {{56.7, 173.6, 362.8, 183.3}, 0.6, "and no other point of the plane does so, as the triangle shows"},
+            {{56.7, 187.2, 200.0, 196.9}, 0.6, "for each of them."},
+        };
+    };
+    EXPECT_THAT(paragraphsBegunBy(page(73.6, "For a point of the circle")),
+                ElementsAre(testing::StartsWith("The distance"), "For a point of the circle"));
+    EXPECT_THAT(paragraphsBegunBy(page(150.0, "Figure 1 The unit circle")), testing::Contains("x2 + y2 = 1"));
 }
 
 /// The steps of a chain of equations, each begun with its relation under the one before at the column where the

@@ -507,18 +507,55 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
         << testing::PrintToString(texts());
     // The steps of a chain of equations in `align*` read with its first row, each relation under the one before,
     // though the first row's matrices and the next row's fractions step the feet of their lines as far apart as a
-    // paragraph's.
+    // paragraph's, and the sentence goes on under the chain in lower case.
     ASSERT_TRUE(load("matrix-latex-composition.pdf", test::readFile(fixture("matrix-latex-composition.pdf"))));
     const std::vector<std::string> read = texts();
-    ASSERT_EQ(read.size(), 4U) << testing::PrintToString(read);
+    ASSERT_EQ(read.size(), 3U) << testing::PrintToString(read);
     // The ring of a composition after a matrix reads after its closing parenthesis, where it stands, also
     // before a fraction.
     EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b c d ) \u25E6 ((p q r s ) \u25E6 z ) = (a b c d ) "
                                                             "\u25E6 pz + q rz + s = "),
                                         testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
-                                        testing::EndsWith(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds")));
-    EXPECT_THAT(read[3], testing::AllOf(testing::StartsWith("2d(ia, ib) ="),
+                                        testing::HasSubstr(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds shows that "
+                                                           "the action respects the product of matrices.")));
+    EXPECT_THAT(read[2], testing::AllOf(testing::StartsWith("2d(ia, ib) ="),
                                         testing::HasSubstr(" = ln b \u2212 ln a for 0 < a < b,")));
+    // A step whose fraction, set in the display's size, stands between its relation and the rest of the step reads
+    // whole with the chain, and so does a first row of two fractions: the fraction's terms, and what follows them
+    // level with its bar, are of the step's line. A first row shorter than the step under it heads no block.
+    for (const char* name : {"relations-latex-fraction-step.pdf", "relations-xelatex-fraction-step.pdf",
+                             "relations-lualatex-fraction-step.pdf"}) {
+        ASSERT_TRUE(load(name, test::readFile(fixture(name))));
+        EXPECT_THAT(texts(), testing::AllOf(testing::Contains(testing::HasSubstr(
+                                                "d(P, M ) = d(M, Q) = d(P, Q) 2 + d(Q, Q) = d(P, Q) 2 and so M lies "
+                                                "in the ball.")),
+                                            testing::Contains(testing::HasSubstr(
+                                                "d(P, M ) + d(M, Q) = d(P, Q) 2 + d(P, Q) 2 = d(P, Q) since M lies "
+                                                "between P and Q."))))
+            << name;
+    }
+}
+
+/// A paragraph's indented first line that leads straight into a centred display, ending in a word, reads with the
+/// display and the sentence that goes on under it at the margin, as a paragraph does whose first line is not
+/// indented; a heading, a paragraph of its own and a sentence that ends with its stop before a display stay apart.
+TEST_F(PdfProducers, ReadAParagraphsIndentedFirstLineWithTheDisplayItLeadsInto) {
+    for (const char* name : {"display-latex-lead.pdf", "display-xelatex-lead.pdf", "display-lualatex-lead.pdf"}) {
+        ASSERT_TRUE(load(name, test::readFile(fixture(name))));
+        EXPECT_EQ(texts(), (std::vector<std::string>{
+                               "Midpoints",
+                               "The distance of two points is never negative, and it is zero only where the points "
+                               "are one and the same. It is symmetric, and it satisfies the triangle inequality for "
+                               "any three points of the plane.",
+                               "For the midpoint M of P and Q we have d(P, M ) = d(M, Q) since M lies between P and "
+                               "Q at the same distance from each of them, and no other point of the plane does so.",
+                               "An isometry of the plane keeps the distance of any two points, and so it keeps the "
+                               "midpoint of two points that it fixes. The distance of a point to itself is zero.",
+                               "d(P, P ) = 0",
+                               "so that each point is its own midpoint.",
+                           }))
+            << name;
+    }
 }
 
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
@@ -564,7 +601,8 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
 /// pdfTeX boxes at the top of its ink, and a column whose opening bracket of pieces begins a line after the words
 /// before it goes on from them. Where LuaLaTeX and XeLaTeX build a tall bracket of pieces, one over the other, it reads
 /// as the one bracket, and a brace of cases as its brace, which `\right.` leaves without a pair, and whose sentence
-/// goes on after it.
+/// goes on after it. A paragraph's indented first line that leads into a display reads with it, where the display is
+/// whole on its line, as pdfTeX's are.
 TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
     const struct {
         const char* file;
@@ -572,24 +610,27 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
         std::vector<std::string> alone;
     } cases[] = {
         {"matrices-latex.pdf",
-         {"R = (0 −1 1 0 ) whose square is minus the identity, and the product",
+         {"A rotation by a quarter turn is the matrix R = (0 −1 1 0 ) whose square is minus the identity, and the "
+          "product",
           "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b is solved by elimination.", "f(x, y) = (x + y 1 0 x − y )",
           "In a sentence the matrix M = (a b c d ) has the determinant ad − bc, which ends the text.",
-          "{x + y = 1 x − y = 0 2x = 1 has one solution, and the column v = (a b c d ) stands in tall brackets in its "
-          "sentence."},
-         {"A rotation by a quarter turn is the matrix", "The system"}},
+          "The system {x + y = 1 x − y = 0 2x = 1 has one solution, and the column v = (a b c d ) stands in tall "
+          "brackets in its sentence."},
+         {}},
         {"matrices-lualatex.pdf",
-         {"𝑅 = ( 0 −1 1 0 ) whose square", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
-          "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )", "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
+         {"A rotation by a quarter turn is the matrix 𝑅 = ( 0 −1 1 0 ) whose square",
+          "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.", "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )",
+          "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
           "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
           "its sentence."},
-         {"A rotation by a quarter turn is the matrix", "The system"}},
+         {"The system"}},
         {"matrices-xelatex.pdf",
-         {"𝑅 = ( 0 −1 1 0 ) whose square", "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.",
-          "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )", "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
+         {"A rotation by a quarter turn is the matrix 𝑅 = ( 0 −1 1 0 ) whose square",
+          "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.", "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )",
+          "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
           "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
           "its sentence."},
-         {"A rotation by a quarter turn is the matrix", "The system"}},
+         {"The system"}},
     };
     for (const auto& [file, formulas, alone] : cases) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
