@@ -69,7 +69,8 @@ TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedW
     openBooks();
     press("alt+Return");
     seeFocusOn("Volume 01");
-    see("Format:");
+    // The format's value, which every size shows as the details come: its name may stand above it, out of the view.
+    see("EPUB");
     const RunningApp::FocusInView title = settledFocus();
     // What the window leaves a text, less its borders and those of the list of details.
     const int room = title.view.within(screen()).width * 9 / 10;
