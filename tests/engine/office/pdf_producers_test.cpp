@@ -1234,6 +1234,15 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
     for (const char* word :
          {"സ്വാതന്ത്ര്യത്തോടുംകൂടി", "അന്യോന്യം ഭ്രാതൃഭാവത്തോടെ", "രാഷ്ട്രീയാഭിപ്രായം", "ഈ പ്രഖ്യാപനത്തിലെ", "സ്വാതന്ത്ര്യങ്ങൾക്കും"})
         EXPECT_NE(malayalam.find(word), std::string::npos) << word;
+    // Bengali's sign i drawn in one glyph with "ঠ" or "ট", which the text map gives sign first, in two fonts.
+    ASSERT_TRUE(load("order-sign-glyph-bengali.pdf", test::readFile(fixture("order-sign-glyph-bengali-xelatex.pdf"))));
+    std::string joined;
+    for (const std::string& text : texts())
+        joined += (joined.empty() ? "" : "\n") + text;
+    for (const char* word : {"ঠিক তখনই", "তারা ঠিক করল", "টিকিট কেটে সে ঠিকানা", "মাটিতে", "চিঠি", "মিটিমিটি হাসল"})
+        EXPECT_EQ(countOf(joined, word), 2) << word << ": " << joined;
+    for (const char* misread : {"িঠক", "িটকিট", "মািটতে", "িচিঠ"})
+        EXPECT_EQ(joined.find(misread), std::string::npos) << misread << ": " << joined;
 }
 
 /// Conjuncts of XeLaTeX's text map, which follows the drawing, read with their letters in the order of the text:
