@@ -1804,6 +1804,21 @@ TEST_F(PdfProducers, ReadAWordEndingInAYehBarreeFromItsFirstLetter) {
     expectWrittenWithItsSpaces("para-pango-urdu-yeh-barree", "para-urdu-yeh-barree.txt");
 }
 
+/// Urdu in Nastaliq set by LuaLaTeX, which draws no space and gives each letter that it draws in several glyphs, its
+/// body and then its dots each at a place of its own, as one text in their place: the letter reaches as far as its
+/// body's advance, not to the dot drawn last, and only the gaps between words, as wide as a space, part them. Every
+/// grapheme cluster reads in order, every space where it stood, none added.
+TEST_F(PdfProducers, ReadNastaliqFromLuaLatexWithTheSpacesBetweenItsWords) {
+    ASSERT_TRUE(load("fable.pdf", test::readFile(fixture("lines-lualatex-urdu-fable.pdf"))));
+    const std::string read = textsRead();
+    // The source parts its paragraphs by an empty line, as TeX's input does.
+    std::string source = paragraphsOf("lines-urdu-fable.txt");
+    source.replace(source.find("  "), 2, " ");
+    const SpacesRead spaces = spacesRead(source, read);
+    EXPECT_THAT(spaces.added, testing::IsEmpty()) << read;
+    EXPECT_EQ(spaces.missing, 0) << read;
+}
+
 /// Urdu in Nastaliq set by Pango with numbers, an English word and quotation marks in it, which Pango draws as runs of
 /// their own, the runs of a line from the left: the glyph that the file draws after a run of another script, raised
 /// on its word's slope, goes on with the line whose band it shares, and the gap before the English word, into which
