@@ -133,6 +133,29 @@ bool signsAreGivenFirst(const std::vector<PdfCharacter>& characters, std::size_t
            standsAfterTheLetterBefore(characters, signs, rotation);
 }
 
+/// Where the glyph at `at` draws a sign that goes before its consonant together with that consonant's cluster, its
+/// text given in the order of drawing, as a font joins Bengali's sign i to "ঠ" in one glyph: where the glyph's letters
+/// of that cluster end, after which the sign is read; otherwise `at`.
+std::size_t endOfClusterDrawnWithItsSign(const std::vector<PdfCharacter>& characters, std::size_t at, int rotation) {
+    if (characters[at].continuesGlyph || !isPreBase(characters[at].code) || at + 1 >= characters.size() ||
+        !characters[at + 1].continuesGlyph || !isConsonant(characters[at + 1].code) ||
+        !standsAfterTheLetterBefore(characters, at, rotation))
+        return at;
+    std::size_t end = at + 2;
+    const auto inGlyph = [&](std::size_t letter) {
+        return letter < characters.size() && characters[letter].continuesGlyph;
+    };
+    while (inGlyph(end)) {
+        if (continuesCluster(characters[end].code))
+            ++end;
+        else if (joinsConsonants(characters[end].code) && inGlyph(end + 1) && isConsonant(characters[end + 1].code))
+            end += 2;
+        else
+            break;
+    }
+    return end;
+}
+
 /// The vowel of two parts, which the file gives as the part before and the part after its cluster, or 0. Unicode
 /// composes those of the Indic scripts; Khmer's have no decomposition, and are written as two signs that show alike.
 /// A text map may name the part after by the whole vowel.
@@ -164,7 +187,8 @@ char32_t composed(char32_t first, char32_t second) {
 bool holdsPreBaseSignsFirst(const std::vector<PdfCharacter>& characters, int rotation) {
     for (std::size_t at = 0; at + 1 < characters.size();) {
         const std::size_t end = characters[at].code >= 0x900 ? endOfSigns(characters, at, rotation) : at;
-        if (signsAreGivenFirst(characters, at, end, rotation))
+        if (signsAreGivenFirst(characters, at, end, rotation) ||
+            (characters[at].code >= 0x900 && endOfClusterDrawnWithItsSign(characters, at, rotation) != at))
             return true;
         at = std::max(end, at + 1);
     }
@@ -197,6 +221,19 @@ void putPreBaseSignsAfterTheirClusters(std::vector<PdfCharacter>& characters, in
     moved.clear();
     moved.reserve(characters.size());
     for (std::size_t at = 0; at < characters.size();) {
+        // A sign drawn in one glyph with its cluster: the glyph starts with the cluster, and the sign goes on it.
+        if (const std::size_t clusterEnd = endOfClusterDrawnWithItsSign(characters, at, rotation); clusterEnd != at) {
+            PdfCharacter sign = characters[at];
+            PdfCharacter consonant = characters[at + 1];
+            std::swap(sign.continuesGlyph, consonant.continuesGlyph);
+            std::swap(sign.box, consonant.box);
+            moved.push_back(consonant);
+            moved.insert(moved.end(), characters.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                         characters.begin() + static_cast<std::ptrdiff_t>(clusterEnd));
+            moved.push_back(sign);
+            at = clusterEnd;
+            continue;
+        }
         const std::size_t signs = at;
         const std::size_t end = endOfSigns(characters, at, rotation);
         if (!signsAreGivenFirst(characters, signs, end, rotation)) {

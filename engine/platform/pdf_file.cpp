@@ -889,7 +889,8 @@ public:
                 spread(characters, at, next, replaced->second, rotation);
             const auto letter = std::ranges::lower_bound(advanced_, index, {}, &std::pair<std::size_t, PdfRect>::first);
             if (letter != advanced_.end() && letter->first == index && glyph->length == 1)
-                keepToAdvances(characters[at].box, letter->second, rotation);
+                keepToAdvances(characters[at].box, letter->second, rotation,
+                               g_unichar_type(static_cast<gunichar>(characters[at].code)) == G_UNICODE_FORMAT);
             const auto advance =
                 std::ranges::lower_bound(movedBack_, index, {}, &std::pair<std::size_t, PdfRect>::first);
             const bool moved = advance != movedBack_.end() && advance->first == index;
@@ -1127,12 +1128,16 @@ private:
     }
 
     /// Poppler reaches a letter given in the place of several glyphs from the first one's origin to where the pen
-    /// stands after the last. A piece drawn without an advance tells nothing of where the letter stands, as Nastaliq
-    /// draws a yeh barree's last pieces at the pen where its word begins: the box keeps to the stretch that the
-    /// advances of the others take, where it reaches past it.
-    static void keepToAdvances(PdfRect& box, const PdfRect& advances, int rotation) {
-        const double start = std::max(box.startAlong(rotation), advances.startAlong(rotation));
-        const double end = std::min(box.endAlong(rotation), advances.endAlong(rotation));
+    /// stands after the last. A piece drawn without an advance tells nothing of where the letter stands: as Nastaliq
+    /// draws a yeh barree's last pieces at the pen where its word begins, and a letter's dots after its body, each at a
+    /// place of its own within it, where Poppler's box would end. The box is the stretch that the advances of the
+    /// others take. A character that shows nothing, as a zero-width non-joiner that an office suite draws as a space
+    /// the pen then goes back over, takes no more room than Poppler gives it.
+    static void keepToAdvances(PdfRect& box, const PdfRect& advances, int rotation, bool showsNothing) {
+        const double start = showsNothing ? std::max(box.startAlong(rotation), advances.startAlong(rotation))
+                                          : advances.startAlong(rotation);
+        const double end =
+            showsNothing ? std::min(box.endAlong(rotation), advances.endAlong(rotation)) : advances.endAlong(rotation);
         if (!(start < end))
             return;
         if (rotation == 1) {

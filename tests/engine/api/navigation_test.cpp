@@ -407,8 +407,8 @@ TEST_F(Navigation, AParagraphOfManyThousandWordsIsReadThroughWhereverItsPiecesAr
 /// A search finds what the reader types or pastes however the book spells it, and the hit's bytes are the book's own.
 TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
     // Curly quotes, a Greek elision mark, compatibility ideographs as LuaLaTeX writes them, letters in other cases and
-    // with their marks apart or in another order, a ligature, full-width letters, Greek question marks and Persian
-    // words with and without their non-joiners.
+    // with their marks apart or in another order, a ligature, full-width letters, Greek question marks, Persian
+    // words with and without their non-joiners, and Thai's and Lao's sara am as the two signs that TeX's PDFs give.
     const std::string lines[] = {
         "It doesn’t wait.",
         "\"Quoted\" δ᾽ ἄλλοι",
@@ -417,6 +417,7 @@ TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
         "\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD \uFB01le ＡＢＣ",
         "Πού πας; Τι θέλεις\u037E",
         "\u0645\u06CC\u0622\u06CC\u0646\u062F \u06A9\u062A\u0627\u0628\u200C\u0647\u0627",
+        "\u0E17\u0E4D\u0E32\u0E43\u0E2B\u0E49 \u0E84\u0EB3",
     };
     ASSERT_TRUE(loadLines(lines));
     const struct {
@@ -442,6 +443,9 @@ TEST_F(Navigation, SearchFoldsTheTextAndTheBookAlike) {
         // A Persian word typed with its zero-width non-joiner, where a file leaves it out, and typed without it.
         {"\u0645\u06CC\u200C\u0622\u06CC\u0646\u062F", 6, "\u0645\u06CC\u0622\u06CC\u0646\u062F"},
         {"\u06A9\u062A\u0627\u0628\u0647\u0627", 6, "\u06A9\u062A\u0627\u0628\u200C\u0647\u0627"},
+        // Sara am typed whole where the file gives its niggahit and sara aa, and the other way round.
+        {"\u0E17\u0E33", 7, "\u0E17\u0E4D\u0E32"},
+        {"\u0E84\u0ECD\u0EB2", 7, "\u0E84\u0EB3"},
     };
     for (const auto& [query, line, found] : cases) {
         ASSERT_TRUE(ust_reader_search_exactIgnoreCase(query)) << query;

@@ -1275,6 +1275,15 @@ TEST_F(PdfProducers, ReadEachPreBaseVowelSignAfterItsCluster) {
     for (const char* word :
          {"സ്വാതന്ത്ര്യത്തോടുംകൂടി", "അന്യോന്യം ഭ്രാതൃഭാവത്തോടെ", "രാഷ്ട്രീയാഭിപ്രായം", "ഈ പ്രഖ്യാപനത്തിലെ", "സ്വാതന്ത്ര്യങ്ങൾക്കും"})
         EXPECT_NE(malayalam.find(word), std::string::npos) << word;
+    // Bengali's sign i drawn in one glyph with "ঠ" or "ট", which the text map gives sign first, in two fonts.
+    ASSERT_TRUE(load("order-sign-glyph-bengali.pdf", test::readFile(fixture("order-sign-glyph-bengali-xelatex.pdf"))));
+    std::string joined;
+    for (const std::string& text : texts())
+        joined += (joined.empty() ? "" : "\n") + text;
+    for (const char* word : {"ঠিক তখনই", "তারা ঠিক করল", "টিকিট কেটে সে ঠিকানা", "মাটিতে", "চিঠি", "মিটিমিটি হাসল"})
+        EXPECT_EQ(countOf(joined, word), 2) << word << ": " << joined;
+    for (const char* misread : {"িঠক", "িটকিট", "মািটতে", "িচিঠ"})
+        EXPECT_EQ(joined.find(misread), std::string::npos) << misread << ": " << joined;
 }
 
 /// Conjuncts of XeLaTeX's text map, which follows the drawing, read with their letters in the order of the text:
@@ -1834,6 +1843,21 @@ TEST_F(PdfProducers, TellEachLineOfNastaliqSetCloseFromTheNext) {
 /// word's letters read in the order they stand, its first letter first.
 TEST_F(PdfProducers, ReadAWordEndingInAYehBarreeFromItsFirstLetter) {
     expectWrittenWithItsSpaces("para-pango-urdu-yeh-barree", "para-urdu-yeh-barree.txt");
+}
+
+/// Urdu in Nastaliq set by LuaLaTeX, which draws no space and gives each letter that it draws in several glyphs, its
+/// body and then its dots each at a place of its own, as one text in their place: the letter reaches as far as its
+/// body's advance, not to the dot drawn last, and only the gaps between words, as wide as a space, part them. Every
+/// grapheme cluster reads in order, every space where it stood, none added.
+TEST_F(PdfProducers, ReadNastaliqFromLuaLatexWithTheSpacesBetweenItsWords) {
+    ASSERT_TRUE(load("fable.pdf", test::readFile(fixture("lines-lualatex-urdu-fable.pdf"))));
+    const std::string read = textsRead();
+    // The source parts its paragraphs by an empty line, as TeX's input does.
+    std::string source = paragraphsOf("lines-urdu-fable.txt");
+    source.replace(source.find("  "), 2, " ");
+    const SpacesRead spaces = spacesRead(source, read);
+    EXPECT_THAT(spaces.added, testing::IsEmpty()) << read;
+    EXPECT_EQ(spaces.missing, 0) << read;
 }
 
 /// Urdu in Nastaliq set by Pango with numbers, an English word and quotation marks in it, which Pango draws as runs of
