@@ -45,9 +45,11 @@ void LQManageLibrariesVC::buildTable() {
     table_.set_model(rows_);
 
     auto& toggle = *Gtk::make_managed<Gtk::CellRendererToggle>();
-    // The switch is as large as a letter of the text (style.css), and its cell has room for it.
+    // The switch is as large as a letter of the text (style.css), and its cell has room for it, which is a line's
+    // height: in the largest text on a small screen, a cell half as wide again as that left the names so little room
+    // that the table stood wider than the screen, the switch off its edge and each name broken after a letter or two.
     table_.get_style_context()->add_class("libraries");
-    const int switchRoom = std::max(rowHeight, 3 * lineHeightOf(table_) / 2);
+    const int switchRoom = std::max(rowHeight, lineHeightOf(table_));
     toggle.set_fixed_size(switchRoom, switchRoom);
     // A switch that took the focus would be ringed alone, and the row not at all: a click on it reaches the row.
     toggle.property_mode() = Gtk::CELL_RENDERER_MODE_INERT;

@@ -89,6 +89,21 @@ TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedW
     EXPECT_THAT(met, testing::IsSupersetOf({"Volume 01", "Download", "Format: EPUB", "Back"}));
 }
 
+// In text ten times its size at twice the scale the table of Manage Libraries stood wider than the screen, a library's
+// check box off its edge and its name broken after two letters beyond a wide blank. The table and its rows keep within
+// the screen, and each word about a library stands on one line where it fits in the room.
+TEST_P(LibraryOnScreen, ManageLibrariesKeepsItsRowsInSightAndALibrarysInformationBreaksNoWord) {
+    if (!startOnScreen())
+        return;
+    chooseFromSideMenu("Manage Libraries");
+    see("Town Library");
+    const RunningApp::FocusInView row = settledFocusWithin(screen());
+    const int room = row.view.within(screen()).width * 9 / 10;
+    press("Return");
+    seeFocusOn("There is no information about this library.");
+    EXPECT_THAT(wordsBrokenWithin(room), testing::IsEmpty()) << "within " << room << " px";
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LibraryOnScreen,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 1}),
