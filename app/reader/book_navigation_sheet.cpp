@@ -195,6 +195,7 @@ void LQBookNavigationVC::addNotes() {
     page.pack_end(buttons, Gtk::PACK_SHRINK);
     page.reorder_child(buttons, 0);
     segmentControl_.append_page(scrollingPage(page), LocalizedString("reader-notes"));
+    notes_.holdTextsWhole();
     refreshNotes();
 }
 

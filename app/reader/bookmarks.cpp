@@ -25,14 +25,16 @@ namespace {
 
 constexpr unsigned noBookmark = 0xFFFFFFFF;
 
-/// The data-sync store keeps in memory what it could not write, until a later save holds.
-void keepSaving(const char* failureKey) {
+/// The data-sync store keeps in memory what it could not write, until a later save holds. False when it is kept.
+bool keepSaving(const char* failureKey) {
     // Their folder is not the data folder, and may be the one that cannot be written.
-    if (!datasync_lq_bookmarks_save())
-        unsaved::report(
-            "bookmarks",
-            {failureKey, "storage-saved_again", fileTroubles::whyNotSaved(QIDHelper::getDataSyncBookmarksDir())},
-            datasync_lq_bookmarks_save);
+    if (datasync_lq_bookmarks_save())
+        return true;
+    unsaved::report(
+        "bookmarks",
+        {failureKey, "storage-saved_again", fileTroubles::whyNotSaved(QIDHelper::getDataSyncBookmarksDir())},
+        datasync_lq_bookmarks_save);
+    return false;
 }
 
 void writeFileAndRefresh(const std::string& bookId) {
@@ -126,9 +128,10 @@ void removeBookmark(const std::string& bookId, unsigned uid) {
     writeFileAndRefresh(bookId);
 }
 
-void setNote(unsigned uid, const std::string& text) {
-    if (datasync_lq_bookmarks_setUserText(static_cast<int>(uid), text.c_str()))
-        keepSaving("storage-note_not_saved");
+NoteSaving setNote(unsigned uid, const std::string& text) {
+    if (!datasync_lq_bookmarks_setUserText(static_cast<int>(uid), text.c_str()))
+        return NoteSaving::BookmarkGone;
+    return keepSaving("storage-note_not_saved") ? NoteSaving::Saved : NoteSaving::Kept;
 }
 
 void reload() {

@@ -29,7 +29,15 @@ std::optional<unsigned> atReadingPosition();
 /// kept and written later.
 bool saveBookmark(const std::string& bookId);
 void removeBookmark(const std::string& bookId, unsigned uid);
-void setNote(unsigned uid, const std::string& text);
+
+enum class NoteSaving {
+    Saved,
+    /// Not written yet: the reader has been told, and it is written as soon as it can be.
+    Kept,
+    /// The bookmark is no longer there, removed here or on another device: nothing was stored.
+    BookmarkGone,
+};
+NoteSaving setNote(unsigned uid, const std::string& text);
 
 /// Gives the engine the bookmarks of the data-sync store.
 void reload();

@@ -90,12 +90,19 @@ EntryList::EntryList(const std::string& name, const std::string& empty)
     setEntries(0, {});
 }
 
+void EntryList::holdTextsWhole() {
+    wholeTexts_ = true;
+    // Each row is as high as its words need.
+    view_.set_fixed_height_mode(false);
+    column_.queue_resize();
+}
+
 void EntryList::fitRowsToTheView() {
     Gdk::Rectangle visible;
     view_.get_visible_rect(visible);
     const double scale = rowScaleWithin(view_, visible.get_height() - 2 * renderer_.property_ypad());
     // A row taller than the view is fitted to the view's height, which the rows were measured before.
-    if (scale == rowScale_ && (visible.get_height() == rowRoom_ || !wrapping_.isNarrow()))
+    if (scale == rowScale_ && (visible.get_height() == rowRoom_ || !(wrapping_.isNarrow() || wholeTexts_)))
         return;
     rowScale_ = scale;
     rowRoom_ = visible.get_height();
@@ -216,9 +223,9 @@ void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
         entry.text, [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
     renderer_.property_xpad() = groupSpacing * (1 + 2 * entry.indent);
     renderer_.drawWhole();
-    wrapping_.fitCell();
+    wrapping_.fitCell(wholeTexts_);
     showText(entry, rowScale_);
-    if (wrapping_.isNarrow())
+    if (wrapping_.isNarrow() || wholeTexts_)
         fitRowToTheView(entry);
 }
 

@@ -71,6 +71,9 @@ public:
     /// Also brings the row to the middle.
     void setCursor(std::size_t row);
     Gtk::TreeView& view() { return view_; }
+    /// For texts of the reader's own, as notes: each row's words wrap over the lines they need, however wide the list,
+    /// where other lists cut a row short at its end unless they are narrow.
+    void holdTextsWhole();
     /// The rows, or the words that say there are none.
     void grabFocus();
 
@@ -118,6 +121,7 @@ private:
     double emptyScale_ = 1;
     /// The height of the view that the rows were last fitted to.
     int rowRoom_ = 0;
+    bool wholeTexts_ = false;
 };
 
 } // namespace lq

@@ -58,6 +58,12 @@ LQCreateNoteVC::LQCreateNoteVC(unsigned bookmarkUid, const std::string& bookId)
     get_content_area()->pack_start(
         *Gtk::make_managed<Gtk::Label>(LocalizedString("bookmarks-text_note"), Gtk::ALIGN_START), Gtk::PACK_SHRINK);
     get_content_area()->pack_start(scroller);
+    // Reached by Tab, so that a screen reader finds it again.
+    failure_.set_selectable(true);
+    failure_.set_line_wrap(true);
+    failure_.set_xalign(0);
+    failure_.set_no_show_all(true);
+    get_content_area()->pack_start(failure_, Gtk::PACK_SHRINK);
     addRecording(bookId);
     add_button(LocalizedString("general-cancel"), Gtk::RESPONSE_REJECT);
     add_button(LocalizedString("general-save"), Gtk::RESPONSE_ACCEPT);
@@ -108,18 +114,53 @@ void LQCreateNoteVC::stopPlaying() {
 
 void LQCreateNoteVC::on_response(int response) {
     didCancel_ = response == Gtk::RESPONSE_REJECT;
-    saveChosen_ = response == Gtk::RESPONSE_ACCEPT;
-    dismiss();
+    if (didCancel_ || save(response == Gtk::RESPONSE_ACCEPT))
+        dismiss();
+}
+
+bool LQCreateNoteVC::on_button_press_event(GdkEventButton* event) {
+    // A click beside the editor closes it as Escape does, and so keeps words that found no bookmark.
+    if (gdk_window_get_toplevel(event->window) != get_window()->gobj() && !save(false))
+        return true;
+    return Sheet::on_button_press_event(event);
+}
+
+bool LQCreateNoteVC::save(bool chosen) {
+    if (settled_)
+        return true;
+    const auto text = noteTextView_.get_buffer();
+    if (!chosen && !text->get_modified()) {
+        settled_ = true;
+        return true;
+    }
+    switch (bookmarks::setNote(static_cast<unsigned>(bookmarkUid_), text->get_text())) {
+    case bookmarks::NoteSaving::Saved:
+        LQRouter::instance().hud().tell(LocalizedString("bookmarks-note_saved"), std::chrono::seconds(2));
+        break;
+    case bookmarks::NoteSaving::Kept:
+        // The notice of what could not be written says so.
+        break;
+    case bookmarks::NoteSaving::BookmarkGone:
+        // Leaving a second time, other than by Save, lets the words go.
+        if (goneTold_ && !chosen)
+            break;
+        goneTold_ = true;
+        failure_.set_text(LocalizedString("bookmarks-note_bookmark_gone"));
+        failure_.show();
+        error_bell();
+        LQRouter::instance().hud().announce(failure_.get_text());
+        noteTextView_.grab_focus();
+        return false;
+    }
+    settled_ = true;
+    return true;
 }
 
 void LQCreateNoteVC::willDismiss() {
     player_.stop();
-    const auto text = noteTextView_.get_buffer();
-    const bool saves = !didCancel_ && text->get_modified();
-    if (saves)
-        bookmarks::setNote(static_cast<unsigned>(bookmarkUid_), text->get_text());
-    if (saves || saveChosen_)
-        LQRouter::instance().hud().tell(LocalizedString("bookmarks-note_saved"), std::chrono::seconds(2));
+    // Closed from outside, as when the book closes: what cannot be kept is at least not told as saved.
+    if (!didCancel_ && !save(false))
+        LQRouter::instance().hud().tell(LocalizedString("bookmarks-note_lost"), std::chrono::seconds(4));
 }
 
 } // namespace lq

@@ -1,5 +1,6 @@
 /// Edits the note of one bookmark of the open book, and plays its recording if it has one. Every way out but Cancel
-/// stores a changed text.
+/// stores a changed text. When the bookmark has gone meanwhile, removed here or on another device, Save and Escape
+/// leave the words in the editor and say why; Escape again leaves without them.
 #pragma once
 
 #include "platform/main_thread.h"
@@ -20,12 +21,17 @@ private:
     void playPressed();
     void stopPlaying();
     void on_response(int response) override;
+    bool on_button_press_event(GdkEventButton* event) override;
     void willDismiss() override;
+    /// Stores the text where it must be, and tells what became of it. False when the editor is to stay open.
+    bool save(bool chosen);
 
     int bookmarkUid_;
     bool didCancel_ = false;
-    bool saveChosen_ = false;
+    bool settled_ = false;
+    bool goneTold_ = false;
     Gtk::TextView noteTextView_;
+    Gtk::Label failure_;
 
     std::filesystem::path currentAudioFile_;
     Gtk::Button playBtn_;

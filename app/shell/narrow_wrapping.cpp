@@ -36,7 +36,7 @@ NarrowWrapping::NarrowWrapping(Gtk::TreeView& table, Gtk::TreeViewColumn& column
     table_.signal_size_allocate().connect([this](const Gtk::Allocation& given) { measure(given.get_width()); }, true);
     // After the table has scrolled to the row, as far as it scrolls.
     table_.signal_cursor_changed().connect([this] {
-        if (isNarrow())
+        if (isNarrow() || wrapsWhole_)
             showCursorRowSoon();
     });
 }
@@ -59,22 +59,25 @@ void NarrowWrapping::measure(int tableWidth) {
         heightsChanged_.disconnect();
         heights_ = scrolling;
         heightsChanged_ = heights_->signal_changed().connect([this] {
-            if (isNarrow())
+            if (isNarrow() || wrapsWhole_)
                 showCursorRowSoon();
         });
     }
     const int line = lineHeightOf(table_);
-    int room = 0;
-    if (tableWidth < narrowInLines * line) {
-        // What the column leaves the cell, as the table lays out its cells: the same for every row.
-        Gdk::Rectangle cell;
-        if (const auto rows = table_.get_model(); table_.get_realized() && rows && !rows->children().empty())
-            table_.get_cell_area(Gtk::TreePath("0"), column_, cell);
-        room = std::max(line, cell.get_width() > 0 ? cell.get_width() : column_.get_width());
-    }
+    // What the column leaves the cell, as the table lays out its cells: the same for every row.
+    Gdk::Rectangle cell;
+    if (const auto rows = table_.get_model(); table_.get_realized() && rows && !rows->children().empty())
+        table_.get_cell_area(Gtk::TreePath("0"), column_, cell);
+    const int cellWidth = std::max(line, cell.get_width() > 0 ? cell.get_width() : column_.get_width());
+    const bool widthChanged = std::exchange(cellWidth_, cellWidth) != cellWidth;
+    const int room = tableWidth < narrowInLines * line ? cellWidth : 0;
     const int was = std::exchange(room_, room);
-    if (was == room)
+    if (was == room) {
+        // Whole texts are wrapped anew at the new width.
+        if (widthChanged && wrapsWhole_ && !isNarrow())
+            measureCellsSoon();
         return;
+    }
     if (was == 0)
         fixedHeights_ = table_.get_fixed_height_mode();
     if (fixedHeights_)
@@ -84,6 +87,10 @@ void NarrowWrapping::measure(int tableWidth) {
     // column asks for a line's width, and the table gives it the rest.
     column_.set_fixed_width(room == 0 ? -1 : line);
     fitCell();
+    measureCellsSoon();
+}
+
+void NarrowWrapping::measureCellsSoon() {
     // Its cells are measured again once the table has been allocated: asked while it is, the column would keep no
     // width until the window was laid out anew, and a list filled while it shows, as the places found by a search,
     // showed none of its rows.
@@ -100,11 +107,13 @@ NarrowWrapping::~NarrowWrapping() {
     resizing_.disconnect();
 }
 
-void NarrowWrapping::fitCell() {
+void NarrowWrapping::fitCell(bool whole) {
     const int padding = text_.property_xpad();
+    const int width = isNarrow() ? room_ : whole && !table_.get_fixed_height_mode() ? cellWidth_ : 0;
+    wrapsWhole_ = wrapsWhole_ || (width > 0 && !isNarrow());
     // Wrapped words are all shown; a one-line text is cut short rather than widening the table.
-    text_.property_ellipsize() = isNarrow() ? Pango::ELLIPSIZE_NONE : Pango::ELLIPSIZE_END;
-    text_.property_wrap_width() = isNarrow() ? std::max(1, room_ - 2 * padding) : -1;
+    text_.property_ellipsize() = width > 0 ? Pango::ELLIPSIZE_NONE : Pango::ELLIPSIZE_END;
+    text_.property_wrap_width() = width > 0 ? std::max(1, width - 2 * padding) : -1;
 }
 
 } // namespace lq

@@ -27,13 +27,16 @@ public:
     NarrowWrapping(const NarrowWrapping&) = delete;
     NarrowWrapping& operator=(const NarrowWrapping&) = delete;
 
-    /// For a cell data function that sets the cell's padding row by row: fits its lines to what that leaves.
-    void fitCell();
+    /// For a cell data function that sets the cell's padding row by row: fits its lines to what that leaves. A `whole`
+    /// text, such as the reader's own note, wraps over the lines it needs in a wide table too, in a table that lets its
+    /// rows differ in height.
+    void fitCell(bool whole = false);
     bool isNarrow() const { return room_ > 0; }
 
 private:
     void measure(int tableWidth);
     void showCursorRowSoon();
+    void measureCellsSoon();
 
     Gtk::TreeView& table_;
     Gtk::TreeViewColumn& column_;
@@ -46,6 +49,10 @@ private:
     sigc::connection resizing_;
     /// The width within the column's cell in a narrow table, or 0.
     int room_ = 0;
+    /// The width of the column's cell, however wide the table.
+    int cellWidth_ = 0;
+    /// Some row has been wrapped whole in a wide table.
+    bool wrapsWhole_ = false;
 };
 
 } // namespace lq

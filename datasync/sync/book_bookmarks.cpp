@@ -83,7 +83,8 @@ bool BookBookmarks::remove(int id) {
 }
 
 bool BookBookmarks::setNote(int id, std::string_view note) {
-    const auto bookmark = store_.getSetting(bookmarkGroup, nameOf(id));
+    // A removed bookmark stays as a tombstone until the service has heard of it: a note written there would be lost.
+    const auto bookmark = store_.getLiveSetting(bookmarkGroup, nameOf(id), SettingType::Values);
     if (!bookmark)
         return false;
     bookmark->values[noteKey] = encodeBase64(note);
@@ -93,7 +94,7 @@ bool BookBookmarks::setNote(int id, std::string_view note) {
 }
 
 std::string BookBookmarks::note(int id) const {
-    const auto bookmark = store_.getSetting(bookmarkGroup, nameOf(id));
+    const auto bookmark = store_.getLiveSetting(bookmarkGroup, nameOf(id), SettingType::Values);
     if (!bookmark || !bookmark->values.contains(noteKey))
         return {};
     return decodeBase64UnlessEmpty(bookmark->values.at(noteKey)).value_or(undecodableText);

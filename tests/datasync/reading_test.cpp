@@ -114,6 +114,20 @@ TEST_F(Reading, ABookmarkAddedDuringAnExchangeSurvivesAndIsSentNextTime) {
     EXPECT_EQ(Device::addBookmark(), 103);
 }
 
+TEST_F(Reading, ANoteIsStoredOnlyOnABookmarkThatIsStillThere) {
+    device->open("book");
+    const int kept = Device::addBookmark();
+    const int removed = Device::addBookmark();
+    EXPECT_TRUE(datasync_lq_bookmarks_setUserText(kept, "storm"));
+    EXPECT_TRUE(datasync_lq_bookmarks_setUserText(removed, "calm"));
+    datasync_lq_bookmarks_delete(removed);
+    // Its tombstone waits for the service, but holds no note.
+    EXPECT_FALSE(datasync_lq_bookmarks_setUserText(removed, "written too late"));
+    EXPECT_STREQ(datasync_lq_bookmarks_getUserText(removed), "");
+    EXPECT_FALSE(datasync_lq_bookmarks_setUserText(999, "never there"));
+    EXPECT_STREQ(datasync_lq_bookmarks_getUserText(kept), "storm");
+}
+
 TEST_F(Reading, NoBookmarkCrossesToAnotherBookOrAccount) {
     device->open("../first");
     Device::addBookmark();

@@ -16,6 +16,7 @@ int datasync_lq_bookmarks_add(int type, const char* sectionFilename, const char*
                               int eventIndex, const char* text, double relativePosition);
 bool datasync_lq_bookmarks_delete(int id);
 
+/// False when the open book has no bookmark of that id, or it has been removed: the note is then stored nowhere.
 bool datasync_lq_bookmarks_setUserText(int id, const char* note);
 const char* datasync_lq_bookmarks_getUserText(int id);
 

@@ -276,6 +276,56 @@ TEST_P(NavigationOnScreen, AHeadingsRowShowsItsWordsAndAnEmptyListAllOfItsOwn) {
         << empty.view.height;
 }
 
+// A bookmark's note of a line or two was cut short with an ellipsis in the list, wherever the list was not narrow in
+// lines of its text, so that a reader at twice the scale could not read their own note: its words wrap over the lines
+// they need, and its row is in sight with its last letter.
+TEST_P(NavigationOnScreen, ABookmarksNoteIsShownWholeInTheList) {
+    const auto [width, height, scale, textScale] = GetParam();
+    if (!onScreen(width, height, scale))
+        return;
+    const auto book = folder.write(
+        "noted.epub",
+        Epub{.chapters = {"<h1>Harvest</h1><p>Words of the book.</p>", "<p>More words.</p>"}}.files().zipped());
+    openInTextOfSize(book, textScale);
+    const RunningApp::Area screen{0, 0, width / scale, height / scale};
+    // A heading's row, of one line and its details, as a note's of one line would be.
+    press("alt+h");
+    seeFocusOn("Chapter 1");
+    press("Tab");
+    press("shift+Tab");
+    seeFocusOn("Chapter 1");
+    const RunningApp::FocusInView heading = settledFocusWithin(screen);
+    press("Escape");
+    seeNo("Chapter 1");
+
+    press("ctrl+b");
+    press("ctrl+alt+b");
+    seeFocusOn("Note, up to 200 characters");
+    const std::string note = "Ask about the harvest figures of the second chapter and set them beside what the farmer "
+                             "said last spring, before the storms came over the hills and the river rose to the mill";
+    type(note);
+    press("Return");
+    seeNo("Note, up to 200 characters");
+    press("alt+b");
+    seeFocusOn(note.substr(0, 20));
+    press("Tab");
+    press("shift+Tab");
+    seeFocusOn(note.substr(0, 20));
+    const RunningApp::FocusInView row = settledFocusWithin(screen);
+    EXPECT_THAT(row.name, testing::StartsWith(note));
+    // Its words take the lines they need, where the list cut them short on one; a list lower than two rows draws them
+    // smaller to fit, as it does any row.
+    if (row.view.height >= 2 * heading.focus.height) {
+        EXPECT_GT(row.focus.height, heading.focus.height + heading.focus.height / 4)
+            << "a row of " << row.focus.height << " px beside a heading's of " << heading.focus.height
+            << " in a list of " << row.view.height;
+    }
+    // And the whole row is in sight in the list.
+    EXPECT_TRUE(row.focus.y >= row.view.y && row.focus.y + row.focus.height <= row.view.y + row.view.height)
+        << "a row at " << row.focus.y << '+' << row.focus.height << " in a list at " << row.view.y << '+'
+        << row.view.height;
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, NavigationOnScreen,
                          testing::Values(ScreenWithText{1280, 900, 1, 1}, ScreenWithText{1280, 900, 1, 10},
                                          ScreenWithText{1024, 768, 2, 10}, ScreenWithText{800, 600, 1, 10},

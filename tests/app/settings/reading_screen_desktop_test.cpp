@@ -3,6 +3,7 @@
 #include "app/support/running_app.h"
 #include "platform/desktop.h"
 #include "platform/screen_reader.h"
+#include "reader/bookmarks.h"
 #include "reader/load_failure.h"
 #include "reader/note_editor.h"
 #include "reader/reader_module.h"
@@ -291,6 +292,54 @@ TEST_F(ReadingScreen, ANoteTakesUpTo200CharactersAndSaysWhyItRefusesMore) {
     text->insert_at_cursor("eleven char");
     EXPECT_EQ(text->get_char_count(), 190);
     closeSheet();
+}
+
+// A note whose bookmark was removed meanwhile, here or by a sync from another device, was said to be saved though
+// nothing was stored, and its words were gone.
+TEST_F(ReadingScreen, ANoteIsSaidSavedOnlyWhenItIsAndKeepsItsWordsWhenItsBookmarkHasGone) {
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Walking</h1><p>Winston walked home.</p>", "<p>The second one.</p>"}};
+    open({.fileType = FileType::Book,
+          .id = "noted",
+          .title = "Noted",
+          .locations = {{"application/epub+zip", folder.write("noted.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
+    const auto noteField = [&]() -> Gtk::TextView& {
+        return dynamic_cast<Gtk::TextView&>(control("Note, up to 200 characters"));
+    };
+    const auto write = [&](const std::string& words) {
+        ASSERT_TRUE(bookmarks::saveBookmark("noted"));
+        const unsigned uid = bookmarks::atReadingPosition().value_or(0);
+        ASSERT_NE(uid, 0u);
+        Sheet::present(std::make_unique<LQCreateNoteVC>(uid, "noted"));
+        noteField().get_buffer()->insert_at_cursor(words);
+    };
+
+    write("Winston again");
+    press("Save");
+    EXPECT_TRUE(eventually([&] { return shownHint() == "Note saved"; })) << shownHint();
+    std::vector<bookmarks::Entry> marks = bookmarks::list();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks.front().text, "Winston again");
+    bookmarks::removeBookmark("noted", marks.front().uid);
+    ASSERT_TRUE(eventually([&] { return shownHint().empty(); }, 10s));
+
+    constexpr char gone[] = "The note was not saved: its bookmark has been removed. Its words stay here to be copied; "
+                            "Escape leaves without them.";
+    for (const int response : {Gtk::RESPONSE_ACCEPT, Gtk::RESPONSE_DELETE_EVENT}) {
+        write("Lost words");
+        bookmarks::removeBookmark("noted", bookmarks::atReadingPosition().value_or(0));
+        dynamic_cast<Gtk::Dialog*>(noteField().get_toplevel())->response(response);
+        EXPECT_TRUE(eventually([&] { return announcement() == gone; })) << response << ": " << announcement();
+        EXPECT_TRUE(offers(gone)) << "seen in the editor";
+        EXPECT_EQ(noteField().get_buffer()->get_text(), "Lost words") << response;
+        EXPECT_NE(shownHint(), "Note saved");
+        EXPECT_TRUE(bookmarks::list().empty()) << "nothing was stored";
+        // Leaving again lets the words go, and still says nothing was saved.
+        dynamic_cast<Gtk::Dialog*>(noteField().get_toplevel())->response(Gtk::RESPONSE_DELETE_EVENT);
+        EXPECT_TRUE(eventually([&] { return !offers("Note, up to 200 characters"); })) << response;
+        EXPECT_NE(shownHint(), "Note saved");
+    }
 }
 
 TEST_F(ReadingScreen, WhereAmIIsShownOnceAlsoInABookOpenedAgain) {
