@@ -733,18 +733,6 @@ const PdfRect* glyphOfMark(const DrawnGlyphs& textless, const DrawnWord& before,
                                                                                                             : nullptr;
 }
 
-/// Starts the box as far back along its line as `start`, where that lies before it.
-void reachBackTo(PdfRect& box, const PdfRect& start, int rotation) {
-    if (rotation == 1)
-        box.top = std::min(box.top, start.top);
-    else if (rotation == 2)
-        box.right = std::max(box.right, start.right);
-    else if (rotation == 3)
-        box.bottom = std::max(box.bottom, start.bottom);
-    else
-        box.left = std::min(box.left, start.left);
-}
-
 /// Whether the words of a line, but marks alone, which the file may set off the pen, stand on one baseline in one size.
 bool onOneBaseline(const DrawnLine& line) {
     std::optional<double> low;
@@ -926,7 +914,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
             if (const PdfRect* glyph =
                     next && textlessInRows ? glyphOfMark(*textlessInRows, previous, word) : nullptr) {
                 const int rotation = drawn[at].rotation;
-                reachBackTo(drawn[at].characters.front().box, *glyph, rotation);
+                drawn[at].characters.front().box.reachBackTo(*glyph, rotation);
                 word.extent = extentOf(drawn[at]);
             } else if (next && continuesLetter(previous, drawn[at], word.extent)) {
                 ++previous.pieces;

@@ -834,21 +834,9 @@ public:
                 if (inked)
                     inkWithin(character, ink->second, rotation);
                 if (reaches)
-                    reachTo(character.box, reach->second, rotation);
+                    character.box.reachOnTo(reach->second, rotation);
             }
         }
-    }
-
-    /// Lengthens the box along its line as far as `reach`, where that lies past its end.
-    static void reachTo(PdfRect& box, const PdfRect& reach, int rotation) {
-        if (rotation == 1)
-            box.bottom = std::max(box.bottom, reach.bottom);
-        else if (rotation == 2)
-            box.left = std::min(box.left, reach.left);
-        else if (rotation == 3)
-            box.top = std::min(box.top, reach.top);
-        else
-            box.right = std::max(box.right, reach.right);
     }
 
     /// Notes where the ink stands within the character's box, across its line as the glyph stands: its top faces up

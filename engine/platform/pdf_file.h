@@ -35,6 +35,28 @@ struct PdfRect {
     double endAlong(int rotation) const {
         return rotation == 1 ? bottom : rotation == 2 ? -left : rotation == 3 ? -top : right;
     }
+    /// Starts it as far back along a line turned by `rotation` quarter turns as `start`, where that lies before it.
+    void reachBackTo(const PdfRect& start, int rotation) {
+        if (rotation == 1)
+            top = std::min(top, start.top);
+        else if (rotation == 2)
+            right = std::max(right, start.right);
+        else if (rotation == 3)
+            bottom = std::max(bottom, start.bottom);
+        else
+            left = std::min(left, start.left);
+    }
+    /// Lengthens it along a line turned by `rotation` quarter turns as far as `reach`, where that lies past its end.
+    void reachOnTo(const PdfRect& reach, int rotation) {
+        if (rotation == 1)
+            bottom = std::max(bottom, reach.bottom);
+        else if (rotation == 2)
+            left = std::min(left, reach.left);
+        else if (rotation == 3)
+            top = std::min(top, reach.top);
+        else
+            right = std::max(right, reach.right);
+    }
     /// The smallest rectangle that holds both.
     PdfRect enclosing(const PdfRect& other) const {
         return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
