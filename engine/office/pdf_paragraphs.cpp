@@ -350,12 +350,14 @@ bool endsGreekWord(std::string_view text, std::int32_t end) {
 /// its own question mark, which is canonically a semicolon and which normalisation turns into one, or the semicolon
 /// that Greek keyboards type. Neither ends a sentence by Unicode's rule of sentences, yet after a Greek word either
 /// does, as a listener hears it; after a word of another script a semicolon goes on with its sentence. Khmer's khan is
-/// its full stop and its bariyoosan ends a text, and Hebrew's sof pasuq ends a verse, though Unicode lists them only as
-/// terminal punctuation, as it does the comma.
+/// its full stop and its bariyoosan ends a text, Hebrew's sof pasuq ends a verse, and Tibetan's shads, single, double
+/// or set with a tsheg or an ornament, end its clauses and sentences, as it has no other stop, though Unicode lists
+/// them only as terminal punctuation, as it does the comma.
 bool endsSentenceWith(UChar32 sign, std::string_view text, std::int32_t end) {
     if (sign == ';' || sign == U'\u037E')
         return endsGreekWord(text, end);
-    return u_hasBinaryProperty(sign, UCHAR_S_TERM) || sign == U'\u17D4' || sign == U'\u17D5' || sign == U'\u05C3';
+    return u_hasBinaryProperty(sign, UCHAR_S_TERM) || sign == U'\u17D4' || sign == U'\u17D5' || sign == U'\u05C3' ||
+           (sign >= 0x0F0D && sign <= 0x0F12);
 }
 
 /// Whether the box's text ends a sentence, before any closing quotes and brackets, as the last line of a paragraph

@@ -1129,6 +1129,10 @@ TEST_F(PdfProducers, EndAParagraphWhereTheLayoutGivesNoSpaceAtTheLinesBreak) {
         {"longword-pango-english-ragged-large", "longword-english.txt"},
         {"longword-writer-english-ragged", "longword-english.txt"},
         {"longword-writer-german-ragged", "longword-german.txt"},
+        // Tibetan's shad ends its sentence: Pango gives the space after one where it broke a line within a paragraph,
+        // and none after the shad that ends a paragraph on a full line.
+        {"para-pango-tibetan", "para-tibetan.txt"},
+        {"para-pango-tibetan-justified", "para-tibetan.txt"},
     };
     for (const auto& [name, source] : files)
         expectParagraphsAsWritten(name, source);
