@@ -350,12 +350,14 @@ bool endsGreekWord(std::string_view text, std::int32_t end) {
 /// its own question mark, which is canonically a semicolon and which normalisation turns into one, or the semicolon
 /// that Greek keyboards type. Neither ends a sentence by Unicode's rule of sentences, yet after a Greek word either
 /// does, as a listener hears it; after a word of another script a semicolon goes on with its sentence. Khmer's khan is
-/// its full stop and its bariyoosan ends a text, and Hebrew's sof pasuq ends a verse, though Unicode lists them only as
-/// terminal punctuation, as it does the comma.
+/// its full stop and its bariyoosan ends a text, Hebrew's sof pasuq ends a verse, and Tibetan's shads, single, double
+/// or set with a tsheg or an ornament, end its clauses and sentences, as it has no other stop, though Unicode lists
+/// them only as terminal punctuation, as it does the comma.
 bool endsSentenceWith(UChar32 sign, std::string_view text, std::int32_t end) {
     if (sign == ';' || sign == U'\u037E')
         return endsGreekWord(text, end);
-    return u_hasBinaryProperty(sign, UCHAR_S_TERM) || sign == U'\u17D4' || sign == U'\u17D5' || sign == U'\u05C3';
+    return u_hasBinaryProperty(sign, UCHAR_S_TERM) || sign == U'\u17D4' || sign == U'\u17D5' || sign == U'\u05C3' ||
+           (sign >= 0x0F0D && sign <= 0x0F12);
 }
 
 /// Whether the box's text ends a sentence, before any closing quotes and brackets, as the last line of a paragraph
@@ -745,6 +747,7 @@ public:
         // of sentences is, most gaps are between them; the gaps after lines that go on with their sentence are within
         // a paragraph, and tell the usual one. So is the step from one line's foot to the next.
         usual_ = usualSpacing(boxes, [](std::size_t) { return true; });
+        slopedStep_ = usualStepOfLinesSteppedByLetters();
         // Where a line holds letters that reach far past those of most lines above or below their foot, as a
         // formula's big operators with their limits, tall brackets and fractions do, the typesetter sets the lines
         // around it as close to it as it may, and the boxes of a formula's symbols may reach far past their ink: the
@@ -783,6 +786,8 @@ public:
         if (!gap || !usual_.lineGap || inkStaysClose(line))
             return false;
         const Line& previous = lines_[line - 1];
+        if (slopedStep_ && sloped(previous) && sloped(lines_[line]))
+            return lines_[line].foot - previous.foot - *slopedStep_ > wider;
         const auto uneven = [](const Line& at) {
             return at.rightToLeft && !at.oneBaseline && at.lettersBottom - at.foot > unevenFeet * at.fontSize;
         };
@@ -1051,6 +1056,33 @@ private:
         return reach - lines_[line].rect.right >= word.right - word.left + narrowestWordSpace * next.fontSize;
     }
 
+    /// Whether the line reads from the right with its words on slopes of their own, as Nastaliq's do.
+    static bool sloped(const Line& line) { return line.rightToLeft && !line.oneBaseline; }
+
+    /// Where a typesetter sets each line of sloped words as far below the line above as their letters reach, at no
+    /// pitch of its own, as TeX sets lines whose letters stand taller than the skip between its baselines, the feet of
+    /// two lines within a paragraph step as far apart as their letters push them, and the gap between their letters is
+    /// as wide as the words' slopes leave it: the ends of their letters may reach past each other's, unlike any of the
+    /// lines around, so that the narrowest gaps tell nothing of the usual one. Such a page shows it by the feet of two
+    /// lines within a sentence stepping apart further or less far than those of another two by more than half a wider
+    /// gap, where a pitch steps them alike. There the middle of the steps between such lines within sentences is the
+    /// usual one, and only a step further than that by a wider gap sets a line off, as space set between paragraphs
+    /// does. None where the page steps its lines alike.
+    std::optional<double> usualStepOfLinesSteppedByLetters() const {
+        std::vector<double> steps;
+        steps.reserve(lines_.size());
+        for (std::size_t line = 1; line < lines_.size(); ++line) {
+            const Line& previous = lines_[line - 1];
+            const Line& shown = lines_[line];
+            if (lineGap(line) && sloped(previous) && sloped(shown) && !mayEndParagraph(boxes_[previous.endBox - 1]))
+                steps.push_back(shown.foot - previous.foot);
+        }
+        if (steps.size() < 2 || std::ranges::max(steps) - std::ranges::min(steps) <= widerLineGap * averageHeight_ / 2)
+            return std::nullopt;
+        std::ranges::nth_element(steps, steps.begin() + std::ssize(steps) / 2);
+        return steps[steps.size() / 2];
+    }
+
     /// The usual gap between the letters of two lines that follow each other, and the steps between their bottoms and
     /// between their feet: none where no line follows another.
     struct Usual {
@@ -1251,6 +1283,9 @@ private:
     std::vector<double> starts_;
     bool raggedStarts_ = false;
     std::vector<bool> indentedAtTop_;
+    /// Between the feet of two lines within a sentence, where the page steps its lines of sloped words by their
+    /// letters.
+    std::optional<double> slopedStep_;
     double unit_ = 1;
     double averageHeight_ = 0;
     double median_ = 0;

@@ -1129,6 +1129,10 @@ TEST_F(PdfProducers, EndAParagraphWhereTheLayoutGivesNoSpaceAtTheLinesBreak) {
         {"longword-pango-english-ragged-large", "longword-english.txt"},
         {"longword-writer-english-ragged", "longword-english.txt"},
         {"longword-writer-german-ragged", "longword-german.txt"},
+        // Tibetan's shad ends its sentence: Pango gives the space after one where it broke a line within a paragraph,
+        // and none after the shad that ends a paragraph on a full line.
+        {"para-pango-tibetan", "para-tibetan.txt"},
+        {"para-pango-tibetan-justified", "para-tibetan.txt"},
     };
     for (const auto& [name, source] : files)
         expectParagraphsAsWritten(name, source);
@@ -1858,6 +1862,18 @@ TEST_F(PdfProducers, ReadNastaliqFromLuaLatexWithTheSpacesBetweenItsWords) {
     const SpacesRead spaces = spacesRead(source, read);
     EXPECT_THAT(spaces.added, testing::IsEmpty()) << read;
     EXPECT_EQ(spaces.missing, 0) << read;
+}
+
+/// LuaLaTeX sets each line of Nastaliq as far below the line above as its letters reach, the skip between its
+/// baselines being too small for them: the feet of its lines step from 21 to 29 points apart within a paragraph, and
+/// the gaps between their letters scatter as widely within a paragraph as between two. Where nothing is set between
+/// paragraphs only the indented first line and the short last one part them; where 10 points are, with no indent and
+/// every last line full, only the further step between the feet of their lines does. Each reads whole.
+TEST_F(PdfProducers, PartNastaliqFromLuaLatexIntoItsParagraphsAsWritten) {
+    for (const char* name : {"lines-lualatex-urdu-five", "lines-lualatex-urdu-five-spaced"})
+        expectParagraphsAsWritten(name, "lines-urdu-five.txt");
+    ASSERT_TRUE(load("fable.pdf", test::readFile(fixture("lines-lualatex-urdu-fable.pdf"))));
+    EXPECT_EQ(texts().size(), 2U) << testing::PrintToString(texts());
 }
 
 /// Urdu in Nastaliq set by Pango with numbers, an English word and quotation marks in it, which Pango draws as runs of
