@@ -601,13 +601,13 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
 /// pdfTeX boxes at the top of its ink, and a column whose opening bracket of pieces begins a line after the words
 /// before it goes on from them. Where LuaLaTeX and XeLaTeX build a tall bracket of pieces, one over the other, it reads
 /// as the one bracket, and a brace of cases as its brace, which `\right.` leaves without a pair, and whose sentence
-/// goes on after it. A paragraph's indented first line that leads into a display reads with it, where the display is
-/// whole on its line, as pdfTeX's are.
+/// goes on after it. A paragraph's indented first line that leads into a display reads with it, also into a brace that
+/// LuaLaTeX and XeLaTeX build of pieces one over the other: the brace stands upright on its formula's line, with the
+/// rows beside it, as pdfTeX's does.
 TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
     const struct {
         const char* file;
         std::vector<std::string> formulas;
-        std::vector<std::string> alone;
     } cases[] = {
         {"matrices-latex.pdf",
          {"A rotation by a quarter turn is the matrix R = (0 −1 1 0 ) whose square is minus the identity, and the "
@@ -615,24 +615,21 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
           "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b is solved by elimination.", "f(x, y) = (x + y 1 0 x − y )",
           "In a sentence the matrix M = (a b c d ) has the determinant ad − bc, which ends the text.",
           "The system {x + y = 1 x − y = 0 2x = 1 has one solution, and the column v = (a b c d ) stands in tall "
-          "brackets in its sentence."},
-         {}},
+          "brackets in its sentence."}},
         {"matrices-lualatex.pdf",
          {"A rotation by a quarter turn is the matrix 𝑅 = ( 0 −1 1 0 ) whose square",
           "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.", "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )",
           "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
-          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
-          "its sentence."},
-         {"The system"}},
+          "The system { 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall "
+          "brackets in its sentence."}},
         {"matrices-xelatex.pdf",
          {"A rotation by a quarter turn is the matrix 𝑅 = ( 0 −1 1 0 ) whose square",
           "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.", "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )",
           "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
-          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
-          "its sentence."},
-         {"The system"}},
+          "The system { 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall "
+          "brackets in its sentence."}},
     };
-    for (const auto& [file, formulas, alone] : cases) {
+    for (const auto& [file, formulas] : cases) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         std::vector<std::vector<std::string>> read;
         for (const std::string& text : texts())
@@ -644,9 +641,6 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
                 [&](const std::vector<std::string>& text) { return !std::ranges::search(text, clusters).empty(); }))
                 << file << ": " << formula << " in " << testing::PrintToString(texts());
         }
-        for (const std::string& text : alone)
-            EXPECT_TRUE(std::ranges::find(read, clustersOf(text)) != read.end())
-                << file << ": " << text << " in " << testing::PrintToString(texts());
         // No piece of a tall bracket is left to read.
         for (const std::string& text : texts()) {
             for (const char* piece :
