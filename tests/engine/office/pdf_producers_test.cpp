@@ -558,6 +558,31 @@ TEST_F(PdfProducers, ReadAParagraphsIndentedFirstLineWithTheDisplayItLeadsInto) 
     }
 }
 
+/// A fraction of two fractions displayed in its sentence reads as one formula with it, the terms of its numerator,
+/// then those of its denominator, each apart, though TeX sets them smaller than the display's line, and the sentence
+/// goes on under it; so does a fraction of a fraction over an expression in the display's size.
+TEST_F(PdfProducers, ReadADisplayedFractionOfFractionsAsOneFormula) {
+    const std::string first = "Four distinct points of the plane lie on one circle or on one line exactly where the "
+                              "ratio of the ratios of their differences, taken in this order, is a real number. The "
+                              "order matters: another order of the same points gives another number.";
+    const std::string last = "A map that keeps the cross ratio of every four points is a map of the same kind, and so "
+                             "the cross ratio tells which maps these are.";
+    const std::string unicode = "The cross ratio of the four points is 𝐷 = 𝑎−𝑐 𝑎−𝑑 𝑏−𝑐 𝑏−𝑑 = (𝑎 − 𝑐)(𝑏 − 𝑑) (𝑎 − 𝑑)(𝑏 "
+                                "− 𝑐) which keeps its value under every such map. Its reciprocal is 1 𝐷 = 𝑏−𝑐 𝑏−𝑑 𝑎 − "
+                                "𝑐 (𝑎 − 𝑑) for the points in the same order.";
+    for (const auto& [name, formulas] : {
+             std::pair{"display-latex-nested-fractions.pdf",
+                       std::string("The cross ratio of the four points is D = a−c a−d b−c b−d = (a − c)(b − d) (a "
+                                   "− d)(b − c) which keeps its value under every such map. Its reciprocal is 1 D = "
+                                   "b−c b−d a − c (a − d) for the points in the same order.")},
+             {"display-xelatex-nested-fractions.pdf", unicode},
+             {"display-lualatex-nested-fractions.pdf", unicode},
+         }) {
+        ASSERT_TRUE(load(name, test::readFile(fixture(name))));
+        EXPECT_EQ(texts(), (std::vector<std::string>{first, formulas, last})) << name;
+    }
+}
+
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
 /// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
 /// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
