@@ -507,28 +507,33 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
         << testing::PrintToString(texts());
     // The steps of a chain of equations in `align*` read with its first row, each relation under the one before,
     // though the first row's matrices and the next row's fractions step the feet of their lines as far apart as a
-    // paragraph's, and the sentence goes on under the chain in lower case.
+    // paragraph's, and the sentence goes on under the chain in lower case. The line at the margin that leads into each
+    // chain, ending in a word, reads on through it: the chain stands in from the margin as one formula, the
+    // denominator of a step's fraction within it.
     ASSERT_TRUE(load("matrix-latex-composition.pdf", test::readFile(fixture("matrix-latex-composition.pdf"))));
     const std::vector<std::string> read = texts();
-    ASSERT_EQ(read.size(), 3U) << testing::PrintToString(read);
+    ASSERT_EQ(read.size(), 1U) << testing::PrintToString(read);
     // The ring of a composition after a matrix reads after its closing parenthesis, where it stands, also
     // before a fraction.
-    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b c d ) \u25E6 ((p q r s ) \u25E6 z ) = (a b c d ) "
-                                                            "\u25E6 pz + q rz + s = "),
-                                        testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
-                                        testing::HasSubstr(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds shows that "
-                                                           "the action respects the product of matrices.")));
-    EXPECT_THAT(read[2], testing::AllOf(testing::StartsWith("2d(ia, ib) ="),
-                                        testing::HasSubstr(" = ln b \u2212 ln a for 0 < a < b,")));
+    EXPECT_THAT(read[0], testing::AllOf(
+                             testing::StartsWith("The matrices act on the upper half plane by fractional linear maps, "
+                                                 "and (a b c d ) \u25E6 ((p q r s ) \u25E6 z ) = (a b c d ) "
+                                                 "\u25E6 pz + q rz + s = "),
+                             testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
+                             testing::HasSubstr(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds shows that "
+                                                "the action respects the product of matrices."),
+                             testing::HasSubstr(" on the imaginary axis is 2d(ia, ib) ="),
+                             testing::HasSubstr(" = ln b \u2212 ln a for 0 < a < b,")));
     // A step whose fraction, set in the display's size, stands between its relation and the rest of the step reads
     // whole with the chain, and so does a first row of two fractions: the fraction's terms, and what follows them
-    // level with its bar, are of the step's line. A first row shorter than the step under it heads no block.
+    // level with its bar, are of the step's line. A first row shorter than the step under it heads no block, and
+    // reads on from the line that leads into it, though it stands off the centre, but after a colon.
     for (const char* name : {"relations-latex-fraction-step.pdf", "relations-xelatex-fraction-step.pdf",
                              "relations-lualatex-fraction-step.pdf"}) {
         ASSERT_TRUE(load(name, test::readFile(fixture(name))));
-        EXPECT_THAT(texts(), testing::AllOf(testing::Contains(testing::HasSubstr(
-                                                "d(P, M ) = d(M, Q) = d(P, Q) 2 + d(Q, Q) = d(P, Q) 2 and so M lies "
-                                                "in the ball.")),
+        EXPECT_THAT(texts(), testing::AllOf(testing::Contains("Let M be the midpoint of P and Q, so that d(P, M ) = "
+                                                              "d(M, Q) = d(P, Q) 2 + d(Q, Q) = d(P, Q) 2 and so M "
+                                                              "lies in the ball."),
                                             testing::Contains(testing::HasSubstr(
                                                 "d(P, M ) + d(M, Q) = d(P, Q) 2 + d(P, Q) 2 = d(P, Q) since M lies "
                                                 "between P and Q."))))
