@@ -246,6 +246,8 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines, std::vector<PdfRe
         run.closed = false;
         bool delimited = false;
         bool dropped = false;
+        // Whether every glyph of the line is a delimiter or a piece of one.
+        bool delimitersAlone = true;
         for (PdfLineWord& word : line.words) {
             for (PdfCharacter& glyph : word.characters) {
                 std::optional<Delimiter> delimiter = delimiterOf(glyph, word.fontSize);
@@ -261,8 +263,10 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines, std::vector<PdfRe
                     if (stacked && !delimiter)
                         delimiter = Delimiter{*side, Piece::Whole};
                 }
-                if (!delimiter)
+                if (!delimiter) {
+                    delimitersAlone = false;
                     continue;
+                }
                 delimited = true;
                 if (delimiter->piece == Piece::Middle || delimiter->piece == Piece::Bottom) {
                     // A piece of the column begun above reads as nothing: its top reads as the bracket.
@@ -318,6 +322,13 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines, std::vector<PdfRe
             if (std::erase_if(line.words, [](const PdfLineWord& word) { return word.characters.empty(); }) > 0)
                 line.cellStarts.clear();
             emptied = emptied || line.words.empty();
+            // A column of pieces that runs down the page alone, one under the other, reads as its bracket, which
+            // stands upright on its formula's line: no line that runs down the page, as one of turned glyphs does.
+            if (downward && delimitersAlone) {
+                for (PdfLineWord& word : line.words)
+                    word.rotation = 0;
+                line.upright = false;
+            }
         }
         if (!line.words.empty())
             previous = &line;

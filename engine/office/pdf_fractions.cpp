@@ -10,6 +10,9 @@ namespace {
 
 using platform::PdfRect;
 
+/// How many lines of a page the room kept for the next page holds at most: a page of more gives its room back.
+constexpr std::size_t mostLinesKept = 1024;
+
 /// How far apart two glyphs that touch stand at most, as a part of their size.
 constexpr double touchingGap = 0.05;
 
@@ -68,40 +71,93 @@ std::optional<double> gapBeside(const PdfLineWord& word, const Term& numerator, 
     return before ? left - rect.right : rect.left - right;
 }
 
+/// The two lines one over the other as one term of a fraction around them, where they are a fraction themselves.
+std::optional<Term> fractionOf(const std::optional<Term>& numerator, const std::optional<Term>& denominator) {
+    if (!numerator || !denominator || !standsUnder(*numerator, *denominator))
+        return std::nullopt;
+    return Term{numerator->extent.enclosing(denominator->extent), std::max(numerator->fontSize, denominator->fontSize)};
+}
+
+/// Whether the words beside a fraction go on with it: the last word of the line before its first line, and the first
+/// word of the line after its last.
+struct Beside {
+    bool before = false;
+    bool after = false;
+};
+
+std::optional<Beside> besideOf(const std::vector<PdfLine>& lines, std::size_t first, std::size_t end,
+                               const Term& numerator, const Term& denominator) {
+    const PdfLine* before = first > 0 ? &lines[first - 1] : nullptr;
+    const PdfLine* after = end < lines.size() ? &lines[end] : nullptr;
+    const PdfLineWord* last = before && !before->words.empty() ? &before->words.back() : nullptr;
+    const std::optional<double> gapBefore = last ? gapBeside(*last, numerator, denominator, true) : std::nullopt;
+    // A letter's upper and lower scripts touch it; a fraction stands clear of the word before it.
+    if (gapBefore && *gapBefore <= touchingGap * last->fontSize)
+        return std::nullopt;
+    const double size = std::max(numerator.fontSize, denominator.fontSize);
+    const bool textBefore = gapBefore && *gapBefore < last->fontSize;
+    const std::optional<double> gapAfter = after && !after->words.empty() && !after->goesOnFromLineBefore
+                                               ? gapBeside(after->words.front(), numerator, denominator, false)
+                                               : std::nullopt;
+    const bool textAfter = gapAfter && *gapAfter > -size / 4 && *gapAfter < after->words.front().fontSize;
+    if (!textBefore && !textAfter)
+        return std::nullopt;
+    return Beside{textBefore, textAfter};
+}
+
+/// A fraction of the page's lines: where its lines begin and end, and what goes on with it.
+struct Fraction {
+    std::size_t end = 0;
+    Beside beside;
+};
+
+/// The fraction whose first line is `first`, where its numerator and denominator are lines `first` and `first + 1`,
+/// or, where the words beside those two stand level with no bar between them, where the two are a fraction themselves
+/// over a line or over another fraction of two lines: a display sets the fraction of fractions in its own size and
+/// their terms in a smaller one, as TeX sets `\frac{\frac{a}{b}}{\frac{c}{d}}`, and the words beside it stand level
+/// with its bar, between the two. So does a label over a brace, as `\overbrace` sets it over what the brace spans.
+std::optional<Fraction> fractionAt(const std::vector<PdfLine>& lines, std::size_t first,
+                                   const std::vector<std::optional<Term>>& terms) {
+    const auto termAt = [&](std::size_t at) { return at < terms.size() ? terms[at] : std::nullopt; };
+    const std::optional<Term>& numerator = terms[first];
+    const std::optional<Term> over = termAt(first + 1);
+    if (!numerator || !over || !standsUnder(*numerator, *over))
+        return std::nullopt;
+    if (const std::optional<Beside> beside = besideOf(lines, first, first + 2, *numerator, *over))
+        return Fraction{first + 2, *beside};
+    const std::optional<Term> upper = fractionOf(numerator, over);
+    const std::optional<Term> under = termAt(first + 2);
+    for (const auto& [lower, end] : {std::pair{fractionOf(under, termAt(first + 3)), first + 4}, {under, first + 3}}) {
+        if (!lower || !standsUnder(*upper, *lower))
+            continue;
+        if (const std::optional<Beside> beside = besideOf(lines, first, end, *upper, *lower))
+            return Fraction{end, *beside};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void keepFractionsInTheirLines(std::vector<PdfLine>& lines) {
-    // Each line is measured once, as the denominator of the pair before it and then as the numerator of its own.
-    std::optional<Term> next = lines.empty() ? std::nullopt : termOf(lines.front());
+    // Each line is measured once, in room kept from page to page.
+    thread_local std::vector<std::optional<Term>> terms;
+    terms.clear();
+    if (terms.capacity() > mostLinesKept)
+        std::vector<std::optional<Term>>().swap(terms);
+    for (const PdfLine& line : lines)
+        terms.push_back(termOf(line));
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
-        const std::optional<Term> numerator = next;
-        const std::optional<Term> denominator = next = termOf(lines[at + 1]);
-        if (!numerator || !denominator || !standsUnder(*numerator, *denominator))
+        const std::optional<Fraction> fraction = fractionAt(lines, at, terms);
+        if (!fraction)
             continue;
-        PdfLine* before = at > 0 ? &lines[at - 1] : nullptr;
-        PdfLine* after = at + 2 < lines.size() ? &lines[at + 2] : nullptr;
-        const PdfLineWord* last = before && !before->words.empty() ? &before->words.back() : nullptr;
-        const std::optional<double> gapBefore = last ? gapBeside(*last, *numerator, *denominator, true) : std::nullopt;
-        // A letter's upper and lower scripts touch it; a fraction stands clear of the word before it.
-        if (gapBefore && *gapBefore <= touchingGap * last->fontSize)
-            continue;
-        const double size = std::max(numerator->fontSize, denominator->fontSize);
-        const bool textBefore = gapBefore && *gapBefore < last->fontSize;
-        const std::optional<double> gapAfter = after && !after->words.empty() && !after->goesOnFromLineBefore
-                                                   ? gapBeside(after->words.front(), *numerator, *denominator, false)
-                                                   : std::nullopt;
-        const bool textAfter = gapAfter && *gapAfter > -size / 4 && *gapAfter < after->words.front().fontSize;
-        if (!textBefore && !textAfter)
-            continue;
-        for (PdfLine* part : {textBefore ? &lines[at] : nullptr, &lines[at + 1], textAfter ? after : nullptr}) {
-            if (part) {
-                part->goesOnFromLineBefore = true;
-                part->inText = true;
-            }
-        }
-        // The denominator is no numerator, and the line after it goes on from it now.
-        ++at;
-        next = at + 1 < lines.size() ? termOf(lines[at + 1]) : std::nullopt;
+        for (std::size_t part = fraction->beside.before ? at : at + 1; part < fraction->end; ++part)
+            lines[part].goesOnFromLineBefore = lines[part].inText = true;
+        if (fraction->beside.after && fraction->end < lines.size())
+            lines[fraction->end].goesOnFromLineBefore = lines[fraction->end].inText = true;
+        // Its lines are no numerator, and the line after it goes on from it now.
+        at = fraction->end - 1;
+        if (fraction->end < lines.size())
+            terms[fraction->end] = termOf(lines[fraction->end]);
     }
 }
 

@@ -1,7 +1,8 @@
 /// The fractions in the lines of text of a PDF page, read in their sentences. A fraction's numerator and denominator
 /// stand one over the other in smaller print, each a line of its own to the page, within the height of the line of
 /// text that they are set in, wherever it breaks; a displayed formula sets them in its own size, level with the signs
-/// and words of the formula's line around them.
+/// and words of the formula's line around them, and the numerator and denominator of a fraction of fractions one size
+/// smaller, each a fraction of its own.
 #pragma once
 
 #include "office/pdf_lines.h"
@@ -15,7 +16,7 @@ constexpr double fractionSize = 0.85;
 
 /// Of the lines of a page, in the order in which the file draws them: the numerator of a fraction in a line of text
 /// goes on from the words before it on its line, its denominator from the numerator, and the words after it on its line
-/// from the denominator.
+/// from the denominator; where they are fractions themselves, each line of theirs from the one before.
 void keepFractionsInTheirLines(std::vector<PdfLine>& lines);
 
 } // namespace ust

@@ -2062,8 +2062,20 @@ std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox
         return std::nullopt;
     PdfRect display = lines[line].rect;
     std::size_t after = line + 1;
-    for (; after < lines.size() && boxes[lines[after].firstBox].withinDelimiters; ++after)
-        display = display.enclosing(lines[after].rect);
+    // Whether the formula is a chain of relations, each step begun with its relation under that of the step above: its
+    // steps and its first row are one formula, displayed however far from the centre that row stands alone, or the
+    // whole, where no full line shows where the column ends. A line of a formula alone within the chain's width, as
+    // the denominator of a step's fraction, is of it too.
+    bool chain = false;
+    for (; after < lines.size(); ++after) {
+        const Line& next = lines[after];
+        const bool alone = holdsFormulaAlone(boxes, next);
+        if (alone && beginsWithRelation(boxes[next.firstBox]) && relationStandsUnderRelation(boxes, lines, after))
+            chain = true;
+        else if (!boxes[next.firstBox].withinDelimiters && !(chain && alone && next.rect.left >= display.left))
+            break;
+        display = display.enclosing(next.rect);
+    }
     if (after >= lines.size())
         return std::nullopt;
     const Line& below = lines[after];
@@ -2074,10 +2086,11 @@ std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox
     const double margin = indentedFirst ? below.rect.left : above.rect.left;
     const double left = display.left - margin;
     const double right = columnRight - display.right;
-    const bool within =
-        beginsInLowerCase(boxes[below.firstBox]) && below.rect.top >= display.bottom - below.rect.height() / 2 &&
-        (indentedFirst || std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above)) &&
-        left > centredMargin * size && right > centredMargin * size && std::abs(left - right) < centredSlack * size;
+    const bool centred = right > centredMargin * size && std::abs(left - right) < centredSlack * size;
+    const bool within = beginsInLowerCase(boxes[below.firstBox]) &&
+                        below.rect.top >= display.bottom - below.rect.height() / 2 &&
+                        (indentedFirst || std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above)) &&
+                        left > centredMargin * size && (centred || chain);
     return within ? std::optional(after) : std::nullopt;
 }
 

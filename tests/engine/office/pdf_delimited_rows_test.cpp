@@ -229,5 +229,37 @@ TEST(PdfDelimitedRows, ReadAColumnOfPiecesWithoutTextAsItsBrace) {
     EXPECT_EQ(read(inText, column(191.5, 201.2, 93.2)), apart);
 }
 
+/// XeLaTeX and LuaLaTeX draw the pieces of a tall brace that opens a display, `\left\{` or `cases` before the rows
+/// of a system, as one line that runs down the page, its top with them: the column reads as the brace, which stands
+/// upright on its formula's line as pdfTeX's does, with the rows beside it, and is no line of glyphs turned to run down
+/// the page. A line that runs down the page with more than the pieces in it keeps its direction.
+TEST(PdfDelimitedRows, StandAColumnOfPiecesUprightOnItsFormulasLine) {
+    const auto column = [](bool withLetter) {
+        PdfLine line = lineOf({pieceOf(U'\u23A7', {176.6, 309.9, 186.5, 320.8}, 0.6, 2.1, 1),
+                               pieceOf(U'{', {176.6, 315.0, 186.5, 325.9}, 0.6, 2.1, 1),
+                               pieceOf(U'\u23A8', {176.6, 328.2, 186.5, 339.2}, -7.6, 2.1, 1),
+                               pieceOf(U'{', {176.6, 333.3, 186.5, 344.2}, 0.6, 2.1, 1),
+                               pieceOf(U'\u23A9', {176.6, 338.4, 186.5, 349.3}, 0.6, 2.1, 1)});
+        if (withLetter)
+            line.words.push_back(wordOf(U"a", {176.6, 350.0, 186.5, 360.0}, 1));
+        line.upright = true;
+        return line;
+    };
+    const PdfLine lead =
+        lineOf({wordOf(U"The", {73.6, 296.5, 92.4, 307.4}), wordOf(U"system", {96.0, 296.5, 128.6, 307.4})});
+    const PdfLine first = lineOf({wordOf(U"x+y=1", {191.5, 309.2, 236.7, 320.1})});
+    const PdfLine second = lineOf({wordOf(U"x-y=0", {191.5, 322.8, 236.7, 333.7})});
+    for (const bool withLetter : {false, true}) {
+        std::vector<PdfLine> lines{lead, column(withLetter), first, second};
+        keepDelimitedRowsInTheirLine(lines);
+        ASSERT_EQ(lines.size(), 4U);
+        EXPECT_EQ(lines[1].words.front().characters.front().code, U'{');
+        EXPECT_EQ(lines[1].words.front().rotation, withLetter ? 1 : 0);
+        EXPECT_EQ(lines[1].upright, withLetter);
+        EXPECT_TRUE(lines[2].withinDelimiters);
+        EXPECT_TRUE(lines[3].withinDelimiters);
+    }
+}
+
 } // namespace
 } // namespace ust

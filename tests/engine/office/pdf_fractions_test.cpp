@@ -65,5 +65,40 @@ TEST(PdfFractions, KeepAFractionOfALineOfTextInItsLine) {
         EXPECT_EQ(goingOn(lines), on) << testing::PrintToString(on);
 }
 
+/// A display sets a fraction of fractions in its own size, the terms of its numerator and denominator in smaller
+/// print, each a line of its own to the page, as TeX sets the cross ratio of four points: each goes on from the line
+/// before it where the words beside the whole stand level with its bar, between the two fractions, so that it reads
+/// numerator's terms, then denominator's, in its formula's line; so does a fraction over a line of the display's size.
+/// Where the word beside stands level with the bar of the upper fraction, that fraction is one of its own, and the
+/// lines under it stay apart; so do they where no word stands close beside them, or the line under a fraction stands
+/// off its centre.
+TEST(PdfFractions, KeepAFractionOfFractionsInItsLine) {
+    const PdfLine relation = lineOf(10.9, {{290.5, 351.9, 302.0, 362.8}}, U'=');
+    const PdfLine a = lineOf(8.0, {{307.4, 340.5, 329.7, 348.7}});
+    const PdfLine b = lineOf(8.0, {{307.4, 348.7, 329.7, 357.0}});
+    const PdfLine c = lineOf(8.0, {{307.4, 357.7, 329.7, 366.0}});
+    const PdfLine d = lineOf(8.0, {{307.4, 366.0, 329.7, 374.2}});
+    const PdfLine rest = lineOf(10.9, {{335.6, 351.9, 344.1, 362.8}}, U'=');
+    const PdfLine besideUpper = lineOf(10.9, {{290.5, 340.0, 302.0, 350.9}});
+    const PdfLine far = lineOf(10.9, {{270.0, 351.9, 281.5, 362.8}});
+    const PdfLine farRest = lineOf(10.9, {{345.0, 351.9, 353.5, 362.8}});
+    // A fraction of a fraction over a line of the display's size, and what follows it level with its bar.
+    const PdfLine sign = lineOf(10.9, {{180.7, 211.8, 189.2, 221.5}}, U'=');
+    const PdfLine upper = lineOf(8.0, {{198.4, 200.7, 212.3, 207.8}});
+    const PdfLine lower = lineOf(8.0, {{198.1, 208.8, 212.6, 215.9}});
+    const PdfLine under = lineOf(10.9, {{193.4, 219.3, 217.3, 229.0}});
+    const PdfLine after = lineOf(10.9, {{220.3, 211.8, 253.5, 221.5}});
+    const PdfLine aside = lineOf(10.9, {{223.4, 219.3, 247.3, 229.0}});
+    for (const auto& [lines, on] : {
+             std::pair{std::vector{relation, a, b, c, d, rest}, std::vector{false, true, true, true, true, true}},
+             {std::vector{a, b, c, d, rest}, std::vector{false, true, true, true, true}},
+             {std::vector{sign, upper, lower, under, after}, std::vector{false, true, true, true, true}},
+             {std::vector{sign, upper, lower, aside, after}, std::vector{false, false, false, false, false}},
+             {std::vector{besideUpper, a, b, c, d}, std::vector{false, true, true, false, false}},
+             {std::vector{far, a, b, c, d, farRest}, std::vector{false, false, false, false, false, false}},
+         })
+        EXPECT_EQ(goingOn(lines), on) << testing::PrintToString(on);
+}
+
 } // namespace
 } // namespace ust

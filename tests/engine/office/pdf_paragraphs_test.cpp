@@ -669,6 +669,43 @@ TEST(PdfParagraphStarts, ReadAnIndentedFirstLineOnThroughTheFormulaUnderIt) {
     EXPECT_THAT(paragraphsBegunBy(page(150.0, "Figure 1 The unit circle")), testing::Contains("x2 + y2 = 1"));
 }
 
+/// A line at the margin that ends in a word reads on through the chain of relations under it, its steps each begun
+/// with the relation under that of the row above, and so does the line in lower case back at the margin under the
+/// chain: the chain stands in from the margin as one formula, however far off the centre its first row stands alone.
+/// A line that ends its sentence, and a row under which no step's relation stands under its own, do not.
+TEST(PdfParagraphStarts, ReadALineOnThroughTheChainOfRelationsUnderIt) {
+    const auto page = [](const char* lead, double rowLeft, double stepLeft, double stepWidth) {
+        return std::vector<DrawnBox>{
+            {{73.6, 57.2, 362.8, 66.9}, 0.6, "The distance of two points is never negative, and it is zero"},
+            {{56.7, 70.8, 362.8, 80.5}, 0.6, "only where the points are one and the same. It is symmetric in"},
+            {{56.7, 84.4, 250.0, 94.1}, 0.6, "the two points of the plane."},
+            {{56.7, 98.0, 266.4, 107.7}, 0.6, lead},
+            {{rowLeft, 122.5, rowLeft + 91.4, 132.2}, 0.6, "d(P, M) = d(M, Q)", true},
+            {{stepLeft, 138.4, stepLeft + stepWidth, 148.7}, 0.6, "= d(P, Q) - d(M, Q)", true},
+            {{56.7, 163.5, 362.8, 173.2}, 0.6, "and so M lies in the ball, as it does in every ball that holds"},
+            {{56.7, 177.1, 200.0, 186.8}, 0.6, "both of the points."},
+        };
+    };
+    // "=" stands 8 of the first row's 17 characters in; the chain stands centred as a whole, or reaches far off it
+    // with a wide step.
+    const double relation = 8 * 91.4 / 17;
+    const char* within = "Let M be the midpoint of P and Q, so that";
+    const char* ended = "Let M be the midpoint of P and Q as before.";
+    for (const double stepWidth : {98.6, 180.0}) {
+        EXPECT_THAT(paragraphsBegunBy(page(within, 140.0, 140.0 + relation, stepWidth)),
+                    ElementsAre(testing::StartsWith("The distance"), within))
+            << stepWidth;
+        EXPECT_THAT(paragraphsBegunBy(page(ended, 140.0, 140.0 + relation, stepWidth)),
+                    ElementsAre(testing::StartsWith("The distance"), ended, "d(P, M) = d(M, Q)"))
+            << stepWidth;
+        EXPECT_THAT(paragraphsBegunBy(page(within, 140.0, 160.0 + relation, stepWidth)),
+                    testing::Contains("d(P, M) = d(M, Q)"))
+            << stepWidth;
+    }
+    // Nor does a chain that begins at the margin.
+    EXPECT_THAT(paragraphsBegunBy(page(within, 56.7, 56.7 + relation, 98.6)), testing::Contains("d(P, M) = d(M, Q)"));
+}
+
 /// The steps of a chain of equations, each begun with its relation under the one before at the column where the
 /// relations of the lines above stand, go on with the sentence that the chain begins in, and so do the words in lower
 /// case under its last step, as in a book of lecture notes; a line that ends a sentence parts its paragraph.

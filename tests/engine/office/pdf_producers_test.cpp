@@ -507,28 +507,33 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
         << testing::PrintToString(texts());
     // The steps of a chain of equations in `align*` read with its first row, each relation under the one before,
     // though the first row's matrices and the next row's fractions step the feet of their lines as far apart as a
-    // paragraph's, and the sentence goes on under the chain in lower case.
+    // paragraph's, and the sentence goes on under the chain in lower case. The line at the margin that leads into each
+    // chain, ending in a word, reads on through it: the chain stands in from the margin as one formula, the
+    // denominator of a step's fraction within it.
     ASSERT_TRUE(load("matrix-latex-composition.pdf", test::readFile(fixture("matrix-latex-composition.pdf"))));
     const std::vector<std::string> read = texts();
-    ASSERT_EQ(read.size(), 3U) << testing::PrintToString(read);
+    ASSERT_EQ(read.size(), 1U) << testing::PrintToString(read);
     // The ring of a composition after a matrix reads after its closing parenthesis, where it stands, also
     // before a fraction.
-    EXPECT_THAT(read[1], testing::AllOf(testing::StartsWith("(a b c d ) \u25E6 ((p q r s ) \u25E6 z ) = (a b c d ) "
-                                                            "\u25E6 pz + q rz + s = "),
-                                        testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
-                                        testing::HasSubstr(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds shows that "
-                                                           "the action respects the product of matrices.")));
-    EXPECT_THAT(read[2], testing::AllOf(testing::StartsWith("2d(ia, ib) ="),
-                                        testing::HasSubstr(" = ln b \u2212 ln a for 0 < a < b,")));
+    EXPECT_THAT(read[0], testing::AllOf(
+                             testing::StartsWith("The matrices act on the upper half plane by fractional linear maps, "
+                                                 "and (a b c d ) \u25E6 ((p q r s ) \u25E6 z ) = (a b c d ) "
+                                                 "\u25E6 pz + q rz + s = "),
+                             testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
+                             testing::HasSubstr(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds shows that "
+                                                "the action respects the product of matrices."),
+                             testing::HasSubstr(" on the imaginary axis is 2d(ia, ib) ="),
+                             testing::HasSubstr(" = ln b \u2212 ln a for 0 < a < b,")));
     // A step whose fraction, set in the display's size, stands between its relation and the rest of the step reads
     // whole with the chain, and so does a first row of two fractions: the fraction's terms, and what follows them
-    // level with its bar, are of the step's line. A first row shorter than the step under it heads no block.
+    // level with its bar, are of the step's line. A first row shorter than the step under it heads no block, and
+    // reads on from the line that leads into it, though it stands off the centre, but after a colon.
     for (const char* name : {"relations-latex-fraction-step.pdf", "relations-xelatex-fraction-step.pdf",
                              "relations-lualatex-fraction-step.pdf"}) {
         ASSERT_TRUE(load(name, test::readFile(fixture(name))));
-        EXPECT_THAT(texts(), testing::AllOf(testing::Contains(testing::HasSubstr(
-                                                "d(P, M ) = d(M, Q) = d(P, Q) 2 + d(Q, Q) = d(P, Q) 2 and so M lies "
-                                                "in the ball.")),
+        EXPECT_THAT(texts(), testing::AllOf(testing::Contains("Let M be the midpoint of P and Q, so that d(P, M ) = "
+                                                              "d(M, Q) = d(P, Q) 2 + d(Q, Q) = d(P, Q) 2 and so M "
+                                                              "lies in the ball."),
                                             testing::Contains(testing::HasSubstr(
                                                 "d(P, M ) + d(M, Q) = d(P, Q) 2 + d(P, Q) 2 = d(P, Q) since M lies "
                                                 "between P and Q."))))
@@ -555,6 +560,31 @@ TEST_F(PdfProducers, ReadAParagraphsIndentedFirstLineWithTheDisplayItLeadsInto) 
                                "so that each point is its own midpoint.",
                            }))
             << name;
+    }
+}
+
+/// A fraction of two fractions displayed in its sentence reads as one formula with it, the terms of its numerator,
+/// then those of its denominator, each apart, though TeX sets them smaller than the display's line, and the sentence
+/// goes on under it; so does a fraction of a fraction over an expression in the display's size.
+TEST_F(PdfProducers, ReadADisplayedFractionOfFractionsAsOneFormula) {
+    const std::string first = "Four distinct points of the plane lie on one circle or on one line exactly where the "
+                              "ratio of the ratios of their differences, taken in this order, is a real number. The "
+                              "order matters: another order of the same points gives another number.";
+    const std::string last = "A map that keeps the cross ratio of every four points is a map of the same kind, and so "
+                             "the cross ratio tells which maps these are.";
+    const std::string unicode = "The cross ratio of the four points is 𝐷 = 𝑎−𝑐 𝑎−𝑑 𝑏−𝑐 𝑏−𝑑 = (𝑎 − 𝑐)(𝑏 − 𝑑) (𝑎 − 𝑑)(𝑏 "
+                                "− 𝑐) which keeps its value under every such map. Its reciprocal is 1 𝐷 = 𝑏−𝑐 𝑏−𝑑 𝑎 − "
+                                "𝑐 (𝑎 − 𝑑) for the points in the same order.";
+    for (const auto& [name, formulas] : {
+             std::pair{"display-latex-nested-fractions.pdf",
+                       std::string("The cross ratio of the four points is D = a−c a−d b−c b−d = (a − c)(b − d) (a "
+                                   "− d)(b − c) which keeps its value under every such map. Its reciprocal is 1 D = "
+                                   "b−c b−d a − c (a − d) for the points in the same order.")},
+             {"display-xelatex-nested-fractions.pdf", unicode},
+             {"display-lualatex-nested-fractions.pdf", unicode},
+         }) {
+        ASSERT_TRUE(load(name, test::readFile(fixture(name))));
+        EXPECT_EQ(texts(), (std::vector<std::string>{first, formulas, last})) << name;
     }
 }
 
@@ -601,13 +631,13 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
 /// pdfTeX boxes at the top of its ink, and a column whose opening bracket of pieces begins a line after the words
 /// before it goes on from them. Where LuaLaTeX and XeLaTeX build a tall bracket of pieces, one over the other, it reads
 /// as the one bracket, and a brace of cases as its brace, which `\right.` leaves without a pair, and whose sentence
-/// goes on after it. A paragraph's indented first line that leads into a display reads with it, where the display is
-/// whole on its line, as pdfTeX's are.
+/// goes on after it. A paragraph's indented first line that leads into a display reads with it, also into a brace that
+/// LuaLaTeX and XeLaTeX build of pieces one over the other: the brace stands upright on its formula's line, with the
+/// rows beside it, as pdfTeX's does.
 TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
     const struct {
         const char* file;
         std::vector<std::string> formulas;
-        std::vector<std::string> alone;
     } cases[] = {
         {"matrices-latex.pdf",
          {"A rotation by a quarter turn is the matrix R = (0 −1 1 0 ) whose square is minus the identity, and the "
@@ -615,24 +645,21 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
           "Ax = [1 2 3 4 5 6 7 8 9 ] [x y z ] = b is solved by elimination.", "f(x, y) = (x + y 1 0 x − y )",
           "In a sentence the matrix M = (a b c d ) has the determinant ad − bc, which ends the text.",
           "The system {x + y = 1 x − y = 0 2x = 1 has one solution, and the column v = (a b c d ) stands in tall "
-          "brackets in its sentence."},
-         {}},
+          "brackets in its sentence."}},
         {"matrices-lualatex.pdf",
          {"A rotation by a quarter turn is the matrix 𝑅 = ( 0 −1 1 0 ) whose square",
           "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.", "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )",
           "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
-          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
-          "its sentence."},
-         {"The system"}},
+          "The system { 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall "
+          "brackets in its sentence."}},
         {"matrices-xelatex.pdf",
          {"A rotation by a quarter turn is the matrix 𝑅 = ( 0 −1 1 0 ) whose square",
           "𝐴𝑥 = [ 1 2 3 4 5 6 7 8 9 ] [ 𝑥 𝑦 𝑧 ] = 𝑏 is solved by elimination.", "𝑓(𝑥, 𝑦) = ( 𝑥 + 𝑦 1 0 𝑥 − 𝑦 )",
           "the matrix 𝑀 = ( 𝑎 𝑏 𝑐 𝑑 ) has the determinant",
-          "{ 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall brackets in "
-          "its sentence."},
-         {"The system"}},
+          "The system { 𝑥 + 𝑦 = 1 𝑥 − 𝑦 = 0 2𝑥 = 1 has one solution, and the column 𝑣 = ( 𝑎 𝑏 𝑐 𝑑 ) stands in tall "
+          "brackets in its sentence."}},
     };
-    for (const auto& [file, formulas, alone] : cases) {
+    for (const auto& [file, formulas] : cases) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         std::vector<std::vector<std::string>> read;
         for (const std::string& text : texts())
@@ -644,9 +671,6 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
                 [&](const std::vector<std::string>& text) { return !std::ranges::search(text, clusters).empty(); }))
                 << file << ": " << formula << " in " << testing::PrintToString(texts());
         }
-        for (const std::string& text : alone)
-            EXPECT_TRUE(std::ranges::find(read, clustersOf(text)) != read.end())
-                << file << ": " << text << " in " << testing::PrintToString(texts());
         // No piece of a tall bracket is left to read.
         for (const std::string& text : texts()) {
             for (const char* piece :
