@@ -76,6 +76,8 @@ struct DrawnWord {
     /// Whether it is a level word of Arabic script, whose letters may begin with a sign such as a comma drawn at its
     /// left end.
     bool arabic = false;
+    /// Of its first piece, as `baselineOf` gives it: asked of each word as the line is found, and again of the next.
+    std::optional<double> baseline;
 };
 
 /// The room that the words of a page's drawn lines took, given back for those of the next page: as many lines as a
@@ -296,7 +298,7 @@ bool goesOnPastOtherScript(const DrawnLine& line, const DrawnWord& previous, con
         return sharesBand(*line.band, next.extent);
     const PdfRect& a = previous.extent;
     const PdfRect& b = next.extent;
-    const std::optional<double> foot = baselineOf(*next.word);
+    const std::optional<double> foot = next.baseline;
     const std::optional<double> resting = line.restingFoot();
     return next.word->rotation == 0 && std::max(b.left - a.right, a.left - b.right) < size && foot && resting &&
            std::abs(*foot - *resting) <= baselineSlack * size;
@@ -322,8 +324,8 @@ bool returnsToNextLine(const DrawnLine& line, const DrawnWord& previous, const D
     // The first glyph of the line may stand lowered or raised on its word's slope, where the one that begins the next
     // stands on its baseline: the line's own baseline, where most of its glyphs stand, is measured from, as far as
     // the line's glyphs so far tell it.
-    const std::optional<double> from = baselineOf(*first.word);
-    const std::optional<double> to = baselineOf(*next.word);
+    const std::optional<double> from = first.baseline;
+    const std::optional<double> to = next.baseline;
     const std::optional<double> resting = line.restingFoot();
     const double drop = from && to ? *to - (resting ? *resting : *from) : b.bottom - first.extent.bottom;
     return back && drop > size / 2;
@@ -509,8 +511,8 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // baseline Poppler takes for the word's.
     const double edges = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
                                  : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
-    const std::optional<double> baseA = baselineOf(*previous.word);
-    const std::optional<double> baseB = baselineOf(*next.word);
+    const std::optional<double> baseA = previous.baseline;
+    const std::optional<double> baseB = next.baseline;
     const double baselines = baseA && baseB ? std::min(edges, std::abs(*baseA - *baseB)) : edges;
     // Marks alone stand above or below the baseline of their letters, and tell none.
     const auto marksAlone = [](const DrawnWord& word) {
@@ -976,7 +978,10 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
             continue;
-        DrawnWord word{.word = &drawn[at], .extent = extentOf(drawn[at]), .arabic = inArabicBand(drawn[at])};
+        DrawnWord word{.word = &drawn[at],
+                       .extent = extentOf(drawn[at]),
+                       .arabic = inArabicBand(drawn[at]),
+                       .baseline = baselineOf(drawn[at])};
         if (count > 0) {
             DrawnWord& previous = room[count - 1].words.back();
             const bool next = previous.word + previous.pieces == &drawn[at];
@@ -1003,7 +1008,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         if (word.arabic) {
             line.highestFoot = line.band ? std::min(line.highestFoot, word.extent.bottom) : word.extent.bottom;
             line.band = line.band ? line.band->enclosing(word.extent) : word.extent;
-            if (const std::optional<double> foot = baselineOf(*word.word))
+            if (const std::optional<double> foot = word.baseline)
                 line.countFoot(*foot, word.word->fontSize);
         }
     }
