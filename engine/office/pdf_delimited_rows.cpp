@@ -203,13 +203,17 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines, std::vector<PdfRe
         bool pieces = true;
         bool mathematical = true;
         bool joins = at > 0 && (run.depth > 0 || run.closed);
+        // Only a line that may go on within delimiters is measured: most lines stand within none.
+        const bool mayJoin = joins;
         double bottom = run.bottom;
         for (const PdfLineWord& word : line.words) {
-            const PdfRect extent = extentOf(word);
-            const double middle = (extent.top + extent.bottom) / 2;
-            joins = joins && middle >= run.top && middle <= run.bottom + (run.growing ? word.fontSize : 0) &&
-                    extent.left >= run.left - word.fontSize / 4;
-            bottom = std::max(bottom, extent.bottom);
+            if (mayJoin) {
+                const PdfRect extent = extentOf(word);
+                const double middle = (extent.top + extent.bottom) / 2;
+                joins = joins && middle >= run.top && middle <= run.bottom + (run.growing ? word.fontSize : 0) &&
+                        extent.left >= run.left - word.fontSize / 4;
+                bottom = std::max(bottom, extent.bottom);
+            }
             for (const PdfCharacter& glyph : word.characters) {
                 mathematical = mathematical && glyph.mathematical;
                 // A text map may give a bar that stretches a brace as the brace itself.

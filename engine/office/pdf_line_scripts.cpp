@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ust {
 namespace {
@@ -31,15 +32,28 @@ void ScriptCounts::add(std::string_view text) {
     // letter is counted once a second one follows it.
     std::size_t lettersInWord = 0;
     UScriptCode first = USCRIPT_INVALID_CODE;
-    // Most letters are of the script of the one before.
-    std::size_t last = 0;
+    // Each script's place among the counts is found once it is first counted, so that the scripts stand in the order
+    // in which they came. Most letters are Latin, which are counted apart and added at the end.
+    constexpr std::size_t none = SIZE_MAX;
+    std::size_t latin = none;
+    std::size_t latinLetters = 0;
+    std::size_t last = none;
+    const auto placeOf = [&](UScriptCode script) {
+        const auto found = std::ranges::find(counts_, script, &std::pair<UScriptCode, std::size_t>::first);
+        const auto place = static_cast<std::size_t>(found - counts_.begin());
+        if (found == counts_.end())
+            counts_.emplace_back(script, 0);
+        return place;
+    };
     const auto count = [&](UScriptCode script) {
-        if (last >= counts_.size() || counts_[last].first != script) {
-            const auto found = std::ranges::find(counts_, script, &std::pair<UScriptCode, std::size_t>::first);
-            last = static_cast<std::size_t>(found - counts_.begin());
-            if (found == counts_.end())
-                counts_.emplace_back(script, 0);
+        if (script == USCRIPT_LATIN) {
+            if (latin == none)
+                latin = placeOf(script);
+            ++latinLetters;
+            return;
         }
+        if (last == none || counts_[last].first != script)
+            last = placeOf(script);
         ++counts_[last].second;
     };
     const auto letter = [&](UScriptCode script) {
@@ -68,6 +82,8 @@ void ScriptCounts::add(std::string_view text) {
         if (script != USCRIPT_INVALID_CODE && script != USCRIPT_COMMON && script != USCRIPT_INHERITED)
             letter(script);
     }
+    if (latin != none)
+        counts_[latin].second += latinLetters;
 }
 
 void ScriptCounts::add(const ScriptCounts& other) {

@@ -76,6 +76,8 @@ struct DrawnWord {
     /// Whether it is a level word of Arabic script, whose letters may begin with a sign such as a comma drawn at its
     /// left end.
     bool arabic = false;
+    /// Of its first piece, as `baselineOf` gives it: asked of each word as the line is found, and again of the next.
+    std::optional<double> baseline;
 };
 
 /// The room that the words of a page's drawn lines took, given back for those of the next page: as many lines as a
@@ -296,7 +298,7 @@ bool goesOnPastOtherScript(const DrawnLine& line, const DrawnWord& previous, con
         return sharesBand(*line.band, next.extent);
     const PdfRect& a = previous.extent;
     const PdfRect& b = next.extent;
-    const std::optional<double> foot = baselineOf(*next.word);
+    const std::optional<double> foot = next.baseline;
     const std::optional<double> resting = line.restingFoot();
     return next.word->rotation == 0 && std::max(b.left - a.right, a.left - b.right) < size && foot && resting &&
            std::abs(*foot - *resting) <= baselineSlack * size;
@@ -322,8 +324,8 @@ bool returnsToNextLine(const DrawnLine& line, const DrawnWord& previous, const D
     // The first glyph of the line may stand lowered or raised on its word's slope, where the one that begins the next
     // stands on its baseline: the line's own baseline, where most of its glyphs stand, is measured from, as far as
     // the line's glyphs so far tell it.
-    const std::optional<double> from = baselineOf(*first.word);
-    const std::optional<double> to = baselineOf(*next.word);
+    const std::optional<double> from = first.baseline;
+    const std::optional<double> to = next.baseline;
     const std::optional<double> resting = line.restingFoot();
     const double drop = from && to ? *to - (resting ? *resting : *from) : b.bottom - first.extent.bottom;
     return back && drop > size / 2;
@@ -509,8 +511,8 @@ bool continues(DrawnLine& line, const DrawnWord& next, const DrawnLine* before, 
     // baseline Poppler takes for the word's.
     const double edges = upright ? std::min(std::abs(a.bottom - b.bottom), std::abs(a.top - b.top))
                                  : std::min(std::abs(a.left - b.left), std::abs(a.right - b.right));
-    const std::optional<double> baseA = baselineOf(*previous.word);
-    const std::optional<double> baseB = baselineOf(*next.word);
+    const std::optional<double> baseA = previous.baseline;
+    const std::optional<double> baseB = next.baseline;
     const double baselines = baseA && baseB ? std::min(edges, std::abs(*baseA - *baseB)) : edges;
     // Marks alone stand above or below the baseline of their letters, and tell none.
     const auto marksAlone = [](const DrawnWord& word) {
@@ -549,6 +551,10 @@ public:
         }
         rowStarts_ = startsOfRuns(byRow_, &PdfRect::top);
         columnStarts_ = startsOfRuns(byColumn_, &PdfRect::left);
+        rowReaches_.reserve(rowStarts_.size() - 1);
+        for (std::size_t row = 0; row + 1 < rowStarts_.size(); ++row)
+            rowReaches_.push_back(
+                reachOf(std::span(byRow_).subspan(rowStarts_[row], rowStarts_[row + 1] - rowStarts_[row])));
     }
 
     /// One that stands in the gap between two words of a line, or at its edges; none where none does. One that takes
@@ -581,15 +587,40 @@ public:
             std::min(b.startAlong(rotation) + spaceSlack * size, (b.startAlong(rotation) + b.endAlong(rotation)) / 2);
         const auto across = upright ? &PdfRect::top : &PdfRect::left;
         const PdfRect* found = nullptr;
-        for (auto space = firstFrom(low, upright); space != spaces.end() && (*space).*across <= high; ++space) {
+        // Whether the space stands in the gap, and is the one to give: the first there that takes room, or else the
+        // first there.
+        const auto holds = [&](const PdfRect& space) {
             // A space may also be stretched on into the next word, as some character recognition draws it.
-            const double middle = (space->startAlong(rotation) + space->endAlong(rotation)) / 2;
-            const double spaceStart = space->startAlong(rotation);
+            const double middle = (space.startAlong(rotation) + space.endAlong(rotation)) / 2;
+            const double spaceStart = space.startAlong(rotation);
             if ((middle >= start && middle <= end) || (spaceStart >= start && spaceStart <= end)) {
-                if (space->endAlong(rotation) > spaceStart)
-                    return &*space;
-                found = found ? found : &*space;
+                if (space.endAlong(rotation) > spaceStart)
+                    return true;
+                found = found ? found : &space;
             }
+            return false;
+        };
+        if (rotation == 0) {
+            // A row's spaces mostly stand in the order of their starts: there only those that start near the gap can
+            // stand in it, found by a search, in the order in which they are kept.
+            for (std::size_t row = firstRowFrom(low); row < rowReaches_.size() && byRow_[rowStarts_[row]].top <= high;
+                 ++row) {
+                const auto first = byRow_.begin() + static_cast<std::ptrdiff_t>(rowStarts_[row]);
+                const auto last = byRow_.begin() + static_cast<std::ptrdiff_t>(rowStarts_[row + 1]);
+                const Reach& reach = rowReaches_[row];
+                auto space = reach.inOrder
+                                 ? std::ranges::lower_bound(first, last, start - reach.after, {}, &PdfRect::left)
+                                 : first;
+                for (; space != last && (!reach.inOrder || space->left <= end + reach.before); ++space) {
+                    if (holds(*space))
+                        return &*space;
+                }
+            }
+            return found;
+        }
+        for (auto space = firstFrom(low, upright); space != spaces.end() && (*space).*across <= high; ++space) {
+            if (holds(*space))
+                return &*space;
         }
         return found;
     }
@@ -633,6 +664,33 @@ private:
         return starts;
     }
 
+    /// Of a row on a level line: whether its glyphs stand in the order of their starts, each start and middle a
+    /// number, and how far the middle of one stands before its start at most, and after it.
+    struct Reach {
+        bool inOrder = false;
+        double before = 0;
+        double after = 0;
+    };
+
+    static Reach reachOf(std::span<const PdfRect> row) {
+        Reach reach{.inOrder = true};
+        for (std::size_t at = 0; at < row.size(); ++at) {
+            const double middle = (row[at].left + row[at].right) / 2;
+            if (!std::isfinite(middle) || (at > 0 && !(row[at - 1].left <= row[at].left)))
+                return {};
+            reach.before = std::max(reach.before, row[at].left - middle);
+            reach.after = std::max(reach.after, middle - row[at].left);
+        }
+        return reach;
+    }
+
+    /// The first row that stands at `from` or further down the page.
+    std::size_t firstRowFrom(double from) const {
+        const auto run = std::ranges::lower_bound(rowStarts_.begin(), std::prev(rowStarts_.end()), from, {},
+                                                  [&](std::size_t start) { return byRow_[start].top; });
+        return static_cast<std::size_t>(run - rowStarts_.begin());
+    }
+
     /// The first that stands at `from` or further across the lines, found among the runs: a page's glyphs stand in
     /// some tens of rows.
     std::vector<PdfRect>::const_iterator firstFrom(double from, bool upright) const {
@@ -648,6 +706,7 @@ private:
     std::vector<PdfRect> byColumn_;
     std::vector<std::size_t> rowStarts_;
     std::vector<std::size_t> columnStarts_;
+    std::vector<Reach> rowReaches_;
 };
 
 /// The advances of the glyphs that the file draws, found by where they stand along a level line.
@@ -907,7 +966,10 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         if (drawn[at].characters.empty())
             continue;
-        DrawnWord word{.word = &drawn[at], .extent = extentOf(drawn[at]), .arabic = inArabicBand(drawn[at])};
+        DrawnWord word{.word = &drawn[at],
+                       .extent = extentOf(drawn[at]),
+                       .arabic = inArabicBand(drawn[at]),
+                       .baseline = baselineOf(drawn[at])};
         if (count > 0) {
             DrawnWord& previous = room[count - 1].words.back();
             const bool next = previous.word + previous.pieces == &drawn[at];
@@ -934,7 +996,7 @@ std::vector<PdfLine> linesOf(std::vector<PdfWord> drawn, std::vector<PdfRect> dr
         if (word.arabic) {
             line.highestFoot = line.band ? std::min(line.highestFoot, word.extent.bottom) : word.extent.bottom;
             line.band = line.band ? line.band->enclosing(word.extent) : word.extent;
-            if (const std::optional<double> foot = baselineOf(*word.word))
+            if (const std::optional<double> foot = word.baseline)
                 line.countFoot(*foot, word.word->fontSize);
         }
     }

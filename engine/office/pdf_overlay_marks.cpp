@@ -202,6 +202,15 @@ void joinMapsToArrows(std::vector<PdfWord>& words) {
 } // namespace
 
 void putOverlayMarksAfterTheirGlyphs(std::vector<PdfWord>& words) {
+    // Only a solidus, a mark or a map's bar is moved or joined, and most pages hold none: one look at each character
+    // tells them, where the passes below index their words anew for each.
+    const bool mayHoldAny = std::ranges::any_of(words, [](const PdfWord& word) {
+        return std::ranges::any_of(word.characters, [](const PdfCharacter& character) {
+            return character.code == '/' || character.code >= 0x300;
+        });
+    });
+    if (!mayHoldAny)
+        return;
     joinMapsToArrows(words);
     for (std::size_t w = 0; w < words.size(); ++w) {
         for (std::size_t at = 0; at < words[w].characters.size(); ++at) {

@@ -90,6 +90,12 @@ double quantile(const std::vector<double>& values, std::size_t parts, std::size_
     return *at;
 }
 
+/// Whether the median of the values, as `quantile` gives it, exceeds `bound`: told by a count, without sorting.
+bool medianExceeds(const std::vector<double>& values, double bound) {
+    const auto atMost = std::ranges::count_if(values, [&](double value) { return value <= bound; });
+    return static_cast<std::size_t>(atMost) <= values.size() / 2;
+}
+
 /// On a line whose letters are spaced out, the widest gap between letters, where the gaps between words stand
 /// apart from those between letters: fewer of them, and much wider.
 std::optional<double> widestSpacedLetterGap(std::vector<double>& gaps, double size) {
@@ -332,7 +338,7 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     // Such a line is set in one size, unlike a formula, whose signs may stand as far apart.
     const bool oneSize =
         std::ranges::all_of(sizes, [&](double size) { return std::abs(size - lineSize) <= sameSize * lineSize; });
-    const bool tracked = oneSize && quantile(letterGaps, 2, 1, room.work) > trackedGap * lineSize;
+    const bool tracked = oneSize && medianExceeds(letterGaps, trackedGap * lineSize);
 
     std::vector<double>& wide = room.wide;
     wide.clear();

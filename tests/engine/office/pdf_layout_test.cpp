@@ -199,6 +199,38 @@ TEST(PdfWords, TakeASpaceDrawnForTheOneGapItStandsNearest) {
     }
 }
 
+/// The space drawn in each gap between a line's words is found wherever the file draws it among the spaces of its row,
+/// also one that begins within the word before it, as a space stretched back over the word's end, and one drawn
+/// from its end back towards its start; a space that stands within a word parts nothing.
+TEST(PdfWords, FindTheSpaceDrawnInEachGapWhereverTheRowHoldsIt) {
+    const auto word = [](const char* letters, double left) {
+        platform::PdfWord drawn{.fontSize = 10};
+        for (const char* letter = letters; *letter; ++letter, left += 10)
+            drawn.characters.push_back({.code = static_cast<char32_t>(*letter), .box = {left, 100, left + 10, 110}});
+        return drawn;
+    };
+    const auto space = [](double start, double end) { return platform::PdfRect{start, 108, end, 108}; };
+    const struct {
+        const char* name;
+        std::vector<platform::PdfRect> spaces;
+        bool first;
+        bool second;
+    } cases[] = {
+        {"in order", {space(20, 26), space(46, 52)}, true, true},
+        {"drawn from the last", {space(46, 52), space(20, 26)}, true, true},
+        {"the first begun within its word", {space(14, 26), space(46, 52)}, true, true},
+        {"the first drawn backwards", {space(30, 24), space(46, 52)}, true, true},
+        {"within the middle word", {space(40, 42)}, false, false},
+    };
+    for (const auto& [name, spaces, first, second] : cases) {
+        const std::vector<PdfLine> lines = linesOf({word("ab", 0), word("cd", 26), word("ef", 52)}, spaces, {});
+        ASSERT_EQ(lines.size(), 1u) << name;
+        ASSERT_EQ(lines[0].words.size(), 3u) << name;
+        EXPECT_EQ(lines[0].words[0].spaceDrawn, first) << name;
+        EXPECT_EQ(lines[0].words[1].spaceDrawn, second) << name;
+    }
+}
+
 /// A text map may give a Latin letter for a piece of a Nastaliq letter, set off the baseline of the Arabic glyphs
 /// around it: touching the glyph before it, it and the letter after it go on with the line; a space's width apart, it
 /// is a word of its own that stands on a baseline of its own.

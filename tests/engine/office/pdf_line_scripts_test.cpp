@@ -16,11 +16,25 @@ TEST(ScriptCounts, TakesTheScriptOfMostOfTheLinesWords) {
              {"α1 ≤ α 2", USCRIPT_INVALID_CODE},
              {"o. B. d. A.", USCRIPT_INVALID_CODE},
              {"12, 13.", USCRIPT_INVALID_CODE},
+             {"Das Wort «שלום» heißt Frieden.", USCRIPT_LATIN},
+             // As many letters of each: the script counted first.
+             {"ab אב", USCRIPT_LATIN},
+             {"אב ab", USCRIPT_HEBREW},
          }) {
         ScriptCounts counts;
         counts.add(text);
         EXPECT_EQ(counts.main(), script) << text;
     }
+}
+
+/// The letters of each text added count on from those of the texts before.
+TEST(ScriptCounts, CountsOnFromTheTextsAddedBefore) {
+    ScriptCounts counts;
+    counts.add("ab");
+    counts.add("אבג cd");
+    EXPECT_EQ(counts.main(), USCRIPT_LATIN);
+    counts.add("דה");
+    EXPECT_EQ(counts.main(), USCRIPT_HEBREW);
 }
 
 } // namespace

@@ -68,6 +68,7 @@ TEST(PdfOverlayMarks, PutAMarkDrawnThroughTheGlyphAfterItAfterThatGlyph) {
         {{{{'a', 0, 6}}, {{slash, 9, 3, true}, {'=', 9, 8}}}, "a \u0338="},
         // TeX lays a solidus over a relation that has no negated glyph in its fonts, centred within its box.
         {{{{'y', 0, 5}}, {{'/', 11, 3, true}}, {{U'\u2208', 9, 7, true}}}, "y  \u2209"},
+        {{{{'y', 0, 5}}, {{'/', 11, 3, true}}, {{'=', 9, 7, true}}}, "y  \u2260"},
         // A solidus between letters, or over a letter, is one.
         {{{{'a', 0, 5, true}, {'/', 5, 3, true}, {'b', 8, 5, true}}}, "a/b"},
         {{{{'/', 11, 3, true}, {'b', 9, 7, true}}}, "/b"},
