@@ -874,7 +874,7 @@ function caretIsAtStartOf(element) {
 // until the next key in the page, unless the screen reader has moved it meanwhile: it goes on from the focus by itself.
 let caretWaitsUntil = 0;
 // The caret that waits for the next key, where it waits, the element that it goes to then and, where it is not the
-// element's start, the place in it; null for none.
+// element's start, the place in it, held as a range that follows the changes of the page's text; null for none.
 let caretWaiting = null;
 
 function holdCaretAfterStep() {
@@ -1037,7 +1037,9 @@ function waitingCaret() {
     const selection = getSelection();
     const isWhereItWaits = selection.focusNode === node && selection.focusOffset === offset;
     if (!isWhereItWaits || !element.isConnected) return null;
-    return at?.node.isConnected ? at : caretStartOf(element);
+    // A text that went takes the range to where it was, which is no place in the line.
+    const place = at?.startContainer instanceof Text ? { node: at.startContainer, offset: at.startOffset } : null;
+    return place?.node.isConnected ? place : caretStartOf(element);
 }
 
 function bringWaitingCaret() {
@@ -1071,6 +1073,9 @@ function focusForScreenReader(element, line) {
     const roleSettlesMs = 100;
     const caretFollowsMs = 150;
     if (!element) return endPlacement();
+    // The place where the line begins, which the page's own changes to the element, as of its leading space, move.
+    const lineStart = line?.caret ? document.createRange() : null;
+    lineStart?.setStart(line.caret.node, line.caret.offset);
     // While the keys are elsewhere, as on the play button, the screen reader would read each move of the caret as a
     // letter of the text there. A place that waits so takes the place of one that waited before.
     if (!document.hasFocus()) {
@@ -1097,7 +1102,7 @@ function focusForScreenReader(element, line) {
             takeCaretFrom(element);
             element.focus({ preventScroll: true });
             setTimeout(() => {
-                placeCaretAt(element, line?.caret);
+                placeCaretAt(element, lineStart);
                 endPlacement();
             }, caretFollowsMs);
         }, roleSettlesMs);

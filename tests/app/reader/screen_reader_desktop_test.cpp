@@ -2297,6 +2297,46 @@ TEST_F(WithScreenReader, ANarratedBookReopensWhereItWasLastHeardAfterPlayingStep
 
 } // namespace
 
+// Up from a cell's first line to the last line of the cell before it, which its sentence reaches from an earlier line,
+// and Up again: the second step goes on at once from that line to the one above it, where the caret comes in the cell's
+// object. The page moves a leading space out of the sentence that takes the focus, and the place where the line begins,
+// held for the next key, went with the space: that key moved no caret, and one that the page had told in the object of
+// the sentence as its role went left the screen reader on an object that had gone, or read the line again.
+TEST_F(WithScreenReader, AStepFromACellsLineReachedByAStepGoesOnAtOnceToTheLineAbove) {
+    for (const auto& [name, book] : cellsThatBeginWithALink("Set at 1 times.")) {
+        SCOPED_TRACE(name);
+        RunningApp app(folder.write(name, book));
+        ASSERT_TRUE(eventually([&] { return focused().name == "Before the table."; })) << focused().name;
+        const ust::GObjectPtr<AtspiAccessible> above(blockHolding(app, "Cell two"));
+        const ust::GObjectPtr<AtspiAccessible> below(blockHolding(app, "A plain cell"));
+        ASSERT_TRUE(above && below);
+        const std::vector<std::string> lines = drawnWords(above.get());
+        const std::vector<std::string> belowLines = drawnWords(below.get());
+        ASSERT_GE(lines.size(), 3);
+        ASSERT_FALSE(belowLines.empty());
+        const auto step = [&](const char* key) {
+            eventually([] { return false; }, 1s);
+            app.press(key);
+        };
+        const auto belowIsReached = [&] { return focused().name.starts_with(belowLines.front()); };
+        for (int press = 0; press < 12 && !belowIsReached(); ++press) {
+            app.press("Down");
+            eventually(belowIsReached, 1500ms);
+        }
+        ASSERT_TRUE(belowIsReached()) << focused().name;
+        step("Up");
+        ASSERT_TRUE(focusComesTo(lines.back())) << focused().name;
+        eventually([] { return false; }, 1s);
+        arrivals_.clear();
+        app.press("Up");
+        EXPECT_TRUE(eventually([&] { return caretLine().find(lines[lines.size() - 2]) != std::string::npos; }, 5s))
+            << caretLine();
+        for (const Arrival& arrival : arrivals_)
+            EXPECT_TRUE(heldByLiveObjects(arrival.object.get())) << describe(arrival.object.get()).name;
+        EXPECT_TRUE(app.quit());
+    }
+}
+
 TEST_F(WithScreenReader, ALineStepOntoALineThatBeginsWithALinkNamesTheFocusByThatLineAlone) {
     // Down and Up onto the first line of a sentence that goes on for lines, and onto a line that holds another sentence
     // after the link's, in ordinary text and in text four times its size, where lines hold a few words. The link's
