@@ -109,7 +109,7 @@ void LQBookNavigationVC::addHeadings() {
             const Heading& heading = outline.headings()[index];
             const auto seconds = static_cast<unsigned>(outline.timeInHeading(index));
             const std::string place =
-                seconds > 0 ? withSecondsToBookTime(seconds, false, true) : wholePercent(heading.relativePosition);
+                seconds > 0 ? withSecondsToBookTime(seconds, false, true) : placePercent(heading.relativePosition);
             const std::string details =
                 LocalizedString("reader-heading_level") + ' ' + LocalizedNumber(heading.level) + ", " + place;
             return EntryList::Entry{heading.text, withSelection(details, current == index),
@@ -158,7 +158,7 @@ void LQBookNavigationVC::showPages(const std::string& filter) {
     shownPages_ = pagesMatching(pageLabels_, filter);
     pages_.setEntries(shownPages_.size(), [this, current = ust_reader_pages_getCurrent()](std::size_t row) {
         const unsigned page = shownPages_.at(row);
-        const std::string place = wholePercent(ust_reader_pages_getRelativePosition(page));
+        const std::string place = placePercent(ust_reader_pages_getRelativePosition(page));
         return EntryList::Entry{pageLabels_[page], withSelection(place, page == current), 0, page == current};
     });
 }
@@ -203,7 +203,7 @@ void LQBookNavigationVC::refreshNotes() {
     notes_.setEntries(0, {});
     notesArray_ = bookmarks::list();
     notes_.setEntries(notesArray_.size(), [this](std::size_t row) {
-        return EntryList::Entry{notesArray_.at(row).text, wholePercent(notesArray_.at(row).relativePosition)};
+        return EntryList::Entry{notesArray_.at(row).text, placePercent(notesArray_.at(row).relativePosition)};
     });
     for (Gtk::Button* button : {&editButton_, &deleteButton_})
         setShown(*button, !notesArray_.empty());

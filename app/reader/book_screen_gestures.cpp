@@ -13,6 +13,8 @@
 #include <gtkmm/gesturezoom.h>
 #include <ust/navigation.h>
 
+#include <charconv>
+
 namespace lq {
 
 using namespace std::chrono_literals;
@@ -81,7 +83,7 @@ void LQBookVC::addPinch() {
     });
     pinch->signal_scale_changed().connect([this, initialSize](double scale) {
         if (isLoaded() && reader_.settings.isPdfViewShown())
-            zoom(scale >= 1);
+            webView_.evaluate(scale >= 1 ? "adjustZoom('1');" : "adjustZoom('-1');");
         else if (isLoaded() && setTextSize(pinchedTextSize(textSizes(), *initialSize, scale)))
             tellTextSize();
     });
@@ -169,8 +171,18 @@ bool LQBookVC::onSeekKey(GdkEventKey* event) {
 }
 
 void LQBookVC::zoom(bool larger) {
-    if (reader_.settings.isPdfViewShown())
-        return webView_.evaluate(larger ? "adjustZoom('1');" : "adjustZoom('-1');");
+    // A pinch moves the page's zoom a hundredth of its range at each of its many steps. A key's step, or a wheel's, is
+    // a tenth, which is seen: the page's size goes from its fitted width up to eight times that in ten steps.
+    constexpr int pageZoomStep = 10;
+    if (reader_.settings.isPdfViewShown()) {
+        const std::string step = std::to_string(larger ? pageZoomStep : -pageZoomStep);
+        return webView_.evaluate("adjustZoom('" + step + "');", [](const std::string& percent) {
+            long long size = 0;
+            std::from_chars(percent.data(), percent.data() + percent.size(), size);
+            LQRouter::instance().hud().tell(LocalizedString("reader-page_zoom") + ' ' + LocalizedNumber(size) + " %",
+                                            2s);
+        });
+    }
     setTextSize(steppedTextSize(textSizes(), ReaderSettings::storedTextSize(), larger));
     // Also at either end of the list, so that the key is never silent.
     tellTextSize();

@@ -130,7 +130,7 @@ std::unique_ptr<Gtk::ListBoxRow> LQMyTextsVC::makeRow(const LQTextObj& text) {
 
     auto row = std::make_unique<Gtk::ListBoxRow>();
     row->add(content);
-    setAccessibleName(*row, text.title + ", " + added + ", " + wholePercent(text.position));
+    setAccessibleName(*row, text.title + ", " + added + ", " + placePercent(text.position));
     return row;
 }
 

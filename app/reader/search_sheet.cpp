@@ -31,7 +31,7 @@ EntryList::Entry entryForHit(std::size_t hit) {
     const std::string heading = trimmed(textOrEmpty(ust_reader_headings_getText(ust_reader_search_getHeading(hit))));
     return {.text = lead + shortened(text.substr(from), longestRow, "…"),
             .details =
-                (heading.empty() ? "" : heading + ", ") + wholePercent(ust_reader_search_getRelativePosition(hit)),
+                (heading.empty() ? "" : heading + ", ") + placePercent(ust_reader_search_getRelativePosition(hit)),
             .highlightStart = lead.size() + start - from,
             .highlightEnd = lead.size() + end - from};
 }

@@ -43,7 +43,7 @@ std::string Track::spokenAt(double position) const {
 
 TrackInfo Track::describe(double offset, double slider) const {
     if (!narrated_)
-        return {"", slider, fixedPoint(slider * 100, 1) + '%'};
+        return {"", slider, placePercentWithTenths(slider)};
     return {timeFormattedCompact(static_cast<unsigned>(offset)), slider,
             '-' + timeFormattedCompact(static_cast<unsigned>(end_ - start_ - offset))};
 }

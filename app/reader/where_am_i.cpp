@@ -73,7 +73,7 @@ std::string whereAmISummary(const ReadingSource& source, const Whereabouts& here
             here.heading->text + ", " + counted("reader-whereami-headinglevel", here.heading->level));
     if (here.pageCount > 0)
         add("reader-whereami-page", pagePlace(here));
-    add("reader-whereami-position", fixedPoint(here.relativePosition * 100, 1) + '%');
+    add("reader-whereami-position", placePercentWithTenths(here.relativePosition));
     if (here.audioPosition) {
         add("reader-whereami-time", spokenTime(*here.audioPosition));
         add("reader-whereami-remainingtime", spokenTime(here.audioLength - *here.audioPosition));

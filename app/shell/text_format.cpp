@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <ranges>
 
 namespace lq {
@@ -40,6 +41,22 @@ double leadingNumber(std::string_view text) {
 
 std::string wholePercent(double fraction) {
     return std::to_string(static_cast<int>(fraction * 100)) + '%';
+}
+
+namespace {
+
+double tenthsOfPercent(double fraction) {
+    return std::round(fraction * 1000);
+}
+
+} // namespace
+
+std::string placePercent(double fraction) {
+    return std::to_string(static_cast<long long>(tenthsOfPercent(fraction)) / 10) + '%';
+}
+
+std::string placePercentWithTenths(double fraction) {
+    return fixedPoint(tenthsOfPercent(fraction) / 10, 1) + '%';
 }
 
 std::string withSecondsToHHMMSS(unsigned seconds) {

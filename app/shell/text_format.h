@@ -14,6 +14,11 @@ std::string fixedPoint(double value, int decimals);
 double leadingNumber(std::string_view text);
 /// "37%" for 0.379.
 std::string wholePercent(double fraction);
+/// A place in a book, "38%" for 0.3796 where the form with tenths is "38.0%". Every screen that shows a place takes
+/// its number from these two, which round it to tenths once and cut the whole number from that, so that no screen
+/// shows as 37% the place that another shows as 38.0%.
+std::string placePercent(double fraction);
+std::string placePercentWithTenths(double fraction);
 
 /// "2:02:05" and "0:00:07".
 std::string withSecondsToHHMMSS(unsigned seconds);

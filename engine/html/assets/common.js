@@ -688,17 +688,25 @@ function wordsOf(range) {
 // bookmark's mark.
 const OBJECTS_IN_TEXT = "a[href], img, svg, [role], object, video, audio, canvas, iframe";
 
+// The objects whose parent a screen reader keeps as it was when it read them: a link, and a picture, which it reads in
+// its line as an object of its own. Where that parent has gone since, as the element that was lent a role, it finds
+// no application for the object, and says nothing of it: such an object comes back as one of its own, whose parent
+// the screen reader learns anew.
+const OBJECTS_KNOWN_BY_PARENT = "a[href], img, [role=img]";
+
+function renew(object) {
+    const { focusNode } = getSelection();
+    const holdsFocus = object.contains(document.activeElement) || object.contains(focusNode);
+    if (!holdsFocus) object.parentNode.insertBefore(object, object.nextSibling);
+}
+
 // The objects within the element that lendRole hid come back, as they must before one of them takes the focus. The
-// screen reader may still know a link as the child of an element that has gone since it was last shown, and would find
-// no application for it: a link that holds neither the focus nor the caret comes back as an object of its own, whose
-// parent the screen reader learns anew.
+// screen reader may still know one as the child of an element that has gone since it was last shown.
 function showObjectsWithin(element) {
     for (const object of element?.querySelectorAll("[data-hidden-while-lent]") ?? []) {
         object.removeAttribute("aria-hidden");
         object.removeAttribute("data-hidden-while-lent");
-        const { focusNode } = getSelection();
-        const holdsFocus = object.contains(document.activeElement) || object.contains(focusNode);
-        if (object.matches("a[href]") && !holdsFocus) object.parentNode.insertBefore(object, object.nextSibling);
+        if (object.matches(OBJECTS_KNOWN_BY_PARENT)) renew(object);
     }
 }
 
@@ -716,14 +724,9 @@ function giveBackRoleOf(element) {
     }
     showObjectsWithin(element);
     element?.removeAttribute("role");
-    // The screen reader keeps the element that it read as the parent of each link within, and finds no application
-    // for a link whose parent has gone: each link comes back as an object of its own, unless it holds the focus or the
-    // caret, which it would lose.
-    const { focusNode } = getSelection();
-    for (const link of element?.querySelectorAll("a[href]") ?? []) {
-        if (!link.contains(document.activeElement) && !link.contains(focusNode))
-            link.parentNode.insertBefore(link, link.nextSibling);
-    }
+    // The element goes as an object, and each link and picture within comes back as one of its own, unless it holds
+    // the focus or the caret, which it would lose.
+    for (const object of element?.querySelectorAll(OBJECTS_KNOWN_BY_PARENT) ?? []) renew(object);
 }
 
 // The element that has the role keeps it, as an object of its own, until the screen reader has heard of the next

@@ -15,12 +15,14 @@ function didReorient() {
     sendCommand("pageSizeUpdate", document.body.clientWidth, document.body.clientHeight);
 }
 
+// Gives the page's size as drawn after the change, in per cent of its fitted size, for the host to tell.
 function adjustZoom(delta) {
     const change = parseFloat(delta) / 100;
-    if (!Number.isFinite(change)) return;
+    if (!Number.isFinite(change) || !pdfLayout) return null;
     // The keys zoom about the middle of the window, which may leave the lit line outside it.
-    pdfLayout?.view.zoomBy(change);
-    pdfLayout?.revealHighlight();
+    pdfLayout.view.zoomBy(change);
+    pdfLayout.revealHighlight();
+    return String(Math.round(pdfLayout.view.scale * 100));
 }
 
 function highlightId(boxId) {

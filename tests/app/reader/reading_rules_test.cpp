@@ -9,6 +9,7 @@
 #include "reader/stream_registry.h"
 #include "reader/track.h"
 #include "reader/where_am_i.h"
+#include "shell/text_format.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
 
@@ -121,6 +122,26 @@ TEST(WhereAmI, BeginsWithAPastedTextsOwnWords) {
     EXPECT_THAT(summary, testing::StartsWith(std::string(29, 'a') + "é...\n\n"));
     for (const char* part : {"50.0%", "1 minute 1 second", "1 hour 0 minutes"})
         EXPECT_THAT(summary, HasSubstr(part));
+}
+
+TEST(WhereAmI, GivesAPlaceTheNumberThatTheListsGiveIt) {
+    // Where Am I shows tenths, the lists of bookmarks, headings, pages and places found the whole number; the whole
+    // number is cut from the tenths, so that a place just short of the next whole one is not one less in the lists.
+    const struct {
+        double fraction;
+        const char* listed;
+        const char* whereAmI;
+    } places[] = {
+        {0.4296, "43%", "43.0%"}, {0.4249, "42%", "42.5%"}, {0.999, "99%", "99.9%"},
+        {1.0, "100%", "100.0%"},  {0.004, "0%", "0.4%"},    {0, "0%", "0.0%"},
+    };
+    const ReadingSource book{.fileType = FileType::Book, .title = "Georgia"};
+    for (const auto& [fraction, listed, whereAmI] : places) {
+        EXPECT_EQ(placePercent(fraction), listed) << fraction;
+        EXPECT_EQ(placePercentWithTenths(fraction), whereAmI) << fraction;
+        EXPECT_THAT(whereAmISummary(book, {.relativePosition = fraction}), HasSubstr(std::string("\n") + whereAmI))
+            << fraction;
+    }
 }
 
 TEST(WhereAmI, NamesThePageAsTheBookNumbersIt) {

@@ -4513,6 +4513,40 @@ TEST_F(WithScreenReaderSpeaking, APictureGivenNoDescriptionIsHeardAsAPictureAsTh
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, APictureThatIsABooksFirstLineIsHeardByUpFromTheEndAndByDownOnFromIt) {
+    // Word files of the picture alone, as the office suite and pandoc write them, which open on it and lend it the
+    // role that the focus needs; and a chapter that begins with it, which opens on the sentence after it.
+    test::Epub epub{.chapters = {"<p><img src='picture.png'/></p><p>After the picture.</p>"},
+                    .manifest = "<item id='picture' href='picture.png' media-type='image/png'/>"};
+    test::BookFiles epubFiles = epub.files();
+    epubFiles["OEBPS/picture.png"] = test::blackPng(40, 40);
+    const std::filesystem::path pictures = test::sourceFolder() / "tests/engine/office/pictures";
+    const struct {
+        std::filesystem::path book;
+        const char* opensOn;
+        const char* afterThePicture;
+    } books[] = {
+        {pictures / "undescribed.docx", "Image", "separator"},
+        {pictures / "alone.docx", "Image", "separator"},
+        {folder.write("first.epub", epubFiles.zipped()), "After the picture.", "After the picture."},
+    };
+    for (const auto& [book, opensOn, afterThePicture] : books) {
+        std::size_t from = orca.heard();
+        RunningApp app(book.string());
+        ASSERT_TRUE(orca.comesToSay(opensOn, from)) << book << orca.saidFrom(from);
+        eventually([] { return false; }, 1s);
+        from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", "End of book", 4)) << book << orca.saidFrom(from);
+        from = orca.heard();
+        EXPECT_TRUE(keyComesToSay(app, "Up", "Image", 4)) << book << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid("Image", from), 1) << book << orca.saidFrom(from);
+        from = orca.heard();
+        EXPECT_TRUE(keyComesToSay(app, "Down", afterThePicture, 1)) << book << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid("Image", from), 0) << book << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+}
+
 TEST_F(WithScreenReaderSpeaking, ABookHandedOverWhileAnotherIsOpenIsHeardWithItsTitleOnceWhereverTheWindowWas) {
     const auto epub = [&](const std::string& title) {
         const test::Epub book{.title = title, .chapters = {"<h1>Of " + title + "</h1><p>A sentence.</p>"}};

@@ -1,3 +1,4 @@
+#include "account/user_storage.h"
 #include "app/settings/open_book.h"
 #include "app/support/desktop_entries.h"
 #include "app/support/running_app.h"
@@ -12,6 +13,7 @@
 #include "shell/router.h"
 #include "shell/routes.h"
 #include "support/book_builder.h"
+#include "support/pdf_builder.h"
 #include "support/sound.h"
 
 #include <gmock/gmock.h>
@@ -228,6 +230,34 @@ TEST_F(ReadingScreen, AChangeIsToldInTheWordsThatItsHintShows) {
             << entry << " said \"" << said << '"';
         EXPECT_EQ(shownHint(), said) << entry;
     }
+}
+
+// A printed page is drawn larger and smaller by steps that are seen, a tenth of the way from its fitted width to eight
+// times that, each told by the size it gives; past either end the size stays and is told again.
+TEST_F(ReadingScreen, LargerAndSmallerTextStepAPrintedPageBySizesThatAreSeenAndTold) {
+    LQUserStorage::instance().setBool(false, "inPDFtextonly");
+    const test::TempFolder folder;
+    const std::string pdf = test::Pdf{.pages = {test::pageOfLines({"Atlanta is the capital."})}}.bytes();
+    open({.fileType = FileType::Book,
+          .id = "towns",
+          .title = "Towns",
+          .locations = {{"application/pdf", folder.write("towns.pdf", pdf), true}}});
+    ASSERT_TRUE(pageGives("document.querySelectorAll('#accessibilityContainer > [id]').length", "1"));
+    ASSERT_TRUE(eventually([] { return menuItems().contains("View/Larger Text"); }));
+    const std::pair<const char*, const char*> steps[] = {
+        {"View/Larger Text", "133"},  {"View/Larger Text", "173"},  {"View/Smaller Text", "133"},
+        {"View/Smaller Text", "100"}, {"View/Smaller Text", "100"},
+    };
+    for (const auto& [entry, percent] : steps) {
+        menuItems().at(entry)->activate();
+        const std::string told = std::string("Page size ") + percent + " %";
+        EXPECT_TRUE(eventually([&] { return announcement() == told; })) << entry << " " << announcement();
+        EXPECT_EQ(evaluate("String(Math.round(pdfLayout.view.scale * 100))"), percent) << entry;
+        EXPECT_TRUE(eventually([&] { return announcement().empty(); }, 5s)) << entry;
+    }
+    for (int press = 0; press < 11; ++press)
+        menuItems().at("View/Larger Text")->activate();
+    EXPECT_TRUE(eventually([&] { return announcement() == "Page size 800 %"; })) << announcement();
 }
 
 // At the largest sizes a reader takes longer than a moment to read a notice: it stays until the next key does
