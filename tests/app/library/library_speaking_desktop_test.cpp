@@ -124,6 +124,21 @@ TEST_F(LibrarySpeaking, GoingBackAmongCategoriesSaysWhereItLandsOnTheRowEntered)
     seeFocusOn("Poetry");
 }
 
+// A loan returned left its details without a word of the return.
+TEST_F(LibrarySpeaking, AReturnedLoanIsSaidReturned) {
+    addCatalogue();
+    server.on("DELETE", "/opds2/7", HttpReply{});
+    start();
+    chooseFromSideMenu("Town Library");
+    signInWithToken("token");
+    chooseRow("My loans");
+    chooseRow("Volume 07");
+    pressButton("Return Book");
+    const std::size_t from = heardOnceSilent();
+    pressButton("Yes");
+    EXPECT_TRUE(orca.comesToSay("Volume 07 is returned to its library.", from)) << orca.saidFrom(from);
+}
+
 // A library without a banner was heard as "check box checked. Town Library. image.": the empty picture was named.
 // As Manage Libraries opened, "checked." was heard alone before its title.
 TEST_F(LibrarySpeaking, ManageLibrariesSaysEachLibraryWithoutAnEmptyPicture) {
