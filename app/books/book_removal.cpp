@@ -8,15 +8,22 @@
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
+#include "shell/router.h"
 
 #include <datasync/datasync.h>
 
 namespace lq {
 
+using namespace std::chrono_literals;
+
 void confirmRemovalOf(BookPtr book, Removal removal) {
     const std::string key = removal == Removal::ReturnOnly ? "branded-bookInfo-returnBook" : "myBooks-remove_book";
     LQAlert::show(LocalizedString(key), book->title + "\n\n" + LocalizedString(key + "_msg"),
                   {{"general-cancel"}, {"general-yes", [=] { removeFromShelf(book, removal); }}});
+}
+
+void tellReturned(const Book& book) {
+    LQRouter::instance().hud().tell(Glib::ustring::compose(LocalizedString("myBooks-returned"), book.title), 0ms);
 }
 
 void removeFromShelf(BookPtr book, Removal removal) {
@@ -30,6 +37,8 @@ void removeFromShelf(BookPtr book, Removal removal) {
         LQThumbnailService::instance().removeThumbnailForBook(*book);
         HTTPStreamSession::instance().deleteStoredItemsOfBookWithId(book->id);
         notifications().bookRemoved(book->id);
+        if (removal == Removal::ReturnOnly)
+            tellReturned(*book);
     };
     // A book of another device has nothing here but its entry among the recent ones.
     if (const Location* location = shownLocation(*book);

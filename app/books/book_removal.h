@@ -11,4 +11,7 @@ void confirmRemovalOf(BookPtr book, Removal removal);
 /// Ends in the notification bookRemoved, or in an alert.
 void removeFromShelf(BookPtr book, Removal removal);
 
+/// Shows and says that the library has taken the book back.
+void tellReturned(const Book& book);
+
 } // namespace lq

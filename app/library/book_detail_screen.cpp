@@ -336,7 +336,10 @@ void LQBookDetailVC::onBookActionResult(const BookActionResult& result) {
             result.action == bs::dll::Action_Assign ? "bookInfo-actionAssignBook" : "bookInfo-actionUnAssignBook";
         LQAlert::showOK(LocalizedString(key), LocalizedString("bookInfo-actionCompleted"));
     } else if (const LibraryPtr library = bookshelf().getProviderForID(book_->contentProviderId)) {
+        const BookPtr book = book_;
         showCategoriesWithContentProvider(library);
+        if (result.action == bs::dll::Action_Return)
+            tellReturned(*book);
     }
 }
 

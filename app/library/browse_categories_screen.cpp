@@ -89,7 +89,25 @@ void LQBrowseCategoriesVC::fetchMenu(const std::string& menuId) {
         }));
 }
 
+bool LQBrowseCategoriesVC::goBackWithin() {
+    // The level that is asked for comes first.
+    if (isWaiting())
+        return true;
+    const CategoryBrowser::Step step = browser_.back();
+    if (!std::holds_alternative<CategoryBrowser::Stay>(step)) {
+        take(step);
+        return true;
+    }
+    if (leadsBack())
+        return false;
+    LQRouter::instance().hud().announce(LocalizedString("library-at_first_level"));
+    return true;
+}
+
 void LQBrowseCategoriesVC::showRows() {
+    // The level's name goes before its row, which the screen reader says as the cursor comes to it.
+    if (!browser_.spoken().empty())
+        LQRouter::instance().hud().announce(browser_.spoken());
     std::vector<TextList::Row> rows;
     for (const Category& category : browser_.rows())
         rows.push_back({rowTitleOf(category)});
@@ -97,13 +115,11 @@ void LQBrowseCategoriesVC::showRows() {
     const bool listsNothing = isLQShare() ? rows.empty() : std::ranges::all_of(browser_.rows(), isBackEntry);
     list_.set_visible(!rows.empty());
     list_.setRows(std::move(rows));
-    list_.setCursor(0);
+    list_.setCursor(browser_.cursor());
     placeholder_.set_visible(listsNothing);
     searchBar_.offer(browser_.defaultSearchCategory(), browser_.defaultSearchCategory() != nullptr);
     showHeading(browser_.title());
     viewDidAppear();
-    if (!browser_.title().empty())
-        LQRouter::instance().hud().announce(browser_.title());
 }
 
 void LQBrowseCategoriesVC::joinButtonPressed() {

@@ -17,6 +17,9 @@ public:
     void viewDidAppear() override;
     void viewWillDisappear() override;
 
+protected:
+    bool goBackWithin() override;
+
 private:
     void take(const CategoryBrowser::Step& step);
     void fetchMenu(const std::string& menuId);

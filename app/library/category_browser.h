@@ -23,22 +23,48 @@ public:
 
     Step loadRootCategory();
     Step choose(std::size_t row);
+    /// What the level's back entry does; Stay on a level without one.
+    Step back();
     Step menuArrived(const Category& node);
     Step search(const std::string& text) const;
 
-    const Categories& rows() const { return rows_; }
-    const std::string& title() const { return title_; }
+    const Categories& rows() const { return level_.rows; }
+    const std::string& title() const { return level_.title; }
+    /// What is said as the level shows: its name where the reader stepped into it or back to it, else its title.
+    const std::string& spoken() const { return spoken_; }
+    /// The row for the cursor on the level shown: on a level gone back to, the one that the reader had entered.
+    std::size_t cursor() const { return cursor_; }
     /// Null on a level that cannot be searched.
-    const Category* defaultSearchCategory() const { return defaultSearch_ ? &*defaultSearch_ : nullptr; }
+    const Category* defaultSearchCategory() const { return level_.defaultSearch ? &*level_.defaultSearch : nullptr; }
 
 private:
-    Step show(const Category& node, Categories rows, std::string title);
+    struct Level {
+        Categories rows;
+        std::string title;
+        std::optional<Category> defaultSearch;
+        std::string name;
+    };
+    /// A level left for one further in, and the row by which it was left.
+    struct Entered {
+        Level level;
+        std::size_t row = 0;
+    };
+    /// What the menu asked for is to the levels gone through.
+    enum class Pending { None, Enter, Back };
+
+    Step show(const Category& node, Categories rows, std::string title, std::string name);
+    Step fetch(std::string menuId, Pending pending, std::size_t row = 0);
 
     LibraryPtr content_;
     bool isLQShare_;
-    Categories rows_;
-    std::string title_;
-    std::optional<Category> defaultSearch_;
+    Level level_;
+    std::string spoken_;
+    std::size_t cursor_ = 0;
+    /// From the library's first level to the one shown.
+    std::vector<Entered> entered_;
+    Pending pending_ = Pending::None;
+    /// The row by which a menu asked for is entered.
+    std::size_t pendingRow_ = 0;
     std::string chosenName_;
 };
 

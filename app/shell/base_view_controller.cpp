@@ -42,7 +42,11 @@ void LQBaseViewController::showMenu() {
 bool LQBaseViewController::on_key_press_event(GdkEventKey* event) {
     const bool isBack =
         event->keyval == GDK_KEY_Escape || (event->keyval == GDK_KEY_Left && (event->state & GDK_MOD1_MASK));
-    if (!leadsBack_ || !isBack)
+    if (!isBack)
+        return Gtk::Box::on_key_press_event(event);
+    if (goBackWithin())
+        return true;
+    if (!leadsBack_)
         return Gtk::Box::on_key_press_event(event);
     LQRouter::instance().popView();
     return true;

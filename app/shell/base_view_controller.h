@@ -35,8 +35,12 @@ protected:
     void addLeftItem(Gtk::Widget& item) { bar_.pack_start(item, Gtk::PACK_SHRINK); }
     void addRightItem(Gtk::Widget& item) { bar_.pack_end(item, Gtk::PACK_SHRINK); }
 
-    /// Escape and Alt+Left lead back, unless the focused control has a use for them.
+    /// Escape and Alt+Left lead back, unless the focused control has a use for them: a level within the screen first,
+    /// then the screen before.
     bool on_key_press_event(GdkEventKey* event) override;
+    /// A screen with levels of its own goes back one of them, and is then true.
+    virtual bool goBackWithin() { return false; }
+    bool leadsBack() const { return leadsBack_; }
 
 private:
     void leadingButtonPressed();

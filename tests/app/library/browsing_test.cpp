@@ -120,6 +120,47 @@ TEST(CategoryBrowser, FollowsDynamicMenusDownAndBack) {
     EXPECT_EQ(std::get<FetchMenu>(browser.choose(0)).id, "up");
 }
 
+TEST(CategoryBrowser, GoesBackOneLevelAtATimeToTheRowEntered) {
+    using FetchMenu = CategoryBrowser::FetchMenu;
+    const Category verse{.name = "Verse", .children = {{"Sonnets"}}};
+    CategoryBrowser browser(std::make_shared<LQContentProviderWrap>(LQContentProviderWrap{
+                                .id = "id",
+                                .name = "Town Library",
+                                .categories = {.children = {{"Prose"}, {.name = "Poetry", .children = {verse}}}}}),
+                            false);
+    browser.loadRootCategory();
+    EXPECT_EQ(browser.spoken(), "");
+    EXPECT_TRUE(std::holds_alternative<CategoryBrowser::Stay>(browser.back()));
+    browser.choose(1);
+    browser.choose(1);
+    EXPECT_THAT(titlesOf(browser), ElementsAre("Back", "Sonnets"));
+    EXPECT_EQ(browser.spoken(), "Verse");
+    EXPECT_EQ(browser.cursor(), 0);
+
+    // By the key, and by the level's Back row.
+    browser.back();
+    EXPECT_THAT(titlesOf(browser), ElementsAre("Back", "Verse"));
+    EXPECT_EQ(browser.spoken(), "Poetry");
+    EXPECT_EQ(browser.cursor(), 1);
+    browser.choose(0);
+    EXPECT_THAT(titlesOf(browser), ElementsAre("Prose", "Poetry"));
+    EXPECT_EQ(browser.spoken(), "Town Library");
+    EXPECT_EQ(browser.cursor(), 1);
+
+    // A menu is listed anew on the way back: the row entered is found by its name, wherever it now stands.
+    CategoryBrowser menus(libraryWith({.renderInfo = {{"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}}}), false);
+    const Category poetry{"Poetry", "", {{"dynamic_menu", "1"}, {"dynamic_menu_id", "poetry"}}};
+    menus.loadRootCategory();
+    menus.menuArrived({.name = "Menu", .children = {{"News"}, poetry}});
+    menus.choose(1);
+    menus.menuArrived({"Verse", "", {{"dynamic_menu_back", "top"}}, {{"Odes"}}});
+    EXPECT_EQ(menus.spoken(), "Verse");
+    EXPECT_EQ(std::get<FetchMenu>(menus.back()).id, "top");
+    menus.menuArrived({.name = "Menu", .children = {{"Sport"}, {"News"}, poetry}});
+    EXPECT_EQ(menus.cursor(), 2);
+    EXPECT_EQ(menus.spoken(), "Menu");
+}
+
 TEST(CategoryBrowser, TheSharedGroupLibraryReturnsToTheReadersGroups) {
     CategoryBrowser browser(libraryWith({}), true);
     browser.menuArrived({});

@@ -29,8 +29,9 @@ HttpReply CatalogueTest::bookFile(const std::string& title) {
                 .zipped()};
 }
 
-void CatalogueTest::addCatalogue(const std::vector<std::pair<std::string, std::string>>& settings, bool enabled) {
-    const std::vector<std::string> categories{
+void CatalogueTest::addCatalogue(const std::vector<std::pair<std::string, std::string>>& settings, bool enabled,
+                                 const std::vector<std::string>& moreCategories) {
+    std::vector<std::string> categories{
         categoryJson("Search", "Sbooks",
                      {{"default_search", "1"},
                       {"type", "search_result"},
@@ -41,6 +42,7 @@ void CatalogueTest::addCatalogue(const std::vector<std::pair<std::string, std::s
         categoryJson("Fiction", "", {}, {categoryJson("All books", "Xbooks", {{"search_result_type", "B"}})}),
         categoryJson("My loans", "Xissued", {{"search_result_type", "B"}}),
     };
+    categories.insert(categories.end(), moreCategories.begin(), moreCategories.end());
     addLibrary({"Town Library", "external/opds2", server.url("/"), categoryJson("", "", settings, categories), "book",
                 enabled});
     configuration += "opds_reachability_url=" + server.url("/reachable") + '\n';

@@ -7,8 +7,10 @@ namespace test {
 
 class CatalogueTest : public KeyboardReaderTest {
 protected:
-    /// Adds the library "Town Library", which signs in with a token, with these settings.
-    void addCatalogue(const std::vector<std::pair<std::string, std::string>>& settings = {}, bool enabled = true);
+    /// Adds the library "Town Library", which signs in with a token, with these settings, and with these categories
+    /// after its own.
+    void addCatalogue(const std::vector<std::pair<std::string, std::string>>& settings = {}, bool enabled = true,
+                      const std::vector<std::string>& moreCategories = {});
     /// From the side menu to the first page of "All books".
     void openBooks();
     void startDownload(const std::string& title);

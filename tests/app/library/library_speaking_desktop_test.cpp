@@ -36,6 +36,16 @@ protected:
         return found;
     }
 
+    /// The index of the first utterance from the `from`th on that holds `words`, or SIZE_MAX.
+    std::size_t firstWith(const std::string& words, std::size_t from) const {
+        const std::vector<std::string> said = orca.said();
+        for (std::size_t index = from; index < said.size(); ++index) {
+            if (said[index].find(words) != std::string::npos)
+                return index;
+        }
+        return SIZE_MAX;
+    }
+
     ScreenReaderVoice orca;
 };
 
@@ -78,6 +88,55 @@ TEST_F(LibrarySpeaking, EscapeThatEndsAWaitSaysSo) {
     from = heardOnceSilent();
     press("Escape");
     EXPECT_THAT(saidWith("Stopped.", from), testing::IsEmpty()) << orca.saidFrom(from);
+}
+
+// The levels of a library's categories stood within one screen, which Alt+Left did not go back in; the way back by the
+// level's Back row put the cursor on the first row; and a category entered was heard as "Back.", its first row.
+TEST_F(LibrarySpeaking, GoingBackAmongCategoriesSaysWhereItLandsOnTheRowEntered) {
+    const std::string sonnets = categoryJson("Sonnets", "Xbooks", {{"search_result_type", "B"}});
+    addCatalogue({}, true, {categoryJson("Poetry", "", {}, {categoryJson("Verse", "", {}, {sonnets})})});
+    start();
+    chooseFromSideMenu("Town Library");
+    signInWithToken("token");
+    seeFocusOn("Fiction");
+    // The level reached is said once, and then the row that the cursor stands on.
+    const auto step = [&](const std::string& key, const std::string& level, const std::string& row) {
+        SCOPED_TRACE(key + " to " + level);
+        const std::size_t from = heardOnceSilent();
+        press(key);
+        seeFocusOn(row);
+        EXPECT_THAT(saidWith(level, from), testing::SizeIs(1)) << orca.saidFrom(from);
+        EXPECT_LT(firstWith(level, from), firstWith(row, from)) << orca.saidFrom(from);
+    };
+    step("Return", "Fiction", "Back");
+    step("Return", "Town Library", "Fiction");
+    moveTo("Poetry", "Down");
+    step("Return", "Poetry", "Back");
+    moveTo("Verse", "Down");
+    step("Return", "Verse", "Back");
+    step("alt+Left", "Poetry", "Verse");
+    step("Escape", "Town Library", "Poetry");
+
+    // Nothing is before the library's first list, and the key says so.
+    const std::size_t from = heardOnceSilent();
+    press("alt+Left");
+    EXPECT_TRUE(orca.comesToSay("first list", from)) << orca.saidFrom(from);
+    seeFocusOn("Poetry");
+}
+
+// A loan returned left its details without a word of the return.
+TEST_F(LibrarySpeaking, AReturnedLoanIsSaidReturned) {
+    addCatalogue();
+    server.on("DELETE", "/opds2/7", HttpReply{});
+    start();
+    chooseFromSideMenu("Town Library");
+    signInWithToken("token");
+    chooseRow("My loans");
+    chooseRow("Volume 07");
+    pressButton("Return Book");
+    const std::size_t from = heardOnceSilent();
+    pressButton("Yes");
+    EXPECT_TRUE(orca.comesToSay("Volume 07 is returned to its library.", from)) << orca.saidFrom(from);
 }
 
 // A library without a banner was heard as "check box checked. Town Library. image.": the empty picture was named.
