@@ -71,6 +71,11 @@ EntryList::EntryList(const std::string& name, const std::string& empty)
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     signal_size_allocate().connect([this](const Gtk::Allocation&) {
         fitRowsToTheView();
+        if (wholeTexts_ && !askingRoom_.connected())
+            askingRoom_ = Glib::signal_idle().connect([this] {
+                askRoomForTheTallestRow();
+                return false;
+            });
         // Measured once the list has been allocated, as the words' size changes what they ask for.
         if (get_child() == &emptyView_ && !fittingEmptyWords_.connected())
             fittingEmptyWords_ = Glib::signal_idle().connect([this] {
@@ -112,6 +117,32 @@ void EntryList::fitRowsToTheView() {
             column_.queue_resize();
             return false;
         });
+}
+
+void EntryList::askRoomForTheTallestRow() {
+    auto* page =
+        get_parent() ? gtk_widget_get_ancestor(GTK_WIDGET(get_parent()->gobj()), GTK_TYPE_SCROLLED_WINDOW) : nullptr;
+    if (!page || !entryAt_)
+        return;
+    int tallest = 0;
+    for (std::size_t index = 0; index < size(); ++index) {
+        Entry entry = entryAt_(index);
+        renderer_.property_xpad() = groupSpacing * (1 + 2 * entry.indent);
+        renderer_.drawWhole();
+        wrapping_.fitCell(wholeTexts_);
+        showText(entry, 1);
+        tallest = std::max(tallest, rowHeight());
+    }
+    int separator = 0;
+    gtk_widget_style_get(GTK_WIDGET(view_.gobj()), "vertical-separator", &separator, nullptr);
+    Gdk::Rectangle visible;
+    view_.get_visible_rect(visible);
+    const int frame = std::max(0, get_allocated_height() - visible.get_height());
+    // The page's own border lies around the list as well.
+    const int pageRoom = gtk_widget_get_allocated_height(page) - 2 * controlSpacing - frame;
+    const int wanted = size() == 0 || pageRoom <= 0 ? -1 : std::min(tallest + separator, pageRoom);
+    if (wanted != get_min_content_height())
+        set_min_content_height(wanted);
 }
 
 void EntryList::fitEmptyWordsToTheView() {

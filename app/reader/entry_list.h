@@ -82,6 +82,7 @@ public:
     ~EntryList() override {
         remeasuring_.disconnect();
         fittingEmptyWords_.disconnect();
+        askingRoom_.disconnect();
     }
 
 private:
@@ -97,6 +98,10 @@ private:
     /// The words of an empty list, in the reader's size, could be taller than a list on a low screen, which cut them
     /// off: they are drawn smaller, so that they are whole in the list's view.
     void fitEmptyWordsToTheView();
+    /// A list of texts held whole asks for the room of its tallest row at the view's size, up to the whole height of
+    /// the page that scrolls it: on a low screen in very large text the buttons above it left it a strip, in which a
+    /// note was drawn at half its size and cut short after a few words. The buttons are then reached by scrolling.
+    void askRoomForTheTallestRow();
     /// Draws the entry's text `scale` times the view's size, its details smaller.
     void showText(const Entry& entry, double scale);
     /// The height of the row as the renderer draws it now.
@@ -115,6 +120,7 @@ private:
     Gtk::Viewport emptyView_{Gtk::Adjustment::create(0, 0, 0), Gtk::Adjustment::create(0, 0, 0)};
     sigc::connection remeasuring_;
     sigc::connection fittingEmptyWords_;
+    sigc::connection askingRoom_;
     /// The scale that fits a line of the rows' text to the view.
     double rowScale_ = 1;
     /// The scale that fits the words of an empty list to the view.

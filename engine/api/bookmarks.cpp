@@ -2,6 +2,7 @@
 
 #include "api/open_book.h"
 #include "document/relative_position.h"
+#include "document/text_steps.h"
 #include "foundation/stream_handles.h"
 #include "foundation/text.h"
 
@@ -118,8 +119,15 @@ const char* ust_reader_bookmark_getText(unsigned uid) {
 const char* ust_reader_bookmark_getSentence(unsigned uid) {
     thread_local std::string buffer;
     return withBookmark(uid, "", [](const Bookmark& bookmark) {
-        if (const TextFragment* sentence = markedSentence(bookmark.position))
-            return lendToHost(buffer, sentence->text());
+        // A stressed word, a link or an abbreviation is a text of its own within its sentence, which ended there:
+        // "Published by the Library (TPB" lost its ")." after the abbreviation.
+        if (const TextFragment* sentence = markedSentence(bookmark.position)) {
+            std::vector<const TextFragment*> pieces = wholeSentence(*sentence);
+            std::erase_if(pieces, [&](const TextFragment* piece) {
+                return isPageNumber(bookmark.position.document.get(), piece->owner());
+            });
+            return lendToHost(buffer, wordsOfPieces(pieces));
+        }
         return ust_reader_bookmark_getText(bookmark.uid);
     });
 }

@@ -313,6 +313,11 @@ TEST_P(NavigationOnScreen, ABookmarksNoteIsShownWholeInTheList) {
     seeFocusOn(note.substr(0, 20));
     const RunningApp::FocusInView row = settledFocusWithin(screen);
     EXPECT_THAT(row.name, testing::StartsWith(note));
+    // On a low screen in very large text the buttons above the list left it a strip of 46 to 76 px, in which the note
+    // was drawn at a fraction of its size and cut short after a few words: the list has the room that its row needs,
+    // up to the whole page, as the headings' list has, and the buttons are reached by scrolling.
+    EXPECT_GE(row.view.height + 2, std::min(heading.view.height, 2 * heading.focus.height))
+        << "a list of " << row.view.height << " px where the headings' has " << heading.view.height;
     // Its words take the lines they need, where the list cut them short on one; a list lower than two rows draws them
     // smaller to fit, as it does any row.
     if (row.view.height >= 2 * heading.focus.height) {
@@ -324,12 +329,15 @@ TEST_P(NavigationOnScreen, ABookmarksNoteIsShownWholeInTheList) {
     EXPECT_TRUE(row.focus.y >= row.view.y && row.focus.y + row.focus.height <= row.view.y + row.view.height)
         << "a row at " << row.focus.y << '+' << row.focus.height << " in a list at " << row.view.y << '+'
         << row.view.height;
+    const std::vector<std::string> met = metWithinTheScreen({"Tab", "Tab", "Tab"}, screen);
+    EXPECT_THAT(met, testing::IsSupersetOf({"Edit Note", "Delete"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NavigationOnScreen,
                          testing::Values(ScreenWithText{1280, 900, 1, 1}, ScreenWithText{1280, 900, 1, 10},
-                                         ScreenWithText{1024, 768, 2, 10}, ScreenWithText{800, 600, 1, 10},
-                                         ScreenWithText{800, 600, 2, 1}, ScreenWithText{800, 600, 2, 10}),
+                                         ScreenWithText{1024, 768, 1, 10}, ScreenWithText{1024, 768, 2, 10},
+                                         ScreenWithText{800, 600, 1, 10}, ScreenWithText{800, 600, 2, 1},
+                                         ScreenWithText{800, 600, 2, 10}),
                          [](const testing::TestParamInfo<ScreenWithText>& screen) { return nameOf(screen.param); });
 
 /// A screen's name in a test's, such as "800x600at2".

@@ -1,3 +1,5 @@
+#include "account/identity.h"
+#include "account/unsaved_changes.h"
 #include "account/user_storage.h"
 #include "app/settings/open_book.h"
 #include "app/support/desktop_entries.h"
@@ -9,9 +11,11 @@
 #include "reader/note_editor.h"
 #include "reader/reader_module.h"
 #include "shell/hand_off.h"
+#include "shell/localization.h"
 #include "shell/notifications.h"
 #include "shell/router.h"
 #include "shell/routes.h"
+#include "shell/text_format.h"
 #include "support/book_builder.h"
 #include "support/pdf_builder.h"
 #include "support/sound.h"
@@ -22,6 +26,7 @@
 #include <gtkmm/messagedialog.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -370,6 +375,53 @@ TEST_F(ReadingScreen, ANoteIsSaidSavedOnlyWhenItIsAndKeepsItsWordsWhenItsBookmar
         EXPECT_TRUE(eventually([&] { return !offers("Note, up to 200 characters"); })) << response;
         EXPECT_NE(shownHint(), "Note saved");
     }
+}
+
+// A note that could not be written was kept without a word of it from the editor, which closed: the one notice of what
+// is not safe on disk says so, nothing says it was saved, and it is written once the store can write again. The book's
+// file of bookmarks cannot be replaced while a folder stands where its new copy is written, whoever runs the test.
+TEST_F(ReadingScreen, ANoteThatCannotBeWrittenIsSaidKeptAndIsWrittenOnceItCanBe) {
+    const test::TempFolder folder;
+    const test::Epub epub{.chapters = {"<h1>Walking</h1><p>Winston walked home.</p>", "<p>The second one.</p>"}};
+    open({.fileType = FileType::Book,
+          .id = "unwritten",
+          .title = "Unwritten",
+          .locations = {{"application/epub+zip", folder.write("unwritten.epub", epub.files().zipped()), true}}});
+    ASSERT_TRUE(pageGives("document.querySelector('.nextDocument_inner') !== null", "true"));
+    ASSERT_TRUE(bookmarks::saveBookmark("unwritten"));
+    const unsigned uid = bookmarks::atReadingPosition().value_or(0);
+    ASSERT_NE(uid, 0u);
+    const std::filesystem::path file = QIDHelper::getDataSyncBookmarksDir() / "bm_unwritten.json";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto stored = [&] {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<std::pair<std::string, bool>> told;
+    const struct Listening {
+        sigc::connection telling;
+        ~Listening() { telling.disconnect(); }
+    } listening{unsaved::tellTo([&](const std::string& key, bool failed) { told.emplace_back(key, failed); })};
+
+    const std::filesystem::path obstacle = file.string() + ".tmp";
+    std::filesystem::create_directories(obstacle / "in the way");
+    Sheet::present(std::make_unique<LQCreateNoteVC>(uid, "unwritten"));
+    auto& note = dynamic_cast<Gtk::TextView&>(control("Note, up to 200 characters"));
+    note.get_buffer()->insert_at_cursor("Ask Winston why");
+    press("Save");
+    EXPECT_TRUE(eventually([&] { return !offers("Note, up to 200 characters"); })) << "the editor stays open";
+    EXPECT_THAT(told, testing::ElementsAre(std::pair{std::string("storage-note_not_saved"), true}));
+    EXPECT_THAT(LocalizedString("storage-note_not_saved"), testing::HasSubstr("It is kept, and saved as soon as"));
+    EXPECT_NE(shownHint(), "Note saved");
+    EXPECT_THAT(stored(), testing::Not(testing::HasSubstr(toBase64String("Ask Winston why"))));
+    std::vector<bookmarks::Entry> marks = bookmarks::list();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks.front().text, "Ask Winston why") << "kept while it waits";
+
+    std::filesystem::remove_all(obstacle);
+    EXPECT_TRUE(unsaved::retryAll());
+    EXPECT_THAT(stored(), testing::HasSubstr(toBase64String("Ask Winston why")));
+    EXPECT_THAT(told, testing::Contains(std::pair{std::string("storage-saved_again"), false}));
 }
 
 TEST_F(ReadingScreen, WhereAmIIsShownOnceAlsoInABookOpenedAgain) {

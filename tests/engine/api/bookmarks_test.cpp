@@ -6,6 +6,7 @@
 
 #include <ust/bookmarks.h>
 #include <ust/contents.h>
+#include <ust/navigation.h>
 #include <ust/position.h>
 #include <ust/reader.h>
 #include <ust/search.h>
@@ -89,6 +90,25 @@ TEST_F(Bookmarks, AreNamedByTheSentenceThatTheyMark) {
     ASSERT_TRUE(ust_reader_pages_navigateTo(0));
     ASSERT_TRUE(ust_reader_bookmark_add(8));
     EXPECT_THAT(ust_reader_bookmark_getSentence(8), AllOf(HasSubstr("and file went over."), Not(HasSubstr("757"))));
+
+    // A sentence goes on past the inline elements within it, which are texts of their own: the name ended at the
+    // first of them.
+    const std::string dtbook =
+        R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        R"(<dtbook version="2005-2" xml:lang="en" xmlns="http://www.daisy.org/z3986/2005/dtbook/">)"
+        R"(<head><meta content="T" name="dc:Title"/></head><book><bodymatter><level1><p>)"
+        R"(<sent id="a">Published by the Library (<acronym pronounce="no" title="The Library">TPB</acronym>).</sent>)"
+        R"( <sent id="b">Next one.</sent></p></level1></bodymatter></book></dtbook>)";
+    const test::Epub epub{
+        .chapters = {"<p>Published by the Library (<abbr title='The Library'>TPB</abbr>). Next one.</p>"}};
+    for (const std::string name : {"DTBook", "EPUB"}) {
+        ASSERT_TRUE(name == "EPUB" ? load(epub) : load("book.xml", dtbook)) << name;
+        const auto book = ust::reader().document();
+        ust::reader().jumpTo(ust::DocumentPosition::atFragment(
+            book, const_cast<ust::TextFragment*>(book->textIndex.front()->find<ust::TextFragment>())));
+        ASSERT_TRUE(ust_reader_bookmark_add(9)) << name;
+        EXPECT_STREQ(ust_reader_bookmark_getSentence(9), "Published by the Library (TPB).") << name;
+    }
 }
 
 TEST_F(Bookmarks, ABadFileOrAFullDiskLosesNothing) {
