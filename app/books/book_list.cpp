@@ -296,10 +296,52 @@ bool BookList::rowIsTallerThanTheList(const Gtk::TreePath& path) {
 }
 
 bool BookList::tileIsTallerThanTheList() {
+    const std::optional<std::size_t> tile = cursor();
+    if (tileRoom_.get_height() <= 0 || !tile || *tile >= books_.size())
+        return false;
+    // Each tile is as high as its texts need.
+    tileRenderer_.confogureCellWith(books_[*tile], withSizes_);
     int least = 0;
     int natural = 0;
-    tileRenderer_.get_preferred_height(grid_, least, natural);
-    return tileRoom_.get_height() > 0 && least > tileRoom_.get_height();
+    tileRenderer_.get_preferred_height_for_width(grid_, tileRoom_.get_width(), least, natural);
+    return least > tileRoom_.get_height();
+}
+
+bool BookList::scrollWithinTallBook(bool down) {
+    const std::optional<std::size_t> book = cursor();
+    if (!book)
+        return false;
+    Gtk::TreePath path(std::to_string(*book));
+    // Where the book stands, from the top of what the list shows, and how much it shows.
+    Gdk::Rectangle place;
+    int shown = 0;
+    if (isGrid_) {
+        if (!gtk_icon_view_get_cell_rect(grid_.gobj(), path.gobj(), nullptr, place.gobj()))
+            return false;
+        shown = grid_.get_allocated_height();
+    } else {
+        Gdk::Rectangle visible;
+        table_.get_visible_rect(visible);
+        table_.get_background_area(path, column_, place);
+        shown = visible.get_height();
+    }
+    if (place.get_height() <= shown)
+        return false;
+    // A line of what was in sight stays in sight, so that the reader keeps their place, or a fifth of it where a line
+    // is nearly as high as the list.
+    const int most = std::max(1, shown - std::min(lineHeightOf(view()), shown / 5));
+    const int step =
+        down ? std::min(most, place.get_y() + place.get_height() - shown) : -std::min(most, -place.get_y());
+    if (down ? step <= 0 : step >= 0)
+        return false;
+    const auto position = get_vadjustment();
+    const double before = position->get_value();
+    position->set_value(before + step);
+    // At the list's end it scrolls no further.
+    if (position->get_value() == before)
+        return false;
+    followsCursor_ = false;
+    return true;
 }
 
 /// A tile taller than the list, as in large text, is shown from its top, where its title is: moving down or on, the
@@ -378,6 +420,11 @@ void BookList::showContextMenu(const GdkEvent* click) {
 }
 
 bool BookList::onKey(GdkEventKey* event) {
+    const bool plain = (event->state & gtk_accelerator_get_default_mod_mask()) == 0;
+    const bool isDown = event->keyval == GDK_KEY_Down || event->keyval == GDK_KEY_KP_Down;
+    const bool isUp = event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_KP_Up;
+    if (plain && (isDown || isUp) && scrollWithinTallBook(isDown))
+        return true;
     const BookPtr book = currentBook();
     const bool isEnter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
     const bool isDelete = event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete;
