@@ -573,7 +573,7 @@ TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
             return (book = app->placeOfFocus()) && book->name.find(", Ann Author") != std::string::npos &&
                    !book->name.starts_with(before);
         };
-        for (int press = 0; key && press < 8 && !eventually(cameToAnother, std::chrono::seconds(2)); ++press)
+        for (int press = 0; key && press < 16 && !eventually(cameToAnother, std::chrono::seconds(1)); ++press)
             app->press(key);
         ASSERT_TRUE(eventually(cameToAnother)) << shape << ": " << (book ? book->name : "");
         before = book->name.substr(0, book->name.find(','));
@@ -697,9 +697,13 @@ TEST_P(MyBooksRowOnScreen, ARowGrowsWithItsTitleAndShowsItsStart) {
 
     // So does a tile of the grid, whose title had two lines at most, where the grid has a tile to a row: tiles side by
     // side, as in the usual size, are as high as each other. A grid tells where its tiles stood before it scrolled, so
-    // only their heights are compared.
+    // only their heights are compared, of a title of two lines and one of several.
     if (textScale == 1 || scale > 1)
         return;
+    std::string longerTitle = longTitle;
+    for (int word = 0; word < 12; ++word)
+        longerTitle += " Mm";
+    importEpub(longerTitle, "Ann Author");
     app->press("ctrl+g");
     const auto heightOfTile = [&](const std::string& title) {
         const std::string name = title + ", Ann Author,";
@@ -713,8 +717,8 @@ TEST_P(MyBooksRowOnScreen, ARowGrowsWithItsTitleAndShowsItsStart) {
         EXPECT_TRUE(tile && tile->name.starts_with(name)) << (tile ? tile->name : "");
         return tile ? tile->focus.height : 0;
     };
-    const int tile = heightOfTile("Mm");
-    const int longTile = heightOfTile(longTitle);
+    const int tile = heightOfTile(longTitle);
+    const int longTile = heightOfTile(longerTitle);
     EXPECT_GT(longTile, tile + tile / 5) << longTile << " px against " << tile;
 }
 
