@@ -89,6 +89,24 @@ TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedW
     EXPECT_THAT(met, testing::IsSupersetOf({"Volume 01", "Download", "Format: EPUB", "Back"}));
 }
 
+// In text ten times its size at twice the scale a download's progress, written within its bar, held the window 1787 px
+// wide on a screen of 400, with the button that cancels the download off the screen's edge. The progress and the
+// button keep within the screen.
+TEST_P(LibraryOnScreen, ADownloadsProgressAndItsCancelButtonAreWithinTheScreen) {
+    if (!startOnScreen())
+        return;
+    files.on("GET", "/file/1", HttpReply::silence());
+    openBooks();
+    press("alt+Return");
+    seeFocusOn("Volume 01");
+    see("EPUB");
+    moveTo("Download", "Tab");
+    press("Return");
+    seeFocusOn("Cancel Download");
+    settledFocusWithin(screen());
+    see("Preparing");
+}
+
 // In text ten times its size at twice the scale the table of Manage Libraries stood wider than the screen, a library's
 // check box off its edge and its name broken after two letters beyond a wide blank. The table and its rows keep within
 // the screen, and each word about a library stands on one line where it fits in the room.
