@@ -62,7 +62,8 @@ TEST_P(LibraryOnScreen, EveryFieldAndButtonOfASignInIsReachedWithinTheScreen) {
 // In text ten times its size a book's details broke its names and values within their words beside each other
 // ("For-mat:", "Li-brary:", "Lan-guage:"), where one above the other each word would have stood whole. Each word of
 // the details stands on one line, but one wider than the window, which nothing else could fit in; and each control of
-// the details is reached by Tab within the screen.
+// the details is reached by Tab within the screen. At twice the scale the Download button broke its one word into
+// three lines and stood taller than the screen: a button's title is drawn as small as keeps its words whole.
 TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedWithinTheScreen) {
     if (!startOnScreen())
         return;
@@ -80,10 +81,9 @@ TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedW
         if (control > 0)
             press("Tab");
         met.push_back(settledFocus().name);
-        // A button taller than the screen, as in the largest text at twice the scale, shows its start.
         if (std::optional<RunningApp::Area> button = placeOfButton(met.back())) {
-            button->height = std::min(button->height, screen().height - std::max(0, button->y));
-            EXPECT_TRUE(screen().contains(*button)) << met.back() << " at " << button->x << ',' << button->y;
+            EXPECT_TRUE(screen().contains(*button)) << met.back() << " at " << button->x << ',' << button->y << ' '
+                                                    << button->width << 'x' << button->height;
         }
     }
     EXPECT_THAT(met, testing::IsSupersetOf({"Volume 01", "Download", "Format: EPUB", "Back"}));
