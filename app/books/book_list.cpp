@@ -308,37 +308,21 @@ bool BookList::tileIsTallerThanTheList() {
 }
 
 bool BookList::scrollWithinTallBook(bool down) {
-    const std::optional<std::size_t> book = cursor();
-    if (!book)
-        return false;
-    Gtk::TreePath path(std::to_string(*book));
-    // Where the book stands, from the top of what the list shows, and how much it shows.
-    Gdk::Rectangle place;
-    int shown = 0;
-    if (isGrid_) {
-        if (!gtk_icon_view_get_cell_rect(grid_.gobj(), path.gobj(), nullptr, place.gobj()))
+    if (!isGrid_) {
+        if (!scrollThroughTallCursorRow(table_, down))
             return false;
-        shown = grid_.get_allocated_height();
-    } else {
-        Gdk::Rectangle visible;
-        table_.get_visible_rect(visible);
-        table_.get_background_area(path, column_, place);
-        shown = visible.get_height();
+        followsCursor_ = false;
+        return true;
     }
-    if (place.get_height() <= shown)
+    const std::optional<std::size_t> tile = cursor();
+    if (!tile)
         return false;
-    // A line of what was in sight stays in sight, so that the reader keeps their place, or a fifth of it where a line
-    // is nearly as high as the list.
-    const int most = std::max(1, shown - std::min(lineHeightOf(view()), shown / 5));
-    const int step =
-        down ? std::min(most, place.get_y() + place.get_height() - shown) : -std::min(most, -place.get_y());
-    if (down ? step <= 0 : step >= 0)
-        return false;
-    const auto position = get_vadjustment();
-    const double before = position->get_value();
-    position->set_value(before + step);
-    // At the list's end it scrolls no further.
-    if (position->get_value() == before)
+    Gtk::TreePath path(std::to_string(*tile));
+    // From the top of what the grid shows.
+    Gdk::Rectangle place;
+    if (!gtk_icon_view_get_cell_rect(grid_.gobj(), path.gobj(), nullptr, place.gobj()) ||
+        !scrollThroughTallItem(get_vadjustment(), place.get_y(), place.get_height(), grid_.get_allocated_height(),
+                               lineHeightOf(grid_), down))
         return false;
     followsCursor_ = false;
     return true;
@@ -420,10 +404,8 @@ void BookList::showContextMenu(const GdkEvent* click) {
 }
 
 bool BookList::onKey(GdkEventKey* event) {
-    const bool plain = (event->state & gtk_accelerator_get_default_mod_mask()) == 0;
-    const bool isDown = event->keyval == GDK_KEY_Down || event->keyval == GDK_KEY_KP_Down;
-    const bool isUp = event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_KP_Up;
-    if (plain && (isDown || isUp) && scrollWithinTallBook(isDown))
+    if (isPlainUpOrDown(*event) &&
+        scrollWithinTallBook(event->keyval == GDK_KEY_Down || event->keyval == GDK_KEY_KP_Down))
         return true;
     const BookPtr book = currentBook();
     const bool isEnter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;

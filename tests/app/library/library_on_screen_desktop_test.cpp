@@ -89,6 +89,31 @@ TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedW
     EXPECT_THAT(met, testing::IsSupersetOf({"Volume 01", "Download", "Format: EPUB", "Back"}));
 }
 
+// In text ten times its size at twice the scale a category's row stood 399 px high in a list of 137: the list showed
+// its start, and Down went on to the next row, the rest of its name out of the keyboard's reach. Down scrolls through a
+// row taller than the list, the focus staying on it, and Up back to its start.
+TEST_P(LibraryOnScreen, DownAndUpScrollThroughARowTallerThanTheList) {
+    if (!startOnScreen())
+        return;
+    chooseFromSideMenu("Town Library");
+    signInWithToken("token");
+    seeFocusOn("Fiction");
+    RunningApp::FocusInView row = settledFocus();
+    const RunningApp::Area list = row.view.within(screen());
+    for (const auto& [key, toEnd] : {std::pair{"Down", true}, {"Up", false}}) {
+        const auto shows = [&, toEnd] {
+            return toEnd ? row.focus.y + row.focus.height <= list.y + list.height : row.focus.y >= list.y;
+        };
+        for (int step = 0; step < 12 && row.focus.height > list.height && !shows(); ++step) {
+            press(key);
+            row = settledFocus();
+            ASSERT_EQ(row.name, "Fiction") << key << " left the row";
+        }
+        EXPECT_TRUE(shows()) << key << ": the row at " << row.focus.y << '+' << row.focus.height << " in " << list.y
+                             << '+' << list.height;
+    }
+}
+
 // In text ten times its size at twice the scale a download's progress, written within its bar, held the window 1787 px
 // wide on a screen of 400, with the button that cancels the download off the screen's edge. The progress and the
 // button keep within the screen.
