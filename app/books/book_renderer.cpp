@@ -473,8 +473,9 @@ std::string BookRenderer::tileUnderTitle() const {
 
 TileLayout BookRenderer::layoutTile(Gtk::Widget& view, int width) const {
     const int line = lineHeightOf(view);
-    // The title and what stands under it take every line that they need: a title cut short may read as another's.
-    const int titleLines = std::max(1, linesOf(view, book_ ? book_->title : "", width, true, 1));
+    // The title and what stands under it take every line that they need: a title cut short may read as another's. A
+    // title keeps the room of two lines, so that tiles of short titles stand alike.
+    const int titleLines = std::max(2, linesOf(view, book_ ? book_->title : "", width, true, 1));
     const int underLines = std::max(1, linesOf(view, tileUnderTitle(), width, false, 1));
     // A quarter of a line above the title and below the texts, and a line of badges.
     const int texts = (titleLines + underLines) * line + 3 * line / 2;
