@@ -296,10 +296,36 @@ bool BookList::rowIsTallerThanTheList(const Gtk::TreePath& path) {
 }
 
 bool BookList::tileIsTallerThanTheList() {
+    const std::optional<std::size_t> tile = cursor();
+    if (tileRoom_.get_height() <= 0 || !tile || *tile >= books_.size())
+        return false;
+    // Each tile is as high as its texts need.
+    tileRenderer_.confogureCellWith(books_[*tile], withSizes_);
     int least = 0;
     int natural = 0;
-    tileRenderer_.get_preferred_height(grid_, least, natural);
-    return tileRoom_.get_height() > 0 && least > tileRoom_.get_height();
+    tileRenderer_.get_preferred_height_for_width(grid_, tileRoom_.get_width(), least, natural);
+    return least > tileRoom_.get_height();
+}
+
+bool BookList::scrollWithinTallBook(bool down) {
+    if (!isGrid_) {
+        if (!scrollThroughTallCursorRow(table_, down))
+            return false;
+        followsCursor_ = false;
+        return true;
+    }
+    const std::optional<std::size_t> tile = cursor();
+    if (!tile)
+        return false;
+    Gtk::TreePath path(std::to_string(*tile));
+    // From the top of what the grid shows.
+    Gdk::Rectangle place;
+    if (!gtk_icon_view_get_cell_rect(grid_.gobj(), path.gobj(), nullptr, place.gobj()) ||
+        !scrollThroughTallItem(get_vadjustment(), place.get_y(), place.get_height(), grid_.get_allocated_height(),
+                               lineHeightOf(grid_), down))
+        return false;
+    followsCursor_ = false;
+    return true;
 }
 
 /// A tile taller than the list, as in large text, is shown from its top, where its title is: moving down or on, the
@@ -378,6 +404,9 @@ void BookList::showContextMenu(const GdkEvent* click) {
 }
 
 bool BookList::onKey(GdkEventKey* event) {
+    if (isPlainUpOrDown(*event) &&
+        scrollWithinTallBook(event->keyval == GDK_KEY_Down || event->keyval == GDK_KEY_KP_Down))
+        return true;
     const BookPtr book = currentBook();
     const bool isEnter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
     const bool isDelete = event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete;

@@ -55,6 +55,10 @@ private:
     bool rowIsTallerThanTheList(const Gtk::TreePath& path);
     bool tileIsTallerThanTheList();
     void showTopOfTallTile();
+    /// A book taller than the list, as in the largest text, is read by scrolling through it: Down shows more of it
+    /// while its end is out of sight, and Up more of its start, before the cursor moves on. False where it is wholly
+    /// in sight that way.
+    bool scrollWithinTallBook(bool down);
     void refreshRows();
     void changeRowsAround(Books books, std::size_t place, std::size_t target);
     void appendRows();

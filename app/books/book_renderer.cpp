@@ -15,6 +15,15 @@
 
 namespace lq {
 
+/// Where a tile shows each of its parts, from its top, under its cover.
+struct TileLayout {
+    int cover = 0;
+    int titleY = 0;
+    int underY = 0;
+    int badgesY = 0;
+    int height = 0;
+};
+
 /// Where a row shows each of its parts, in the row's own coordinates, left to right.
 struct RowLayout {
     int line = 0;
@@ -46,9 +55,8 @@ namespace {
 /// Everything is measured in lines of the view's text, so that it grows with the reader's font.
 constexpr int rowLines = 5;
 constexpr int tileWidthInLines = 9;
-/// A tile's cover, at its largest, and its texts under it.
+/// A tile's cover, at its largest.
 constexpr int tileCoverLines = 10;
-constexpr int tileTextsHalfLines = 9;
 /// The least width of a row, in lines: in the largest text the screen is hardly wider.
 constexpr int rowLeastWidthInLines = 4;
 /// A text laid out in as many lines as it takes, none cut short; and one laid out on one line, however wide.
@@ -401,13 +409,21 @@ void BookRenderer::get_preferred_width_vfunc(Gtk::Widget& view, int& minimum, in
 void BookRenderer::get_preferred_height_vfunc(Gtk::Widget& view, int& minimum, int& natural) const {
     // A list asks a row's height for the row's least width, not for the width that it has: the row is as high as
     // it is drawn at the width of the list.
-    minimum = natural = shape_ == Shape::Row
-                            ? layoutRow(view, view.get_allocated_width()).height
-                            : tileCoverHeight(lineHeightOf(view)) + tileTextsHalfLines * lineHeightOf(view) / 2;
+    if (shape_ == Shape::Row) {
+        minimum = natural = layoutRow(view, view.get_allocated_width()).height;
+        return;
+    }
+    int least = 0;
+    int width = 0;
+    get_preferred_width_vfunc(view, least, width);
+    minimum = natural = layoutTile(view, width).height;
 }
 
-void BookRenderer::get_preferred_height_for_width_vfunc(Gtk::Widget& view, int, int& minimum, int& natural) const {
-    get_preferred_height_vfunc(view, minimum, natural);
+void BookRenderer::get_preferred_height_for_width_vfunc(Gtk::Widget& view, int width, int& minimum,
+                                                        int& natural) const {
+    if (shape_ == Shape::Row)
+        return get_preferred_height_vfunc(view, minimum, natural);
+    minimum = natural = layoutTile(view, width).height;
 }
 
 void BookRenderer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& canvas, Gtk::Widget& view, const Gdk::Rectangle&,
@@ -416,7 +432,7 @@ void BookRenderer::render_vfunc(const Cairo::RefPtr<Cairo::Context>& canvas, Gtk
     if (shape_ == Shape::Row)
         drawRow(painter, view, area.get_width());
     else
-        drawTile(painter, area.get_width());
+        drawTile(painter, view, area.get_width());
 }
 
 void BookRenderer::drawRow(Painter& painter, Gtk::Widget& view, int width) const {
@@ -447,26 +463,46 @@ void BookRenderer::setRoom(int width, int height) {
     room_ = {0, 0, width, height};
 }
 
-int BookRenderer::tileCoverHeight(int line) const {
-    if (room_.get_height() <= 0)
-        return tileCoverLines * line;
-    // The texts under the cover come first; a cover of less than a line would show nothing of it.
-    const int left = std::min(tileCoverLines * line, room_.get_height() - tileTextsHalfLines * line / 2);
-    return left >= line ? left : 0;
+std::string BookRenderer::tileUnderTitle() const {
+    if (!book_)
+        return {};
+    if (download_)
+        return downloadStatusText(*download_);
+    return cell_.information.empty() ? book_->author : cell_.information;
 }
 
-void BookRenderer::drawTile(Painter& painter, int width) const {
-    const int line = painter.line;
-    const int coverHeight = tileCoverHeight(line);
-    if (coverHeight > 0)
-        painter.cover(book_, 0, 0, width, coverHeight);
-    const int y = coverHeight + line / 4;
-    painter.text(book_->title, 0, y, width, true, 2);
-    const std::string& under = cell_.information.empty() ? book_->author : cell_.information;
-    painter.text(download_ ? downloadStatusText(*download_) : under, 0, y + 2 * line, width);
-    const int barX = drawBadges(painter, 0, y + 13 * line / 4);
+TileLayout BookRenderer::layoutTile(Gtk::Widget& view, int width) const {
+    const int line = lineHeightOf(view);
+    // The title and what stands under it take every line that they need: a title cut short may read as another's. A
+    // title keeps the room of two lines, so that tiles of short titles stand alike.
+    const int titleLines = std::max(2, linesOf(view, book_ ? book_->title : "", width, true, 1));
+    const int underLines = std::max(1, linesOf(view, tileUnderTitle(), width, false, 1));
+    // A quarter of a line above the title and below the texts, and a line of badges.
+    const int texts = (titleLines + underLines) * line + 3 * line / 2;
+    TileLayout layout;
+    if (room_.get_height() <= 0) {
+        layout.cover = tileCoverLines * line;
+    } else {
+        // The texts come first; a cover of less than a line would show nothing of it.
+        const int left = std::min(tileCoverLines * line, room_.get_height() - texts);
+        layout.cover = left >= line ? left : 0;
+    }
+    layout.titleY = layout.cover + line / 4;
+    layout.underY = layout.titleY + titleLines * line;
+    layout.badgesY = layout.underY + underLines * line + line / 4;
+    layout.height = layout.cover + texts;
+    return layout;
+}
+
+void BookRenderer::drawTile(Painter& painter, Gtk::Widget& view, int width) const {
+    const TileLayout layout = layoutTile(view, width);
+    if (layout.cover > 0)
+        painter.cover(book_, 0, 0, width, layout.cover);
+    painter.text(book_->title, 0, layout.titleY, width, true, allLines);
+    painter.text(tileUnderTitle(), 0, layout.underY, width, false, allLines);
+    const int barX = drawBadges(painter, 0, layout.badgesY);
     if (const std::optional<double> fraction = download_ ? download_ : cell_.progress)
-        painter.bar(*fraction, download_.has_value(), barX, y + 13 * line / 4, width - barX);
+        painter.bar(*fraction, download_.has_value(), barX, layout.badgesY, width - barX);
 }
 
 int BookRenderer::drawBadges(Painter& painter, int x, int y) const {

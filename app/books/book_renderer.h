@@ -14,6 +14,7 @@ namespace lq {
 Glib::RefPtr<Gdk::Pixbuf> coverOf(const BookPtr& book, int width, int height);
 
 struct RowLayout;
+struct TileLayout;
 
 class BookRenderer final : public Gtk::CellRendererText {
 public:
@@ -52,8 +53,11 @@ private:
     class Painter;
     RowLayout layoutRow(Gtk::Widget& view, int width) const;
     void drawRow(Painter& painter, Gtk::Widget& view, int width) const;
-    void drawTile(Painter& painter, int width) const;
-    int tileCoverHeight(int line) const;
+    /// A tile gives its title and what stands under it every line that they take at its width, and grows with them.
+    TileLayout layoutTile(Gtk::Widget& view, int width) const;
+    /// The author, what the library says of the book, or the download's progress.
+    std::string tileUnderTitle() const;
+    void drawTile(Painter& painter, Gtk::Widget& view, int width) const;
     /// Returns where the last badge ends.
     int drawBadges(Painter& painter, int x, int y) const;
 

@@ -15,18 +15,27 @@ std::string downloadStatusText(double fraction) {
 }
 
 LQDownloadingView::LQDownloadingView()
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, groupSpacing), abortBtn(LocalizedString("bookInfo-abort_dowloading")) {
-    progressView_.set_show_text();
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, groupSpacing / 2), abortBtn(LocalizedString("bookInfo-abort_dowloading")) {
+    statusLbl_.set_xalign(0);
+    wrapWords(statusLbl_);
     progressView_.set_valign(Gtk::ALIGN_CENTER);
+    progressView_.set_hexpand();
     setAccessibleName(progressView_, LocalizedString("general-downloading"));
-    pack_start(progressView_);
-    pack_start(abortBtn, Gtk::PACK_SHRINK);
-    progressView_.set_text(downloadStatusText(0));
+    progressRow_.set_spacing(groupSpacing);
+    progressRow_.pack_start(progressView_);
+    progressRow_.pack_start(abortBtn, Gtk::PACK_SHRINK);
+    stackWhenNarrow(progressRow_);
+    pack_start(statusLbl_, Gtk::PACK_SHRINK);
+    pack_start(progressRow_, Gtk::PACK_SHRINK);
+    setProgress(0);
 }
 
 void LQDownloadingView::setProgress(double fraction) {
     progressView_.set_fraction(fraction);
-    progressView_.set_text(downloadStatusText(fraction));
+    const std::string status = downloadStatusText(fraction);
+    statusLbl_.set_text(status);
+    // What a screen reader says of the bar.
+    progressView_.set_text(status);
 }
 
 } // namespace lq

@@ -27,6 +27,39 @@ void showCursorRow(Gtk::TreeView& table) {
     }
 }
 
+bool isPlainUpOrDown(const GdkEventKey& key) {
+    const bool arrow = key.keyval == GDK_KEY_Down || key.keyval == GDK_KEY_KP_Down || key.keyval == GDK_KEY_Up ||
+                       key.keyval == GDK_KEY_KP_Up;
+    return arrow && (key.state & gtk_accelerator_get_default_mod_mask()) == 0;
+}
+
+bool scrollThroughTallItem(const Glib::RefPtr<Gtk::Adjustment>& position, int top, int height, int shown, int line,
+                           bool down) {
+    if (height <= shown || shown <= 0)
+        return false;
+    const int most = std::max(1, shown - std::min(line, shown / 5));
+    const int step = down ? std::min(most, top + height - shown) : -std::min(most, -top);
+    if (down ? step <= 0 : step >= 0)
+        return false;
+    const double before = position->get_value();
+    position->set_value(before + step);
+    return position->get_value() != before;
+}
+
+bool scrollThroughTallCursorRow(Gtk::TreeView& table, bool down) {
+    Gtk::TreePath path;
+    Gtk::TreeViewColumn* column = nullptr;
+    table.get_cursor(path, column);
+    if (path.empty() || !table.get_vadjustment())
+        return false;
+    Gdk::Rectangle visible;
+    table.get_visible_rect(visible);
+    Gdk::Rectangle row;
+    table.get_background_area(path, *table.get_column(0), row);
+    return scrollThroughTallItem(table.get_vadjustment(), row.get_y(), row.get_height(), visible.get_height(),
+                                 lineHeightOf(table), down);
+}
+
 NarrowWrapping::NarrowWrapping(Gtk::TreeView& table, Gtk::TreeViewColumn& column, Gtk::CellRendererText& text)
     : table_(table), column_(column), text_(text) {
     // Cut short, a text asks for little width, so that a table of long names never makes the window wider than the
@@ -39,6 +72,12 @@ NarrowWrapping::NarrowWrapping(Gtk::TreeView& table, Gtk::TreeViewColumn& column
         if (isNarrow() || wrapsWhole_)
             showCursorRowSoon();
     });
+    table_.signal_key_press_event().connect(
+        [this](GdkEventKey* key) {
+            return (isNarrow() || wrapsWhole_) && isPlainUpOrDown(*key) &&
+                   scrollThroughTallCursorRow(table_, key->keyval == GDK_KEY_Down || key->keyval == GDK_KEY_KP_Down);
+        },
+        false);
 }
 
 void NarrowWrapping::showCursorRowSoon() {

@@ -19,6 +19,20 @@ int lineHeightOf(Gtk::Widget& widget);
 /// table would show its end after a move down; another as a little scrolling shows whole.
 void showCursorRow(Gtk::TreeView& table);
 
+/// Whether the key is Down or Up without a modifier, which moves a list's cursor.
+bool isPlainUpOrDown(const GdkEventKey& key);
+
+/// Scrolls `position` on through an item taller than the view that shows it, as a row is in the largest text, so that
+/// the keyboard reaches the whole of it: `top` is where the item stands from the top of what is shown, `shown` how
+/// much is. Down shows more of it while its end is out of sight, and Up more of its start, keeping a line of what was
+/// in sight, or a fifth where a line is nearly as high as the view. False where the item is in sight that way or the
+/// view scrolls no further, and the cursor is then to move on.
+bool scrollThroughTallItem(const Glib::RefPtr<Gtk::Adjustment>& position, int top, int height, int shown, int line,
+                           bool down);
+
+/// The same for the table's cursor row.
+bool scrollThroughTallCursorRow(Gtk::TreeView& table, bool down);
+
 class NarrowWrapping final {
 public:
     /// The column holds the cell alone.

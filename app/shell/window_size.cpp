@@ -123,6 +123,36 @@ void drawLettersWithin(GtkLabel* label, int room) {
     }
 }
 
+/// The width of the label's widest word, as it is drawn now.
+int widestWordOf(GtkLabel* label) {
+    PangoLayout* const layout = pango_layout_copy(gtk_label_get_layout(label));
+    // Between words alone, a word wider than the line reaches past its end.
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_set_width(layout, PANGO_SCALE);
+    PangoRectangle extents{};
+    pango_layout_get_pixel_extents(layout, nullptr, &extents);
+    g_object_unref(layout);
+    return extents.width;
+}
+
+/// Draws the title of a button that its window narrows smaller, where a word of it is wider than `room`: broken within
+/// its words, a button's one word ("Download") took three lines of the largest text at twice the scale, and the button
+/// stood taller than the screen.
+void drawWordsWithin(GtkLabel* label, int room) {
+    constexpr double steps = 100;
+    constexpr int tries = 4;
+    double scale = 1;
+    for (int tried = 0; tried < tries; ++tried) {
+        const int widest = widestWordOf(label);
+        if (widest <= room || widest <= 0)
+            return;
+        scale = std::floor(steps * scale * room / widest) / steps;
+        if (scale <= 0)
+            return;
+        drawScaled(label, scale);
+    }
+}
+
 /// Lets the labels that make `window` wider than `room`, as a word or a number does in very large text, take more
 /// lines, broken within a word too, at the width that the room leaves them: the widest first, until the window fits.
 /// A label in a window that fits keeps its one line, so ordinary sizes look as before.
@@ -157,7 +187,9 @@ void narrowLabelsTo(GtkWindow* window, int room) {
         // A label cut short or wrapped asks for a letter's width; the room that is left is all that it may have.
         gtk_label_set_width_chars(label, -1);
         gtk_widget_set_size_request(GTK_WIDGET(label), left, -1);
-        if (!widest->keepsToItsLine)
+        if (gtk_widget_get_ancestor(GTK_WIDGET(label), GTK_TYPE_BUTTON) && !widest->keepsToItsLine)
+            drawWordsWithin(label, left);
+        else if (!widest->keepsToItsLine)
             drawLettersWithin(label, left);
         if (leastWidthOf(GTK_WIDGET(label)) >= widestWidth)
             return;

@@ -62,7 +62,8 @@ TEST_P(LibraryOnScreen, EveryFieldAndButtonOfASignInIsReachedWithinTheScreen) {
 // In text ten times its size a book's details broke its names and values within their words beside each other
 // ("For-mat:", "Li-brary:", "Lan-guage:"), where one above the other each word would have stood whole. Each word of
 // the details stands on one line, but one wider than the window, which nothing else could fit in; and each control of
-// the details is reached by Tab within the screen.
+// the details is reached by Tab within the screen. At twice the scale the Download button broke its one word into
+// three lines and stood taller than the screen: a button's title is drawn as small as keeps its words whole.
 TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedWithinTheScreen) {
     if (!startOnScreen())
         return;
@@ -80,13 +81,55 @@ TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedW
         if (control > 0)
             press("Tab");
         met.push_back(settledFocus().name);
-        // A button taller than the screen, as in the largest text at twice the scale, shows its start.
         if (std::optional<RunningApp::Area> button = placeOfButton(met.back())) {
-            button->height = std::min(button->height, screen().height - std::max(0, button->y));
-            EXPECT_TRUE(screen().contains(*button)) << met.back() << " at " << button->x << ',' << button->y;
+            EXPECT_TRUE(screen().contains(*button)) << met.back() << " at " << button->x << ',' << button->y << ' '
+                                                    << button->width << 'x' << button->height;
         }
     }
     EXPECT_THAT(met, testing::IsSupersetOf({"Volume 01", "Download", "Format: EPUB", "Back"}));
+}
+
+// In text ten times its size at twice the scale a category's row stood 399 px high in a list of 137: the list showed
+// its start, and Down went on to the next row, the rest of its name out of the keyboard's reach. Down scrolls through a
+// row taller than the list, the focus staying on it, and Up back to its start.
+TEST_P(LibraryOnScreen, DownAndUpScrollThroughARowTallerThanTheList) {
+    if (!startOnScreen())
+        return;
+    chooseFromSideMenu("Town Library");
+    signInWithToken("token");
+    seeFocusOn("Fiction");
+    RunningApp::FocusInView row = settledFocus();
+    const RunningApp::Area list = row.view.within(screen());
+    for (const auto& [key, toEnd] : {std::pair{"Down", true}, {"Up", false}}) {
+        const auto shows = [&, toEnd] {
+            return toEnd ? row.focus.y + row.focus.height <= list.y + list.height : row.focus.y >= list.y;
+        };
+        for (int step = 0; step < 12 && row.focus.height > list.height && !shows(); ++step) {
+            press(key);
+            row = settledFocus();
+            ASSERT_EQ(row.name, "Fiction") << key << " left the row";
+        }
+        EXPECT_TRUE(shows()) << key << ": the row at " << row.focus.y << '+' << row.focus.height << " in " << list.y
+                             << '+' << list.height;
+    }
+}
+
+// In text ten times its size at twice the scale a download's progress, written within its bar, held the window 1787 px
+// wide on a screen of 400, with the button that cancels the download off the screen's edge. The progress and the
+// button keep within the screen.
+TEST_P(LibraryOnScreen, ADownloadsProgressAndItsCancelButtonAreWithinTheScreen) {
+    if (!startOnScreen())
+        return;
+    files.on("GET", "/file/1", HttpReply::silence());
+    openBooks();
+    press("alt+Return");
+    seeFocusOn("Volume 01");
+    see("EPUB");
+    moveTo("Download", "Tab");
+    press("Return");
+    seeFocusOn("Cancel Download");
+    settledFocusWithin(screen());
+    see("Preparing");
 }
 
 // In text ten times its size at twice the scale the table of Manage Libraries stood wider than the screen, a library's

@@ -566,13 +566,16 @@ TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
     const RunningApp::Area screen{0, 0, width / scale, height / scale};
     // The book that has the focus, once it is another than `before`.
     std::string before = "none";
-    const auto inSight = [&](const char* shape) {
+    // A tile taller than the list is read by scrolling through it with Down before the cursor moves on.
+    const auto inSight = [&](const char* shape, const char* key = nullptr) {
         std::optional<RunningApp::FocusInView> book;
-        ASSERT_TRUE(eventually([&] {
+        const auto cameToAnother = [&] {
             return (book = app->placeOfFocus()) && book->name.find(", Ann Author") != std::string::npos &&
                    !book->name.starts_with(before);
-        })) << shape
-            << ": " << (book ? book->name : "");
+        };
+        for (int press = 0; key && press < 16 && !eventually(cameToAnother, std::chrono::seconds(1)); ++press)
+            app->press(key);
+        ASSERT_TRUE(eventually(cameToAnother)) << shape << ": " << (book ? book->name : "");
         before = book->name.substr(0, book->name.find(','));
         eventually([] { return false; }, std::chrono::milliseconds(500));
         ASSERT_TRUE((book = app->placeOfFocus()));
@@ -590,13 +593,11 @@ TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
     };
     app->press("Home");
     inSight("list");
-    app->press("Down");
-    inSight("list");
+    inSight("list", "Down");
     app->press("ctrl+g");
     app->press("Home");
     inSight("grid");
-    app->press("Down");
-    inSight("grid");
+    inSight("grid", "Down");
 
     // A search that matches nothing says so within the screen, while the count of books found is shown over the list
     // and once the title has the focus: a letter of the title alone, with the view's borders, was wider than the
@@ -622,8 +623,9 @@ class MyBooksRowOnScreen : public MyBooks, public testing::WithParamInterface<te
 // A row cut its title short to keep within the list: in the largest text on a small screen it showed a line of it and
 // an ellipsis ("Vol…"), and at the usual size the one line that a long title was given. A row gives its title every
 // line that it takes, and grows with them; a row that the list can hold is wholly in sight, and one taller than the
-// list shows its start, where its title begins. In a list lower than a line of each of the title and the author, it
-// draws them smaller.
+// list shows its start, where its title begins, and the rest as Down scrolls through it, where the keyboard reached
+// none of it. In a list lower than a line of each of the title and the author, it draws them smaller. A tile of the
+// grid, whose title had two lines at most, does the same.
 TEST_P(MyBooksRowOnScreen, ARowGrowsWithItsTitleAndShowsItsStart) {
     const auto [width, height, scale, textScale] = GetParam();
     if (!test::onScreen(width, height, scale))
@@ -644,7 +646,8 @@ TEST_P(MyBooksRowOnScreen, ARowGrowsWithItsTitleAndShowsItsStart) {
         const std::string name = title + ", Ann Author,";
         std::optional<RunningApp::FocusInView> row;
         app->press("Home");
-        for (int press = 0; press < 4; ++press) {
+        // Down scrolls through a row taller than the list before it moves on.
+        for (int press = 0; press < 12; ++press) {
             if (eventually([&] { return (row = app->placeOfFocus()) && row->name.starts_with(name); },
                            std::chrono::seconds(2)))
                 break;
@@ -656,7 +659,8 @@ TEST_P(MyBooksRowOnScreen, ARowGrowsWithItsTitleAndShowsItsStart) {
             return 0;
         const RunningApp::Area view = row->view.within(screen);
         const std::string what = title.size() > 2 ? "the long title" : "the short title";
-        EXPECT_GE(row->focus.y, view.y) << what << ": the top of the row is out of sight";
+        EXPECT_GE(row->focus.y, view.y) << what << ": the top of the row is out of sight: " << row->focus.y << '+'
+                                        << row->focus.height << " in " << view.y << '+' << view.height;
         if (row->focus.height <= view.height) {
             EXPECT_LE(row->focus.y + row->focus.height, view.y + view.height)
                 << what << ": the end of a row that the list can hold is out of sight";
@@ -665,12 +669,57 @@ TEST_P(MyBooksRowOnScreen, ARowGrowsWithItsTitleAndShowsItsStart) {
         RunningApp::Area top = row->focus.within(view);
         top.height = std::min(top.height, view.height / 2);
         EXPECT_GT(test::inkOf(top), top.width * top.height / 50) << what << ": nothing is drawn at its top";
-        return row->focus.height;
+        const int height = row->focus.height;
+        // The rest of a row taller than the list is brought into sight by Down, and its start again by Up, while the
+        // focus stays on it: the keyboard could not reach what lay below the list's end.
+        for (const auto& [key, toEnd] : {std::pair{"Down", true}, {"Up", false}}) {
+            const auto shows = [&, toEnd] {
+                return toEnd ? row->focus.y + row->focus.height <= view.y + view.height : row->focus.y >= view.y;
+            };
+            for (int press = 0; press < 12 && height > view.height && !shows(); ++press) {
+                app->press(key);
+                eventually([] { return false; }, std::chrono::milliseconds(300));
+                if (!(row = app->placeOfFocus()) || !row->name.starts_with(name)) {
+                    ADD_FAILURE() << what << ": " << key << " left the row";
+                    return height;
+                }
+            }
+            EXPECT_TRUE(shows()) << what << ": " << key << " does not bring the " << (toEnd ? "end" : "start")
+                                 << " of the row into sight: " << row->focus.y << '+' << row->focus.height << " in "
+                                 << view.y << '+' << view.height;
+        }
+        return height;
     };
     const int oneLine = heightOfRow("Mm");
     const int more = heightOfRow(longTitle);
     // Cut short, both titles would take a row as high.
     EXPECT_GT(more, oneLine + oneLine / 5) << more << " px against " << oneLine;
+
+    // So does a tile of the grid, whose title had two lines at most, where the grid has a tile to a row: tiles side by
+    // side, as in the usual size, are as high as each other. A grid tells where its tiles stood before it scrolled, so
+    // only their heights are compared, of a title of two lines and one of several.
+    if (textScale == 1 || scale > 1)
+        return;
+    std::string longerTitle = longTitle;
+    for (int word = 0; word < 12; ++word)
+        longerTitle += " Mm";
+    importEpub(longerTitle, "Ann Author");
+    app->press("ctrl+g");
+    const auto heightOfTile = [&](const std::string& title) {
+        const std::string name = title + ", Ann Author,";
+        std::optional<RunningApp::FocusInView> tile;
+        app->press("Home");
+        for (int press = 0;
+             press < 12 && !eventually([&] { return (tile = app->placeOfFocus()) && tile->name.starts_with(name); },
+                                       std::chrono::seconds(2));
+             ++press)
+            app->press("Down");
+        EXPECT_TRUE(tile && tile->name.starts_with(name)) << (tile ? tile->name : "");
+        return tile ? tile->focus.height : 0;
+    };
+    const int tile = heightOfTile(longTitle);
+    const int longTile = heightOfTile(longerTitle);
+    EXPECT_GT(longTile, tile + tile / 5) << longTile << " px against " << tile;
 }
 
 /// A screen's name in a test's, such as "800x600at2".
