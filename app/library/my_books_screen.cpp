@@ -149,6 +149,12 @@ MenuEntries LQMyBooksVC::menus() {
         {LocalizedString("myBooks-acc_sort"), tracked([this] { sortingBtn_.clicked(); }), {"<Control>s"}},
         {LocalizedString("myBooks-switch_view"), tracked([this] { setGrid(!list_.isGrid()); }), {"<Control>g"}},
         {LocalizedString("myBooks-refresh"), tracked([this] { refreshRecent(false); }), {"F5"}},
+        // The book's key for the actions on its selected text has no text to act on here, and says why.
+        {.action =
+             [] {
+                 LQRouter::instance().hud().tell(LocalizedString("myBooks-selection_in_book"), std::chrono::seconds(3));
+             },
+         .keys = {"<Control>e"}},
     };
     return {{.title = LocalizedString("myBooks-menu_book"), .children = list_.menuEntries()},
             {.title = LocalizedString("myBooks-menu_view"), .children = std::move(view)}};

@@ -41,6 +41,37 @@ LQPopupToolbar::LQPopupToolbar(Gtk::Widget& relativeTo, Actions actions) : Gtk::
     strip_.set_size_request(popupWidth(), popupHeight());
     strip_.show_all();
     add(strip_);
+    // The arrows step through the buttons in their one order, Down and Up as Right and Left, round from the last to the
+    // first: left to the toolkit, Down and Up went by where the buttons stand, and between the first two alone.
+    signal_key_press_event().connect(
+        [this](GdkEventKey* key) {
+            int step = 0;
+            switch (key->keyval) {
+            case GDK_KEY_Right:
+            case GDK_KEY_KP_Right:
+            case GDK_KEY_Down:
+            case GDK_KEY_KP_Down:
+                step = 1;
+                break;
+            case GDK_KEY_Left:
+            case GDK_KEY_KP_Left:
+            case GDK_KEY_Up:
+            case GDK_KEY_KP_Up:
+                step = -1;
+                break;
+            default:
+                return false;
+            }
+            if ((key->state & gtk_accelerator_get_default_mod_mask()) != 0)
+                return false;
+            const std::vector<Gtk::Widget*> buttons = strip_.get_children();
+            const auto focused = std::ranges::find_if(buttons, [](Gtk::Widget* button) { return button->has_focus(); });
+            const auto count = std::ssize(buttons);
+            const auto at = focused == buttons.end() ? (step > 0 ? -1 : 0) : focused - buttons.begin();
+            buttons[static_cast<std::size_t>((at + step + count) % count)]->grab_focus();
+            return true;
+        },
+        false);
     fitToTheText();
     signal_show().connect([this] { fitToTheText(); });
     followScreenAndText(sigc::track_obj([this] { fitToTheText(); }, *this));

@@ -4,9 +4,12 @@
 #include "shell/alert.h"
 #include "shell/localization.h"
 #include "shell/notifications.h"
+#include "shell/router.h"
 #include "shell/widgets.h"
 
 namespace lq {
+
+using namespace std::chrono_literals;
 
 LQVoiceLexiconVC::LQVoiceLexiconVC(const std::string& wordText) : SettingsSheet(LQLexiconHelper::currentLexicon()) {
     wordField_.set_text(wordText);
@@ -109,8 +112,10 @@ int LQVoiceLexiconVC::selectedRow() {
 }
 
 void LQVoiceLexiconVC::save() {
-    LQLexiconHelper::addLexicon(currentLex_, wordField_.get_text(), replacementField_.get_text());
+    // Enter in either field saves as the button does, and both say what came of it, which the form alone does not show.
+    const bool saved = LQLexiconHelper::addLexicon(currentLex_, wordField_.get_text(), replacementField_.get_text());
     reload();
+    LQRouter::instance().hud().tell(LocalizedString(saved ? "ttsLexicon-saved" : "ttsLexicon-no_word"), 2s);
 }
 
 void LQVoiceLexiconVC::confirmRemoval() {

@@ -53,8 +53,8 @@ std::vector<LexiconEntry> getLexiconFor(const std::string& name) {
     return entries;
 }
 
-void addLexicon(const std::string& name, const std::string& word, const std::string& replacement) {
-    datasync_lq_lexicons_addWord(name.c_str(), word.c_str(), replacement.c_str());
+bool addLexicon(const std::string& name, const std::string& word, const std::string& replacement) {
+    return datasync_lq_lexicons_addWord(name.c_str(), word.c_str(), replacement.c_str());
 }
 
 bool wordExistsInLexicon(const std::string& name, const std::string& word) {

@@ -27,7 +27,8 @@ void setCurrentLexicon(const std::string& name);
 
 std::vector<LexiconEntry> getLexiconFor(const std::string& name);
 /// A word that the lexicon holds, in exactly this spelling, keeps its place and gets the new replacement.
-void addLexicon(const std::string& name, const std::string& word, const std::string& replacement);
+/// False where nothing was saved, as for an empty word.
+bool addLexicon(const std::string& name, const std::string& word, const std::string& replacement);
 bool wordExistsInLexicon(const std::string& name, const std::string& word);
 void deleteLexiconLine(const std::string& word, const std::string& name);
 bool moveLexiconLine(const std::string& name, int from, int to);

@@ -4852,3 +4852,74 @@ TEST_F(WithScreenReaderSpeaking,
     EXPECT_EQ(timesSaid("Nothing is selected.", from), 1) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
+
+TEST_F(WithScreenReaderSpeaking,
+       TheStripsArrowsReachEveryButtonAndThePronunciationEditorIsNamedOnceAndSaysWhatItSaved) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Cotton is the chief staple of the valley.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(orca.comesToSay("Farming", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    const auto press = [&](const std::string& key, const std::string& words) {
+        const std::size_t from = orca.heard();
+        app.press(key);
+        EXPECT_TRUE(orca.comesToSay(words, from)) << key << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
+    };
+    const ust::GObjectPtr<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
+    const ust::GObjectPtr<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
+    ASSERT_TRUE(text);
+    const auto chief = static_cast<gint>(std::string_view("Cotton is the ").size());
+    const auto selectChief = [&] {
+        ASSERT_TRUE(atspi_text_add_selection(text.get(), chief, chief + 5, nullptr));
+        eventually([] { return false; }, 1s);
+    };
+    selectChief();
+
+    // Down and Up as Right and Left, each through all four buttons and round.
+    press("ctrl+e", "Bookmark push button.");
+    for (const auto& [key, words] : {std::pair{"Down", "Edit push button."},
+                                     {"Down", "Add Pronunciation push button."},
+                                     {"Down", "Look Up a Word push button."},
+                                     {"Down", "Bookmark push button."},
+                                     {"Up", "Look Up a Word push button."},
+                                     {"Left", "Add Pronunciation push button."},
+                                     {"Right", "Look Up a Word push button."},
+                                     {"Right", "Bookmark push button."},
+                                     {"Left", "Look Up a Word push button."},
+                                     {"Up", "Add Pronunciation push button."}})
+        press(key, words);
+
+    // The first time there is no lexicon to put the word in, and one is made first.
+    std::size_t from = orca.heard();
+    app.press("Return");
+    ASSERT_TRUE(orca.comesToSay("New Lexicon", from)) << orca.saidFrom(from);
+    app.type("Names");
+    press("Return", "Names dialog.");
+    // Enter in the field of what to say saves the word, and says so.
+    app.press("Tab");
+    press("Tab", "Say it as");
+    app.type("cheef");
+    press("Return", "Pronunciation saved.");
+    // Without a word there is nothing to save, and Enter says what is missing.
+    app.press("shift+Tab");
+    press("shift+Tab", "Word");
+    app.press("ctrl+a");
+    app.press("BackSpace");
+    press("Return", "Type the word whose pronunciation to save.");
+    press("Escape", "chief");
+    // Into the lexicon that there is now.
+    selectChief();
+    press("ctrl+e", "Bookmark push button.");
+    app.press("Down");
+    press("Down", "Add Pronunciation push button.");
+    press("Return", "Names dialog.");
+    press("Escape", "chief");
+
+    // My Books has no text to act on, and says so.
+    from = orca.heard();
+    app.press("ctrl+w");
+    ASSERT_TRUE(orca.comesToSay("My Books", from)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1s);
+    press("ctrl+e", "The actions on selected text work in an open book.");
+    EXPECT_TRUE(app.quit());
+}
