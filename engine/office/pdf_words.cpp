@@ -57,6 +57,12 @@ constexpr double fullWidth = 1.0;
 /// joins none after it is at least that parts words.
 constexpr double pieceGap = 0.8;
 
+/// As parts of the font size. How far apart two letters of Arabic script that join stand at most, as the widths that
+/// the file gives their glyphs round the places where it draws them.
+constexpr double joinedLetters = 0.02;
+/// How far apart the spaces of a line that TeX sets alike stand at most, as those widths round them.
+constexpr double evenSpaces = 0.01;
+
 /// As a part of the size of the text after it, how far above that text's foot a note's number stands at least.
 constexpr double raisedNumber = 0.2;
 
@@ -433,6 +439,27 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         return *arabicSpaceFound;
     };
 
+    // A line of Arabic script whose words do not stand on one baseline, as Nastaliq sets each on a slope of its own,
+    // on a page whose file draws no space, as TeX's: its space, once asked for, is the narrowest gap between two
+    // words after a letter that would have joined the next, where they do not touch.
+    const bool slopedLine = !line.oneBaseline && !line.spacesDrawnOnPage && !narrowestSpace;
+    std::optional<std::optional<double>> slopedSpaceFound;
+    const auto slopedSpace = [&]() -> std::optional<double> {
+        if (!slopedSpaceFound) {
+            std::optional<double> narrowest;
+            for (std::size_t i = 0; i < gaps.size(); ++i) {
+                const double size =
+                    std::min(line.words[units[i].word].fontSize, line.words[units[i + 1].word].fontSize);
+                if (units[i].word != units[i + 1].word && isArabicLetter(units[i].letter) &&
+                    isArabicLetter(units[i + 1].letter) && joinsLetterAfter(units[i + 1].letter) &&
+                    gaps[i] > joinedLetters * size && (!narrowest || gaps[i] < *narrowest))
+                    narrowest = gaps[i];
+            }
+            slopedSpaceFound = narrowest;
+        }
+        return *slopedSpaceFound;
+    };
+
     // Whether the file draws the line's words of Arabic script from the right, each right after the one on its right,
     // as most of them show, once asked for.
     std::optional<bool> arabicFromTheRight;
@@ -479,6 +506,22 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
             drawsArabicFromTheRight()) {
             ends[i] = true;
             continue;
+        }
+        // TeX draws no space, and sets each of a line's spaces alike, shrunk on a tight line to less than the widest
+        // gap that the pieces of a Nastaliq word leave between them, each on its own slope. A gap after a letter that
+        // would have joined the next, had they been one word, is a space however narrow: the narrowest of them is the
+        // line's space, whatever piece of a letter without text the file draws in it. After a letter that joins none,
+        // which ends a piece, or before a comma or a stop, which TeX sets right after its word, a gap as wide as that
+        // is one; a narrower one is the font's own between the pieces of a word, which it sets a little past the
+        // narrow advance of such a letter by widths that no stretching of the line changes.
+        if (slopedLine && isArabicLetter(before.letter) && (isArabicLetter(after.letter) || isStop(after.letter))) {
+            const std::optional<double> space = slopedSpace();
+            const double size = std::min(first.fontSize, second.fontSize);
+            if (space && (joinsLetterAfter(after.letter) ? gaps[i] > joinedLetters * size
+                                                         : std::abs(gaps[i] - *space) <= evenSpaces * size)) {
+                ends[i] = true;
+                continue;
+            }
         }
         // A glyph that the file draws across the gap between the boxes of two letters, or one without text that it
         // draws in the gap, as the stretch of a justified Arabic word or a part of a cluster's shape, leaves none;

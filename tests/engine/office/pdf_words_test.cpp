@@ -55,6 +55,26 @@ TEST(PdfWordEnds, PartWordsWhereTheLineSetsThemApart) {
     }
 }
 
+/// TeX draws no space, and on a tight line of Nastaliq, whose words stand each on a slope of their own, shrinks its
+/// spaces below the widest gap that the pieces of a word leave, each letter a glyph apart: a gap after a letter that
+/// would have joined the next parts words however narrow, and one after a letter that joins none, or before a comma,
+/// where it is as wide as the line's space. A narrower gap after such a letter is one between the pieces of a word. On
+/// a page whose file draws its spaces, a gap where it draws none parts no word.
+TEST(PdfWordEnds, PartTheWordsOfATightLineOfNastaliqAtTheLinesOwnSpace) {
+    // "من بار سر، تم" as it stands from the left, a word space of 0.8 after "من", "بار" and "سر،", whose comma
+    // touches its word, and 0.5 between the pieces of "بار".
+    const std::u32string letters = U"مت،رسرابنم";
+    const std::vector<double> gaps = {0, 0.8, 0, 0, 0.81, 0.5, 0, 0.79, 0};
+    for (const bool spacesDrawnOnPage : {false, true}) {
+        std::vector<std::u32string> words;
+        for (const char32_t letter : letters)
+            words.push_back(std::u32string(1, letter));
+        PdfLine line = lineOf(words, gaps);
+        line.spacesDrawnOnPage = spacesDrawnOnPage;
+        EXPECT_EQ(read(line), spacesDrawnOnPage ? "منبارسر،تم" : "من بار سر، تم");
+    }
+}
+
 /// A note's number set smaller and raised right before the note's text at the start of a line, as a note at a page's
 /// foot begins, is a word of its own; one within a line, as a note's mark in the text or an exponent, stays with the
 /// word beside it, and so do a number in the text's size, or smaller on its foot, and a raised word before a sign, or
