@@ -1655,16 +1655,26 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         return RoomForNextWord{room >= needed, word.spaced && start - next.rect.left >= needed};
     }
     // A justified column's lines end at its margin, which a few that the typesetter could not fit stand out past, as
-    // a chapter's first lines may: a line that ends where two more of the lines around it end reaches the margin.
+    // a chapter's first lines may, or most of them, where it found few places to break Thai: a line that ends where two
+    // more of the lines around it end reaches the margin. The letters of Chinese and Japanese are all as wide, and the
+    // short last lines of their paragraphs end alike wherever they hold as many: such a line reaches the margin only
+    // where no more of the lines around it end past it than there.
+    const bool evenLetters = partsNothingWithSpaces(utf8_lastCharacter(boxes[shown.endBox - 1].text));
     std::size_t sharingItsEnd = 0;
-    for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure && sharingItsEnd < 2; ++at) {
+    std::size_t endingPast = 0;
+    for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure && (evenLetters || sharingItsEnd < 2);
+         ++at) {
         if (at > line + 1 && !follows(at - 1, at))
             break;
-        if (at != line && std::abs(lines[at].rect.right - shown.rect.right) <= justifiedEnd * shown.fontSize)
+        if (at == line)
+            continue;
+        if (std::abs(lines[at].rect.right - shown.rect.right) <= justifiedEnd * shown.fontSize)
             ++sharingItsEnd;
+        else if (lines[at].rect.right > shown.rect.right)
+            ++endingPast;
     }
     // Lines set flush with the side where they end all end there: for them only the room at the start tells.
-    const bool reachesMargin = sharingItsEnd == 2;
+    const bool reachesMargin = sharingItsEnd >= 2 && (!evenLetters || endingPast <= sharingItsEnd);
     // The lines above may all end short of the margin, as on a page of paragraphs of a line each: after a sentence's
     // end the lines below show it too, and after a sign that the line's font lacks, which may have been its stop, but
     // not after a line of a list or a verse, which ends no sentence; where lines are broken at the spaces between

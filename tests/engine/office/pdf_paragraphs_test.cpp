@@ -136,7 +136,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // the right, their first lines indented from the right, as XeLaTeX and LuaLaTeX set them, XeLaTeX's Arabic as the
     // shapes of its letters; an English line among Hebrew ones, flush left where they stand flush right, as Pango sets
     // each paragraph in its own direction, or flush right as they stand. Chinese and Japanese in single line spacing,
-    // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces. Georgian
+    // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces, or Japanese
+    // by nothing but the room after the last lines, which end alike where they hold as many letters. Georgian
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
     // parts by nothing but the room after their last lines, and Tamil justified by LuaLaTeX, whose paragraph of four
     // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
@@ -210,6 +211,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"lines-pango-mixed-right.txt"},
                  {"spaceless-chinese-writer.fodt"},
                  {"spaceless-japanese-writer.fodt"},
+                 {"spaceless-japanese-writer-flat.fodt"},
                  {"spaceless-chinese-writer-fullwidth.fodt"},
                  {"para-pango-georgian.txt"},
                  {"para-chromium-georgian.html"},
@@ -1290,6 +1292,17 @@ TEST_F(PdfParagraphs, PartAParagraphSetFlushWithTheEndsOfItsLinesAtItsShortLastL
                    "sat down with the books they had waited for,", "and the staff went round with tea and cakes,",
                    "while the rain fell on the roof all morning,", "until the sun came out over the wet squares."})}}));
     EXPECT_EQ(texts().size(), 1u) << testing::PrintToString(texts());
+}
+
+/// XeTeX finds few places to break Thai that parts its words with no spaces, and sets most of a paragraph's lines out
+/// past the margin that only a few reach: a line that ends at that margin with two more is full, however many stand
+/// out past it, and goes on with its paragraph.
+TEST_F(PdfParagraphs, ReadThaiLinesSetOutPastTheirMarginWithTheirParagraphs) {
+    std::vector<std::string> written =
+        paragraphsOf(test::sourceFolder() / "tests/engine/office/pdf" / "spaceless-thai-quoted.txt");
+    for (std::string& paragraph : written)
+        std::erase(paragraph, ' ');
+    EXPECT_EQ(spacelessTextsOf("spaceless-thai-quoted-xelatex.pdf"), written);
 }
 
 /// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
