@@ -1808,17 +1808,34 @@ bool beginsAtMargin(const std::vector<Line>& lines, std::size_t line) {
 }
 
 /// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
-/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
-/// begins at the margin of the one below.
-bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
+/// of that line: the line before reaches as far as the longest of the few lines above it in its column, or ends short
+/// of it within its sentence only because this line's first word would not have fitted in the room that it leaves, as
+/// a line of one long word may, and this one begins at the margin of the one below.
+bool runsOnFromColumn(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
+                      bool phrasesBrokenAtSpaces) {
     if (line < 2 || line + 1 >= lines.size())
         return false;
-    const PdfRect& previous = lines[line - 1].rect;
-    const PdfRect& rect = lines[line].rect;
+    const Line& last = lines[line - 1];
+    const Line& first = lines[line];
+    const PdfRect& previous = last.rect;
+    const PdfRect& rect = first.rect;
     const bool beside = rect.left >= previous.right || rect.right <= previous.left;
-    if (!beside || rect.top >= previous.top)
+    if (!beside || rect.top >= previous.top || !beginsAtMargin(lines, line))
         return false;
-    return endsFull(lines, line - 1) && beginsAtMargin(lines, line);
+    if (endsFull(lines, line - 1))
+        return true;
+    constexpr std::size_t linesToMeasure = 3;
+    double margin = -INFINITY;
+    for (std::size_t above = line - 1; above-- > 0 && above + 1 + linesToMeasure >= line;) {
+        const PdfRect& upper = lines[above].rect;
+        if (upper.left >= previous.right || upper.right <= previous.left || upper.top >= previous.top)
+            break;
+        margin = std::max(margin, upper.right);
+    }
+    return !first.words.empty() && goesOnInSentence(boxes[last.endBox - 1], boxes[first.firstBox]) &&
+           margin - previous.right <
+               roomForFirstWord(boxes[last.endBox - 1], boxes[first.firstBox], first, last, phrasesBrokenAtSpaces)
+                   .width;
 }
 
 /// Whether the line begins with the sign or the number of an item of a list.
@@ -2491,8 +2508,8 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // sentence of the line before.
         const bool finishes = line > 0 && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
                               mayEndParagraph(boxes[lines[line].endBox - 1]);
-        const bool runsOn =
-            !structured && runsOnFromColumn(lines, line) && (!spacing.hasWiderGap(line + 1) || finishes);
+        const bool runsOn = !structured && runsOnFromColumn(boxes, lines, line, phrasesBrokenAtSpaces) &&
+                            (!spacing.hasWiderGap(line + 1) || finishes);
         // A paragraph reads in one direction: a line that reads the other way from the one before it, as an English
         // line among Hebrew ones does, begins a paragraph of its own; so does one that runs another way across the
         // page, as a running head upright beside a text turned a quarter does, and the line after it.

@@ -1241,6 +1241,42 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
     }
 }
 
+/// A column that ends short within its sentence, as in a line of one long word, runs on into the next where the first
+/// word at its top would not have fitted in the room that the line leaves, but not where it would have, nor after a
+/// number, as an index's entry ends.
+TEST_F(PdfParagraphs, RunOnIntoTheNextColumnFromAShortLineOnlyWhereItsNextWordWouldNotHaveFitted) {
+    const auto page = [](const std::string& last, const std::string& top) {
+        std::string drawing = "BT/F 10 Tf 12 TL 72 692 Td";
+        for (const char* line :
+             {"The lighthouse keeper kept a", "notebook of all that crossed", "the headland, the colours of",
+              "the water at dawn, the gulls", "on the breakwater, and every"})
+            drawing += std::string(" (") + line + ") '";
+        return test::Pdf::Page{.drawing = drawing + " (" + last + ") ' ET BT/F 10 Tf 12 TL 320 692 Td (" + top +
+                                          ") ' (evening of the year.) ' ET"};
+    };
+    const std::string column = "The lighthouse keeper kept a notebook of all that crossed the headland, the colours of "
+                               "the water at dawn, the gulls on the breakwater, and every ";
+    const std::pair<test::Pdf::Page, std::vector<std::string>> cases[] = {
+        {page("extraordinarily", "uncharacteristically calm"),
+         {column + "extraordinarily uncharacteristically calm evening of the year."}},
+        {page("extraordinarily", "of the tides in the calm"),
+         {column + "extraordinarily", "of the tides in the calm evening of the year."}},
+        {page("page 107", "uncharacteristically calm"),
+         {column + "page 107", "uncharacteristically calm evening of the year."}},
+    };
+    for (const auto& [shown, read] : cases) {
+        ASSERT_TRUE(load({.pages = {shown}}));
+        EXPECT_EQ(texts(), read);
+    }
+    // XeTeX ends a column under a heading in a line of one long German word, which "nach" would not have followed.
+    const std::string printed = "pages-xelatex-columns-german.pdf";
+    ASSERT_TRUE(
+        ReaderFixture::load(printed, test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / printed)));
+    EXPECT_THAT(texts(), testing::Contains(testing::StartsWith(
+                             "Einige Fischer überprüfte die Hafenbefestigungsanlagen nach den außergewöhnlichen")))
+        << testing::PrintToString(texts());
+}
+
 /// A figure's labels stand as short lines among its lines, and the text far under the figure begins a paragraph of its
 /// own, also where its right end and the next line's step as evenly from the last label as lines of a series do; a
 /// sentence that goes on past a picture without labels reads on in its paragraph.
