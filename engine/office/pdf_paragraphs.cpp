@@ -1979,8 +1979,14 @@ bool isSecondLine(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
     const PdfRect& first = lines[line - 1].rect;
     const PdfRect& rect = lines[line].rect;
     const double tolerance = sameMargin(lines[line], lines[line - 1]);
+    // The line above the first may be the last of the page's text in another column, in larger print than a note at
+    // the foot of a column that is read after it, whose words go on in this line.
+    const Line& above = lines[line - (line == 1 ? 1 : 2)];
+    const auto firstLetter = static_cast<UChar32>(utf8_firstCharacter(boxes[lines[line].firstBox].text));
+    const bool textAbove = (above.rect.left >= first.right || above.rect.right <= first.left) &&
+                           above.fontSize > headingSize * lines[line - 1].fontSize && u_isalpha(firstLetter);
     const bool backAtMargin =
-        line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMargin(lines[line], lines[line - 2]);
+        line == 1 || textAbove || std::abs(rect.left - above.rect.left) <= sameMargin(lines[line], above);
     if (first.left - rect.left <= tolerance || !backAtMargin)
         return false;
     const bool overfull = line + 1 < lines.size() && rect.right > first.right &&
@@ -2347,7 +2353,11 @@ void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes) {
     std::vector<PdfBox> text;
     for (std::size_t box = 0; box < boxes.size(); ++box)
         (moves[box] ? notes : text).push_back(std::move(boxes[box]));
-    std::ranges::move(notes, std::back_inserter(text));
+    // Before the notes at the foot of the last column, which the columns before it come before.
+    auto lastNotes = text.end();
+    while (lastNotes != text.begin() && isNote(*std::prev(lastNotes)))
+        --lastNotes;
+    text.insert(lastNotes, std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
     boxes = std::move(text);
     for (std::size_t box = 0; box < boxes.size(); ++box)
         boxes[box].number = number + box;

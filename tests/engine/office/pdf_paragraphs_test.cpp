@@ -1179,16 +1179,20 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
             std::vector<std::string> unspaced;
             for (const std::string& text : texts())
                 unspaced.push_back(without(text, std::regex(" "), ""));
+            // The notes of a page read in the order of their numbers, those at the foot of its first column first.
+            std::vector<std::ptrdiff_t> noteOrder;
             for (std::size_t index = 0; index < notes.size(); ++index) {
                 const std::string number = std::to_string(index + 1);
                 const auto read = std::ranges::find(unspaced, without(number + notes[index], std::regex(" "), ""));
                 ASSERT_NE(read, unspaced.end()) << file << ": " << notes[index];
+                noteOrder.push_back(read - unspaced.begin());
                 if (source.extension() == ".tex") {
                     EXPECT_THAT(texts()[static_cast<std::size_t>(read - unspaced.begin())],
                                 testing::StartsWith(number + ' ' + notes[index].substr(0, notes[index].find(' '))))
                         << file;
                 }
             }
+            EXPECT_TRUE(std::ranges::is_sorted(noteOrder)) << file << ": " << testing::PrintToString(texts());
             // As LaTeX numbers the sections of a document without chapters, from where the source sets their count.
             const std::string written = test::readFile(source);
             std::smatch counted;
@@ -1275,6 +1279,24 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnFromAShortLineOnlyWhereItsNextWordWo
     EXPECT_THAT(texts(), testing::Contains(testing::StartsWith(
                              "Einige Fischer überprüfte die Hafenbefestigungsanlagen nach den außergewöhnlichen")))
         << testing::PrintToString(texts());
+}
+
+/// The notes at the foot of a page's columns read after its text in the order of the columns, also where the last
+/// column ends higher than the first, and a note that XeTeX goes on with at the foot of the next column reads whole.
+TEST_F(PdfParagraphs, ReadTheNotesAtTheFeetOfColumnsInTheirOrderAndWhole) {
+    const std::string printed = "pages-xelatex-columns-german.pdf";
+    ASSERT_TRUE(
+        ReaderFixture::load(printed, test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / printed)));
+    std::vector<std::string> notes;
+    for (const std::string& text : texts()) {
+        if (text.find("Seekarten") != std::string::npos)
+            notes.push_back(text);
+    }
+    std::vector<std::string> numbered;
+    for (int number = 1; number <= 5; ++number)
+        numbered.push_back(std::to_string(number) +
+                           " Die Seekarten der Bucht wurden nach der großen Sturmflut neu gezeichnet.");
+    EXPECT_EQ(notes, numbered);
 }
 
 /// A figure's labels stand as short lines among its lines, and the text far under the figure begins a paragraph of its
