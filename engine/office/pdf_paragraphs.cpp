@@ -1655,16 +1655,26 @@ std::optional<RoomForNextWord> leavesRoomForNextWord(std::span<const PdfBox> box
         return RoomForNextWord{room >= needed, word.spaced && start - next.rect.left >= needed};
     }
     // A justified column's lines end at its margin, which a few that the typesetter could not fit stand out past, as
-    // a chapter's first lines may: a line that ends where two more of the lines around it end reaches the margin.
+    // a chapter's first lines may, or most of them, where it found few places to break Thai: a line that ends where two
+    // more of the lines around it end reaches the margin. The letters of Chinese and Japanese are all as wide, and the
+    // short last lines of their paragraphs end alike wherever they hold as many: such a line reaches the margin only
+    // where no more of the lines around it end past it than there.
+    const bool evenLetters = partsNothingWithSpaces(utf8_lastCharacter(boxes[shown.endBox - 1].text));
     std::size_t sharingItsEnd = 0;
-    for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure && sharingItsEnd < 2; ++at) {
+    std::size_t endingPast = 0;
+    for (std::size_t at = first; at < lines.size() && at <= line + linesToMeasure && (evenLetters || sharingItsEnd < 2);
+         ++at) {
         if (at > line + 1 && !follows(at - 1, at))
             break;
-        if (at != line && std::abs(lines[at].rect.right - shown.rect.right) <= justifiedEnd * shown.fontSize)
+        if (at == line)
+            continue;
+        if (std::abs(lines[at].rect.right - shown.rect.right) <= justifiedEnd * shown.fontSize)
             ++sharingItsEnd;
+        else if (lines[at].rect.right > shown.rect.right)
+            ++endingPast;
     }
     // Lines set flush with the side where they end all end there: for them only the room at the start tells.
-    const bool reachesMargin = sharingItsEnd == 2;
+    const bool reachesMargin = sharingItsEnd >= 2 && (!evenLetters || endingPast <= sharingItsEnd);
     // The lines above may all end short of the margin, as on a page of paragraphs of a line each: after a sentence's
     // end the lines below show it too, and after a sign that the line's font lacks, which may have been its stop, but
     // not after a line of a list or a verse, which ends no sentence; where lines are broken at the spaces between
@@ -1798,17 +1808,34 @@ bool beginsAtMargin(const std::vector<Line>& lines, std::size_t line) {
 }
 
 /// Whether the line begins a column, at its top beside the column of the line before, and goes on with the paragraph
-/// of that line: the line before reaches as far as the longest of the few lines above it in its column, and this one
-/// begins at the margin of the one below.
-bool runsOnFromColumn(const std::vector<Line>& lines, std::size_t line) {
+/// of that line: the line before reaches as far as the longest of the few lines above it in its column, or ends short
+/// of it within its sentence only because this line's first word would not have fitted in the room that it leaves, as
+/// a line of one long word may, and this one begins at the margin of the one below.
+bool runsOnFromColumn(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
+                      bool phrasesBrokenAtSpaces) {
     if (line < 2 || line + 1 >= lines.size())
         return false;
-    const PdfRect& previous = lines[line - 1].rect;
-    const PdfRect& rect = lines[line].rect;
+    const Line& last = lines[line - 1];
+    const Line& first = lines[line];
+    const PdfRect& previous = last.rect;
+    const PdfRect& rect = first.rect;
     const bool beside = rect.left >= previous.right || rect.right <= previous.left;
-    if (!beside || rect.top >= previous.top)
+    if (!beside || rect.top >= previous.top || !beginsAtMargin(lines, line))
         return false;
-    return endsFull(lines, line - 1) && beginsAtMargin(lines, line);
+    if (endsFull(lines, line - 1))
+        return true;
+    constexpr std::size_t linesToMeasure = 3;
+    double margin = -INFINITY;
+    for (std::size_t above = line - 1; above-- > 0 && above + 1 + linesToMeasure >= line;) {
+        const PdfRect& upper = lines[above].rect;
+        if (upper.left >= previous.right || upper.right <= previous.left || upper.top >= previous.top)
+            break;
+        margin = std::max(margin, upper.right);
+    }
+    return !first.words.empty() && goesOnInSentence(boxes[last.endBox - 1], boxes[first.firstBox]) &&
+           margin - previous.right <
+               roomForFirstWord(boxes[last.endBox - 1], boxes[first.firstBox], first, last, phrasesBrokenAtSpaces)
+                   .width;
 }
 
 /// Whether the line begins with the sign or the number of an item of a list.
@@ -1952,8 +1979,14 @@ bool isSecondLine(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
     const PdfRect& first = lines[line - 1].rect;
     const PdfRect& rect = lines[line].rect;
     const double tolerance = sameMargin(lines[line], lines[line - 1]);
+    // The line above the first may be the last of the page's text in another column, in larger print than a note at
+    // the foot of a column that is read after it, whose words go on in this line.
+    const Line& above = lines[line - (line == 1 ? 1 : 2)];
+    const auto firstLetter = static_cast<UChar32>(utf8_firstCharacter(boxes[lines[line].firstBox].text));
+    const bool textAbove = (above.rect.left >= first.right || above.rect.right <= first.left) &&
+                           above.fontSize > headingSize * lines[line - 1].fontSize && u_isalpha(firstLetter);
     const bool backAtMargin =
-        line == 1 || std::abs(rect.left - lines[line - 2].rect.left) <= sameMargin(lines[line], lines[line - 2]);
+        line == 1 || textAbove || std::abs(rect.left - above.rect.left) <= sameMargin(lines[line], above);
     if (first.left - rect.left <= tolerance || !backAtMargin)
         return false;
     const bool overfull = line + 1 < lines.size() && rect.right > first.right &&
@@ -2320,7 +2353,11 @@ void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes) {
     std::vector<PdfBox> text;
     for (std::size_t box = 0; box < boxes.size(); ++box)
         (moves[box] ? notes : text).push_back(std::move(boxes[box]));
-    std::ranges::move(notes, std::back_inserter(text));
+    // Before the notes at the foot of the last column, which the columns before it come before.
+    auto lastNotes = text.end();
+    while (lastNotes != text.begin() && isNote(*std::prev(lastNotes)))
+        --lastNotes;
+    text.insert(lastNotes, std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
     boxes = std::move(text);
     for (std::size_t box = 0; box < boxes.size(); ++box)
         boxes[box].number = number + box;
@@ -2481,8 +2518,8 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // sentence of the line before.
         const bool finishes = line > 0 && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
                               mayEndParagraph(boxes[lines[line].endBox - 1]);
-        const bool runsOn =
-            !structured && runsOnFromColumn(lines, line) && (!spacing.hasWiderGap(line + 1) || finishes);
+        const bool runsOn = !structured && runsOnFromColumn(boxes, lines, line, phrasesBrokenAtSpaces) &&
+                            (!spacing.hasWiderGap(line + 1) || finishes);
         // A paragraph reads in one direction: a line that reads the other way from the one before it, as an English
         // line among Hebrew ones does, begins a paragraph of its own; so does one that runs another way across the
         // page, as a running head upright beside a text turned a quarter does, and the line after it.

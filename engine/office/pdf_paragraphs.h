@@ -22,8 +22,9 @@ constexpr std::size_t fewestJustifiedEnds = 4;
 double textSizeOf(const std::vector<PdfBox>& boxes);
 
 /// Puts the notes that stand at the foot of a column, set smaller under its text and before the next column, after the
-/// page's text, as those of its last column are: the paragraph at the column's foot runs on into the next column past
-/// them. Their boxes are numbered again in their new order.
+/// page's text and before the notes of its last column, which stand there already: the paragraph at the column's foot
+/// runs on into the next column past them, and the notes read column by column. Their boxes are numbered again in
+/// their new order.
 void moveColumnNotesAfterTheText(std::vector<PdfBox>& boxes);
 
 /// Where a page's paragraphs begin, and what its lines showed of its margins.

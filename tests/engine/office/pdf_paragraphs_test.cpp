@@ -136,7 +136,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // the right, their first lines indented from the right, as XeLaTeX and LuaLaTeX set them, XeLaTeX's Arabic as the
     // shapes of its letters; an English line among Hebrew ones, flush left where they stand flush right, as Pango sets
     // each paragraph in its own direction, or flush right as they stand. Chinese and Japanese in single line spacing,
-    // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces. Georgian
+    // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces, or Japanese
+    // by nothing but the room after the last lines, which end alike where they hold as many letters. Georgian
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
     // parts by nothing but the room after their last lines, and Tamil justified by LuaLaTeX, whose paragraph of four
     // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
@@ -210,6 +211,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"lines-pango-mixed-right.txt"},
                  {"spaceless-chinese-writer.fodt"},
                  {"spaceless-japanese-writer.fodt"},
+                 {"spaceless-japanese-writer-flat.fodt"},
                  {"spaceless-chinese-writer-fullwidth.fodt"},
                  {"para-pango-georgian.txt"},
                  {"para-chromium-georgian.html"},
@@ -1177,16 +1179,20 @@ TEST_F(PdfParagraphs, ReadAParagraphThatRunsOnOverAPagesEndAsOneText) {
             std::vector<std::string> unspaced;
             for (const std::string& text : texts())
                 unspaced.push_back(without(text, std::regex(" "), ""));
+            // The notes of a page read in the order of their numbers, those at the foot of its first column first.
+            std::vector<std::ptrdiff_t> noteOrder;
             for (std::size_t index = 0; index < notes.size(); ++index) {
                 const std::string number = std::to_string(index + 1);
                 const auto read = std::ranges::find(unspaced, without(number + notes[index], std::regex(" "), ""));
                 ASSERT_NE(read, unspaced.end()) << file << ": " << notes[index];
+                noteOrder.push_back(read - unspaced.begin());
                 if (source.extension() == ".tex") {
                     EXPECT_THAT(texts()[static_cast<std::size_t>(read - unspaced.begin())],
                                 testing::StartsWith(number + ' ' + notes[index].substr(0, notes[index].find(' '))))
                         << file;
                 }
             }
+            EXPECT_TRUE(std::ranges::is_sorted(noteOrder)) << file << ": " << testing::PrintToString(texts());
             // As LaTeX numbers the sections of a document without chapters, from where the source sets their count.
             const std::string written = test::readFile(source);
             std::smatch counted;
@@ -1237,6 +1243,60 @@ TEST_F(PdfParagraphs, RunOnIntoTheNextColumnOnlyWhereTheParagraphGoesOn) {
         ASSERT_TRUE(load({.pages = {page(top)}}));
         EXPECT_EQ(texts(), read) << top;
     }
+}
+
+/// A column that ends short within its sentence, as in a line of one long word, runs on into the next where the first
+/// word at its top would not have fitted in the room that the line leaves, but not where it would have, nor after a
+/// number, as an index's entry ends.
+TEST_F(PdfParagraphs, RunOnIntoTheNextColumnFromAShortLineOnlyWhereItsNextWordWouldNotHaveFitted) {
+    const auto page = [](const std::string& last, const std::string& top) {
+        std::string drawing = "BT/F 10 Tf 12 TL 72 692 Td";
+        for (const char* line :
+             {"The lighthouse keeper kept a", "notebook of all that crossed", "the headland, the colours of",
+              "the water at dawn, the gulls", "on the breakwater, and every"})
+            drawing += std::string(" (") + line + ") '";
+        return test::Pdf::Page{.drawing = drawing + " (" + last + ") ' ET BT/F 10 Tf 12 TL 320 692 Td (" + top +
+                                          ") ' (evening of the year.) ' ET"};
+    };
+    const std::string column = "The lighthouse keeper kept a notebook of all that crossed the headland, the colours of "
+                               "the water at dawn, the gulls on the breakwater, and every ";
+    const std::pair<test::Pdf::Page, std::vector<std::string>> cases[] = {
+        {page("extraordinarily", "uncharacteristically calm"),
+         {column + "extraordinarily uncharacteristically calm evening of the year."}},
+        {page("extraordinarily", "of the tides in the calm"),
+         {column + "extraordinarily", "of the tides in the calm evening of the year."}},
+        {page("page 107", "uncharacteristically calm"),
+         {column + "page 107", "uncharacteristically calm evening of the year."}},
+    };
+    for (const auto& [shown, read] : cases) {
+        ASSERT_TRUE(load({.pages = {shown}}));
+        EXPECT_EQ(texts(), read);
+    }
+    // XeTeX ends a column under a heading in a line of one long German word, which "nach" would not have followed.
+    const std::string printed = "pages-xelatex-columns-german.pdf";
+    ASSERT_TRUE(
+        ReaderFixture::load(printed, test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / printed)));
+    EXPECT_THAT(texts(), testing::Contains(testing::StartsWith(
+                             "Einige Fischer überprüfte die Hafenbefestigungsanlagen nach den außergewöhnlichen")))
+        << testing::PrintToString(texts());
+}
+
+/// The notes at the foot of a page's columns read after its text in the order of the columns, also where the last
+/// column ends higher than the first, and a note that XeTeX goes on with at the foot of the next column reads whole.
+TEST_F(PdfParagraphs, ReadTheNotesAtTheFeetOfColumnsInTheirOrderAndWhole) {
+    const std::string printed = "pages-xelatex-columns-german.pdf";
+    ASSERT_TRUE(
+        ReaderFixture::load(printed, test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / printed)));
+    std::vector<std::string> notes;
+    for (const std::string& text : texts()) {
+        if (text.find("Seekarten") != std::string::npos)
+            notes.push_back(text);
+    }
+    std::vector<std::string> numbered;
+    for (int number = 1; number <= 5; ++number)
+        numbered.push_back(std::to_string(number) +
+                           " Die Seekarten der Bucht wurden nach der großen Sturmflut neu gezeichnet.");
+    EXPECT_EQ(notes, numbered);
 }
 
 /// A figure's labels stand as short lines among its lines, and the text far under the figure begins a paragraph of its
@@ -1290,6 +1350,17 @@ TEST_F(PdfParagraphs, PartAParagraphSetFlushWithTheEndsOfItsLinesAtItsShortLastL
                    "sat down with the books they had waited for,", "and the staff went round with tea and cakes,",
                    "while the rain fell on the roof all morning,", "until the sun came out over the wet squares."})}}));
     EXPECT_EQ(texts().size(), 1u) << testing::PrintToString(texts());
+}
+
+/// XeTeX finds few places to break Thai that parts its words with no spaces, and sets most of a paragraph's lines out
+/// past the margin that only a few reach: a line that ends at that margin with two more is full, however many stand
+/// out past it, and goes on with its paragraph.
+TEST_F(PdfParagraphs, ReadThaiLinesSetOutPastTheirMarginWithTheirParagraphs) {
+    std::vector<std::string> written =
+        paragraphsOf(test::sourceFolder() / "tests/engine/office/pdf" / "spaceless-thai-quoted.txt");
+    for (std::string& paragraph : written)
+        std::erase(paragraph, ' ');
+    EXPECT_EQ(spacelessTextsOf("spaceless-thai-quoted-xelatex.pdf"), written);
 }
 
 /// Large print parts its paragraphs as the same text in small print, its gaps between words and lines as much wider as
