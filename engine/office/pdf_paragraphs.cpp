@@ -2213,6 +2213,29 @@ DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std
     return {true, std::nullopt, ended ? std::nullopt : std::optional(after)};
 }
 
+/// Whether the line is indented from the line above as a paragraph's first line is, and leads into a formula displayed
+/// on the lines under it, under which the text goes on back at the margin of the line above: its words end with a word
+/// of the text or a colon, as "So" or "we have:" do, not with a stop or a formula, as a step of a chain does.
+bool leadsIndentedIntoDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    if (line == 0 || line + 2 >= lines.size() || !showsDisplayedFormula(boxes, lines[line + 1]))
+        return false;
+    const Line& above = lines[line - 1];
+    const Line& shown = lines[line];
+    const PdfBox& last = boxes[shown.endBox - 1];
+    const auto end = static_cast<UChar32>(utf8_lastCharacter(last.text));
+    if (!u_isalpha(end) && end != ':')
+        return false;
+    const double indent = shown.rect.left - above.rect.left;
+    if (indent <= sameMargin(shown, above) || indent > widestIndent * shown.fontSize)
+        return false;
+    std::size_t after = line + 2;
+    while (after < lines.size() &&
+           (boxes[lines[after].firstBox].withinDelimiters || holdsFormulaAlone(boxes, lines[after])))
+        ++after;
+    return after < lines.size() &&
+           std::abs(lines[after].rect.left - above.rect.left) <= sameMargin(lines[after], above);
+}
+
 /// Whether the sentence that leads into the formula displayed apart in the lines above `line` may run on into it: the
 /// nearest line above that holds words of the text, not a formula alone, ends with such a word, as "heißt" awaits
 /// what the formula names, not with a colon, a stop or a formula. A step begun with its relation at the line's margin,
@@ -2707,9 +2730,13 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // or a word in lower case.
         const bool steppedApart = line > 0 && roomLeftAbove && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
                                   spacing.stepsDownAsParagraphs(line);
+        // A paragraph's indented first line that leads into a formula displayed under it begins a text after a
+        // sentence's end: the line under the formula, back at the margin, shows the indent that the formula hides.
+        const bool leadIndented = afterSentence && leadsIndentedIntoDisplay(boxes, lines, line);
         bool begins = false;
         if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock ||
-            newBlock || boldHead || overFormula || steppedApart || (head && (afterSentence || underDisplay)))
+            newBlock || boldHead || overFormula || steppedApart || leadIndented ||
+            (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);
@@ -2748,17 +2775,14 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                                         room->shortOfJustified);
         // Where the layout gives the space at which it broke a line within its paragraph, a line that gives one goes
         // on, whatever room it seems to leave: the width of a space or of a word, as the file's glyphs show them, may
-        // fall short of that with which the layout measured the line. A formula displayed within the sentence that runs
-        // into it is measured as a paragraph's first line is: it stands off both margins, and only the lines under it
-        // tell whether its sentence ends with it.
+        // fall short of that with which the layout measured the line.
         const bool endsByRoom =
             !givesBreakSpace(line) &&
-            (begins || inSentence.leadRunsIn
-                 ? room && (room->shownBelow ||
-                            ((room->shortOfJustified || (lines.size() >= fewestLinesToJudge && room->left &&
-                                                         mayEndWithLackingSign(boxes[lines[line].endBox - 1]))) &&
-                             !beginsInLowerCase(boxes[lines[line + 1].firstBox])))
-                 : (spacing.isFarFromPrevious(line) ? roomForNextWord : endsShort));
+            (begins ? room && (room->shownBelow ||
+                               ((room->shortOfJustified || (lines.size() >= fewestLinesToJudge && room->left &&
+                                                            mayEndWithLackingSign(boxes[lines[line].endBox - 1]))) &&
+                                !beginsInLowerCase(boxes[lines[line + 1].firstBox])))
+                    : (spacing.isFarFromPrevious(line) ? roomForNextWord : endsShort));
         const bool endsItsOwn =
             endsUnbroken(line, room) ||
             (endsByRoom && !(line + 1 < lines.size() &&

@@ -562,18 +562,21 @@ TEST_F(PdfProducers, ReadAParagraphsIndentedFirstLineWithTheDisplayItLeadsInto) 
 
 /// A sentence that runs into a formula displayed under it reads as one text with it in each of TeX's engines, where
 /// the formula begins with an operator's name set upright, as "DV" and "sgn" are, and where the sentence goes on under
-/// it in lower case after a colon; a sentence that ends with a formula of its own before a display, a colon over a
-/// display that a sentence follows, and a sentence that ends with its stop stay apart from it.
+/// it in lower case after a colon; a paragraph's indented first line that leads into a display begins a text, though
+/// the display hides its indent; a sentence that ends with a formula of its own before a display, a colon over a
+/// display that a sentence follows, a head set bold under a display, and a sentence that ends with its stop stay apart
+/// from it.
 TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
     // pdfTeX gives the letters of a formula as plain ones, LuaTeX and XeTeX as Unicode's letters of mathematics.
-    const auto expected = [](const std::map<char, std::string>& letter, const std::string& ratio, const char* circle) {
+    const auto expected = [](const std::map<char, std::string>& letter, const std::string& ratio, const char* circle,
+                             bool statementReadOn) {
         const auto formula = [&](std::string_view text) {
             std::string made;
             for (const char sign : text)
                 made += letter.contains(sign) ? letter.at(sign) : std::string(1, sign);
             return made;
         };
-        return std::vector<std::string>{
+        std::vector<std::string> texts{
             "Seien " + formula("z1, z2, z3, z4") +
                 " paarweise verschiedene Punkte der Ebene, von denen keine drei auf einer Geraden liegen. Dann heißt "
                 "DV" +
@@ -586,19 +589,27 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
             "Für die Punkte der Ebene gilt:",
             formula("d(P, Q) ≤ d(P, R) + d(R, Q)"),
             "Diese Ungleichung heißt Dreiecksungleichung.",
-            "Ihr Mittelwert ist " + formula("a + b 2") + " und liegt zwischen den beiden Zahlen. Also " +
-                formula("a2 + b2 2 ≥ ab") + " für je zwei reelle Zahlen.",
+            "Ihr Mittelwert ist " + formula("a + b 2") + " und liegt zwischen den beiden Zahlen.",
+            "Daher gilt " + formula("a2 + b2 2 ≥ ab") + " für je zwei reelle Zahlen.",
+            "Bezüglich der Basis der Ebene hat die Abbildung die Darstellungsmatrix " + formula("A = ( a b c d )"),
+            "Satz 4 Jede solche Abbildung ist linear.",
         };
+        // The room after a sentence that ends with a formula of its own tells XeTeX's and LuaTeX's display on with it.
+        if (statementReadOn) {
+            texts[2] += " " + texts[3];
+            texts.erase(texts.begin() + 3);
+        }
+        return texts;
     };
-    const std::map<char, std::string> italic{{'z', "𝑧"}, {'f', "𝑓"}, {'A', "𝐴"}, {'B', "𝐵"}, {'d', "𝑑"},
-                                             {'P', "𝑃"}, {'Q', "𝑄"}, {'R', "𝑅"}, {'a', "𝑎"}, {'b', "𝑏"}};
+    const std::map<char, std::string> italic{{'z', "𝑧"}, {'f', "𝑓"}, {'A', "𝐴"}, {'B', "𝐵"}, {'d', "𝑑"}, {'P', "𝑃"},
+                                             {'Q', "𝑄"}, {'R', "𝑅"}, {'a', "𝑎"}, {'b', "𝑏"}, {'c', "𝑐"}};
     const struct {
         const char* file;
         std::vector<std::string> texts;
     } files[] = {
-        {"display-latex-leads.pdf", expected({}, ":", "◦")},
-        {"display-xelatex-leads.pdf", expected(italic, "∶", "∘")},
-        {"display-lualatex-leads.pdf", expected(italic, "∶", "∘")},
+        {"display-latex-leads.pdf", expected({}, ":", "◦", false)},
+        {"display-xelatex-leads.pdf", expected(italic, "∶", "∘", true)},
+        {"display-lualatex-leads.pdf", expected(italic, "∶", "∘", true)},
     };
     for (const auto& [file, texts] : files) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
