@@ -2049,10 +2049,12 @@ template <class Visit>
 void forEachWord(const PdfBox& box, Visit visit) {
     const std::string_view text = box.text;
     std::size_t word = 0;
-    for (std::size_t at = 0; at < text.size(); ++word) {
+    for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find(' ', at), text.size());
-        if (end > at)
+        if (end > at) {
             visit(text.substr(at, end - at), word < box.words.size() && box.words[word].mathematical);
+            ++word;
+        }
         at = end + 1;
     }
 }
