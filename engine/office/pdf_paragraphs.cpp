@@ -2077,22 +2077,135 @@ std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vecto
     return apart;
 }
 
-/// Where the line holds a formula displayed within a sentence that runs on through it, the line under the formula and
-/// the lines of its tall delimiters beside it: the line above ends with a word, no stop or colon, as "Die
-/// Jacobi-Matrix" leads into the matrix it names; the formula stands centred between the margin that the line above
-/// begins at and the column's end, far from both; and the line under it goes on in lower case at that margin. Where
-/// the line above is a paragraph's indented first line, as "we have" ends a paragraph's start, the margin is the one
-/// that the line under the formula goes back to. A formula set so after a colon, or one under which a sentence
-/// begins, reads as a text of its own.
-std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
-                                                          const std::vector<bool>& starts, std::size_t line,
-                                                          double columnRight) {
-    if (line == 0 || !holdsFormulaAlone(boxes, lines[line]))
-        return std::nullopt;
+/// The words of the box, each with what a font of mathematics tells of it.
+template <class Visit>
+void forEachWord(const PdfBox& box, Visit visit) {
+    const std::string_view text = box.text;
+    std::size_t word = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) {
+            visit(text.substr(at, end - at), word < box.words.size() && box.words[word].mathematical);
+            ++word;
+        }
+        at = end + 1;
+    }
+}
+
+/// Whether the word is a name that a formula sets upright in the text's letters before what it is applied to, as
+/// "sgn" in "sgn x" or "DV" in "DV(z1, z2)": a few letters of ASCII alone, or before an opening parenthesis.
+bool isOperatorName(std::string_view word) {
+    constexpr std::size_t longestName = 4;
+    std::size_t letters = 0;
+    const auto isAsciiLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    while (letters < word.size() && isAsciiLetter(word[letters]))
+        ++letters;
+    return letters > 0 && letters <= longestName && (letters == word.size() || word[letters] == '(');
+}
+
+/// Whether the word holds no letter of the text: a font of mathematics draws it, or it is made of Unicode's letters of
+/// mathematics, digits and signs.
+bool holdsNoTextLetter(std::string_view word, bool drawnAsMathematics) {
+    if (drawnAsMathematics)
+        return true;
+    for (std::int32_t at = 0; at < std::ssize(word);) {
+        UChar32 code = 0;
+        U8_NEXT(word.data(), at, std::ssize(word), code);
+        if (u_isalpha(code) && !(code >= 0x1D400 && code <= 0x1D7FF))
+            return false;
+    }
+    return true;
+}
+
+/// Whether the word is a relation alone, as "=", or one set of a colon and relations, as ":=" and "∶=" are.
+bool isRelationWord(std::string_view word) {
+    bool relation = false;
+    for (std::int32_t at = 0; at < std::ssize(word);) {
+        UChar32 code = 0;
+        U8_NEXT(word.data(), at, std::ssize(word), code);
+        if (code != ':' && !isRelationSign(code))
+            return false;
+        relation = relation || code != ':';
+    }
+    return relation;
+}
+
+/// Whether the line shows a formula displayed where a sentence leads into it: a formula alone, or one that begins as a
+/// formula does and holds a relation. Such a formula may begin with the name of an operator that it sets upright in the
+/// text's letters, as "sgn x =" and "DV(z1, z2, z3, z4) :=" do, and hold words of the text after its relation, as the
+/// cases of a brace do ("falls x = y").
+bool showsDisplayedFormula(std::span<const PdfBox> boxes, const Line& line) {
+    if (holdsFormulaAlone(boxes, line))
+        return true;
+    const PdfBox& first = boxes[line.firstBox];
+    bool begins = BoxAnswers::formulaWordsAtStart(first) > 0;
+    if (!begins) {
+        // Its first word is of the formula, or a name applied to the formula's next word or to what stands within the
+        // parenthesis after it.
+        std::array<std::pair<std::string_view, bool>, 2> words{};
+        std::size_t count = 0;
+        forEachWord(first, [&](std::string_view text, bool mathematical) {
+            if (count < words.size())
+                words[count++] = {text, mathematical};
+        });
+        const auto ofFormula = [](const std::pair<std::string_view, bool>& word) {
+            return holdsNoTextLetter(word.first, word.second) && !isRelationAlone(word.first);
+        };
+        if (count > 0 && ofFormula(words[0]))
+            begins = true;
+        else if (count > 0 && isOperatorName(words[0].first))
+            begins = words[0].first.find('(') != std::string_view::npos || (count > 1 && ofFormula(words[1]));
+    }
+    if (!begins)
+        return false;
+    bool relation = false;
+    for (std::size_t at = line.firstBox; at < line.endBox && !relation; ++at) {
+        forEachWord(boxes[at], [&](std::string_view text, bool) { relation = relation || isRelationWord(text); });
+    }
+    return relation;
+}
+
+/// Whether the box ends with a formula that holds a relation, after its last word of the text, as "= Fj" ends a
+/// statement of its own: a formula that only names a thing, as "von X" does, leaves its sentence open.
+bool endsWithRelation(const PdfBox& box) {
+    std::vector<std::pair<std::string_view, bool>> words;
+    forEachWord(box, [&](std::string_view text, bool mathematical) { words.emplace_back(text, mathematical); });
+    for (auto word = words.rbegin(); word != words.rend() && holdsNoTextLetter(word->first, word->second); ++word) {
+        if (isRelationWord(word->first))
+            return true;
+    }
+    return false;
+}
+
+/// What a sentence that leads into a formula displayed under it does there.
+struct DisplayInSentence {
+    /// Whether the formula goes on with the sentence of the line above.
+    bool leadRunsIn = false;
+    /// The line under the formula, where the sentence goes on there too.
+    std::optional<std::size_t> lineUnder;
+    /// Where it runs in, but what follows is not told by the line under the formula, in lower case: that line, where
+    /// the formula ends no sentence.
+    std::optional<std::size_t> mayGoOnUnder;
+};
+
+/// Where the line holds a formula displayed within a sentence that runs on into it: the line above ends with a word,
+/// no stop, as "Die Jacobi-Matrix" leads into the matrix it names and "Dann heißt" into what it defines; the formula
+/// stands centred between the margin that the line above begins at and the column's end, far from both; and the line
+/// under it goes back to that margin. Where the line above is a paragraph's indented first line, as "we have" ends a
+/// paragraph's start, the margin is the one that the line under the formula goes back to. Where the line under the
+/// formula, and the lines of its tall delimiters beside it, go on in lower case, the sentence goes on there too, also
+/// after a colon, as in "Sum of the two halves:", and through a chain of relations however far off the centre it
+/// stands. A formula set so after a colon, under which a sentence begins, reads as a text of its own.
+DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
+                                        const std::vector<bool>& starts, std::size_t line, double columnRight) {
+    if (line == 0 || !showsDisplayedFormula(boxes, lines[line]))
+        return {};
     const Line& above = lines[line - 1];
-    if (!u_isalpha(static_cast<UChar32>(utf8_lastCharacter(boxes[above.endBox - 1].text))) ||
-        holdsFormulaAlone(boxes, above))
-        return std::nullopt;
+    const auto leadEnd = static_cast<UChar32>(utf8_lastCharacter(boxes[above.endBox - 1].text));
+    const bool endsWithWord = u_isalpha(leadEnd);
+    if ((!endsWithWord && leadEnd != ':') || holdsFormulaAlone(boxes, above) ||
+        endsWithRelation(boxes[above.endBox - 1]))
+        return {};
     PdfRect display = lines[line].rect;
     std::size_t after = line + 1;
     // Whether the formula is a chain of relations, each step begun with its relation under that of the step above: its
@@ -2110,7 +2223,7 @@ std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox
         display = display.enclosing(next.rect);
     }
     if (after >= lines.size())
-        return std::nullopt;
+        return {};
     const Line& below = lines[after];
     const double size = std::max(above.fontSize, below.fontSize);
     const double indent = above.rect.left - below.rect.left;
@@ -2120,11 +2233,42 @@ std::optional<std::size_t> lineUnderDisplayWithinSentence(std::span<const PdfBox
     const double left = display.left - margin;
     const double right = columnRight - display.right;
     const bool centred = right > centredMargin * size && std::abs(left - right) < centredSlack * size;
-    const bool within = beginsInLowerCase(boxes[below.firstBox]) &&
-                        below.rect.top >= display.bottom - below.rect.height() / 2 &&
+    const bool framed = below.rect.top >= display.bottom - below.rect.height() / 2 &&
                         (indentedFirst || std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above)) &&
-                        left > centredMargin * size && (centred || chain);
-    return within ? std::optional(after) : std::nullopt;
+                        left > centredMargin * size;
+    if (!framed)
+        return {};
+    if (beginsInLowerCase(boxes[below.firstBox]) && (centred || chain))
+        return {true, after};
+    // Whether a sentence begins under it, or the one that runs into it goes on with a noun, as "Dann heißt" may go on
+    // with the name of what the formula defines, its case does not tell: the lines around it do.
+    if (!endsWithWord || !centred)
+        return {};
+    const bool ended = mayEndParagraph(boxes[lines[after - 1].endBox - 1]) || beginsWithRelation(boxes[below.firstBox]);
+    return {true, std::nullopt, ended ? std::nullopt : std::optional(after)};
+}
+
+/// Whether the line is indented from the line above as a paragraph's first line is, and leads into a formula displayed
+/// on the lines under it, under which the text goes on back at the margin of the line above: its words end with a word
+/// of the text or a colon, as "So" or "we have:" do, not with a stop or a formula, as a step of a chain does.
+bool leadsIndentedIntoDisplay(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
+    if (line == 0 || line + 2 >= lines.size() || !showsDisplayedFormula(boxes, lines[line + 1]))
+        return false;
+    const Line& above = lines[line - 1];
+    const Line& shown = lines[line];
+    const PdfBox& last = boxes[shown.endBox - 1];
+    const auto end = static_cast<UChar32>(utf8_lastCharacter(last.text));
+    if (!u_isalpha(end) && end != ':')
+        return false;
+    const double indent = shown.rect.left - above.rect.left;
+    if (indent <= sameMargin(shown, above) || indent > widestIndent * shown.fontSize)
+        return false;
+    std::size_t after = line + 2;
+    while (after < lines.size() &&
+           (boxes[lines[after].firstBox].withinDelimiters || holdsFormulaAlone(boxes, lines[after])))
+        ++after;
+    return after < lines.size() &&
+           std::abs(lines[after].rect.left - above.rect.left) <= sameMargin(lines[after], above);
 }
 
 /// Whether the sentence that leads into the formula displayed apart in the lines above `line` may run on into it: the
@@ -2569,11 +2713,13 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                               (relationStandsUnderRelation(boxes, lines, line) ||
                                (!underDelimited && !spacing.stepsDownFullyAsParagraphs(line)));
         // A formula displayed within a sentence goes on with it, and so does the line under it.
-        const std::optional<std::size_t> goesOnUnder =
-            lineUnderDisplayWithinSentence(boxes, lines, starts, line, column.right);
-        if (goesOnUnder)
-            withinSentence = *goesOnUnder;
-        const bool throughDisplay = goesOnUnder.has_value() || line == withinSentence;
+        const DisplayInSentence inSentence = displayWithinSentence(boxes, lines, starts, line, column.right);
+        if (inSentence.lineUnder)
+            withinSentence = *inSentence.lineUnder;
+        else if (inSentence.mayGoOnUnder && !spacing.hasWiderGap(*inSentence.mayGoOnUnder) &&
+                 !setBold(boxes, lines[*inSentence.mayGoOnUnder]))
+            withinSentence = *inSentence.mayGoOnUnder;
+        const bool throughDisplay = inSentence.leadRunsIn || line == withinSentence;
         // A step begun with its relation back at the margin under a formula displayed apart is no second line of a
         // paragraph that the formula begins, however far in the formula stands: it is a sentence of its own.
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces) &&
@@ -2623,9 +2769,13 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // or a word in lower case.
         const bool steppedApart = line > 0 && roomLeftAbove && beginsWithCapitalWord(boxes[lines[line].firstBox]) &&
                                   spacing.stepsDownAsParagraphs(line);
+        // A paragraph's indented first line that leads into a formula displayed under it begins a text after a
+        // sentence's end: the line under the formula, back at the margin, shows the indent that the formula hides.
+        const bool leadIndented = afterSentence && leadsIndentedIntoDisplay(boxes, lines, line);
         bool begins = false;
         if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock ||
-            newBlock || boldHead || overFormula || steppedApart || (head && (afterSentence || underDisplay)))
+            newBlock || boldHead || overFormula || steppedApart || leadIndented ||
+            (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || continuesItem || underHead)
             begins = spacing.hasWiderGap(line);

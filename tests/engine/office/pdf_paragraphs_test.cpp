@@ -764,15 +764,14 @@ TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
 }
 
 /// Formulas displayed on lines of their own that end no sentence, centred or set in from the text, in lecture notes:
-/// one set in under the line of the sentence that leads into it stands apart from it, and a sentence that begins under
-/// one begins a text, also where a formula at the margin ends the sentence before with a colon, a proof's head at the
-/// margin as a sentence under a step begun with its relation at the margin, the last row of the display above it; a
-/// sentence whose words lead into the formula, as "heißt" does, goes on under it with the noun that the formula is
-/// named, and one goes on in lower case.
+/// a sentence that begins under one begins a text, also where a formula at the margin ends the sentence before with a
+/// colon, a proof's head at the margin as a sentence under a step begun with its relation at the margin, the last row
+/// of the display above it; a sentence whose words lead into the formula, as "heißt" does, goes on under it with the
+/// noun that the formula is named, and one goes on in lower case.
 TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
     const std::vector<std::string> read = spacelessTextsOf("para-latex-display-sentences.pdf");
     EXPECT_THAT(read, testing::IsSupersetOf({"d3(∆(a,b,c,d))=∆(b,c,d)−∆(a,c,d)+∆(a,b,d)−∆(a,b,c),wobei:",
-                                             "Seiz=x+iymity>0undseiena,b,c,dreelleZahlenmitad−bc=1.Danngilt",
+
                                              "Fürp=F−1(s)∈UseiJF(p)dieJacobimatrixvonFinp.",
                                              "Beweis:Seiσ∈An.Danngilt:", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
                                              "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
@@ -780,7 +779,13 @@ TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
     // The step is the last row of the display above it, and reads with it.
     EXPECT_THAT(read, testing::Contains(testing::EndsWith("−∆(a,b)⇒d2(d3(∆(a,b,c,d)))=0")))
         << testing::PrintToString(read);
-    EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("φij:=φj◦φ−1i"),
+    // A sentence whose words lead into a formula centred under it reads on into the formula, and on under it with the
+    // noun that the formula is named.
+    EXPECT_THAT(read, testing::Contains(testing::AllOf(
+                          testing::StartsWith("Seiz=x+iymity>0undseiena,b,c,dreelleZahlenmitad−bc=1.Danngiltσ(z)="),
+                          testing::EndsWith("(cx+d)2+(cy)2"))))
+        << testing::PrintToString(read);
+    EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::HasSubstr("Ui∩Uj≠∅heißtφij:=φj◦φ−1i"),
                                                        testing::EndsWith("KartenwechseloderÜbergangsfunktion."))))
         << testing::PrintToString(read);
     // A sentence runs on in lower case through a centred formula that its words lead into.

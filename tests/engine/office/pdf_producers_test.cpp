@@ -469,14 +469,12 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
     } files[] = {
         {"formula-spaces-latex.pdf",
          {"In a sentence a \u2270 b and x = y + 1 keep their spaces, as sin x \u2260 2 does.",
-          "The line x = a \u00B7 b \u00B7 c is displayed, and so is",
-          "a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 10 \u22122",
-          "with its scripts and numbers whole, and sin x + log y = max k ak ends the text."}},
+          "The line x = a \u00B7 b \u00B7 c is displayed, and so is a \u2270 b and f (x1) \u2264 2n \u2212 3 \u00B7 "
+          "10 \u22122 with its scripts and numbers whole, and sin x + log y = max k ak ends the text."}},
         {"formula-spaces-lualatex.pdf",
          {"In a sentence 𝑎 \u2270 𝑏 and 𝑥 = 𝑦 + 1 keep their spaces, as sin 𝑥 \u2260 2 does.",
-          "The line 𝑥 = 𝑎 \u22C5 𝑏 \u22C5 𝑐 is displayed, and so is",
-          "𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 10\u22122",
-          "with its scripts and numbers whole, and sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
+          "The line 𝑥 = 𝑎 \u22C5 𝑏 \u22C5 𝑐 is displayed, and so is 𝑎 \u2270 𝑏 and 𝑓(𝑥1) \u2264 2𝑛 \u2212 3 \u22C5 "
+          "10\u22122 with its scripts and numbers whole, and sin 𝑥 + log 𝑦 = max 𝑘 𝑎𝑘 ends the text."}},
     };
     for (const auto& [file, expected] : files) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
@@ -527,16 +525,15 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
     // A step whose fraction, set in the display's size, stands between its relation and the rest of the step reads
     // whole with the chain, and so does a first row of two fractions: the fraction's terms, and what follows them
     // level with its bar, are of the step's line. A first row shorter than the step under it heads no block, and
-    // reads on from the line that leads into it, though it stands off the centre, but after a colon.
+    // reads on from the line that leads into it, though it stands off the centre, also after a colon, where the
+    // sentence goes on under the chain in lower case.
     for (const char* name : {"relations-latex-fraction-step.pdf", "relations-xelatex-fraction-step.pdf",
                              "relations-lualatex-fraction-step.pdf"}) {
         ASSERT_TRUE(load(name, test::readFile(fixture(name))));
-        EXPECT_THAT(texts(), testing::AllOf(testing::Contains("Let M be the midpoint of P and Q, so that d(P, M ) = "
-                                                              "d(M, Q) = d(P, Q) 2 + d(Q, Q) = d(P, Q) 2 and so M "
-                                                              "lies in the ball."),
-                                            testing::Contains(testing::HasSubstr(
-                                                "d(P, M ) + d(M, Q) = d(P, Q) 2 + d(P, Q) 2 = d(P, Q) since M lies "
-                                                "between P and Q."))))
+        EXPECT_EQ(texts(), (std::vector<std::string>{"Let M be the midpoint of P and Q, so that d(P, M ) = d(M, Q) = "
+                                                     "d(P, Q) 2 + d(Q, Q) = d(P, Q) 2 and so M lies in the ball.",
+                                                     "Sum of the two halves: d(P, M ) + d(M, Q) = d(P, Q) 2 + d(P, Q) "
+                                                     "2 = d(P, Q) since M lies between P and Q."}))
             << name;
     }
 }
@@ -560,6 +557,69 @@ TEST_F(PdfProducers, ReadAParagraphsIndentedFirstLineWithTheDisplayItLeadsInto) 
                                "so that each point is its own midpoint.",
                            }))
             << name;
+    }
+}
+
+/// A sentence that runs into a formula displayed under it reads as one text with it in each of TeX's engines, where
+/// the formula begins with an operator's name set upright, as "DV" and "sgn" are, and where the sentence goes on under
+/// it in lower case after a colon; a paragraph's indented first line that leads into a display begins a text, though
+/// the display hides its indent; a sentence that ends with a formula of its own before a display, a colon over a
+/// display that a sentence follows, a head set bold under a display, and a sentence that ends with its stop stay apart
+/// from it.
+TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
+    // pdfTeX gives the letters of a formula as plain ones, LuaTeX and XeTeX as Unicode's letters of mathematics.
+    const auto expected = [](const std::map<char, std::string>& letter, const std::string& ratio, const char* circle,
+                             bool statementReadOn) {
+        const auto formula = [&](std::string_view text) {
+            std::string made;
+            for (const char sign : text)
+                made += letter.contains(sign) ? letter.at(sign) : std::string(1, sign);
+            return made;
+        };
+        std::vector<std::string> texts{
+            "Seien " + formula("z1, z2, z3, z4") +
+                " paarweise verschiedene Punkte der Ebene, von denen keine drei auf einer Geraden liegen. Dann heißt "
+                "DV" +
+                formula("(z1, z2, z3, z4) ") + ratio + formula("= (z1 − z4)(z3 − z2) (z1 − z2)(z3 − z4)"),
+            "Doppelverhältnis der vier Punkte.",
+            "Für jede Abbildung " + formula("f") + " der Ebene auf sich, die ihre Bilder festhält, gilt " +
+                formula("f ") + circle + formula(" f = f"),
+            formula("f(A ∪ B) = f(A) ∪ f(B)"),
+            "Daraus folgt die Behauptung für alle Teilmengen.",
+            "Für die Punkte der Ebene gilt:",
+            formula("d(P, Q) ≤ d(P, R) + d(R, Q)"),
+            "Diese Ungleichung heißt Dreiecksungleichung.",
+            "Ihr Mittelwert ist " + formula("a + b 2") + " und liegt zwischen den beiden Zahlen.",
+            "Daher gilt " + formula("a2 + b2 2 ≥ ab") + " für je zwei reelle Zahlen.",
+            "Bezüglich der Basis der Ebene hat die Abbildung die Darstellungsmatrix " + formula("A = ( a b c d )"),
+            "Satz 4 Jede solche Abbildung ist linear.",
+        };
+        // The room after a sentence that ends with a formula of its own tells XeTeX's and LuaTeX's display on with it.
+        if (statementReadOn) {
+            texts[2] += " " + texts[3];
+            texts.erase(texts.begin() + 3);
+        }
+        return texts;
+    };
+    const std::map<char, std::string> italic{{'z', "𝑧"}, {'f', "𝑓"}, {'A', "𝐴"}, {'B', "𝐵"}, {'d', "𝑑"}, {'P', "𝑃"},
+                                             {'Q', "𝑄"}, {'R', "𝑅"}, {'a', "𝑎"}, {'b', "𝑏"}, {'c', "𝑐"}};
+    const struct {
+        const char* file;
+        std::vector<std::string> texts;
+    } files[] = {
+        {"display-latex-leads.pdf", expected({}, ":", "◦", false)},
+        {"display-xelatex-leads.pdf", expected(italic, "∶", "∘", true)},
+        {"display-lualatex-leads.pdf", expected(italic, "∶", "∘", true)},
+    };
+    for (const auto& [file, texts] : files) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::vector<std::vector<std::string>> read;
+        for (const std::string& text : this->texts())
+            read.push_back(clustersOf(text));
+        std::vector<std::vector<std::string>> wanted;
+        for (const std::string& text : texts)
+            wanted.push_back(clustersOf(text));
+        EXPECT_EQ(read, wanted) << file << ": " << testing::PrintToString(this->texts());
     }
 }
 
@@ -681,9 +741,10 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
 }
 
 /// A brace of cases that TeX displays reads in its formula's text, its rows one after another, a fraction within them
-/// numerator first, and its sentence goes on after it in lower case, or begins anew after the sentence that the cases
-/// end: pdfTeX's text map gives the pieces under the brace's top no text, XeTeX's and LuaTeX's give its bars as the
-/// brace itself. A brace in running text stays a sign of its sentence.
+/// numerator first, with the words that lead into it, though the formula begins with a function's name that the
+/// reader does not know, and its sentence goes on after it in lower case, or begins anew after the sentence that the
+/// cases end: pdfTeX's text map gives the pieces under the brace's top no text, XeTeX's and LuaTeX's give its bars as
+/// the brace itself. A brace in running text stays a sign of its sentence.
 TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
     const struct {
         const char* file;
@@ -712,11 +773,10 @@ TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
         std::vector<std::vector<std::string>> read;
         for (const std::string& text : texts())
             read.push_back(clustersOf(text));
-        ASSERT_EQ(read.size(), 4U) << file << ": " << testing::PrintToString(texts());
-        EXPECT_EQ(read[0], clustersOf("The sign of a real number is defined by")) << file;
-        EXPECT_EQ(read[1], clustersOf(within)) << file << ": " << texts()[1];
-        EXPECT_EQ(read[2], clustersOf(ending)) << file << ": " << texts()[2];
-        EXPECT_EQ(read[3], clustersOf(after)) << file << ": " << texts()[3];
+        ASSERT_EQ(read.size(), 2U) << file << ": " << testing::PrintToString(texts());
+        EXPECT_EQ(read[0], clustersOf(std::string("The sign of a real number is defined by ") + within + " " + ending))
+            << file << ": " << texts()[0];
+        EXPECT_EQ(read[1], clustersOf(after)) << file << ": " << texts()[1];
     }
 }
 
