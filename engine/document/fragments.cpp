@@ -38,6 +38,7 @@ public:
                 continue;
             }
             step();
+            passWithinWord(content_.size());
         }
         finish();
     }
@@ -121,9 +122,30 @@ private:
                 close(paragraph_, at_ + 1);
                 return ++at_;
             }
+            // Up to the letter at twice the length, and to the one before the cut, where the paragraph may end.
+            const std::size_t twice = from + 2 * document_.longParagraphBytes - 1;
+            std::size_t limit = at_ < twice ? std::min(twice, content_.size()) : content_.size();
+            if (wordCut != std::string::npos && wordCut - 1 > at_)
+                limit = std::min(limit, wordCut - 1);
+            passWithinWord(limit);
         }
         finish();
         return at_ = content_.size();
+    }
+
+    /// Whether a character may end a word, a sentence or a paragraph.
+    static bool mayEndWord(char c) { return c == ' ' || c == '\n' || c == '.' || c == '!' || c == '?' || c == ';'; }
+
+    /// Within an open word, which stands in an open sentence, the characters up to the next that may end it change
+    /// nothing: passes them, though not `limit`, so that the next step is at the first of those characters or at
+    /// `limit`. Most of a text's characters are letters within words.
+    void passWithinWord(std::size_t limit) {
+        if (!wordStart_ || limit <= at_ + 1)
+            return;
+        std::size_t next = at_ + 1;
+        while (next < limit && !mayEndWord(content_[next]))
+            ++next;
+        at_ = next - 1;
     }
 
     /// Looks no further than the length, so that a text of many long paragraphs is read through once.

@@ -349,6 +349,8 @@ std::vector<Mark> namedMarksOf(Page& page, XRef* xref) {
 }
 
 constexpr Unicode replacementCharacter = 0xFFFD;
+/// The stretch of a justified Arabic word.
+constexpr Unicode tatweel = 0x0640;
 
 /// The codes to which a font's own text map gives text.
 struct FontTextMap {
@@ -380,7 +382,6 @@ const std::bitset<256>& codesTheMapGives(const GfxFont& font, XRef* xref, std::v
 /// U+0640: it is heard as nothing, and a search for the word must find it without.
 bool standsForNoText(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps, CharCode code, const Unicode* text,
                      int length) {
-    constexpr Unicode tatweel = 0x0640;
     if (length == 1 && text[0] == tatweel)
         return true;
     const std::shared_ptr<GfxFont>& font = state->getFont();
@@ -478,6 +479,26 @@ std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, s
     return name ? unlessEmpty(lettersOfGlyphName(name)) : std::nullopt;
 }
 
+/// Whether each glyph of a font reads as Poppler reads it wherever Poppler gives it letters: neither standsForNoText
+/// nor lettersOfNamedGlyph reads one otherwise, as the font is of one byte a code, neither drawn from bitmaps nor one
+/// of TeX's big symbols, names no glyph whose name alone tells its letters, and is no symbolic TrueType font whose text
+/// map alone gives its glyphs text.
+bool readsAsPopplerDoes(const GfxFont& font, bool bigSymbols) {
+    if (font.isCIDFont() || font.getType() == fontType3 || bigSymbols)
+        return false;
+    const auto& simple = static_cast<const Gfx8BitFont&>(font);
+    const bool trueType = font.getType() == fontTrueType || font.getType() == fontTrueTypeOT;
+    if (trueType && font.isSymbolic() && font.hasToUnicodeCMap() && !simple.getHasEncoding())
+        return false;
+    for (int code = 0; code <= 0xFF; ++code) {
+        const char* name = simple.getCharName(code);
+        if (name && (std::string_view(name) == "negationslash" || std::string_view(name) == "mapstochar" ||
+                     std::string_view(name) == "mapsto"))
+            return false;
+    }
+    return true;
+}
+
 /// How many times as wide as its advance the ink of a glyph is at least whose ink tells where the gap after it begins.
 constexpr double inkOverAdvance = 4;
 
@@ -494,6 +515,13 @@ public:
         std::int32_t block = -1;
     };
 
+    /// Of a font: whether it names any of TeX's big symbols, and whether its glyphs read as Poppler reads them.
+    struct NamedGlyphs {
+        Ref font;
+        bool bigSymbols = false;
+        bool asPoppler = false;
+    };
+
     /// The room of the lists that a reading notes a page's glyphs in, kept from page to page.
     struct Rooms {
         std::vector<PdfRect> spaces;
@@ -504,8 +532,8 @@ public:
         std::vector<std::pair<std::size_t, PdfRect>> inks;
         /// Of the fonts of the file read so far, and their programs.
         std::vector<FontTextMap> fontTextMaps;
-        /// Whether each font of the file read so far names any of TeX's big symbols.
-        std::vector<std::pair<Ref, bool>> bigSymbolFonts;
+        /// What the names of the glyphs of each font of the file read so far tell.
+        std::vector<NamedGlyphs> namedGlyphs;
         std::unique_ptr<GlyphInkReader> inkReader;
     };
 
@@ -523,7 +551,7 @@ public:
                   std::move(glyphs_),
                   std::move(inks_),
                   std::move(rooms_.fontTextMaps),
-                  std::move(rooms_.bigSymbolFonts),
+                  std::move(rooms_.namedGlyphs),
                   std::move(rooms_.inkReader)};
     }
     WordReader(const WordReader&) = delete;
@@ -542,6 +570,7 @@ public:
         inks_.clear();
         askInkOf(nullptr);
         namesFont_.reset();
+        namedGlyphs_ = {};
         replacement_.reset();
         severalLetters_ = false;
         movedBack_.clear();
@@ -569,10 +598,16 @@ public:
                 length = static_cast<int>(named_.size());
             }
         }
-        if (standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length)) {
+        // Most glyphs are of fonts whose glyphs read as Poppler reads them, where it gives them letters.
+        const bool asPoppler = !(length == 1 && text[0] == tatweel) && namedGlyphsOf(state->getFont()).asPoppler &&
+                               !tellsNoLetters(text, length);
+        if (!asPoppler && standsForNoText(state, xref_, rooms_.fontTextMaps, code, text, length)) {
             length = 0;
-        } else if (const std::optional<std::u32string> letters = lettersOfNamedGlyph(
-                       state, xref_, rooms_.fontTextMaps, namesBigSymbols(state->getFont()), code, text, length)) {
+        } else if (const std::optional<std::u32string> letters =
+                       asPoppler
+                           ? std::nullopt
+                           : lettersOfNamedGlyph(state, xref_, rooms_.fontTextMaps,
+                                                 namedGlyphsOf(state->getFont()).bigSymbols, code, text, length)) {
             named_.assign(letters->begin(), letters->end());
             text = named_.data();
             length = static_cast<int>(named_.size());
@@ -920,20 +955,23 @@ private:
     std::int32_t markedBlock() const { return markedBlocks_.empty() ? -1 : markedBlocks_.back(); }
 
     /// Notes the font of the glyphs drawn next, and whether the file tells their ink.
-    /// Whether the font names any of TeX's big symbols: asked of the font of the glyph before, which most glyphs are
-    /// drawn in, and of each other once for the file.
-    bool namesBigSymbols(const std::shared_ptr<GfxFont>& font) {
+    /// What the names of the font's glyphs tell: asked of the font of the glyph before, which most glyphs are drawn in,
+    /// and of each other once for the file.
+    const NamedGlyphs& namedGlyphsOf(const std::shared_ptr<GfxFont>& font) {
         if (font == namesFont_)
-            return namesBigSymbols_;
+            return namedGlyphs_;
         namesFont_ = font;
-        namesBigSymbols_ = false;
+        namedGlyphs_ = {};
         if (!font)
-            return false;
-        auto known = std::ranges::find(rooms_.bigSymbolFonts, *font->getID(), &std::pair<Ref, bool>::first);
-        if (known == rooms_.bigSymbolFonts.end())
-            known = rooms_.bigSymbolFonts.insert(known, {*font->getID(), namesTexBigSymbols(*font)});
-        namesBigSymbols_ = known->second;
-        return namesBigSymbols_;
+            return namedGlyphs_;
+        auto known = std::ranges::find(rooms_.namedGlyphs, *font->getID(), &NamedGlyphs::font);
+        if (known == rooms_.namedGlyphs.end()) {
+            const bool bigSymbols = namesTexBigSymbols(*font);
+            known =
+                rooms_.namedGlyphs.insert(known, {*font->getID(), bigSymbols, readsAsPopplerDoes(*font, bigSymbols)});
+        }
+        namedGlyphs_ = *known;
+        return namedGlyphs_;
     }
     void askInkOf(const std::shared_ptr<GfxFont>& font) {
         inkFont_ = font;
@@ -1237,7 +1275,7 @@ private:
     std::shared_ptr<GfxFont> inkFont_;
     /// Held, that no other font takes its place.
     std::shared_ptr<GfxFont> namesFont_;
-    bool namesBigSymbols_ = false;
+    NamedGlyphs namedGlyphs_;
     bool inkFontTells_ = false;
     std::optional<Replacement> replacement_;
     /// Whether a glyph of the page stands for several characters.

@@ -126,6 +126,7 @@ TEST(Fragments, AreCutExactlyAsStoredPositionsExpect) {
                                      {"3.14 is pi.", "{[3.14| |is| |pi.|]}"},
                                      {"a\nb", "{[a|]}{[b|]}"},
                                      {"Oh... ?é", "{[Oh..|.|][ |?|][é|]}"},
+                                     {"Wait! Go? Now; a!b", "{[Wait|!|][ |Go|?|][ |Now|;|][ |a!b|]}"},
                                      {"", ""}}) {
         Book book;
         Text& text = book.text(content);

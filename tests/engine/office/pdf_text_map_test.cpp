@@ -1,6 +1,10 @@
 #include "platform/pdf_text_map.h"
 
+#include "platform/pdf_file.h"
+
 #include <gmock/gmock.h>
+
+#include <cstdio>
 
 namespace ust::platform {
 namespace {
@@ -12,6 +16,58 @@ std::vector<unsigned> mappedOf(const std::bitset<256>& codes) {
             mapped.push_back(code);
     }
     return mapped;
+}
+
+/// A page of one line in Courier, whose glyphs from code 128 on are named by `names` and given text by `map`.
+std::string pageInCourier(const std::string& names, const std::string& map, const std::string& codes) {
+    const std::string cmap = "/CIDInit/ProcSet findresource begin 12 dict begin begincmap/CMapName/Named def "
+                             "1 begincodespacerange<00><FF>endcodespacerange " +
+                             map + " endcmap CMapName currentdict/CMap defineresource pop end end";
+    const std::string drawing = "BT/T 10 Tf 72 700 Td<" + codes + ">Tj ET";
+    const std::vector<std::string> objects{
+        "<</Type/Catalog/Pages 2 0 R>>",
+        "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Resources<</Font<</T 4 0 R>>>>/Contents 6 0 R>>",
+        "<</Type/Font/Subtype/Type1/BaseFont/Courier/Encoding<</Differences[128" + names + "]>>/ToUnicode 5 0 R>>",
+        "<</Length " + std::to_string(cmap.size()) + ">>stream\n" + cmap + "\nendstream",
+        "<</Length " + std::to_string(drawing.size()) + ">>stream\n" + drawing + "\nendstream"};
+    std::string pdf = "%PDF-1.4\n";
+    std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t object = 0; object < objects.size(); ++object) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        table += entry;
+        pdf += std::to_string(object + 1) + " 0 obj\n" + objects[object] + "\nendobj\n";
+    }
+    return pdf + table + "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
+           std::to_string(pdf.size()) + "\n%%EOF\n";
+}
+
+/// In a font of text, as Courier is, a glyph that its text map gives no letters, only a character of private use, is
+/// read by its name, and a kashida, which stretches an Arabic word, is read as nothing; every other glyph as the map or
+/// its name gives it, but for a glyph that the name alone tells.
+TEST(PdfTextMap, ReadsAGlyphOfAFontOfTextByItsNameWhereItsTextTellsNoLetters) {
+    const struct {
+        const char* map;
+        const char* codes;
+        std::u32string read;
+    } cases[] = {
+        {"1 beginbfchar<80><E000>endbfchar", "41808142", U"AfiB"},
+        {"1 beginbfchar<80><0066>endbfchar", "41808142", U"AfB"},
+        {"1 beginbfchar<82><0627>endbfchar", "41828142", U"A\u0627B"},
+        // TeX's bar of a map's arrow, which its text map leaves out, is read as the map's sign.
+        {"1 beginbfchar<80><E000>endbfchar", "4183", U"A\u21A6"},
+    };
+    for (const auto& [map, codes, expected] : cases) {
+        auto opened = PdfFile::openContents(pageInCourier("/fi/uni0640/uni062D/mapstochar", map, codes), "");
+        const PdfPageText page = std::get<PdfFile>(opened).readPage(0).value();
+        std::u32string read;
+        for (const PdfWord& word : page.words) {
+            for (const PdfCharacter& character : word.characters)
+                read += character.code;
+        }
+        EXPECT_EQ(read, expected) << map << " " << codes;
+    }
 }
 
 TEST(PdfTextMap, TellsTheCodesThatItGivesText) {
