@@ -66,6 +66,23 @@ void LQVoiceLexiconVC::addList() {
             wordField_.set_text(entries_[row].word);
         }
     });
+    // Enter takes the row's word to its field to be changed, where a screen reader hears it; Delete removes the row,
+    // as it does a bookmark's, in either mode. Both were silent and did nothing.
+    list_.signal_key_press_event().connect(
+        [this](GdkEventKey* event) {
+            const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
+            const bool remove = event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete;
+            if (!(enter || remove) || selectedRow() < 0)
+                return false;
+            // Selecting the field's words as it takes the focus moved its caret before the screen reader heard of the
+            // focus, which it then took for a repeat, unheard.
+            if (enter)
+                wordField_.grab_focus_without_selecting();
+            else
+                removeSelectedRow();
+            return true;
+        },
+        false);
 
     auto& scroller = *Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller.set_shadow_type(Gtk::SHADOW_IN);
@@ -127,16 +144,19 @@ void LQVoiceLexiconVC::confirmRemoval() {
                   {{"general-no"}, {"general-yes", remove}});
 }
 
-void LQVoiceLexiconVC::removeWord(const std::string& word) {
+void LQVoiceLexiconVC::removeWord(const std::string& word, int cursorRow) {
     LQLexiconHelper::deleteLexiconLine(word, currentLex_);
-    reload();
     wordField_.set_text("");
     replacementField_.set_text("");
+    reload();
+    if (cursorRow >= 0 && !entries_.empty())
+        list_.set_cursor(Gtk::TreePath(std::to_string(std::min<std::ptrdiff_t>(cursorRow, std::ssize(entries_) - 1))));
+    LQRouter::instance().hud().tell(LocalizedString("ttsLexicon-removed"), 2s);
 }
 
 void LQVoiceLexiconVC::removeSelectedRow() {
     if (const int row = selectedRow(); row >= 0)
-        removeWord(entries_[row].word);
+        removeWord(entries_[row].word, row);
 }
 
 void LQVoiceLexiconVC::moveSelectedRow(int distance) {

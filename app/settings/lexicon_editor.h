@@ -27,7 +27,9 @@ private:
 
     void save();
     void confirmRemoval();
-    void removeWord(const std::string& word);
+    /// Says that it was removed, and puts the list's cursor on the row now at `cursorRow`, or the last, if there is
+    /// one.
+    void removeWord(const std::string& word, int cursorRow = -1);
     void removeSelectedRow();
     void moveSelectedRow(int distance);
     void willDismiss() override;

@@ -44,7 +44,8 @@ struct Contents {
         return withEntry(index, 0.0, [](const Landmark& entry) { return entry.meta.audioLength; });
     }
 
-    /// A page that begins within a text begins at its first word.
+    /// Where a jump to the entry leaves the reader, so that the place listed is the place then told: a page that
+    /// begins within a text begins at its first word, and an entry on a text at the text's first word.
     static double relativePosition(unsigned index) {
         return withOpenBook(0.0, [&](Engine& engine) {
             const Document& book = *engine.document();
@@ -52,8 +53,11 @@ struct Contents {
                 const DocumentPosition start = DocumentPosition::atLandmark(engine.document(), (book.*list)[index]);
                 if (!start.event())
                     return 0.0;
-                return start.fragment && !book.measuresByTime() ? book.eventPosition(*start.fragment)
-                                                                : relativePositionOf(book, *start.event());
+                if (book.measuresByTime())
+                    return relativePositionOf(book, *start.event());
+                const DocumentPosition landed =
+                    engine.settledAt(engine.hasTextPositions() ? engine.getTextPosition(start) : start);
+                return landed ? relativePositionOf(landed) : relativePositionOf(book, *start.event());
             }
             const Event* event = book.getPositionIndexEntry(PositionKind::Automatic, 0);
             return event ? relativePositionOf(book, *event) : 0;

@@ -179,13 +179,20 @@ void Engine::onPositionChange(const DocumentPosition& previous) {
         positionCallback(previous, current);
 }
 
-DocumentPosition Engine::settleOnWord() {
-    const std::lock_guard lock(lock_);
-    TextFragment*& fragment = position_.fragment;
+DocumentPosition Engine::settledAt(DocumentPosition at) const {
+    if (!renderer || !hasTextPositions() || !at.item)
+        return at;
+    TextFragment*& fragment = at.fragment;
     if (!fragment)
-        fragment = document_->firstFragmentFrom(*position_.item);
+        fragment = document_->firstFragmentFrom(*at.item);
     if (TextFragment* word = fragment ? fragment->firstFragmentOfType(TextFragment::Types::Word) : nullptr)
         fragment = word;
+    return at;
+}
+
+DocumentPosition Engine::settleOnWord() {
+    const std::lock_guard lock(lock_);
+    position_ = settledAt(position_);
     return position_;
 }
 

@@ -65,6 +65,10 @@ public:
     /// While blocked, moves are neither shown nor reported.
     void setBlockPositionChange(bool block) { positionChangeBlocked_ = block; }
 
+    /// Where the engine stands once it is at the place: shown on a page, a place on a text stands at the first word of
+    /// its fragment or, with none, of the text's first paragraph.
+    DocumentPosition settledAt(DocumentPosition at) const;
+
     /// The text that goes with a clip; a text's position comes back as it is.
     DocumentPosition getTextPosition(const DocumentPosition& position) const;
     DocumentPosition getTextPosition() const { return getTextPosition(getPosition()); }

@@ -5,6 +5,7 @@
 
 #include <atspi/atspi.h>
 
+#include <regex>
 #include <tuple>
 
 namespace {
@@ -60,11 +61,30 @@ TEST_F(BookNavigation, OpensAndClosesUnderAScreenReaderWithoutAComplaintFromTheT
     seeContent("Words of the book.");
     for (int round = 0; round < 2; ++round) {
         press("alt+h");
-        seeFocusOn("Level 1, 4%");
+        seeFocusOn("Level 1, 16%");
         press("Escape");
-        seeNo("Level 1, 4%");
+        seeNo("Level 1, 16%");
     }
     // The toolkit's complaints fail the test as it ends.
+}
+
+// In a Word file from pandoc the headings' list placed a heading at its paragraph, where Where Am I, once the heading
+// was chosen, told the reader's place at its first word: 4% in the list and 16.7% in Where Am I. Both tell one place.
+TEST_F(BookNavigation, WhereAmIOnAHeadingChosenTellsThePlaceThatTheListGaveIt) {
+    start();
+    handOver(sourceFolder() / "tests/engine/office/manual/manual-from-md.docx");
+    seeContent("Read this first.");
+    press("alt+h");
+    seeFocusOn("Getting started");
+    moveTo("Using it", "Down");
+    const std::string row = settledFocus().name;
+    std::smatch place;
+    ASSERT_TRUE(std::regex_search(row, place, std::regex(R"((\d+)%$)"))) << row;
+    press("Return");
+    seeNo("Close");
+    press("ctrl+i");
+    see("Position:\n" + place[1].str() + '.');
+    press("Return");
 }
 
 // In text ten times its size the sheet keeps within the screen: its tabs scroll, a heading takes more lines, and the

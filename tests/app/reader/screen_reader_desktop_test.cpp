@@ -4853,6 +4853,55 @@ TEST_F(WithScreenReaderSpeaking,
     EXPECT_TRUE(app.quit());
 }
 
+// In the list of pronunciations, Enter and Delete on a row were silent and did nothing, in very large text too. Enter
+// takes the row's word to its field, where it is heard to be changed; Delete removes the row, the next takes its place,
+// and both are heard.
+TEST_F(WithScreenReaderSpeaking, EnterAndDeleteOnAPronunciationAreHeardWithWhatTheyDid) {
+    setenv("GDK_DPI_SCALE", "10", 1);
+    RunningApp app(folder.write("pets.txt", "A cat, a dog and a hen.\n"));
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(orca.comesToSay("A cat, a dog and a hen.", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    const auto press = [&](const std::string& key, const std::string& words) {
+        const std::size_t from = orca.heard();
+        app.press(key);
+        EXPECT_TRUE(orca.comesToSay(words, from)) << key << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
+    };
+    app.press("F8");
+    ASSERT_TRUE(keyComesToSay(app, "Tab", "New lexicon push button.", 8)) << orca.saidFrom(0);
+    std::size_t from = orca.heard();
+    app.press("Return");
+    ASSERT_TRUE(orca.comesToSay("Lexicon name", from)) << orca.saidFrom(from);
+    app.type("Pets");
+    press("Return", "Pets dialog.");
+    for (const auto& [word, replacement] : {std::pair{"cat", "tiger"}, {"dog", "wolf"}, {"hen", "eagle"}}) {
+        app.press("ctrl+a");
+        app.type(word);
+        app.press("Tab");
+        press("Tab", "Say it as");
+        app.press("ctrl+a");
+        app.type(replacement);
+        press("Return", "Pronunciation saved.");
+        app.press("shift+Tab");
+        press("shift+Tab", "Word");
+    }
+    from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Tab", "cat - tiger.", 8)) << orca.saidFrom(from);
+    press("Down", "dog - wolf.");
+    from = orca.heard();
+    app.press("Delete");
+    EXPECT_TRUE(orca.comesToSay("hen - eagle.", from)) << orca.saidFrom(from);
+    EXPECT_TRUE(orca.comesToSay("Pronunciation removed", from)) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("dog", from), 0) << orca.saidFrom(from);
+    press("Up", "cat - tiger.");
+    from = orca.heard();
+    app.press("Return");
+    EXPECT_TRUE(orca.comesToSay("Word", from)) << orca.saidFrom(from);
+    EXPECT_TRUE(orca.comesToSay("cat", from)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking,
        TheStripsArrowsReachEveryButtonAndThePronunciationEditorIsNamedOnceAndSaysWhatItSaved) {
     const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Cotton is the chief staple of the valley.</p>"}};

@@ -237,6 +237,30 @@ TEST_F(Navigation, ConvertsPositionsWithinAHeading) {
     EXPECT_EQ(ust_reader_relativeposition_headingTranslate(ust_reader_headings_getRelativePosition(1), 1, false), 0);
 }
 
+TEST_F(Navigation, AHeadingsOrPagesPlaceIsWhereAJumpToItLeavesTheReader) {
+    // The lists show these places, and Where Am I the reader's, which stands on the entry's first word.
+    const std::filesystem::path manuals = test::sourceFolder() / "tests/engine/office/manual";
+    const std::pair<std::string, std::string> books[] = {
+        {"book.epub", ""},
+        {"manual-from-md.docx", test::readFile(manuals / "manual-from-md.docx")},
+        {"manual-from-fodt.docx", test::readFile(manuals / "manual-from-fodt.docx")},
+    };
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(bytes.empty() || load(name, bytes)) << name;
+        ASSERT_GT(ust_reader_headings_getCount(), 2u) << name;
+        for (unsigned heading = 0; heading < ust_reader_headings_getCount(); ++heading) {
+            ASSERT_TRUE(ust_reader_headings_navigateTo(heading)) << name << ' ' << heading;
+            EXPECT_DOUBLE_EQ(ust_reader_relativeposition_get(), ust_reader_headings_getRelativePosition(heading))
+                << name << ' ' << ust_reader_headings_getText(heading);
+        }
+        for (unsigned page = 0; page < ust_reader_pages_getCount(); ++page) {
+            ASSERT_TRUE(ust_reader_pages_navigateTo(page)) << name << ' ' << page;
+            EXPECT_DOUBLE_EQ(ust_reader_relativeposition_get(), ust_reader_pages_getRelativePosition(page))
+                << name << " page " << ust_reader_pages_getText(page);
+        }
+    }
+}
+
 TEST_F(Navigation, SearchHitsCarryTheirHeadingAndPage) {
     ASSERT_TRUE(ust_reader_search_exactIgnoreCase("WO"));
     ASSERT_EQ(ust_reader_search_getCount(), 2u);
