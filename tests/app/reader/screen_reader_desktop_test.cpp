@@ -4154,8 +4154,16 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParag
 namespace {
 
 /// A Hebrew and an Arabic paragraph with English words and figures among their own, within lines and at their ends,
-/// after a short Hebrew one and before "The end.", as an EPUB holds them and as the office suite's Word document does.
-std::vector<std::pair<std::string, std::string>> englishInHebrewAndArabic() {
+/// after a short Hebrew one and before "The end.", as an EPUB holds them, with a Hebrew paragraph of words and figures
+/// alone after them, and as the office suite's Word document does.
+struct BookOfBlocks {
+    std::string name;
+    std::string bytes;
+    /// Words of each block after the first line, in order.
+    std::vector<std::pair<std::string, bool>> blocks;
+};
+
+std::vector<BookOfBlocks> englishInHebrewAndArabic() {
     const std::string hebrew =
         "ספר Genesis פותח במילים בראשית ברא אלוהים את השמים ואת הארץ, ובתרגום King James נאמר In the beginning God "
         "created the heaven and the earth. הפסוק השני מספר כי הארץ הייתה תוהו ובוהו, והמילה DNA לא מופיעה בו כלל. "
@@ -4165,33 +4173,39 @@ std::vector<std::pair<std::string, std::string>> englishInHebrewAndArabic() {
         "يبدأ سفر Genesis بعبارة في البدء خلق الله السماوات والأرض، وفي ترجمة King James نقرأ In the beginning God "
         "created the heaven and the earth. وتحمل خلايانا شريط DNA من أربعة أحرف هي ATCG، وتموت حوالى 70 مليون خلية "
         "كل يوم. وتدعى الجينة الحارسة p53 أو حارسة المجين، ويراجع القارئ كتاب Les Chemins de la vie الصادر عام 2003.";
+    const std::string figures =
+        "בשנת 1948 היו בעיר 1200 בתים ו 5400 תושבים, בשנת 1967 כבר 3100 בתים ו 12800 תושבים, ובשנת 1995 מנו בה "
+        "27500 תושבים ב 8600 בתים. בית הספר נפתח בשנת 1952 עם 140 תלמידים, ובשנת 2020 למדו בו 2350 תלמידים ב 78 "
+        "כיתות של 30 תלמידים.";
     test::BookFiles epub = test::Epub{.title = "עברית", .chapters = {""}}.files();
     epub["OEBPS/ch1.xhtml"] = "<?xml version='1.0' encoding='UTF-8'?>\n<html xmlns='http://www.w3.org/1999/xhtml' "
                               "lang='he' dir='rtl'><head><meta charset='utf-8'/><title>עברית</title></head><body>"
                               "<p>לפני הפסקה.</p><p>" +
-                              hebrew + "</p><p lang='ar'>" + arabic + "</p><p dir='ltr'>The end.</p></body></html>";
-    return {
-        {"english-in-hebrew-and-arabic.epub", epub.zipped()},
-        {"english-in-hebrew-and-arabic.docx",
-         test::readFile(test::sourceFolder() / "tests/engine/office/directions/english-in-hebrew-and-arabic.docx")}};
+                              hebrew + "</p><p lang='ar'>" + arabic + "</p><p>" + figures +
+                              "</p><p dir='ltr'>The end.</p></body></html>";
+    const std::vector<std::pair<std::string, bool>> blocks = {{"ספר Genesis", false}, {"يبدأ سفر", false}};
+    std::vector<std::pair<std::string, bool>> withFigures = blocks;
+    withFigures.emplace_back("בשנת 1948", false);
+    return {{"english-in-hebrew-and-arabic.epub", epub.zipped(), withFigures},
+            {"english-in-hebrew-and-arabic.docx",
+             test::readFile(test::sourceFolder() / "tests/engine/office/directions/english-in-hebrew-and-arabic.docx"),
+             blocks}};
 }
 
 } // namespace
 
 // The web view would give each line of such a paragraph with words of the next.
 TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParagraphWithEnglishWordsAndFiguresOnce) {
-    for (const auto& [name, bytes] : englishInHebrewAndArabic()) {
+    for (const auto& [name, bytes, blocks] : englishInHebrewAndArabic()) {
         SCOPED_TRACE(name);
-        expectEachLineOnceDownAndUp(folder.write(name, bytes), "1", "לפני הפסקה.",
-                                    {{"ספר Genesis", false}, {"يبدأ سفر", false}});
+        expectEachLineOnceDownAndUp(folder.write(name, bytes), "1", "לפני הפסקה.", blocks);
     }
 }
 
 TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParagraphWithEnglishWordsOnceInLargerText) {
-    for (const auto& [name, bytes] : englishInHebrewAndArabic()) {
+    for (const auto& [name, bytes, blocks] : englishInHebrewAndArabic()) {
         SCOPED_TRACE(name);
-        expectEachLineOnceDownAndUp(folder.write(name, bytes), "4", "לפני הפסקה.",
-                                    {{"ספר Genesis", false}, {"يبدأ سفر", false}});
+        expectEachLineOnceDownAndUp(folder.write(name, bytes), "4", "לפני הפסקה.", blocks);
     }
 }
 
