@@ -359,7 +359,9 @@ function runningOnLineBeyondCaret(forward, waiting) {
         const line = lineBoxReached(node, start, forward);
         if (!line) continue;
         const block = node.parentElement.closest("p, li, td, th, div, dd, dt, h1, h2, h3, h4, h5, h6");
-        if (!block || tableOf(node.parentElement) || !blockWraps(block) || !givesLinesRunningOn(block)) return null;
+        // A table's lines, its caption's among them, go as its cells do.
+        const inTable = node.parentElement.closest("table");
+        if (!block || inTable || !blockWraps(block) || !givesLinesRunningOn(block)) return null;
         const told = lineToldAsFocus(block, node, line, forward);
         // The caret waits for the next key also where the line begins its sentence: one that came to the sentence
         // now would be read by the web view's line, with the line before it.
