@@ -281,20 +281,25 @@ function wordsOfLine(block, line, begin) {
 // The line of a cell that a line step into it reaches, from the text that the step reaches first there: the cell's
 // first line ahead, its last back. The screen reader says a focused object's name whole, and ends it with a pause: a
 // cell that goes on for lines, told by its whole sentence, would be heard at once with the lines that the next steps
-// read again. The sentence that the line begins within takes the focus, named by the words of the line where those
-// are not the sentence's, and the caret comes where the line begins, so that the next step reads on from that line.
-// Null where the line is not drawn or holds more texts than are looked at.
+// read again. Null where the line is not drawn or holds more texts than are looked at.
 function cellLineReached(text, forward) {
-    const mostTexts = 64;
     const cell = cellOf(text.parentElement);
     const boxes = [...textRange(text).getClientRects()].filter((box) => box.height > 0);
     const line = forward ? boxes[0] : boxes.at(-1);
-    if (!cell || !line) return null;
+    return cell && line ? lineToldAsFocus(cell, text, line, forward) : null;
+}
+
+// The drawn line of the block that a step reaches in the text given, told as a focus: the sentence that the line
+// begins within takes it, named by the words of the line where those are not the sentence's, and the caret comes where
+// the line begins, so that the next step reads on from that line. Null where the line holds more texts than are looked
+// at.
+function lineToldAsFocus(block, text, line, forward) {
+    const mostTexts = 64;
     let begin = { node: text, offset: firstOffsetInLine(text, line) };
     if (!forward) {
         let count = 0;
         for (const node of textsFrom(text, false)) {
-            if (!cell.contains(node)) break;
+            if (!block.contains(node)) break;
             if (++count > mostTexts) return null;
             const offset = firstOffsetInLine(node, line);
             if (offset >= node.data.length) break;
@@ -302,8 +307,11 @@ function cellLineReached(text, forward) {
             if (offset > 0) break;
         }
     }
-    const element = firstPieceOf(begin.node.parentElement.closest(".sentence") ?? begin.node.parentElement);
-    const words = wordsOfLine(cell, line, begin);
+    // A list item's number, at the start of its line, is read with the item's first sentence.
+    const number = begin.node.parentElement.closest(".itemMarker");
+    const sentence = number && typeof sentenceOfNumber === "function" ? sentenceOfNumber(number) : null;
+    const element = firstPieceOf(sentence ?? begin.node.parentElement.closest(".sentence") ?? begin.node.parentElement);
+    const words = wordsOfLine(block, line, begin);
     if (words === null) return null;
     const start = caretStartOf(element);
     const beginsElement = element.contains(begin.node) && !/\S/.test(textBetween(start, begin));
@@ -312,6 +320,54 @@ function cellLineReached(text, forward) {
         words: words === wordsOfSentence(element) ? undefined : words,
         caret: beginsElement ? undefined : begin,
     };
+}
+
+// Letters of a script written from the left, and figures, which are drawn from the left within a line of words
+// written from the right.
+const DRAWN_FROM_THE_LEFT =
+    /\p{Nd}|(?![\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}])\p{L}/u;
+
+// Whether the web view, asked for the line at a place in the block, answers with more than that line: where a block is
+// laid out from the right, with the line the next one or a part of it, and where a block laid out from the left holds
+// words written from the right, as the page lays out such a block for a screen reader, a part of the next line where
+// words or figures drawn from the left stand at its end. It finds where a line ends by where the next line's words
+// stand across it, which the words of one direction drawn within the other do not tell. The screen reader then reads
+// the line with the words of the next.
+function givesLinesRunningOn(block) {
+    if (getComputedStyle(block).direction === "rtl") return true;
+    const words = block.children.length === 1 && block.firstElementChild.matches(".rightToLeftWords");
+    return words && DRAWN_FROM_THE_LEFT.test(block.textContent);
+}
+
+// Whether the block's words are drawn in more than one line: the web view gives a line alone that has none after it.
+function blockWraps(block) {
+    const boxes = [...textRange(block).getClientRects()].filter((box) => box.height > 0);
+    return boxes.length > 1 && !isInLineOf(boxes.at(-1), boxes[0]);
+}
+
+// The line that a step of the caret by a line reaches, told as a focus as lineToldAsFocus tells it, where that line
+// lies in a block whose lines the web view does not give a screen reader one by one; null for any other line. Such a
+// step is the page's to take, whether the line lies within the sentence that has the focus or beyond it, and the
+// caret follows on the next key.
+function runningOnLineBeyondCaret(forward, waiting) {
+    const mostTexts = 64;
+    const start = lineStepStart(waiting);
+    if (!start) return null;
+    let count = 0;
+    for (const node of textsFrom(start.node, forward)) {
+        if (++count > mostTexts) return null;
+        const line = lineBoxReached(node, start, forward);
+        if (!line) continue;
+        const block = node.parentElement.closest("p, li, td, th, div, dd, dt, h1, h2, h3, h4, h5, h6");
+        // A table's lines, its caption's among them, go as its cells do.
+        const inTable = node.parentElement.closest("table");
+        if (!block || inTable || !blockWraps(block) || !givesLinesRunningOn(block)) return null;
+        const told = lineToldAsFocus(block, node, line, forward);
+        // The caret waits for the next key also where the line begins its sentence: one that came to the sentence
+        // now would be read by the web view's line, with the line before it.
+        return told && { ...told, caret: told.caret ?? caretStartOf(told.element) };
+    }
+    return null;
 }
 
 // The line of the cell that a step reached, as cellLineReached finds it, or else the cell's sentence whole.
@@ -502,7 +558,10 @@ function followCaret(reach) {
         // A sentence that the book's inline elements cut, as a link that begins a cell does, is heard from its first
         // piece: the caret that follows the focus to a later one is read as a line of its own.
         const inCell = step && !step.table ? lineOfCellReached(step, forward) : null;
-        const line = inCell ?? ((button && forward) || before || entry ? null : linkLineBeyondCaret(forward, waiting));
+        const takesLine = !(button && forward) && !before && !entry;
+        const line =
+            inCell ??
+            (takesLine ? (linkLineBeyondCaret(forward, waiting) ?? runningOnLineBeyondCaret(forward, waiting)) : null);
         const cell = line?.element;
         if (!(button && forward) && !before && !entry && !cell) {
             const within = lineWithinLentRole(forward, waiting);

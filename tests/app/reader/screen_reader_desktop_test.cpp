@@ -129,32 +129,46 @@ protected:
     }
 
     /// The lines of a paragraph as drawn, by where its letters stand, each without the spaces at its ends. Letters that
-    /// take no height, as a formula's words do, go with the line they stand in.
+    /// take no height, as a formula's words do, go with the line they stand in. A line breaks between words: the web
+    /// view may place the first letter of a line that begins a sentence of a right-to-left paragraph in the line
+    /// before, and that letter goes with the other letters of its word.
     static std::vector<std::string> drawnLines(AtspiAccessible* paragraph) {
         const ust::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(paragraph));
         std::vector<std::string> lines;
         if (!text)
             return lines;
+        const Glib::ustring all = ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
+        auto letterAt = all.begin();
         std::optional<int> lineTop;
         int lineStart = 0;
+        // Where the word at the offset begins, where all its letters before the offset are drawn in the line.
+        std::optional<int> wordStart;
         const int count = atspi_text_get_character_count(text.get(), nullptr);
         for (int offset = 0; offset <= count; ++offset) {
             const ust::Owned<AtspiRect, g_free> letter(
                 offset < count ? atspi_text_get_character_extents(text.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)
                                : nullptr);
-            if (letter && letter->height == 0)
+            const bool isSpace = letterAt != all.end() && g_unichar_isspace(*letterAt);
+            if (letterAt != all.end())
+                ++letterAt;
+            if (letter && letter->height == 0) {
+                wordStart.reset();
                 continue;
+            }
             if (offset == count || (lineTop && std::abs(letter->y - *lineTop) > letter->height / 2)) {
+                const int end = offset < count && !isSpace && wordStart > lineStart ? *wordStart : offset;
                 std::string line =
-                    withoutUnheardMarks(ust::takeString(atspi_text_get_text(text.get(), lineStart, offset, nullptr)));
+                    withoutUnheardMarks(ust::takeString(atspi_text_get_text(text.get(), lineStart, end, nullptr)));
                 line.erase(0, line.find_first_not_of(" \n"));
                 line.erase(line.find_last_not_of(" \n") + 1);
                 lines.push_back(line);
-                lineStart = offset;
+                lineStart = end;
                 lineTop.reset();
             }
             if (letter && !lineTop)
                 lineTop = letter->y;
+            if (isSpace)
+                wordStart = offset + 1;
         }
         return lines;
     }
@@ -4134,6 +4148,64 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParag
         const std::vector<std::string> back(lines.rbegin() + 1, lines.rend());
         EXPECT_EQ(heardOnceInOrder(heardFrom(from), back), "") << book.name << orca.saidFrom(from);
         EXPECT_TRUE(app.quit());
+    }
+}
+
+namespace {
+
+/// A Hebrew and an Arabic paragraph with English words and figures among their own, within lines and at their ends,
+/// after a short Hebrew one and before "The end.", as an EPUB holds them, with a Hebrew paragraph of words and figures
+/// alone after them, and as the office suite's Word document does.
+struct BookOfBlocks {
+    std::string name;
+    std::string bytes;
+    /// Words of each block after the first line, in order.
+    std::vector<std::pair<std::string, bool>> blocks;
+};
+
+std::vector<BookOfBlocks> englishInHebrewAndArabic() {
+    const std::string hebrew =
+        "ספר Genesis פותח במילים בראשית ברא אלוהים את השמים ואת הארץ, ובתרגום King James נאמר In the beginning God "
+        "created the heaven and the earth. הפסוק השני מספר כי הארץ הייתה תוהו ובוהו, והמילה DNA לא מופיעה בו כלל. "
+        "בשנת 1611 יצא התרגום לאור, ובו 1189 פרקים ו 31102 פסוקים. הקוראים בעברית ובאנגלית משווים את Light and "
+        "Darkness לאור ולחושך.";
+    const std::string arabic =
+        "يبدأ سفر Genesis بعبارة في البدء خلق الله السماوات والأرض، وفي ترجمة King James نقرأ In the beginning God "
+        "created the heaven and the earth. وتحمل خلايانا شريط DNA من أربعة أحرف هي ATCG، وتموت حوالى 70 مليون خلية "
+        "كل يوم. وتدعى الجينة الحارسة p53 أو حارسة المجين، ويراجع القارئ كتاب Les Chemins de la vie الصادر عام 2003.";
+    const std::string figures =
+        "בשנת 1948 היו בעיר 1200 בתים ו 5400 תושבים, בשנת 1967 כבר 3100 בתים ו 12800 תושבים, ובשנת 1995 מנו בה "
+        "27500 תושבים ב 8600 בתים. בית הספר נפתח בשנת 1952 עם 140 תלמידים, ובשנת 2020 למדו בו 2350 תלמידים ב 78 "
+        "כיתות של 30 תלמידים.";
+    test::BookFiles epub = test::Epub{.title = "עברית", .chapters = {""}}.files();
+    epub["OEBPS/ch1.xhtml"] = "<?xml version='1.0' encoding='UTF-8'?>\n<html xmlns='http://www.w3.org/1999/xhtml' "
+                              "lang='he' dir='rtl'><head><meta charset='utf-8'/><title>עברית</title></head><body>"
+                              "<p>לפני הפסקה.</p><p>" +
+                              hebrew + "</p><p lang='ar'>" + arabic + "</p><p>" + figures +
+                              "</p><p dir='ltr'>The end.</p></body></html>";
+    const std::vector<std::pair<std::string, bool>> blocks = {{"ספר Genesis", false}, {"يبدأ سفر", false}};
+    std::vector<std::pair<std::string, bool>> withFigures = blocks;
+    withFigures.emplace_back("בשנת 1948", false);
+    return {{"english-in-hebrew-and-arabic.epub", epub.zipped(), withFigures},
+            {"english-in-hebrew-and-arabic.docx",
+             test::readFile(test::sourceFolder() / "tests/engine/office/directions/english-in-hebrew-and-arabic.docx"),
+             blocks}};
+}
+
+} // namespace
+
+// The web view would give each line of such a paragraph with words of the next.
+TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParagraphWithEnglishWordsAndFiguresOnce) {
+    for (const auto& [name, bytes, blocks] : englishInHebrewAndArabic()) {
+        SCOPED_TRACE(name);
+        expectEachLineOnceDownAndUp(folder.write(name, bytes), "1", "לפני הפסקה.", blocks);
+    }
+}
+
+TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParagraphWithEnglishWordsOnceInLargerText) {
+    for (const auto& [name, bytes, blocks] : englishInHebrewAndArabic()) {
+        SCOPED_TRACE(name);
+        expectEachLineOnceDownAndUp(folder.write(name, bytes), "4", "לפני הפסקה.", blocks);
     }
 }
 
