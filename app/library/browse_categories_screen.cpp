@@ -94,14 +94,14 @@ bool LQBrowseCategoriesVC::goBackWithin() {
     if (isWaiting())
         return true;
     const CategoryBrowser::Step step = browser_.back();
-    if (!std::holds_alternative<CategoryBrowser::Stay>(step)) {
-        take(step);
-        return true;
-    }
-    if (leadsBack())
+    if (std::holds_alternative<CategoryBrowser::Stay>(step))
         return false;
-    LQRouter::instance().hud().announce(LocalizedString("library-at_first_level"));
+    take(step);
     return true;
+}
+
+std::string LQBrowseCategoriesVC::nothingBefore() const {
+    return LocalizedString("library-at_first_level");
 }
 
 void LQBrowseCategoriesVC::showRows() {
