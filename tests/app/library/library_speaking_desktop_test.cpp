@@ -109,6 +109,14 @@ TEST_F(LibrarySpeaking, GoingBackAmongCategoriesSaysWhereItLandsOnTheRowEntered)
         EXPECT_LT(firstWith(level, from), firstWith(row, from)) << orca.saidFrom(from);
     };
     step("Return", "Fiction", "Back");
+    // Back from a level's books into the level, which is heard by its own name and not by the library's.
+    moveTo("All books", "Down");
+    press("Return");
+    seeFocusOn("Volume 01");
+    const std::size_t fromBooks = heardOnceSilent();
+    step("Escape", "Fiction", "All books");
+    EXPECT_THAT(saidWith("Town Library", fromBooks), testing::IsEmpty()) << orca.saidFrom(fromBooks);
+    moveTo("Back", "Up");
     step("Return", "Town Library", "Fiction");
     moveTo("Poetry", "Down");
     step("Return", "Poetry", "Back");
