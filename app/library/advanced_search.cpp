@@ -2,6 +2,7 @@
 
 #include "shell/localization.h"
 #include "shell/picker.h"
+#include "shell/router.h"
 
 namespace lq {
 namespace {
@@ -33,13 +34,21 @@ LQAdvancedSearchVC::LQAdvancedSearchVC(const std::string& libraryId, const Categ
 }
 
 void LQAdvancedSearchVC::on_response(int response) {
-    if (response == Gtk::RESPONSE_REJECT) {
-        selectedValues_.clear();
-        return showChoices();
-    }
+    if (response == Gtk::RESPONSE_REJECT)
+        return clear();
     dismiss();
     if (response == Gtk::RESPONSE_APPLY && filter_.save(groups_, selectedValues_))
         onChange_();
+}
+
+void LQAdvancedSearchVC::clear() {
+    selectedValues_.clear();
+    showChoices();
+    // The button stays as it was, and the rows change out of the reader's hearing: what it did is said, and the reader
+    // starts again from the first filter, which is then heard with its new choice.
+    LQRouter::instance().hud().announce(LocalizedString("library-searchFilter-cleared"));
+    searchTable_.setCursor(0);
+    searchTable_.focusRows();
 }
 
 void LQAdvancedSearchVC::showChoices() {

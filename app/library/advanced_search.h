@@ -14,6 +14,8 @@ public:
 
 private:
     void on_response(int response) override;
+    /// Every filter goes back to no choice, which is stored only when the reader saves.
+    void clear();
     void showChoices();
     void chooseItem(const AdvancedFilter& group);
 

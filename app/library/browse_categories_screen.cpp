@@ -94,14 +94,14 @@ bool LQBrowseCategoriesVC::goBackWithin() {
     if (isWaiting())
         return true;
     const CategoryBrowser::Step step = browser_.back();
-    if (!std::holds_alternative<CategoryBrowser::Stay>(step)) {
-        take(step);
-        return true;
-    }
-    if (leadsBack())
+    if (std::holds_alternative<CategoryBrowser::Stay>(step))
         return false;
-    LQRouter::instance().hud().announce(LocalizedString("library-at_first_level"));
+    take(step);
     return true;
+}
+
+std::string LQBrowseCategoriesVC::nothingBefore() const {
+    return LocalizedString("library-at_first_level");
 }
 
 void LQBrowseCategoriesVC::showRows() {
@@ -113,6 +113,9 @@ void LQBrowseCategoriesVC::showRows() {
         rows.push_back({rowTitleOf(category)});
     // A level that holds only the way back still shows that way, beside the word that the library listed nothing.
     const bool listsNothing = isLQShare() ? rows.empty() : std::ranges::all_of(browser_.rows(), isBackEntry);
+    // The list is called by its level, which a screen reader says as the focus comes back into it, as from a list
+    // of books: called by the library, it told the reader of a place that they had left.
+    list_.setName(browser_.name());
     list_.set_visible(!rows.empty());
     list_.setRows(std::move(rows));
     list_.setCursor(browser_.cursor());

@@ -19,6 +19,7 @@ public:
 
 protected:
     bool goBackWithin() override;
+    std::string nothingBefore() const override;
 
 private:
     void take(const CategoryBrowser::Step& step);

@@ -30,6 +30,8 @@ public:
 
     const Categories& rows() const { return level_.rows; }
     const std::string& title() const { return level_.title; }
+    /// What the level is called: its title, or the library's name where it has none.
+    const std::string& name() const { return level_.name; }
     /// What is said as the level shows: its name where the reader stepped into it or back to it, else its title.
     const std::string& spoken() const { return spoken_; }
     /// The row for the cursor on the level shown: on a level gone back to, the one that the reader had entered.

@@ -58,6 +58,10 @@ void LQLoginVC::viewDidAppear() {
     (content_->signsInWithToken ? passField_ : loginField_).grab_focus();
 }
 
+std::string LQLoginVC::nothingBefore() const {
+    return Glib::ustring::compose(LocalizedString("libraryLogin-first_screen"), content_->name).raw();
+}
+
 void LQLoginVC::fillIn(const Credentials& stored) {
     // The reader may have been quicker than the sync service.
     if (loginField_.get_text_length() > 0 || passField_.get_text_length() > 0)

@@ -15,6 +15,9 @@ public:
 
     void viewDidAppear() override;
 
+protected:
+    std::string nothingBefore() const override;
+
 private:
     void fillIn(const Credentials& stored);
     void loginPressed();

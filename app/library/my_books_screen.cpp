@@ -54,7 +54,9 @@ LQMyBooksVC::LQMyBooksVC()
                      [this] { showActionSheet(sortingBtn_, LocalizedString("myBooks-sort_options"), sortEntries()); })),
       changeViewButton_(
           iconButton("view-grid-symbolic", "myBooks-acc_view_collection", [this] { setGrid(!list_.isGrid()); })),
-      list_(LocalizedString("leftMenu-my_books")) {
+      // The window's title says the place as the screen comes, and a list of the same name would say it again
+      // with the list's first row.
+      list_(LocalizedString("myBooks-list")) {
     setNavigationTittle(LocalizedString("leftMenu-my_books"));
     addLeftItem(iconButton("list-add-symbolic", "myBooks-add_book", chooseBookToOpen));
     addRightItem(changeViewButton_);

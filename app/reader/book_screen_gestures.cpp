@@ -137,10 +137,12 @@ bool LQBookVC::onPagingKey(GdkEventKey* event) {
 
 /// Every sentence of a page is a tab stop, so plain Tab leaves the page and Ctrl+Tab moves within it.
 /// Escape that nothing within the screen took goes back to the screen that the book was opened from, My Books or My
-/// Texts, as it does from any screen opened from another.
+/// Texts, as it does from any screen opened from another. Alt+Left is the book's step back by a phrase, which its menu
+/// takes, and never the screens' Back: where the step is not to be had, it does not say that nothing is before the
+/// book.
 bool LQBookVC::on_key_press_event(GdkEventKey* event) {
     if (event->keyval != GDK_KEY_Escape || (event->state & gtk_accelerator_get_default_mod_mask()))
-        return LQBaseViewController::on_key_press_event(event);
+        return Gtk::Box::on_key_press_event(event);
     LQRouter::instance().returnToKeptScreens();
     return true;
 }

@@ -46,10 +46,17 @@ bool LQBaseViewController::on_key_press_event(GdkEventKey* event) {
         return Gtk::Box::on_key_press_event(event);
     if (goBackWithin())
         return true;
-    if (!leadsBack_)
-        return Gtk::Box::on_key_press_event(event);
-    LQRouter::instance().popView();
+    if (leadsBack_)
+        LQRouter::instance().popView();
+    else if (!Gtk::Box::on_key_press_event(event))
+        LQRouter::instance().hud().announce(nothingBefore());
     return true;
+}
+
+std::string LQBaseViewController::nothingBefore() const {
+    const std::string title = navigationTittle();
+    return title.empty() ? LocalizedString("general-first_screen_untitled")
+                         : Glib::ustring::compose(LocalizedString("general-first_screen"), title).raw();
 }
 
 } // namespace lq

@@ -36,10 +36,12 @@ protected:
     void addRightItem(Gtk::Widget& item) { bar_.pack_end(item, Gtk::PACK_SHRINK); }
 
     /// Escape and Alt+Left lead back, unless the focused control has a use for them: a level within the screen first,
-    /// then the screen before.
+    /// then the screen before. Where neither is, the reader hears `nothingBefore`.
     bool on_key_press_event(GdkEventKey* event) override;
     /// A screen with levels of its own goes back one of them, and is then true.
     virtual bool goBackWithin() { return false; }
+    /// What the Back keys say where they lead nowhere, in the words of the screen.
+    virtual std::string nothingBefore() const;
     bool leadsBack() const { return leadsBack_; }
 
 private:

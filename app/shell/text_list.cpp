@@ -40,6 +40,11 @@ TextList::TextList(const std::string& name) {
     table_.show();
 }
 
+void TextList::setName(const std::string& name) {
+    if (table_.get_accessible()->get_name() != name)
+        setAccessibleName(table_, name);
+}
+
 void TextList::setRows(std::vector<Row> rows) {
     // A screen reader would say an unchanged row again.
     if (rows == rows_)

@@ -23,6 +23,8 @@ public:
     /// `name` is what a screen reader calls the list.
     explicit TextList(const std::string& name);
 
+    /// For a list whose rows stand for one place after another, as the levels of a catalogue.
+    void setName(const std::string& name);
     /// The cursor keeps its place.
     void setRows(std::vector<Row> rows);
     void setCursor(std::size_t row);

@@ -60,6 +60,20 @@ void CatalogueTest::addCatalogue(const std::vector<std::pair<std::string, std::s
     });
 }
 
+void CatalogueTest::addLendingLibrary() {
+    const std::string api = server.url("/lending/api/");
+    addLibrary({"Lending Library", "contentmeta2/calibre", server.url("/lending/"),
+                categoryJson("", "", {{"apiUrl", api}, {"providerIdentifier", "shelf"}},
+                             {categoryJson("My loans", "bookshelf", {{"search_result_type", "B"}})})});
+    server.on("POST", "/lending/api/user/auth", HttpReply{"T0KEN"});
+    // The loans are a list of ids, and the catalogue tells of each.
+    server.on("GET", "/lending/api/user/bookshelf", HttpReply{"7"});
+    server.on("GET", "/lending/shelf/lookup",
+              HttpReply{R"([{"title":"Volume 07","author":"Ann Author","localid":"7","locations":[[")" +
+                        files.url("/file/7") + R"(",9.9,"application/epub+zip"]]}])"});
+    server.on("GET", "/lending/api//book/7/return", HttpReply{"[]"});
+}
+
 void CatalogueTest::openBooks() {
     chooseFromSideMenu("Town Library");
     signInWithToken("token");

@@ -11,6 +11,9 @@ protected:
     /// after its own.
     void addCatalogue(const std::vector<std::pair<std::string, std::string>>& settings = {}, bool enabled = true,
                       const std::vector<std::string>& moreCategories = {});
+    /// Adds the library "Lending Library", which signs in with a user name and a password and lists the reader's one
+    /// loan, "Volume 07", under "My loans": a loan not yet downloaded, whose details offer to return it.
+    void addLendingLibrary();
     /// From the side menu to the first page of "All books".
     void openBooks();
     void startDownload(const std::string& title);

@@ -109,6 +109,14 @@ TEST_F(LibrarySpeaking, GoingBackAmongCategoriesSaysWhereItLandsOnTheRowEntered)
         EXPECT_LT(firstWith(level, from), firstWith(row, from)) << orca.saidFrom(from);
     };
     step("Return", "Fiction", "Back");
+    // Back from a level's books into the level, which is heard by its own name and not by the library's.
+    moveTo("All books", "Down");
+    press("Return");
+    seeFocusOn("Volume 01");
+    const std::size_t fromBooks = heardOnceSilent();
+    step("Escape", "Fiction", "All books");
+    EXPECT_THAT(saidWith("Town Library", fromBooks), testing::IsEmpty()) << orca.saidFrom(fromBooks);
+    moveTo("Back", "Up");
     step("Return", "Town Library", "Fiction");
     moveTo("Poetry", "Down");
     step("Return", "Poetry", "Back");
@@ -137,6 +145,70 @@ TEST_F(LibrarySpeaking, AReturnedLoanIsSaidReturned) {
     const std::size_t from = heardOnceSilent();
     pressButton("Yes");
     EXPECT_TRUE(orca.comesToSay("Volume 07 is returned to its library.", from)) << orca.saidFrom(from);
+}
+
+// The details' own Return had no test: the catalogue offered only the trash button's way.
+TEST_F(LibrarySpeaking, ALoanReturnedFromItsDetailsIsSaidReturnedAndTheLibraryOpensAtItsFirstList) {
+    addLendingLibrary();
+    start();
+    chooseFromSideMenu("Lending Library");
+    signIn("ann", "secret");
+    chooseRow("My loans");
+    chooseRow("Volume 07");
+    see("Book Information");
+    const std::size_t from = heardOnceSilent();
+    pressButton("Return Book");
+    EXPECT_TRUE(orca.comesToSay("Volume 07 is returned to its library.", from)) << orca.saidFrom(from);
+    seeFocusOn("My loans");
+    EXPECT_FALSE(isShowing("Book Information"));
+    EXPECT_THAT(server.requests("/lending/api//book/7/return"), testing::SizeIs(1));
+}
+
+// Clear changed the rows without a word, and left the focus on its button.
+TEST_F(LibrarySpeaking, ClearingTheAdvancedSearchSaysSoAndStartsAgainAtTheFirstFilter) {
+    addCatalogue();
+    start();
+    chooseFromSideMenu("Town Library");
+    signInWithToken("token");
+    see("Fiction");
+    pressButton("Advanced Search");
+    chooseRow("Language");
+    chooseRow("Swedish");
+    seeFocusOn("Language");
+    const std::size_t from = heardOnceSilent();
+    pressButton("Clear");
+    seeFocusOn("Language");
+    EXPECT_TRUE(orca.comesToSay("Every filter is cleared.", from)) << orca.saidFrom(from);
+    EXPECT_TRUE(orca.comesToSay("None", from)) << orca.saidFrom(from);
+    EXPECT_THAT(saidWith("Swedish", firstWith("cleared", from)), testing::IsEmpty()) << orca.saidFrom(from);
+}
+
+// Escape and Alt+Left did nothing and said nothing on a screen with nothing before it.
+TEST_F(LibrarySpeaking, TheBackKeysSayWhereNothingIsBefore) {
+    addCatalogue();
+    start();
+    const auto backSays = [&](const std::string& focus, const std::string& words) {
+        for (const char* key : {"Escape", "alt+Left"}) {
+            SCOPED_TRACE(std::string(key) + " on " + focus);
+            const std::size_t from = heardOnceSilent();
+            press(key);
+            EXPECT_TRUE(orca.comesToSay(words, from)) << orca.saidFrom(from);
+            seeFocusOn(focus);
+        }
+    };
+    chooseFromSideMenu("My Books");
+    seeFocusOn("Add a Book");
+    backSays("Add a Book", "My Books is a first screen, with nothing before it.");
+
+    // The sign-in that signing out leads to.
+    chooseFromSideMenu("Town Library");
+    signInWithToken("token");
+    seeFocusOn("Fiction");
+    pressButton("Sign Out");
+    see("Do you want to sign out of Town Library?");
+    pressButton("Sign Out");
+    seeFocusOn("Token");
+    backSays("Token", "This is the sign-in to Town Library, with nothing before it.");
 }
 
 // A library without a banner was heard as "check box checked. Town Library. image.": the empty picture was named.

@@ -4461,7 +4461,8 @@ TEST_F(WithScreenReaderSpeaking, EachScreensTitleIsHeardOnceWhereverTheFocusWasA
         std::size_t from = orca.heard();
         app.press(path.closing);
         EXPECT_TRUE(orca.comesToSay("My Books – Lumenquill", from, 5s)) << path.where << "\n" << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 1) << path.where << "\n" << orca.saidFrom(from);
+        // The place is heard once: the list in it is not named again with it.
+        EXPECT_EQ(timesSaid("My Books", from), 1) << path.where << "\n" << orca.saidFrom(from);
         // The list, which has the book, and never the button of the empty list that it showed before.
         EXPECT_EQ(timesSaid("Add a Book", from), 0) << path.where << "\n" << orca.saidFrom(from);
         // The book opened again from My Books says its own title once.
