@@ -153,12 +153,15 @@ TEST_P(LibraryOnScreen, AdvancedSearchKeepsEachWordOfItsRowsWhole) {
     pressButton("Advanced Search");
     seeFocusOn("Language");
     settledFocus();
-    // The row's title, above the value that it has.
-    const std::optional<RunningApp::Area> first = placeOfLetter("Language\u2029None", 0);
-    const std::optional<RunningApp::Area> last = placeOfLetter("Language\u2029None", 7);
-    ASSERT_TRUE(first && last);
-    EXPECT_EQ(first->y, last->y) << "\"Language\" is broken: its last letter at " << last->x << ',' << last->y
-                                 << ", its first at " << first->x << ',' << first->y;
+    // The row's title above the value that it has: broken, the title takes two lines, and with the value the row is
+    // more than three lines of the reader's size high.
+    const std::optional<RunningApp::Area> row = placeOfText("Language\u2029None");
+    ASSERT_TRUE(row);
+    constexpr int ordinaryLine = 16;
+    // Above and below the row's text, and its line under it.
+    constexpr int rowPadding = 2 * 12 + 2;
+    const int line = std::get<3>(GetParam()) * ordinaryLine;
+    EXPECT_LT(row->height, 3 * line + rowPadding) << "the row " << row->height << " high, a line " << line;
 }
 
 // In text ten times its size at twice the scale a category's row stood 399 px high in a list of 137: the list showed

@@ -479,17 +479,8 @@ std::optional<RunningApp::Area> RunningApp::placeOfLetters(const std::string& te
     return Area{place->x, place->y, place->width, place->height};
 }
 
-std::optional<RunningApp::Area> RunningApp::placeOfLetter(const std::string& text, int offset) const {
-    AtspiAccessible* found = nullptr;
-    inProgram([&](AtspiAccessible* program) {
-        return (found = showing(program, text, true)) != nullptr || (found = showing(program, text)) != nullptr;
-    });
-    const ust::GObjectPtr<AtspiAccessible> node(found);
-    const ust::GObjectPtr<AtspiText> letters(node ? atspi_accessible_get_text_iface(node.get()) : nullptr);
-    if (!letters || offset >= atspi_text_get_character_count(letters.get(), nullptr))
-        return std::nullopt;
-    const ust::Owned<AtspiRect, g_free> place{
-        atspi_text_get_character_extents(letters.get(), offset, ATSPI_COORD_TYPE_SCREEN, nullptr)};
+std::optional<RunningApp::Area> RunningApp::placeOfText(const std::string& text) const {
+    const auto place = placeOf(text, false);
     if (!place)
         return std::nullopt;
     return Area{place->x, place->y, place->width, place->height};
