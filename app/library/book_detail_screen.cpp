@@ -117,8 +117,10 @@ void LQBookDetailVC::layOut() {
         heading.add(*button);
     }
     heading.add(downloadView_);
-    // The cover stands above the title where the title's words would not fit beside it.
-    auto& top = *Gtk::make_managed<SideBySide>(2 * groupSpacing, SideBySide::Shares::LastTakesTheRest);
+    // The cover stands below the title and its actions where the title's words would not fit beside it: above them, in
+    // the largest text, the cover took the room of the view that opened on the title, and only its foot was in sight.
+    auto& top = *Gtk::make_managed<SideBySide>(2 * groupSpacing, SideBySide::Shares::LastTakesTheRest,
+                                               SideBySide::Stacking::LastFirst);
     bookImage_.set_halign(Gtk::ALIGN_START);
     top.add(bookImage_);
     top.add(heading);

@@ -62,6 +62,10 @@ void drawScaled(GtkLabel* label, double scale) {
     pango_attr_list_unref(scaled);
 }
 
+PangoAttrList* ownAttributesOf(GtkLabel* label) {
+    return keptLayoutOf(label) ? keptAttributesOf(label) : gtk_label_get_attributes(label);
+}
+
 void giveLayoutBack(GtkLabel* label) {
     const LabelLayout* const layout = keptLayoutOf(label);
     if (!layout)

@@ -13,6 +13,9 @@ void keepLayoutOf(GtkLabel* label);
 /// Draws the label's text `scale` times its size, over its own attributes; its layout must have been kept.
 void drawScaled(GtkLabel* label, double scale);
 
+/// The label's own attributes, as kept where its layout is, else as they stand; may be null.
+PangoAttrList* ownAttributesOf(GtkLabel* label);
+
 /// Gives the label the layout that was kept, and keeps it no more; nothing where none was kept.
 void giveLayoutBack(GtkLabel* label);
 

@@ -1,6 +1,19 @@
 #include "shell/narrow_wrapping.h"
 
+#include <cmath>
+
 namespace lq {
+namespace {
+
+/// The width of the widest word of the layout's text, as it is drawn at its font's size.
+int widestWordOf(const Glib::RefPtr<Pango::Layout>& layout) {
+    // Between words alone, a word wider than the line reaches past its end.
+    layout->set_wrap(Pango::WRAP_WORD);
+    layout->set_width(PANGO_SCALE);
+    return layout->get_pixel_logical_extents().get_width();
+}
+
+} // namespace
 
 int lineHeightOf(Gtk::Widget& widget) {
     int width = 0;
@@ -138,6 +151,35 @@ void NarrowWrapping::measureCellsSoon() {
             column_.queue_resize();
             return false;
         });
+}
+
+void NarrowWrapping::keepWordsWhole() {
+    text_.property_size_set() = false;
+    const int room = room_ - 2 * static_cast<int>(text_.property_xpad());
+    if (!isNarrow() || room <= 0)
+        return;
+    const Glib::RefPtr<Pango::Layout> layout = table_.create_pango_layout(text_.property_text().get_value());
+    if (const Pango::AttrList attributes = text_.property_attributes().get_value(); attributes.gobj())
+        layout->set_attributes(const_cast<Pango::AttrList&>(attributes));
+    Pango::FontDescription font = table_.get_pango_context()->get_font_description();
+    const int size = font.get_size();
+    // Drawn smaller, a font's words are not always narrower by as much.
+    constexpr int tries = 4;
+    double scale = 1;
+    for (int tried = 0; tried < tries && size > 0; ++tried) {
+        const int widest = widestWordOf(layout);
+        if (widest <= room || widest <= 0)
+            break;
+        scale = std::floor(100 * scale * room / widest) / 100;
+        if (scale <= 0)
+            return;
+        font.set_size(static_cast<int>(size * scale));
+        layout->set_font_description(font);
+    }
+    if (scale < 1) {
+        text_.property_size() = static_cast<int>(size * scale);
+        text_.property_size_set() = true;
+    }
 }
 
 NarrowWrapping::~NarrowWrapping() {

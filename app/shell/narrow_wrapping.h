@@ -45,6 +45,10 @@ public:
     /// text, such as the reader's own note, wraps over the lines it needs in a wide table too, in a table that lets its
     /// rows differ in height.
     void fitCell(bool whole = false);
+    /// For a cell data function, once the cell has its text: in a narrow table, the text of a row that has a word
+    /// wider than the cell, as in the largest text at twice the scale, is drawn as small as keeps its words whole,
+    /// where broken within one ("Langu-age") it would read as two.
+    void keepWordsWhole();
     bool isNarrow() const { return room_ > 0; }
 
 private:

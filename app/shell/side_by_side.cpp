@@ -31,7 +31,8 @@ Heights heightsAt(const Gtk::Widget& widget, int width) {
 
 } // namespace
 
-SideBySide::SideBySide(int spacing, Shares shares) : spacing_(spacing), shares_(shares) {
+SideBySide::SideBySide(int spacing, Shares shares, Stacking stacking)
+    : spacing_(spacing), shares_(shares), stacking_(stacking) {
     set_has_window(false);
     set_redraw_on_allocate(false);
 }
@@ -162,8 +163,11 @@ void SideBySide::on_size_allocate(Gtk::Allocation& allocation) {
         }
         return;
     }
+    std::vector<Gtk::Widget*> stacked = widgets;
+    if (stacking_ == Stacking::LastFirst && !stacked.empty())
+        std::rotate(stacked.begin(), stacked.end() - 1, stacked.end());
     int y = allocation.get_y();
-    for (Gtk::Widget* child : widgets) {
+    for (Gtk::Widget* child : stacked) {
         const int height = heightsAt(*child, width).least;
         Gtk::Allocation place(allocation.get_x(), y, width, height);
         child->size_allocate(place);

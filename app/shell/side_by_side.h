@@ -19,7 +19,15 @@ public:
         LastTakesTheRest,
     };
 
-    SideBySide(int spacing, Shares shares);
+    enum class Stacking {
+        /// One above another, in the order that they stand side by side.
+        InOrder,
+        /// The last above the rest, as a book's title above its cover: the view that opens at its top then shows
+        /// what matters first.
+        LastFirst,
+    };
+
+    SideBySide(int spacing, Shares shares, Stacking stacking = Stacking::InOrder);
     ~SideBySide() override;
 
     /// Whether the widgets stand side by side at `width`.
@@ -44,6 +52,7 @@ private:
     std::vector<Gtk::Widget*> children_;
     int spacing_;
     Shares shares_;
+    Stacking stacking_;
 };
 
 } // namespace lq

@@ -1,5 +1,6 @@
 #include "shell/widgets.h"
 
+#include "shell/focus_in_sight.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 #include "shell/window_size.h"
@@ -172,22 +173,12 @@ Gtk::ScrolledWindow& scrollingPage(Gtk::Widget& page) {
     scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroller.set_can_focus(false);
     scroller.add(page);
-    if (auto* container = dynamic_cast<Gtk::Container*>(&page))
-        container->set_focus_vadjustment(scroller.get_vadjustment());
-    // A screen gives its first focus before its page is laid out, and the page scrolls to a control only as the
-    // control takes the focus: in the largest text at twice the scale, the field that had the focus stood below the
-    // screen's foot. Each time the page is laid out anew, the control with the focus is brought into sight.
-    scroller.get_vadjustment()->signal_changed().connect([&scroller, &page] {
-        auto* window = dynamic_cast<Gtk::Window*>(scroller.get_toplevel());
-        Gtk::Widget* focus = window ? window->get_focus() : nullptr;
-        int x = 0;
-        int y = 0;
-        if (!focus || !focus->is_ancestor(page) || !focus->translate_coordinates(page, 0, 0, x, y))
-            return;
-        scroller.get_vadjustment()->clamp_page(
-            y,
-            y + std::min(focus->get_allocated_height(), static_cast<int>(scroller.get_vadjustment()->get_page_size())));
-    });
+    // Lives until the view is destroyed, before the page within it is.
+    g_signal_connect(scroller.gobj(), "destroy", G_CALLBACK(+[](GtkWidget* view, FocusInSight* sight) {
+                         g_signal_handlers_disconnect_by_data(view, sight);
+                         delete sight;
+                     }),
+                     new FocusInSight(page, scroller.get_vadjustment()));
     return scroller;
 }
 

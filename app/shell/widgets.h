@@ -66,7 +66,7 @@ void announcePicked(Gtk::ListBoxRow& row);
 void stackWhenNarrow(Gtk::Box& row);
 
 /// A view that its container will own, in which `page` scrolls up and down within the window, as in very large text,
-/// and never sideways. The control that takes the focus is scrolled into sight.
+/// and never sideways. The control that takes the focus is scrolled into sight, with its caption.
 Gtk::ScrolledWindow& scrollingPage(Gtk::Widget& page);
 
 /// For a widget that only its owner shows and hides, whatever is done to the containers around it.

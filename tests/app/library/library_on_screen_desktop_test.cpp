@@ -59,6 +59,35 @@ TEST_P(LibraryOnScreen, EveryFieldAndButtonOfASignInIsReachedWithinTheScreen) {
     tabRoundWithin(screen, "User name", 1);
 }
 
+// In text ten times its size at twice the scale only the last word of "User name" stood above the sign-in's focused
+// field, and the field itself reached below the screen's foot: the form was scrolled as if it began at the view's top,
+// above its margin. A field with the focus stands in sight with its caption above it, drawn smaller where the two would
+// not fit at the reader's size, on a view with room for more than the field; coming back up to a field too.
+TEST_P(LibraryOnScreen, ASignInsFocusedFieldStandsInSightWithItsCaption) {
+    addLibrary({"School Library", "external/dyn_load2learn", server.url(), categoryJson("Books", "", {}, {})});
+    if (!startOnScreen())
+        return;
+    chooseFromSideMenu("School Library");
+    for (const auto& [key, field] : {std::pair{"", "User name"}, {"Tab", "Password"}, {"shift+Tab", "User name"}}) {
+        if (*key)
+            press(key);
+        seeFocusOn(field);
+        const RunningApp::FocusInView focus = settledFocus();
+        const std::optional<RunningApp::Area> view = placeOfViewAroundFocus();
+        ASSERT_TRUE(view) << field;
+        const RunningApp::Area shown = view->within(screen());
+        EXPECT_TRUE(shown.contains(focus.focus)) << field << " at " << focus.focus.y << '+' << focus.focus.height
+                                                 << " in " << shown.y << '+' << shown.height;
+        // Where the view holds hardly more than the field, its caption cannot stand in sight with it.
+        if (shown.height < focus.focus.height * 4 / 3)
+            continue;
+        const std::optional<RunningApp::Area> caption = placeOfLetters(field);
+        ASSERT_TRUE(caption) << field;
+        EXPECT_TRUE(shown.contains(*caption)) << "the caption " << field << " at " << caption->y << '+'
+                                              << caption->height << " in " << shown.y << '+' << shown.height;
+    }
+}
+
 // In text ten times its size a book's details broke its names and values within their words beside each other
 // ("For-mat:", "Li-brary:", "Lan-guage:"), where one above the other each word would have stood whole. Each word of
 // the details stands on one line, but one wider than the window, which nothing else could fit in; and each control of
@@ -70,8 +99,9 @@ TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedW
     openBooks();
     press("alt+Return");
     seeFocusOn("Volume 01");
-    // The format's value, which every size shows as the details come: its name may stand above it, out of the view.
-    see("EPUB");
+    // The format's value, once the details have come: in the largest text it stands below the view that opens at the
+    // title.
+    seeContent("EPUB");
     const RunningApp::FocusInView title = settledFocus();
     // What the window leaves a text, less its borders and those of the list of details.
     const int room = title.view.within(screen()).width * 9 / 10;
@@ -87,6 +117,51 @@ TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedW
         }
     }
     EXPECT_THAT(met, testing::IsSupersetOf({"Volume 01", "Download", "Format: EPUB", "Back"}));
+}
+
+// In text ten times its size a book's details opened with the cover above the view and only its foot in sight, as
+// the title that has the focus, below it, took the rest of the view. They open at their top, with the title; the cover
+// stands below the title where it cannot stand beside it.
+TEST_P(LibraryOnScreen, ABooksDetailsOpenAtTheirTopWithTheTitle) {
+    if (!startOnScreen())
+        return;
+    openBooks();
+    press("alt+Return");
+    seeFocusOn("Volume 01");
+    seeContent("EPUB");
+    const RunningApp::FocusInView title = settledFocus();
+    const std::optional<RunningApp::Area> view = placeOfViewAroundFocus();
+    ASSERT_TRUE(view);
+    // Nothing but the page's border above the title: no cover, scrolled out of sight. The title may be taller than
+    // the view.
+    constexpr int pageBorder = 24;
+    EXPECT_GE(title.focus.y, view->y) << "the title at " << title.focus.y << " in " << view->y;
+    EXPECT_LE(title.focus.y - view->y, pageBorder) << "the title at " << title.focus.y << " in " << view->y;
+}
+
+// In text ten times its size at twice the scale Advanced Search broke "Langu-age" in its list, the word wider than
+// the list's column, and its value below stood out of sight. A row's words stand whole, drawn as small as they fit.
+TEST_P(LibraryOnScreen, AdvancedSearchKeepsEachWordOfItsRowsWhole) {
+    if (!startOnScreen())
+        return;
+    chooseFromSideMenu("Town Library");
+    signInWithToken("token");
+    see("Fiction");
+    moveTo("Search this library", "Tab");
+    enter("owls");
+    seeFocusOn("Volume 01");
+    pressButton("Advanced Search");
+    seeFocusOn("Language");
+    settledFocus();
+    // The row's title above the value that it has: broken, the title takes two lines, and with the value the row is
+    // more than three lines of the reader's size high.
+    const std::optional<RunningApp::Area> row = placeOfText("Language\u2029None");
+    ASSERT_TRUE(row);
+    constexpr int ordinaryLine = 16;
+    // Above and below the row's text, and its line under it.
+    constexpr int rowPadding = 2 * 12 + 2;
+    const int line = std::get<3>(GetParam()) * ordinaryLine;
+    EXPECT_LT(row->height, 3 * line + rowPadding) << "the row " << row->height << " high, a line " << line;
 }
 
 // In text ten times its size at twice the scale a category's row stood 399 px high in a list of 137: the list showed
@@ -124,7 +199,7 @@ TEST_P(LibraryOnScreen, ADownloadsProgressAndItsCancelButtonAreWithinTheScreen) 
     openBooks();
     press("alt+Return");
     seeFocusOn("Volume 01");
-    see("EPUB");
+    seeContent("EPUB");
     moveTo("Download", "Tab");
     press("Return");
     seeFocusOn("Cancel Download");

@@ -56,6 +56,7 @@ protected:
     std::optional<RunningApp::FocusInView> placeOfFocus() const { return app_->placeOfFocus(); }
     std::optional<RunningApp::Area> placeOfLetters(const std::string& text) const { return app_->placeOfLetters(text); }
     std::optional<RunningApp::Area> placeOfButton(const std::string& name) const { return app_->placeOfButton(name); }
+    std::optional<RunningApp::Area> placeOfText(const std::string& text) const { return app_->placeOfText(text); }
     std::optional<RunningApp::Area> placeOfFocusedLetter(int offset) const {
         return app_->placeOfFocusedLetter(offset);
     }

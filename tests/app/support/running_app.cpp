@@ -479,6 +479,13 @@ std::optional<RunningApp::Area> RunningApp::placeOfLetters(const std::string& te
     return Area{place->x, place->y, place->width, place->height};
 }
 
+std::optional<RunningApp::Area> RunningApp::placeOfText(const std::string& text) const {
+    const auto place = placeOf(text, false);
+    if (!place)
+        return std::nullopt;
+    return Area{place->x, place->y, place->width, place->height};
+}
+
 std::optional<RunningApp::Area> RunningApp::placeOfButton(const std::string& name) const {
     AtspiAccessible* found = nullptr;
     inProgram([&](AtspiAccessible* program) { return (found = buttonNamed(program, name)) != nullptr; });

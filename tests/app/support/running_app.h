@@ -122,6 +122,8 @@ public:
     };
     /// Where the letters of a shown text stand on the screen, drawn or not: those that its widget cuts off too.
     std::optional<Area> placeOfLetters(const std::string& text) const;
+    /// Where the widget or the cell that shows the text stands on the screen, all of it.
+    std::optional<Area> placeOfText(const std::string& text) const;
     /// Where the view that shows the book's page stands on the screen.
     std::optional<Area> placeOfPage() const;
     /// Where a shown button so named stands on the screen.
