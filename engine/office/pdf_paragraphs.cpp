@@ -2690,8 +2690,7 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         const bool head = !structured && headsIndentedBlock(boxes, lines, line);
         const bool afterSentence = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]);
         const bool underDisplay = head && line > 0 && isDisplayedAbove(lines, line, column);
-        // A formula whose limits stand over and under its operator is displayed on a line of its own.
-        const bool display = isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1]));
+
         // A line in lower case under a line of a formula's tall symbols that ends no sentence goes on with the
         // formula's sentence, however short the formula's line ends and far below it the line stands; so does one
         // under the last of what a formula's tall delimiters enclose, as pdfTeX boxes a closing bracket at the top of
@@ -2720,6 +2719,11 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                  !setBold(boxes, lines[*inSentence.mayGoOnUnder]))
             withinSentence = *inSentence.mayGoOnUnder;
         const bool throughDisplay = inSentence.leadRunsIn || line == withinSentence;
+        // A formula whose limits stand over and under its operator is displayed on a line of its own, but for one
+        // within the sentence that leads into it, as the sum that "Dann heißt" defines, whose limits make it three
+        // rows and one formula.
+        const bool display =
+            !throughDisplay && (isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1])));
         // A step begun with its relation back at the margin under a formula displayed apart is no second line of a
         // paragraph that the formula begins, however far in the formula stands: it is a sentence of its own.
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces) &&
