@@ -657,6 +657,21 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithLimitsWithIt) {
     }
 }
 
+/// A letter's script that the file draws in a run of its own, right after the letter, reads in the letter's word, as
+/// LuaTeX's subscript after "DV(𝑧", pdfTeX's exponent of "R" and Chromium's of "𝑥" do; an integral's bounds, two digits
+/// whose boxes touch one over the other's end, read apart.
+TEST_F(PdfProducers, ReadALettersScriptDrawnInARunOfItsOwnInTheLettersWord) {
+    for (const auto& [file, words] : {
+             std::pair{"display-lualatex-leads.pdf", "Dann heißt DV(𝑧1, 𝑧2, 𝑧3, 𝑧4) ∶="},
+             {"lines-latex-formula-fonts.pdf", "3) R2 \\ {0} ist zusammenhängend."},
+             {"display-latex-limits.pdf", "curve is ∫ 0 1 x2 dx = 1 3 with"},
+             {"inline-chromium-formulas.pdf", "integrates to ∫ −1 2 𝑥2 𝑑𝑥 = 3 over"},
+         }) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr(words))) << file;
+    }
+}
+
 /// A fraction of two fractions displayed in its sentence reads as one formula with it, the terms of its numerator,
 /// then those of its denominator, each apart, though TeX sets them smaller than the display's line, and the sentence
 /// goes on under it; so does a fraction of a fraction over an expression in the display's size.
