@@ -2229,13 +2229,18 @@ DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std
     const double indent = above.rect.left - below.rect.left;
     const bool indentedFirst =
         starts[above.firstBox] && indent > sameMargin(below, above) && indent <= widestIndent * size;
-    const double margin = indentedFirst ? below.rect.left : above.rect.left;
+    // Or it stands out as far to the left, its head or an item's number hanging before the block, as "Beweis:" before
+    // the lines under it: there the sentence goes on only in lower case.
+    const bool hangingFirst =
+        starts[above.firstBox] && -indent > sameMargin(below, above) && -indent <= widestIndent * size;
+    const double margin = indentedFirst || hangingFirst ? below.rect.left : above.rect.left;
     const double left = display.left - margin;
     const double right = columnRight - display.right;
     const bool centred = right > centredMargin * size && std::abs(left - right) < centredSlack * size;
-    const bool framed = below.rect.top >= display.bottom - below.rect.height() / 2 &&
-                        (indentedFirst || std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above)) &&
-                        left > centredMargin * size;
+    const bool framed =
+        below.rect.top >= display.bottom - below.rect.height() / 2 &&
+        (indentedFirst || hangingFirst || std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above)) &&
+        left > centredMargin * size;
     if (!framed)
         return {};
     if (beginsInLowerCase(boxes[below.firstBox]) && (centred || chain))
@@ -2244,6 +2249,8 @@ DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std
     // with the name of what the formula defines, its case does not tell: the lines around it do.
     if (!endsWithWord || !centred)
         return {};
+    if (hangingFirst)
+        return {true};
     const bool ended = mayEndParagraph(boxes[lines[after - 1].endBox - 1]) || beginsWithRelation(boxes[below.firstBox]);
     return {true, std::nullopt, ended ? std::nullopt : std::optional(after)};
 }
@@ -2393,6 +2400,9 @@ bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& 
     const bool hangs = aboveBegins && indent > sameMargin(shown, above) && indent <= widestIndent * shown.fontSize &&
                        !holdsFormulaAlone(boxes, shown);
     const bool atMargin = std::abs(indent) <= sameMargin(shown, above);
+    // A word cut at the end of such a first line goes on in the line under it, whatever its case.
+    if (wide && hangs && last.end != PdfBox::End::Plain && endsFull(lines, line - 1))
+        return true;
     return wide && last.end == PdfBox::End::Plain && !mayEndParagraph(last) &&
            (((atMargin || hangs) && endsFull(lines, line - 1) && beginsInLowerCase(first)) ||
             (atMargin && formulaDidNotFit()));

@@ -625,7 +625,10 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
 
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
 /// sentence that leads into it as any displayed formula does: on into it after "Dann heißt", and on under it with the
-/// noun that it defines or in lower case; the paragraph under that begins a text of its own.
+/// noun that it defines or in lower case; the paragraph under that begins a text of its own. So does a sentence whose
+/// first line stands out before the lines under it, as a proof's head hangs, and whose word cut at that line's end
+/// goes on in the line under it; where such a first line leads into a display, the sentence goes on under it in lower
+/// case, and a sentence begun under it in upper case stands apart.
 TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithLimitsWithIt) {
     const std::vector<std::string> plain{
         "Sei K ein endlicher Simplizialkomplex und an(K) die Anzahl seiner n-Simplizes. Dann heißt χ(K) := ∑n=0dimK "
@@ -634,6 +637,12 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithLimitsWithIt) {
         "Für jede stetige Funktion f auf dem Intervall gilt ∫01f(x)dx ≤ max0≤x≤1f(x) und die Gleichheit gilt nur für "
         "konstante Funktionen.",
         "Eine Folge heißt konvergent, wenn sie einen Grenzwert hat. Jede konvergente Folge ist beschränkt.",
+        "Beweis: Nach Definition der Produkttopologie bilden die Mengen der Form ∏i∈JUi × ∏i∉JPi mit endlichem J eine "
+        "Basis der Topologie.",
+        "Beweis: Wegen der Voraussetzung ist d(x, y) := ∑i=1n|xi − yi| mit den Koordinaten xi und yi der beiden "
+        "Punkte.",
+        "Beweis: Nach Voraussetzung gilt ⟨x, y⟩ = 0",
+        "Die Ableitung nach t ergibt die Behauptung.",
     };
     const std::vector<std::string> unicode{
         "Sei 𝐾 ein endlicher Simplizialkomplex und 𝑎𝑛(𝐾) die Anzahl seiner 𝑛-Simplizes. Dann heißt 𝜒(𝐾) ∶= ∑𝑛=0dim𝐾 "
@@ -641,7 +650,13 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithLimitsWithIt) {
         "Sei 𝑋 eine Mannigfaltigkeit mit Rand und Atlas 𝐴. Dann heißt 𝜕𝑋 ∶= ⋃(𝑈,𝜑)∈𝐴{𝑥 ∈ 𝑈 ∣ 𝜑(𝑥) = 0} Rand von 𝑋.",
         "Für jede stetige Funktion 𝑓 auf dem Intervall gilt ∫01𝑓(𝑥)𝑑𝑥 ≤ max0≤𝑥≤1𝑓(𝑥) und die Gleichheit gilt nur für "
         "konstante Funktionen.",
-        plain.back(),
+        plain[3],
+        "Beweis: Nach Definition der Produkttopologie bilden die Mengen der Form ∏𝑖∈𝐽𝑈𝑖 × ∏𝑖∉𝐽𝑃𝑖 mit endlichem 𝐽 eine "
+        "Basis der Topologie.",
+        "Beweis: Wegen der Voraussetzung ist 𝑑(𝑥, 𝑦) ∶= ∑𝑖=1𝑛|𝑥𝑖 − 𝑦𝑖| mit den Koordinaten 𝑥𝑖 und 𝑦𝑖 der beiden "
+        "Punkte.",
+        "Beweis: Nach Voraussetzung gilt ⟨𝑥, 𝑦⟩ = 0",
+        "Die Ableitung nach 𝑡 ergibt die Behauptung.",
     };
     for (const auto& [file, texts] : {std::pair{"display-latex-limits-leads.pdf", plain},
                                       {"display-xelatex-limits-leads.pdf", unicode},
