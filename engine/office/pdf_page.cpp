@@ -33,6 +33,8 @@ constexpr double widestGapInBox = 1.5;
 /// As a part of the font size, how far apart two lines that begin at one margin begin at most, as the file's numbers
 /// round them.
 constexpr double sameStart = 0.1;
+/// As a part of the font size, how far apart two glyphs that touch stand at most, as the file's numbers round them.
+constexpr double touchingGlyphs = 0.02;
 
 /// Typographic signs get their plain forms; other characters have none.
 std::string_view plainSign(char32_t character) {
@@ -321,8 +323,15 @@ void append(PdfBox& box, const PdfBox& more) {
     std::int32_t start = 0;
     UChar32 next = 0;
     U8_NEXT(more.text.data(), start, static_cast<std::int32_t>(more.text.size()), next);
-    const bool joins =
-        last > 0 && next > 0 && joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next));
+    // A letter or a digit of the second that touches a letter of the first goes on in its word, as a script that
+    // LuaTeX sets right after the letter before it in a run of its own; a digit that touches a digit may stand in
+    // another row, as an integral's bounds beside it, and tells nothing.
+    const bool touches = box.rotation == 0 && more.rotation == 0 && !box.rightToLeft && !more.rightToLeft &&
+                         u_isalpha(last) && u_isalnum(next) &&
+                         std::abs(more.words.front().left - box.words.back().right) <=
+                             touchingGlyphs * std::max(box.fontSize, more.fontSize);
+    const bool joins = last > 0 && next > 0 &&
+                       (touches || joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next)));
     const std::uint32_t space = joins ? 0 : 1;
     if (box.boldLength == box.length && more.boldLength > 0)
         box.boldLength += space + more.boldLength;

@@ -2229,13 +2229,18 @@ DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std
     const double indent = above.rect.left - below.rect.left;
     const bool indentedFirst =
         starts[above.firstBox] && indent > sameMargin(below, above) && indent <= widestIndent * size;
-    const double margin = indentedFirst ? below.rect.left : above.rect.left;
+    // Or it stands out as far to the left, its head or an item's number hanging before the block, as "Beweis:" before
+    // the lines under it: there the sentence goes on only in lower case.
+    const bool hangingFirst =
+        starts[above.firstBox] && -indent > sameMargin(below, above) && -indent <= widestIndent * size;
+    const double margin = indentedFirst || hangingFirst ? below.rect.left : above.rect.left;
     const double left = display.left - margin;
     const double right = columnRight - display.right;
     const bool centred = right > centredMargin * size && std::abs(left - right) < centredSlack * size;
-    const bool framed = below.rect.top >= display.bottom - below.rect.height() / 2 &&
-                        (indentedFirst || std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above)) &&
-                        left > centredMargin * size;
+    const bool framed =
+        below.rect.top >= display.bottom - below.rect.height() / 2 &&
+        (indentedFirst || hangingFirst || std::abs(below.rect.left - above.rect.left) <= sameMargin(below, above)) &&
+        left > centredMargin * size;
     if (!framed)
         return {};
     if (beginsInLowerCase(boxes[below.firstBox]) && (centred || chain))
@@ -2244,6 +2249,8 @@ DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std
     // with the name of what the formula defines, its case does not tell: the lines around it do.
     if (!endsWithWord || !centred)
         return {};
+    if (hangingFirst)
+        return {true};
     const bool ended = mayEndParagraph(boxes[lines[after - 1].endBox - 1]) || beginsWithRelation(boxes[below.firstBox]);
     return {true, std::nullopt, ended ? std::nullopt : std::optional(after)};
 }
@@ -2393,6 +2400,9 @@ bool goesOnWithSentence(std::span<const PdfBox> boxes, const std::vector<Line>& 
     const bool hangs = aboveBegins && indent > sameMargin(shown, above) && indent <= widestIndent * shown.fontSize &&
                        !holdsFormulaAlone(boxes, shown);
     const bool atMargin = std::abs(indent) <= sameMargin(shown, above);
+    // A word cut at the end of such a first line goes on in the line under it, whatever its case.
+    if (wide && hangs && last.end != PdfBox::End::Plain && endsFull(lines, line - 1))
+        return true;
     return wide && last.end == PdfBox::End::Plain && !mayEndParagraph(last) &&
            (((atMargin || hangs) && endsFull(lines, line - 1) && beginsInLowerCase(first)) ||
             (atMargin && formulaDidNotFit()));
@@ -2690,8 +2700,7 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         const bool head = !structured && headsIndentedBlock(boxes, lines, line);
         const bool afterSentence = line > 0 && mayEndParagraph(boxes[lines[line - 1].endBox - 1]);
         const bool underDisplay = head && line > 0 && isDisplayedAbove(lines, line, column);
-        // A formula whose limits stand over and under its operator is displayed on a line of its own.
-        const bool display = isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1]));
+
         // A line in lower case under a line of a formula's tall symbols that ends no sentence goes on with the
         // formula's sentence, however short the formula's line ends and far below it the line stands; so does one
         // under the last of what a formula's tall delimiters enclose, as pdfTeX boxes a closing bracket at the top of
@@ -2720,6 +2729,11 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                  !setBold(boxes, lines[*inSentence.mayGoOnUnder]))
             withinSentence = *inSentence.mayGoOnUnder;
         const bool throughDisplay = inSentence.leadRunsIn || line == withinSentence;
+        // A formula whose limits stand over and under its operator is displayed on a line of its own, but for one
+        // within the sentence that leads into it, as the sum that "Dann heißt" defines, whose limits make it three
+        // rows and one formula.
+        const bool display =
+            !throughDisplay && (isDisplayed(boxes, lines[line]) || (line > 0 && isDisplayed(boxes, lines[line - 1])));
         // A step begun with its relation back at the margin under a formula displayed apart is no second line of a
         // paragraph that the formula begins, however far in the formula stands: it is a sentence of its own.
         const bool secondLine = isSecondLine(boxes, lines, starts, line, phrasesBrokenAtSpaces) &&

@@ -314,6 +314,13 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
     body = without(body, note, "");
     // A line broken by hand with space set under it goes on with its paragraph.
     body = without(body, std::regex(R"(\\\\\[[^\]]*\]\s*)"));
+    // A display of a big operator with its limits stacked goes on with its paragraph, as a formula, where the sentence
+    // goes on under it in lower case; a display parts it otherwise.
+    const std::string inDisplay = R"((?:(?!\\\])[\s\S])*)";
+    body = without(body,
+                   std::regex(R"(\s*\\\[)" + inDisplay + R"(\\(sum|prod|int\\limits|bigcup)[_^])" + inDisplay +
+                              R"(\\\]\s*(?=[a-z]))"),
+                   " $ $ ");
     body = without(body, std::regex(R"(\\\[[\s\S]*?\\\]|\\begin\{align\}[\s\S]*?\\end\{align\})"), "\n\n");
     // A head set bold on a line of its own goes on with the block under it, and each item of a list stands apart.
     body = without(body, std::regex(R"(\\textbf\{([^}]*)\})"), "$1");
@@ -770,11 +777,11 @@ TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
 /// noun that the formula is named, and one goes on in lower case.
 TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
     const std::vector<std::string> read = spacelessTextsOf("para-latex-display-sentences.pdf");
-    EXPECT_THAT(read, testing::IsSupersetOf({"d3(∆(a,b,c,d))=∆(b,c,d)−∆(a,c,d)+∆(a,b,d)−∆(a,b,c),wobei:",
+    EXPECT_THAT(read,
+                testing::IsSupersetOf({"d3(∆(a,b,c,d))=∆(b,c,d)−∆(a,c,d)+∆(a,b,d)−∆(a,b,c),wobei:",
 
-                                             "Fürp=F−1(s)∈UseiJF(p)dieJacobimatrixvonFinp.",
-                                             "Beweis:Seiσ∈An.Danngilt:", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
-                                             "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
+                                       "Fürp=F−1(s)∈UseiJF(p)dieJacobimatrixvonFinp.", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
+                                       "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
         << testing::PrintToString(read);
     // The step is the last row of the display above it, and reads with it.
     EXPECT_THAT(read, testing::Contains(testing::EndsWith("−∆(a,b)⇒d2(d3(∆(a,b,c,d)))=0")))
@@ -784,6 +791,10 @@ TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
     EXPECT_THAT(read, testing::Contains(testing::AllOf(
                           testing::StartsWith("Seiz=x+iymity>0undseiena,b,c,dreelleZahlenmitad−bc=1.Danngiltσ(z)="),
                           testing::EndsWith("(cx+d)2+(cy)2"))))
+        << testing::PrintToString(read);
+    // So does one that leads with a colon into sums with their limits stacked, under which it goes on in lower case.
+    EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("Beweis:Seiσ∈An.Danngilt:dn−1(dnσ)=dn−1(∑"),
+                                                       testing::EndsWith("abermitumgekehrtemVorzeichen."))))
         << testing::PrintToString(read);
     EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::HasSubstr("Ui∩Uj≠∅heißtφij:=φj◦φ−1i"),
                                                        testing::EndsWith("KartenwechseloderÜbergangsfunktion."))))

@@ -623,6 +623,70 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
     }
 }
 
+/// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
+/// sentence that leads into it as any displayed formula does: on into it after "Dann heißt", and on under it with the
+/// noun that it defines or in lower case; the paragraph under that begins a text of its own. So does a sentence whose
+/// first line stands out before the lines under it, as a proof's head hangs, and whose word cut at that line's end
+/// goes on in the line under it; where such a first line leads into a display, the sentence goes on under it in lower
+/// case, and a sentence begun under it in upper case stands apart.
+TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithLimitsWithIt) {
+    const std::vector<std::string> plain{
+        "Sei K ein endlicher Simplizialkomplex und an(K) die Anzahl seiner n-Simplizes. Dann heißt χ(K) := ∑n=0dimK "
+        "(−1)nan(K) die Euler-Charakteristik von K.",
+        "Sei X eine Mannigfaltigkeit mit Rand und Atlas A. Dann heißt ∂X := ⋃(U,φ)∈A{x ∈ U | φ(x) = 0} Rand von X.",
+        "Für jede stetige Funktion f auf dem Intervall gilt ∫01f(x)dx ≤ max0≤x≤1f(x) und die Gleichheit gilt nur für "
+        "konstante Funktionen.",
+        "Eine Folge heißt konvergent, wenn sie einen Grenzwert hat. Jede konvergente Folge ist beschränkt.",
+        "Beweis: Nach Definition der Produkttopologie bilden die Mengen der Form ∏i∈JUi × ∏i∉JPi mit endlichem J eine "
+        "Basis der Topologie.",
+        "Beweis: Wegen der Voraussetzung ist d(x, y) := ∑i=1n|xi − yi| mit den Koordinaten xi und yi der beiden "
+        "Punkte.",
+        "Beweis: Nach Voraussetzung gilt ⟨x, y⟩ = 0",
+        "Die Ableitung nach t ergibt die Behauptung.",
+    };
+    const std::vector<std::string> unicode{
+        "Sei 𝐾 ein endlicher Simplizialkomplex und 𝑎𝑛(𝐾) die Anzahl seiner 𝑛-Simplizes. Dann heißt 𝜒(𝐾) ∶= ∑𝑛=0dim𝐾 "
+        "(−1)𝑛𝑎𝑛(𝐾) die Euler-Charakteristik von 𝐾.",
+        "Sei 𝑋 eine Mannigfaltigkeit mit Rand und Atlas 𝐴. Dann heißt 𝜕𝑋 ∶= ⋃(𝑈,𝜑)∈𝐴{𝑥 ∈ 𝑈 ∣ 𝜑(𝑥) = 0} Rand von 𝑋.",
+        "Für jede stetige Funktion 𝑓 auf dem Intervall gilt ∫01𝑓(𝑥)𝑑𝑥 ≤ max0≤𝑥≤1𝑓(𝑥) und die Gleichheit gilt nur für "
+        "konstante Funktionen.",
+        plain[3],
+        "Beweis: Nach Definition der Produkttopologie bilden die Mengen der Form ∏𝑖∈𝐽𝑈𝑖 × ∏𝑖∉𝐽𝑃𝑖 mit endlichem 𝐽 eine "
+        "Basis der Topologie.",
+        "Beweis: Wegen der Voraussetzung ist 𝑑(𝑥, 𝑦) ∶= ∑𝑖=1𝑛|𝑥𝑖 − 𝑦𝑖| mit den Koordinaten 𝑥𝑖 und 𝑦𝑖 der beiden "
+        "Punkte.",
+        "Beweis: Nach Voraussetzung gilt ⟨𝑥, 𝑦⟩ = 0",
+        "Die Ableitung nach 𝑡 ergibt die Behauptung.",
+    };
+    for (const auto& [file, texts] : {std::pair{"display-latex-limits-leads.pdf", plain},
+                                      {"display-xelatex-limits-leads.pdf", unicode},
+                                      {"display-lualatex-limits-leads.pdf", unicode}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::vector<std::vector<std::string>> read;
+        for (const std::string& text : this->texts())
+            read.push_back(clustersOf(text));
+        std::vector<std::vector<std::string>> wanted;
+        for (const std::string& text : texts)
+            wanted.push_back(clustersOf(text));
+        EXPECT_EQ(read, wanted) << file << ": " << testing::PrintToString(this->texts());
+    }
+}
+
+/// A letter's script that the file draws in a run of its own, right after the letter, reads in the letter's word, as
+/// LuaTeX's subscript after "DV(𝑧", pdfTeX's exponent of "R" and Chromium's of "𝑥" do; an integral's bounds, two digits
+/// whose boxes touch one over the other's end, read apart.
+TEST_F(PdfProducers, ReadALettersScriptDrawnInARunOfItsOwnInTheLettersWord) {
+    for (const auto& [file, words] : {
+             std::pair{"display-lualatex-leads.pdf", "Dann heißt DV(𝑧1, 𝑧2, 𝑧3, 𝑧4) ∶="},
+             {"lines-latex-formula-fonts.pdf", "3) R2 \\ {0} ist zusammenhängend."},
+             {"display-latex-limits.pdf", "curve is ∫ 0 1 x2 dx = 1 3 with"},
+             {"inline-chromium-formulas.pdf", "integrates to ∫ −1 2 𝑥2 𝑑𝑥 = 3 over"},
+         }) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr(words))) << file;
+    }
+}
+
 /// A fraction of two fractions displayed in its sentence reads as one formula with it, the terms of its numerator,
 /// then those of its denominator, each apart, though TeX sets them smaller than the display's line, and the sentence
 /// goes on under it; so does a fraction of a fraction over an expression in the display's size.
@@ -661,11 +725,8 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
         clustersOf("The composite reads f(g(x)) and the interval [a, b] is closed."),
         clustersOf("The set {x|x>0} holds the pair ⟨u, v⟩ and the floor ⌊t⌋ of a number. A sum ∑k=1nk and an integral "
                    "∫01xdx stand in the sentence."),
-        clustersOf("The mean is"),
-        clustersOf("(1n∑i=1nxi)+√ab=∫01h(t)dt+∮Cω"),
-        clustersOf("of the samples, and the union"),
-        clustersOf("⋃i=1mAi⊆⨁j=1mVj"),
-        clustersOf("ends the text. A column v=(abcd) stands in tall brackets."),
+        clustersOf("The mean is (1n∑i=1nxi)+√ab=∫01h(t)dt+∮Cω of the samples, and the union ⋃i=1mAi⊆⨁j=1mVj ends the "
+                   "text. A column v=(abcd) stands in tall brackets."),
     };
     EXPECT_EQ(read, expected) << testing::PrintToString(texts());
     // The upper limit of a union within the parentheses, which TeX draws right after the opening one, is the union's.
@@ -2125,11 +2186,12 @@ TEST_F(PdfProducers, ReadEachJustifiedHebrewParagraphOfTeXAsOneText) {
         EXPECT_NE(arabic.find(words), std::string::npos) << words << ": " << arabic;
 }
 
-/// A formula displayed with the limits of its big operator over and under it reads as one text of its own: the
-/// operator, its lower limit, its upper limit and the rest of the formula, between the texts of the lines around it;
-/// two operators side by side, each with its own limits, in turn; a lower limit alone, and one of two lines; an
-/// integral's bounds beside it, at its lower and upper right, read as its limits, and in a sentence in their place;
-/// a fraction in a sentence reads its numerator and its denominator apart.
+/// A formula displayed with the limits of its big operator over and under it reads as one formula: the operator, its
+/// lower limit, its upper limit and the rest of the formula, a text of its own between those of the lines around it
+/// where a sentence begins under it, and within the sentence that leads into it where that sentence goes on under it
+/// in lower case; two operators side by side, each with its own limits, in turn; a lower limit alone, and one of two
+/// lines; an integral's bounds beside it, at its lower and upper right, read as its limits, and in a sentence in their
+/// place; a fraction in a sentence reads its numerator and its denominator apart.
 /// TeX's font of big symbols gives its operators no text: they read as the signs that their glyphs' names tell.
 TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     struct Display {
@@ -2146,31 +2208,51 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     const std::vector<Display> bounds{{"upper right:", "∫01𝑓(𝑥)𝑑𝑥=𝐹(1)−𝐹(0)", "and the integral"},
                                       {"interval is", "∫−12𝑥2𝑑𝑥=3", "which ends"}};
     const std::vector<Display> math = each("∑𝑘=1𝑛𝑘=𝑛(𝑛+1)2", "∏𝑗=1𝑚𝑎𝑗=𝑎1𝑎2⋯𝑎𝑚", "∫01𝑥2𝑑𝑥=13", "∑𝑖=1𝑛∑𝑗=1𝑚𝑎𝑖𝑗=𝑠");
-    for (const auto& [name, displays] :
-         {std::pair{"display-latex-limits",
-                    each("∑k=1nk=n(n+1)2", "∏j=1maj=a1a2···am", "∫01x2dx=13", "∑i=1n∑j=1maij=s")},
-          {"display-lualatex-limits", math},
-          {"display-chromium-limits", math},
+    for (const auto& [name, displays, runsOn] :
+         {std::tuple{"display-latex-limits",
+                     each("∑k=1nk=n(n+1)2", "∏j=1maj=a1a2···am", "∫01x2dx=13", "∑i=1n∑j=1maij=s"), true},
+          {"display-lualatex-limits", math, true},
+          // A web page's or an office document's display is a paragraph of its own, as the file's structure tells.
+          {"display-chromium-limits", math, false},
           // A sum with only a lower limit, which reaches out over the rest of the formula, and a union whose lower
           // limit is of two lines.
-          {"display-latex-one-limit", std::vector<Display>{{"its sign:", "∑0≤i<j≤naij=s", "where the"},
-                                                           {"its sign:", "Z(x)=⋃A⊆Xx∈AA", "and the"}}},
+          {"display-latex-one-limit",
+           std::vector<Display>{{"its sign:", "∑0≤i<j≤naij=s", "where the"}, {"its sign:", "Z(x)=⋃A⊆Xx∈AA", "and the"}},
+           true},
           // A sum whose only limit, one letter over it, is the page's only small print: the two glyphs stand one
           // over the other as a line that runs down the page.
-          {"display-latex-upper-limit", std::vector<Display>{{"over its sign:", "∑nk", "and the sentence"}}},
+          {"display-latex-upper-limit", std::vector<Display>{{"over its sign:", "∑nk", "and the sentence"}}, true},
           // Integrals whose bounds stand beside them, at their lower and upper right.
-          {"display-latex-bounds", std::vector<Display>{{"upper right:", "∫01f(x)dx=F(1)−F(0)", "and the integral"},
-                                                        {"interval is", "∫−12x2dx=3", "which ends"}}},
-          {"display-lualatex-bounds", bounds},
-          {"display-chromium-bounds", bounds},
+          {"display-latex-bounds",
+           std::vector<Display>{{"upper right:", "∫01f(x)dx=F(1)−F(0)", "and the integral"},
+                                {"interval is", "∫−12x2dx=3", "which ends"}},
+           true},
+          {"display-lualatex-bounds", bounds, true},
+          {"display-chromium-bounds", bounds, false},
           // The office suite sets a fraction's numerator and denominator in the formula's size, one over the other.
-          {"display-writer-limits", std::vector<Display>{{"its own:", "∑k=1nk=n(n+1)2", "In a sentence"},
-                                                         {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
-                                                         {"curve is", "∫01x2dx=13", "with the bounds"},
-                                                         {"another:", "∑i=1n∑j=1maij=s", "and reads"}}}}) {
+          {"display-writer-limits",
+           std::vector<Display>{{"its own:", "∑k=1nk=n(n+1)2", "In a sentence"},
+                                {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
+                                {"curve is", "∫01x2dx=13", "with the bounds"},
+                                {"another:", "∑i=1n∑j=1maij=s", "and reads"}},
+           false}}) {
         read(name);
         const std::vector<std::string> read = texts();
         for (const Display& display : displays) {
+            if (runsOn && std::islower(static_cast<unsigned char>(display.after[0]))) {
+                std::vector<std::string> run = clustersOf(display.before);
+                std::ranges::copy(clustersOf(display.formula), std::back_inserter(run));
+                std::ranges::copy(clustersOf(display.after), std::back_inserter(run));
+                EXPECT_TRUE(std::ranges::any_of(read,
+                                                [&](const std::string& text) {
+                                                    const std::vector<std::string> clusters = clustersOf(text);
+                                                    return std::search(clusters.begin(), clusters.end(), run.begin(),
+                                                                       run.end()) != clusters.end();
+                                                }))
+                    << name << ": " << display.before << " " << display.formula << " " << display.after << " in "
+                    << testing::PrintToString(read);
+                continue;
+            }
             const auto formula = std::ranges::find(read, clustersOf(display.formula), clustersOf);
             ASSERT_NE(formula, read.end()) << name << ": " << display.formula << " in " << testing::PrintToString(read);
             ASSERT_TRUE(formula != read.begin() && formula + 1 != read.end()) << name;
@@ -2188,8 +2270,8 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
         return text;
     };
     for (const auto& [name, from, to, formula] :
-         {std::tuple{"display-latex-bounds", "which ends", "here.", "∫01f(x)dx"},
-          {"display-lualatex-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
+         {std::tuple{"display-latex-bounds", "The area", "here.", "∫01f(x)dx"},
+          {"display-lualatex-bounds", "The area", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
           {"display-chromium-bounds", "which ends", "here.", "∫01𝑓(𝑥)𝑑𝑥"},
           {"display-latex-limits", "In a sentence", "neighbours.", "∑k=1nk2or∏j=1maj,"},
           {"display-chromium-limits", "In a sentence", "neighbours.", "∑𝑘=1𝑛𝑘2or∏𝑗=1𝑚𝑎𝑗,"},
