@@ -15,6 +15,7 @@ void addField(Gtk::Box& form, Gtk::Entry& field, const std::string& captionKey) 
     auto& caption = *Gtk::make_managed<Gtk::Label>(LocalizedString(captionKey), Gtk::ALIGN_START);
     caption.set_mnemonic_widget(field);
     setAccessibleName(field, caption.get_text());
+    field.set_placeholder_text(caption.get_text());
     // As wide as a long address where the screen has room for it, and as narrow as the screen where it has not, as in
     // very large text.
     field.set_max_width_chars(36);
