@@ -134,6 +134,23 @@ std::string encryption(const std::string& handler, const std::string& password) 
            hexString(rc4(key.substr(0, 5), padding)) + ">>";
 }
 
+} // namespace
+
+std::string fileOfObjects(const std::vector<std::string>& objects, const std::string& trailer, std::size_t lost) {
+    const std::string count = to_string(objects.size() + 1);
+    std::string bytes = "%PDF-1.4\n";
+    std::string table = "xref\n0 " + count + "\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const std::size_t at = i + 1 == lost ? std::size_t{3} : bytes.size();
+        table += to_string(10'000'000'000 + at).substr(1) + " 00000 n \n";
+        bytes += to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    return bytes + table + "trailer\n<</Size " + count + trailer + ">>\nstartxref\n" + to_string(bytes.size()) +
+           "\n%%EOF\n";
+}
+
+namespace {
+
 class Objects {
 public:
     /// Returns a reference to it.
@@ -159,17 +176,7 @@ public:
         return entries.empty() ? "" : "/First " + references.front() + "/Last " + references.back();
     }
 
-    std::string file(const std::string& trailer) const {
-        const std::string count = to_string(bodies_.size() + 1);
-        std::string bytes = "%PDF-1.4\n";
-        std::string table = "xref\n0 " + count + "\n0000000000 65535 f \n";
-        for (std::size_t i = 0; i < bodies_.size(); ++i) {
-            table += to_string(10'000'000'000 + bytes.size()).substr(1) + " 00000 n \n";
-            bytes += to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
-        }
-        return bytes + table + "trailer\n<</Size " + count + trailer + ">>\nstartxref\n" + to_string(bytes.size()) +
-               "\n%%EOF\n";
-    }
+    std::string file(const std::string& trailer) const { return fileOfObjects(bodies_, trailer); }
 
 private:
     std::vector<std::string> bodies_;

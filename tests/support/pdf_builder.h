@@ -2,6 +2,7 @@
 /// own drawing may also use `/Z`, the same font with glyphs that take no room.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct Pdf {
 
 /// The codes that draw a line's text in the font of the pages, `/F`, for a page's own drawing.
 std::string encoded(std::string text);
+
+/// A file of the objects, numbered from 1, with `trailer` the trailer's entries past its size (its `/Root` at least).
+/// Where `lost` names an object, the table of objects leads nowhere for it, and a reader finds it only by rebuilding
+/// the table.
+std::string fileOfObjects(const std::vector<std::string>& objects, const std::string& trailer, std::size_t lost = 0);
 
 /// Lines 12 points apart, from (72, 100) down.
 Pdf::Page pageOfLines(const std::vector<std::string>& lines);

@@ -1,5 +1,6 @@
 #include "platform/pdf_file.h"
 #include "support/folders.h"
+#include "support/pdf_builder.h"
 #include "support/process_memory.h"
 
 #include <gtest/gtest.h>
@@ -121,16 +122,7 @@ std::string withProgramBroken(std::string pdf, const std::string& name) {
 /// A file of the objects, numbered from 1, the first its catalogue. Where `lost` names one, the table of objects leads
 /// nowhere for it, and a reader finds it only by rebuilding the table.
 std::string fileOf(const std::vector<std::string>& objects, std::size_t lost = 0) {
-    std::string pdf = "%PDF-1.4\n";
-    std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t object = 0; object < objects.size(); ++object) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", object + 1 == lost ? std::size_t{3} : pdf.size());
-        table += entry;
-        pdf += std::to_string(object + 1) + " 0 obj\n" + objects[object] + "\nendobj\n";
-    }
-    return pdf + table + "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
-           std::to_string(pdf.size()) + "\n%%EOF\n";
+    return test::fileOfObjects(objects, "/Root 1 0 R", lost);
 }
 
 /// The objects of a file of pages that each draw a line in the fonts of `fonts`, for the page, after those objects

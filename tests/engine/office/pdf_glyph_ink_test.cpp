@@ -1,12 +1,12 @@
 #include "platform/pdf_file.h"
 #include "support/deflated.h"
+#include "support/pdf_builder.h"
 #include "support/process_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -157,21 +157,7 @@ std::string pageInFonts(int fonts, const std::string& program, const std::string
                                  resources + ">>>>/Contents " + contents + ">>");
     add("<</Type/Pages/Kids[" + page + "]/Count 1>>");
     const std::string catalog = add("<</Type/Catalog/Pages " + pages + ">>");
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t object = 0; object < objects.size(); ++object) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(object + 1) + " 0 obj\n" + objects[object] + "\nendobj\n";
-    }
-    const std::size_t table = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    return pdf + "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root " + catalog + ">>\nstartxref\n" +
-           std::to_string(table) + "\n%%EOF\n";
+    return test::fileOfObjects(objects, "/Root " + catalog);
 }
 
 /// Of the characters of the page's words, how many have their glyphs' ink.

@@ -195,6 +195,14 @@ std::vector<std::string> clustersOf(const std::string& text) {
     return found;
 }
 
+/// The clusters of each text, as `clustersOf` gives them.
+std::vector<std::vector<std::string>> clustersOfEach(const std::vector<std::string>& texts) {
+    std::vector<std::vector<std::string>> each;
+    for (const std::string& text : texts)
+        each.push_back(clustersOf(text));
+    return each;
+}
+
 std::size_t countOf(const std::string& text, const std::string& word) {
     std::size_t count = 0;
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
@@ -613,13 +621,8 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
     };
     for (const auto& [file, texts] : files) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        std::vector<std::vector<std::string>> read;
-        for (const std::string& text : this->texts())
-            read.push_back(clustersOf(text));
-        std::vector<std::vector<std::string>> wanted;
-        for (const std::string& text : texts)
-            wanted.push_back(clustersOf(text));
-        EXPECT_EQ(read, wanted) << file << ": " << testing::PrintToString(this->texts());
+        EXPECT_EQ(clustersOfEach(this->texts()), clustersOfEach(texts))
+            << file << ": " << testing::PrintToString(this->texts());
     }
 }
 
@@ -662,13 +665,8 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithLimitsWithIt) {
                                       {"display-xelatex-limits-leads.pdf", unicode},
                                       {"display-lualatex-limits-leads.pdf", unicode}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        std::vector<std::vector<std::string>> read;
-        for (const std::string& text : this->texts())
-            read.push_back(clustersOf(text));
-        std::vector<std::vector<std::string>> wanted;
-        for (const std::string& text : texts)
-            wanted.push_back(clustersOf(text));
-        EXPECT_EQ(read, wanted) << file << ": " << testing::PrintToString(this->texts());
+        EXPECT_EQ(clustersOfEach(this->texts()), clustersOfEach(texts))
+            << file << ": " << testing::PrintToString(this->texts());
     }
 }
 
@@ -718,9 +716,7 @@ TEST_F(PdfProducers, ReadADisplayedFractionOfFractionsAsOneFormula) {
 /// limits stand within them or a binomial coefficient follows them, and a matrix reads with its name.
 TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
-    std::vector<std::vector<std::string>> read;
-    for (const std::string& text : texts())
-        read.push_back(clustersOf(text));
+    const std::vector<std::vector<std::string>> read = clustersOfEach(texts());
     const std::vector<std::vector<std::string>> expected{
         clustersOf("The composite reads f(g(x)) and the interval [a, b] is closed."),
         clustersOf("The set {x|x>0} holds the pair ⟨u, v⟩ and the floor ⌊t⌋ of a number. A sum ∑k=1nk and an integral "
@@ -782,9 +778,7 @@ TEST_F(PdfProducers, ReadTexsMatricesAndTallBracketsInTheirFormulasText) {
     };
     for (const auto& [file, formulas] : cases) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        std::vector<std::vector<std::string>> read;
-        for (const std::string& text : texts())
-            read.push_back(clustersOf(text));
+        const std::vector<std::vector<std::string>> read = clustersOfEach(texts());
         for (const std::string& formula : formulas) {
             const std::vector<std::string> clusters = clustersOf(formula);
             EXPECT_TRUE(std::ranges::any_of(
@@ -831,9 +825,7 @@ TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
     };
     for (const auto& [file, within, ending, after] : cases) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        std::vector<std::vector<std::string>> read;
-        for (const std::string& text : texts())
-            read.push_back(clustersOf(text));
+        const std::vector<std::vector<std::string>> read = clustersOfEach(texts());
         ASSERT_EQ(read.size(), 2U) << file << ": " << testing::PrintToString(texts());
         EXPECT_EQ(read[0], clustersOf(std::string("The sign of a real number is defined by ") + within + " " + ending))
             << file << ": " << texts()[0];

@@ -1,10 +1,9 @@
 #include "platform/pdf_text_map.h"
 
 #include "platform/pdf_file.h"
+#include "support/pdf_builder.h"
 
 #include <gmock/gmock.h>
-
-#include <cstdio>
 
 namespace ust::platform {
 namespace {
@@ -31,16 +30,7 @@ std::string pageInCourier(const std::string& names, const std::string& map, cons
         "<</Type/Font/Subtype/Type1/BaseFont/Courier/Encoding<</Differences[128" + names + "]>>/ToUnicode 5 0 R>>",
         "<</Length " + std::to_string(cmap.size()) + ">>stream\n" + cmap + "\nendstream",
         "<</Length " + std::to_string(drawing.size()) + ">>stream\n" + drawing + "\nendstream"};
-    std::string pdf = "%PDF-1.4\n";
-    std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t object = 0; object < objects.size(); ++object) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-        table += entry;
-        pdf += std::to_string(object + 1) + " 0 obj\n" + objects[object] + "\nendobj\n";
-    }
-    return pdf + table + "trailer\n<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
-           std::to_string(pdf.size()) + "\n%%EOF\n";
+    return test::fileOfObjects(objects, "/Root 1 0 R");
 }
 
 /// In a font of text, as Courier is, a glyph that its text map gives no letters, only a character of private use, is
