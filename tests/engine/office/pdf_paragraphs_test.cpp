@@ -321,6 +321,9 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
                    std::regex(R"(\s*\\\[)" + inDisplay + R"(\\(sum|prod|int\\limits|bigcup)[_^])" + inDisplay +
                               R"(\\\]\s*(?=[a-z]))"),
                    " $ $ ");
+    // So does any display that an item's first line leads into, where the item's sentence goes on under it.
+    body = without(body, std::regex(R"((\\item\[[^\]]*\][^\n]*[a-z])\s*\\\[)" + inDisplay + R"(\\\]\s*(?=[a-z]))"),
+                   "$1 $ $ ");
     body = without(body, std::regex(R"(\\\[[\s\S]*?\\\]|\\begin\{align\}[\s\S]*?\\end\{align\})"), "\n\n");
     // A head set bold on a line of its own goes on with the block under it, and each item of a list stands apart.
     body = without(body, std::regex(R"(\\textbf\{([^}]*)\})"), "$1");
