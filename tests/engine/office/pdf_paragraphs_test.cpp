@@ -773,6 +773,28 @@ TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
             << head << " in " << testing::PrintToString(read);
 }
 
+/// Where a line leads into a formula displayed under it, the line's end and margin tell: steps of a proof set in under
+/// its first line, which ends its sentence with a stop, go on with it, as the first step ends with a formula, no word
+/// or colon that would lead into the step under it; and a sentence begun in upper case under a display that an item's
+/// first line leads into, its number hanging before it, stands apart.
+TEST_F(PdfParagraphs, TellALeadIntoADisplayByItsEndAndMargin) {
+    for (const auto& [name, expected] :
+         {std::pair{"para-latex-proof-steps.pdf",
+                    std::vector<std::string>{
+                        "Bemerkung17Seif:X→Ystetig.IstA⊆Xzusammenhängend,soistf(A)zusammenhängend.",
+                        "Beweis:Seif(A)=U1∪U2,Ui≠∅,offen,disjunkt.⇒f−1(f(A))=f−1(U1)∪f−1(U2)⇒A=(A∩f−1(U1))∪(A∩f−1("
+                        "U2))",
+                        "DamitistAnichtzusammenhängend,einWiderspruch."}},
+          {"display-latex-item-leads.pdf",
+           std::vector<std::string>{
+               "(a)Beh.:DieoffenenMengensindVereinigungenderForm∏j∈JUj×∏i∉JPiwobeiJendlichundjedesUj"
+               "offenist.",
+               "Beweis:NachDefinitionderProdukttopologieistdasso.", "(b)Beh.:FürjedestetigeAbbildungfgiltf(A)⊆f(A)",
+               "DarausfolgtdieBehauptung."}}}) {
+        EXPECT_EQ(spacelessTextsOf(name), expected) << name;
+    }
+}
+
 /// Formulas displayed on lines of their own that end no sentence, centred or set in from the text, in lecture notes:
 /// a sentence that begins under one begins a text, also where a formula at the margin ends the sentence before with a
 /// colon, a proof's head at the margin as a sentence under a step begun with its relation at the margin, the last row
