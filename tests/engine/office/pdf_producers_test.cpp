@@ -625,7 +625,8 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
 /// of an item that begins with an abbreviation of single letters, "d. h." or "z. B.", which is no item's letter. So
 /// does a
 /// sentence that leads into a limit, "lim" with what it runs to set under it, within which it goes on in lower case,
-/// and a name of two words, "lim sup", with its limit, under which a sentence begins.
+/// and a name of two words, "lim sup", with its limit, under which a sentence begins; a limit set under "lim" in the
+/// middle of a display, before a fraction, is the display's, read after the name.
 TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
     const std::vector<std::string> plainItems{
         "(a) Beh.: Die offenen Mengen sind Vereinigungen der Form ∏ j∈J Uj × ∏ i∉J Pi wobei J endlich und jedes Uj "
@@ -642,7 +643,8 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
         plainItems[3],
     };
     const auto limits = [](const std::string& n, const std::string& a, const std::string& x, const std::string& f,
-                           const std::string& comma) {
+                           const std::string& comma, const std::string& h, const std::string& derivative,
+                           const std::string& defines) {
         return std::vector<std::string>{
             "Eine Folge (" + a + n + ") reeller Zahlen heißt Nullfolge, wenn für sie gilt lim " + n + "→∞ " + a + n +
                 " = 0 und jede Teilfolge einer Nullfolge ist wieder eine.",
@@ -650,6 +652,10 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
             "Daraus folgt die Behauptung für alle Folgen.",
             "Eine Funktion heißt stetig im Punkt " + x + "0" + comma + ", wenn lim " + x + "→" + x + "0 " + f + "(" +
                 x + ") = " + f + "(" + x + "0) gilt, also die Werte gegen den Funktionswert streben.",
+            "Sei " + f + " eine Funktion auf einem offenen Intervall und " + x + "0 ein Punkt darin. Dann heißt " +
+                derivative + "(" + x + "0) " + defines + " lim " + h + "→0 " + f + "(" + x + "0 + " + h + ") − " + f +
+                "(" + x + "0) " + h,
+            "Ableitung von " + f + " in " + x + "0" + comma + ", wo dieser Grenzwert existiert.",
         };
     };
     for (const auto& [file, texts] :
@@ -661,10 +667,10 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
                                     "liegen alle in einem Intervall.",
                                     "b) Jede beschränkte monotone Folge reeller Zahlen konvergiert, z. B. die Folge "
                                     "der Partialsummen einer Reihe positiver Glieder."}},
-          {"display-latex-operator-limits.pdf", limits("n", "a", "x", "f ", "")},
-          {"display-xelatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", "")},
+          {"display-latex-operator-limits.pdf", limits("n", "a", "x", "f ", "", "h", "f ′ ", ":=")},
+          {"display-xelatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", "", "ℎ", "𝑓 ′", "∶=")},
           // LuaTeX sets the comma after a formula's subscript a little apart.
-          {"display-lualatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", " ")}}) {
+          {"display-lualatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", " ", "ℎ", "𝑓 ′", "∶=")}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         EXPECT_EQ(clustersOfEach(this->texts()), clustersOfEach(texts))
             << file << ": " << testing::PrintToString(this->texts());
