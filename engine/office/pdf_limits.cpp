@@ -88,10 +88,13 @@ bool isDisplayedSymbol(const PdfLineWord& word) {
 /// Whether the word is the name of an operator that a displayed formula sets upright in the text's letters with its
 /// limit under it, as "lim" with what it runs to, or "max" with its condition.
 bool isNamedOperator(const PdfLineWord& word) {
+    // Every word of a page is asked: most are no name of three letters.
+    constexpr std::size_t nameLength = 3;
     constexpr std::array<std::u32string_view, 5> names{U"lim", U"max", U"min", U"sup", U"inf"};
+    if (word.characters.size() != nameLength)
+        return false;
     return std::ranges::any_of(names, [&](std::u32string_view name) {
-        return word.characters.size() == name.size() &&
-               std::ranges::equal(word.characters, name, {}, &PdfCharacter::code);
+        return std::ranges::equal(word.characters, name, {}, &PdfCharacter::code);
     });
 }
 
