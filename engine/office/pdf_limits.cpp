@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -84,8 +85,23 @@ bool isDisplayedSymbol(const PdfLineWord& word) {
            (extent.width() >= displayedSymbolWidth * word.fontSize || isIntegral(word.characters.front().code));
 }
 
-/// A big operator is one glyph.
+/// Whether the word is the name of an operator that a displayed formula sets upright in the text's letters with its
+/// limit under it, as "lim" with what it runs to, or "max" with its condition.
+bool isNamedOperator(const PdfLineWord& word) {
+    // Every word of a page is asked: most are no name of three letters.
+    constexpr std::size_t nameLength = 3;
+    constexpr std::array<std::u32string_view, 5> names{U"lim", U"max", U"min", U"sup", U"inf"};
+    if (word.characters.size() != nameLength)
+        return false;
+    return std::ranges::any_of(names, [&](std::u32string_view name) {
+        return std::ranges::equal(word.characters, name, {}, &PdfCharacter::code);
+    });
+}
+
+/// A big operator is one glyph, or a named one.
 bool mayBeOperator(const PdfLineWord& word) {
+    if (isNamedOperator(word))
+        return true;
     if (word.characters.empty() ||
         !std::ranges::all_of(word.characters.begin() + 1, word.characters.end(), &PdfCharacter::continuesGlyph))
         return false;
@@ -244,6 +260,9 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
         at + 1 == line.words.size() && index + 1 < lines.size() && lines[index + 1].goesOnFromLineBefore;
     if ((word.rotation != 0 && !downward) || hasLimits || !mayBeOperator(word))
         return std::nullopt;
+    // A named operator takes a limit under it alone.
+    const bool named = isNamedOperator(word);
+
     const PdfRect extent = extentOf(word);
     const Operator op = operatorOf(word.characters.front(), word.fontSize, extent);
     const bool textSign = isGivenForTextOperator(word.characters.front(), word.fontSize);
@@ -266,7 +285,8 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
             continue;
         // The nearest on each side.
         const PdfRect& limit = facts[candidate].extent;
-        if (!downward && standsAt(facts[candidate], true) && (!over || limit.bottom > facts[*over].extent.bottom))
+        if (!downward && !named && standsAt(facts[candidate], true) &&
+            (!over || limit.bottom > facts[*over].extent.bottom))
             over = candidate;
         if (standsAt(facts[candidate], false) && (!under || limit.top < facts[*under].extent.top))
             under = candidate;
@@ -284,7 +304,7 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     }
     // A sign of Unicode in a line of text has its limits beside it, as scripts.
     bool inText = false;
-    if (!over && !under && !downward && (isBigOperator(word.characters.front().code) || textSign)) {
+    if (!over && !under && !downward && !named && (isBigOperator(word.characters.front().code) || textSign)) {
         for (std::size_t candidate = first; candidate < last; ++candidate) {
             if (candidate == index || lines[candidate].goesOnFromLineBefore)
                 continue;
@@ -297,8 +317,8 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     }
     const bool hasOver = downward || over;
     const char32_t code = word.characters.front().code;
-    if ((!hasOver && !under) ||
-        (u_isalpha(static_cast<UChar32>(code)) && !(hasOver && under) && !isDisplayedSymbol(word)))
+    if ((!hasOver && !under) || (named && !under) ||
+        (!named && u_isalpha(static_cast<UChar32>(code)) && !(hasOver && under) && !isDisplayedSymbol(word)))
         return std::nullopt;
 
     const PdfRect overExtent = downward ? extentOf(line.words.front()) : over ? facts[*over].extent : extent;
@@ -306,10 +326,12 @@ std::optional<std::size_t> stackAt(std::vector<PdfLine>& lines, const std::vecto
     const double bottom = std::max(extent.bottom, underMore ? facts[*underMore].extent.bottom : underExtent.bottom);
     // Scripts in a line of text are set close to its letters, which may reach past their inner edges: the rest of the
     // formula stands between their middles.
+    // A named operator's formula goes on level with its letters, where a fraction's numerator stands out over them.
     const Stack stack{std::max({extent.right, overExtent.right, underExtent.right}),
-                      !hasOver ? extent.top
-                      : inText ? overExtent.middle()
-                               : overExtent.bottom,
+                      named      ? extent.top - op.measure / 2
+                      : !hasOver ? extent.top
+                      : inText   ? overExtent.middle()
+                                 : overExtent.bottom,
                       !under   ? std::max(extent.bottom, extent.top + op.measure)
                       : inText ? underExtent.middle()
                                : underExtent.top,

@@ -1838,10 +1838,24 @@ bool runsOnFromColumn(std::span<const PdfBox> boxes, const std::vector<Line>& li
                    .width;
 }
 
+/// Whether the words begin with an abbreviation of single letters, each with its stop, as "d. h." and "z. B.": its
+/// first letter is no item's number.
+bool beginsWithLetterAbbreviation(std::string_view text) {
+    const auto letterWithStop = [](std::string_view word) {
+        return word.size() == 2 && word[1] == '.' &&
+               ((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'));
+    };
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos || !letterWithStop(text.substr(0, space)))
+        return false;
+    const std::string_view rest = text.substr(space + 1);
+    return letterWithStop(rest.substr(0, rest.find(' ')));
+}
+
 /// Whether the line begins with the sign or the number of an item of a list.
 bool isLabelled(std::span<const PdfBox> boxes, const Line& line) {
     const PdfBox& box = boxes[line.firstBox];
-    return box.bulleted || isEnumerator(firstWordOf(box));
+    return box.bulleted || (isEnumerator(firstWordOf(box)) && !beginsWithLetterAbbreviation(box.text));
 }
 
 /// Whether the line begins with a note's number that the note's text hangs after, as an office suite sets the notes
@@ -2141,20 +2155,24 @@ bool showsDisplayedFormula(std::span<const PdfBox> boxes, const Line& line) {
     bool begins = BoxAnswers::formulaWordsAtStart(first) > 0;
     if (!begins) {
         // Its first word is of the formula, or a name applied to the formula's next word or to what stands within the
-        // parenthesis after it.
-        std::array<std::pair<std::string_view, bool>, 2> words{};
+        // parenthesis after it. That word may be of the next box, as the limit set under "lim" is.
+        std::array<std::pair<std::string_view, bool>, 3> words{};
         std::size_t count = 0;
-        forEachWord(first, [&](std::string_view text, bool mathematical) {
-            if (count < words.size())
-                words[count++] = {text, mathematical};
-        });
+        for (std::size_t at = line.firstBox; at < line.endBox && count < words.size(); ++at) {
+            forEachWord(boxes[at], [&](std::string_view text, bool mathematical) {
+                if (count < words.size())
+                    words[count++] = {text, mathematical};
+            });
+        }
         const auto ofFormula = [](const std::pair<std::string_view, bool>& word) {
             return holdsNoTextLetter(word.first, word.second) && !isRelationAlone(word.first);
         };
         if (count > 0 && ofFormula(words[0]))
             begins = true;
         else if (count > 0 && isOperatorName(words[0].first))
-            begins = words[0].first.find('(') != std::string_view::npos || (count > 1 && ofFormula(words[1]));
+            // A name of two words, as "lim sup", is applied to the word after both.
+            begins = words[0].first.find('(') != std::string_view::npos || (count > 1 && ofFormula(words[1])) ||
+                     (count > 2 && isOperatorName(words[1].first) && ofFormula(words[2]));
     }
     if (!begins)
         return false;
@@ -2186,6 +2204,9 @@ struct DisplayInSentence {
     /// Where it runs in, but what follows is not told by the line under the formula, in lower case: that line, where
     /// the formula ends no sentence.
     std::optional<std::size_t> mayGoOnUnder;
+    /// Whether the line above ends a statement with a formula of its own, as "gilt f ∘ f = f" does, and the formula
+    /// displayed under it is another.
+    bool apartFromLead = false;
 };
 
 /// Where the line holds a formula displayed within a sentence that runs on into it: the line above ends with a word,
@@ -2195,7 +2216,8 @@ struct DisplayInSentence {
 /// paragraph's start, the margin is the one that the line under the formula goes back to. Where the line under the
 /// formula, and the lines of its tall delimiters beside it, go on in lower case, the sentence goes on there too, also
 /// after a colon, as in "Sum of the two halves:", and through a chain of relations however far off the centre it
-/// stands. A formula set so after a colon, under which a sentence begins, reads as a text of its own.
+/// stands. A formula set so after a colon, under which a sentence begins, reads as a text of its own, and so does one
+/// under a line that ends its statement with a formula of its own, whatever room that line leaves.
 DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
                                         const std::vector<bool>& starts, std::size_t line, double columnRight) {
     if (line == 0 || !showsDisplayedFormula(boxes, lines[line]))
@@ -2203,8 +2225,13 @@ DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std
     const Line& above = lines[line - 1];
     const auto leadEnd = static_cast<UChar32>(utf8_lastCharacter(boxes[above.endBox - 1].text));
     const bool endsWithWord = u_isalpha(leadEnd);
-    if ((!endsWithWord && leadEnd != ':') || holdsFormulaAlone(boxes, above) ||
-        endsWithRelation(boxes[above.endBox - 1]))
+    if ((!endsWithWord && leadEnd != ':') || holdsFormulaAlone(boxes, above))
+        return {};
+    // A formula that holds a relation and ends with a term, not with the relation that a line under it goes on from,
+    // ends its statement at the line's end.
+    const bool statement =
+        endsWithWord && endsWithRelation(boxes[above.endBox - 1]) && !beginsWithRelation(boxes[lines[line].firstBox]);
+    if (endsWithRelation(boxes[above.endBox - 1]) && !statement)
         return {};
     PdfRect display = lines[line].rect;
     std::size_t after = line + 1;
@@ -2243,6 +2270,8 @@ DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std
         left > centredMargin * size;
     if (!framed)
         return {};
+    if (statement)
+        return {.apartFromLead = centred && !chain};
     if (beginsInLowerCase(boxes[below.firstBox]) && (centred || chain))
         return {true, after};
     // Whether a sentence begins under it, or the one that runs into it goes on with a noun, as "Dann heißt" may go on
@@ -2662,9 +2691,22 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
     bool roomLeftAbove = false;
     // The line under the last formula displayed within its sentence.
     std::size_t withinSentence = lines.size();
+    // Whether the line above is a formula displayed within an item's sentence: the item's margin does not tell whether
+    // that sentence goes on under it.
+    bool underItemDisplay = false;
     for (std::size_t line = 0; line < lines.size(); ++line) {
+        // A formula displayed within a sentence goes on with it, and so does the line under it.
+        const DisplayInSentence inSentence = displayWithinSentence(boxes, lines, starts, line, column.right);
+        if (inSentence.lineUnder)
+            withinSentence = *inSentence.lineUnder;
+        else if (inSentence.mayGoOnUnder && !spacing.hasWiderGap(*inSentence.mayGoOnUnder) &&
+                 !setBold(boxes, lines[*inSentence.mayGoOnUnder]))
+            withinSentence = *inSentence.mayGoOnUnder;
+        const bool throughDisplay = inSentence.leadRunsIn || line == withinSentence;
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem, textSize);
-        const bool continuesItem = !item && inItem && itemMargin.holds(lines[line]);
+        // An item's sentence goes on through the formula that it leads into, displayed off the item's margin, and
+        // under it.
+        const bool continuesItem = !item && inItem && (itemMargin.holds(lines[line]) || throughDisplay);
         const bool inCell = goesOnInCell(lines, line);
         const bool structured = !inCell && (item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
                                             (line > 0 && isRow(lines, rowless, line - 1)));
@@ -2721,14 +2763,6 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                               beginsWithRelation(boxes[lines[line].firstBox]) &&
                               (relationStandsUnderRelation(boxes, lines, line) ||
                                (!underDelimited && !spacing.stepsDownFullyAsParagraphs(line)));
-        // A formula displayed within a sentence goes on with it, and so does the line under it.
-        const DisplayInSentence inSentence = displayWithinSentence(boxes, lines, starts, line, column.right);
-        if (inSentence.lineUnder)
-            withinSentence = *inSentence.lineUnder;
-        else if (inSentence.mayGoOnUnder && !spacing.hasWiderGap(*inSentence.mayGoOnUnder) &&
-                 !setBold(boxes, lines[*inSentence.mayGoOnUnder]))
-            withinSentence = *inSentence.mayGoOnUnder;
-        const bool throughDisplay = inSentence.leadRunsIn || line == withinSentence;
         // A formula whose limits stand over and under its operator is displayed on a line of its own, but for one
         // within the sentence that leads into it, as the sum that "Dann heißt" defines, whose limits make it three
         // rows and one formula.
@@ -2786,12 +2820,16 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // A paragraph's indented first line that leads into a formula displayed under it begins a text after a
         // sentence's end: the line under the formula, back at the margin, shows the indent that the formula hides.
         const bool leadIndented = afterSentence && leadsIndentedIntoDisplay(boxes, lines, line);
+        // Under a formula displayed within an item's sentence, a sentence begun with a word of the text, where the
+        // item's sentence does not go on, begins a text, as one does under a paragraph's display.
+        const bool afterItemDisplay =
+            underItemDisplay && !throughDisplay && beginsWithCapitalWord(boxes[lines[line].firstBox]);
         bool begins = false;
-        if (structured || turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock ||
-            newBlock || boldHead || overFormula || steppedApart || leadIndented ||
-            (head && (afterSentence || underDisplay)))
+        if (inSentence.apartFromLead || afterItemDisplay || structured || turns || changesScript || resized ||
+            display || underLabel || afterDisplayed || afterBlock || newBlock || boldHead || overFormula ||
+            steppedApart || leadIndented || (head && (afterSentence || underDisplay)))
             begins = true;
-        else if (hangsInHeading || continuesItem || underHead)
+        else if (hangsInHeading || (continuesItem && !throughDisplay) || underHead)
             begins = spacing.hasWiderGap(line);
         else if (inCell || runsOn || afterFormula || nextStep || throughDisplay ||
                  goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces,
@@ -2845,6 +2883,7 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         roomLeftAbove = (room && room->left) || mayEndParagraph(boxes[lines[line].endBox - 1]);
         underHead = head;
+        underItemDisplay = continuesItem && inSentence.leadRunsIn;
         if (item)
             itemMargin = *item;
         inItem = item || continuesItem;

@@ -321,6 +321,9 @@ std::vector<std::string> proseOf(const std::filesystem::path& source) {
                    std::regex(R"(\s*\\\[)" + inDisplay + R"(\\(sum|prod|int\\limits|bigcup)[_^])" + inDisplay +
                               R"(\\\]\s*(?=[a-z]))"),
                    " $ $ ");
+    // So does any display that an item's first line leads into, where the item's sentence goes on under it.
+    body = without(body, std::regex(R"((\\item\[[^\]]*\][^\n]*[a-z])\s*\\\[)" + inDisplay + R"(\\\]\s*(?=[a-z]))"),
+                   "$1 $ $ ");
     body = without(body, std::regex(R"(\\\[[\s\S]*?\\\]|\\begin\{align\}[\s\S]*?\\end\{align\})"), "\n\n");
     // A head set bold on a line of its own goes on with the block under it, and each item of a list stands apart.
     body = without(body, std::regex(R"(\\textbf\{([^}]*)\})"), "$1");
@@ -768,6 +771,28 @@ TEST_F(PdfParagraphs, BeginATextWithAHeadUnderADisplayedFormula) {
     for (const char* head : {"Definition 1 Let", "Remark 2 The", "Example 3 Every", "Theorem 4 Every", "Theorem 5 The"})
         EXPECT_TRUE(std::ranges::any_of(read, [&](const std::string& text) { return text.starts_with(head); }))
             << head << " in " << testing::PrintToString(read);
+}
+
+/// Where a line leads into a formula displayed under it, the line's end and margin tell: steps of a proof set in under
+/// its first line, which ends its sentence with a stop, go on with it, as the first step ends with a formula, no word
+/// or colon that would lead into the step under it; and a sentence begun in upper case under a display that an item's
+/// first line leads into, its number hanging before it, stands apart.
+TEST_F(PdfParagraphs, TellALeadIntoADisplayByItsEndAndMargin) {
+    for (const auto& [name, expected] :
+         {std::pair{"para-latex-proof-steps.pdf",
+                    std::vector<std::string>{
+                        "Bemerkung17Seif:X→Ystetig.IstA⊆Xzusammenhängend,soistf(A)zusammenhängend.",
+                        "Beweis:Seif(A)=U1∪U2,Ui≠∅,offen,disjunkt.⇒f−1(f(A))=f−1(U1)∪f−1(U2)⇒A=(A∩f−1(U1))∪(A∩f−1("
+                        "U2))",
+                        "DamitistAnichtzusammenhängend,einWiderspruch."}},
+          {"display-latex-item-leads.pdf",
+           std::vector<std::string>{
+               "(a)Beh.:DieoffenenMengensindVereinigungenderForm∏j∈JUj×∏i∉JPiwobeiJendlichundjedesUj"
+               "offenist.",
+               "Beweis:NachDefinitionderProdukttopologieistdasso.", "(b)Beh.:FürjedestetigeAbbildungfgiltf(A)⊆f(A)",
+               "DarausfolgtdieBehauptung."}}}) {
+        EXPECT_EQ(spacelessTextsOf(name), expected) << name;
+    }
 }
 
 /// Formulas displayed on lines of their own that end no sentence, centred or set in from the text, in lecture notes:

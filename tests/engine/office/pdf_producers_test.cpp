@@ -576,15 +576,14 @@ TEST_F(PdfProducers, ReadAParagraphsIndentedFirstLineWithTheDisplayItLeadsInto) 
 /// from it.
 TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
     // pdfTeX gives the letters of a formula as plain ones, LuaTeX and XeTeX as Unicode's letters of mathematics.
-    const auto expected = [](const std::map<char, std::string>& letter, const std::string& ratio, const char* circle,
-                             bool statementReadOn) {
+    const auto expected = [](const std::map<char, std::string>& letter, const std::string& ratio, const char* circle) {
         const auto formula = [&](std::string_view text) {
             std::string made;
             for (const char sign : text)
                 made += letter.contains(sign) ? letter.at(sign) : std::string(1, sign);
             return made;
         };
-        std::vector<std::string> texts{
+        return std::vector<std::string>{
             "Seien " + formula("z1, z2, z3, z4") +
                 " paarweise verschiedene Punkte der Ebene, von denen keine drei auf einer Geraden liegen. Dann heißt "
                 "DV" +
@@ -602,12 +601,6 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
             "Bezüglich der Basis der Ebene hat die Abbildung die Darstellungsmatrix " + formula("A = ( a b c d )"),
             "Satz 4 Jede solche Abbildung ist linear.",
         };
-        // The room after a sentence that ends with a formula of its own tells XeTeX's and LuaTeX's display on with it.
-        if (statementReadOn) {
-            texts[2] += " " + texts[3];
-            texts.erase(texts.begin() + 3);
-        }
-        return texts;
     };
     const std::map<char, std::string> italic{{'z', "𝑧"}, {'f', "𝑓"}, {'A', "𝐴"}, {'B', "𝐵"}, {'d', "𝑑"}, {'P', "𝑃"},
                                              {'Q', "𝑄"}, {'R', "𝑅"}, {'a', "𝑎"}, {'b', "𝑏"}, {'c', "𝑐"}};
@@ -615,11 +608,69 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
         const char* file;
         std::vector<std::string> texts;
     } files[] = {
-        {"display-latex-leads.pdf", expected({}, ":", "◦", false)},
-        {"display-xelatex-leads.pdf", expected(italic, "∶", "∘", true)},
-        {"display-lualatex-leads.pdf", expected(italic, "∶", "∘", true)},
+        {"display-latex-leads.pdf", expected({}, ":", "◦")},
+        {"display-xelatex-leads.pdf", expected(italic, "∶", "∘")},
+        {"display-lualatex-leads.pdf", expected(italic, "∶", "∘")},
     };
     for (const auto& [file, texts] : files) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        EXPECT_EQ(clustersOfEach(this->texts()), clustersOfEach(texts))
+            << file << ": " << testing::PrintToString(this->texts());
+    }
+}
+
+/// An item's sentence that runs into a formula displayed under it reads as one text with it and with the words under
+/// it, as a paragraph's does, where the item's number hangs before its text and the formula stands off the item's
+/// margin; a sentence begun under the formula in upper case stands apart, and so does the next item, but for a line
+/// of an item that begins with an abbreviation of single letters, "d. h." or "z. B.", which is no item's letter. So
+/// does a
+/// sentence that leads into a limit, "lim" with what it runs to set under it, within which it goes on in lower case,
+/// and a name of two words, "lim sup", with its limit, under which a sentence begins; a limit set under "lim" in the
+/// middle of a display, before a fraction, is the display's, read after the name.
+TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
+    const std::vector<std::string> plainItems{
+        "(a) Beh.: Die offenen Mengen sind Vereinigungen der Form ∏ j∈J Uj × ∏ i∉J Pi wobei J endlich und jedes Uj "
+        "offen ist.",
+        "Beweis: Nach Definition der Produkttopologie ist das so.",
+        "(b) Beh.: Für jede stetige Abbildung f gilt f(A) ⊆ f(A)",
+        "Daraus folgt die Behauptung.",
+    };
+    const std::vector<std::string> unicodeItems{
+        "(a) Beh.: Die offenen Mengen sind Vereinigungen der Form ∏ 𝑗∈𝐽 𝑈𝑗 × ∏ 𝑖∉𝐽 𝑃𝑖 wobei 𝐽 endlich und jedes 𝑈𝑗 "
+        "offen ist.",
+        plainItems[1],
+        "(b) Beh.: Für jede stetige Abbildung 𝑓 gilt 𝑓(𝐴) ⊆ 𝑓(𝐴)",
+        plainItems[3],
+    };
+    const auto limits = [](const std::string& n, const std::string& a, const std::string& x, const std::string& f,
+                           const std::string& comma, const std::string& h, const std::string& derivative,
+                           const std::string& defines) {
+        return std::vector<std::string>{
+            "Eine Folge (" + a + n + ") reeller Zahlen heißt Nullfolge, wenn für sie gilt lim " + n + "→∞ " + a + n +
+                " = 0 und jede Teilfolge einer Nullfolge ist wieder eine.",
+            "Für den Grenzwert der Folge gilt lim sup " + n + "→∞ |" + a + n + "|1/" + n + " ≤ 1",
+            "Daraus folgt die Behauptung für alle Folgen.",
+            "Eine Funktion heißt stetig im Punkt " + x + "0" + comma + ", wenn lim " + x + "→" + x + "0 " + f + "(" +
+                x + ") = " + f + "(" + x + "0) gilt, also die Werte gegen den Funktionswert streben.",
+            "Sei " + f + " eine Funktion auf einem offenen Intervall und " + x + "0 ein Punkt darin. Dann heißt " +
+                derivative + "(" + x + "0) " + defines + " lim " + h + "→0 " + f + "(" + x + "0 + " + h + ") − " + f +
+                "(" + x + "0) " + h,
+            "Ableitung von " + f + " in " + x + "0" + comma + ", wo dieser Grenzwert existiert.",
+        };
+    };
+    for (const auto& [file, texts] :
+         {std::pair{"display-latex-item-leads.pdf", plainItems},
+          {"display-xelatex-item-leads.pdf", unicodeItems},
+          {"display-lualatex-item-leads.pdf", unicodeItems},
+          {"para-latex-item-abbreviation.pdf",
+           std::vector<std::string>{"a) Jede konvergente Folge reeller Zahlen ist beschränkt, d. h. ihre Glieder "
+                                    "liegen alle in einem Intervall.",
+                                    "b) Jede beschränkte monotone Folge reeller Zahlen konvergiert, z. B. die Folge "
+                                    "der Partialsummen einer Reihe positiver Glieder."}},
+          {"display-latex-operator-limits.pdf", limits("n", "a", "x", "f ", "", "h", "f ′ ", ":=")},
+          {"display-xelatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", "", "ℎ", "𝑓 ′", "∶=")},
+          // LuaTeX sets the comma after a formula's subscript a little apart.
+          {"display-lualatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", " ", "ℎ", "𝑓 ′", "∶=")}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         EXPECT_EQ(clustersOfEach(this->texts()), clustersOfEach(texts))
             << file << ": " << testing::PrintToString(this->texts());
