@@ -460,6 +460,30 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         return *slopedSpaceFound;
     };
 
+    // How far along such a line the ink of its units up to each reaches at most, once asked for: the ink of a letter
+    // may reach past its box towards the units after it.
+    bool inkEndsFound = false;
+    const auto inkEndUpTo = [&](std::size_t i) {
+        if (!inkEndsFound) {
+            inkEndsFound = true;
+            room.inkEnds.clear();
+            double reach = -INFINITY;
+            for (const PlacedUnit& unit : units) {
+                reach = std::max(reach, unit.end);
+                const int rotation = line.words[unit.word].rotation;
+                const auto reachOf = [&](const platform::PdfCharacter& character) {
+                    reach = std::max(reach, endOf(character.box, rotation) + character.inkPastEndPoints());
+                };
+                if (unit.characters)
+                    std::ranges::for_each(*unit.characters, reachOf);
+                else if (unit.character)
+                    reachOf(*unit.character);
+                room.inkEnds.push_back(reach);
+            }
+        }
+        return room.inkEnds[i];
+    };
+
     // Whether the file draws the line's words of Arabic script from the right, each right after the one on its right,
     // as most of them show, once asked for.
     std::optional<bool> arabicFromTheRight;
@@ -513,13 +537,22 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // line's space, whatever piece of a letter without text the file draws in it. After a letter that joins none,
         // which ends a piece, or before a comma or a stop, which TeX sets right after its word, a gap as wide as that
         // is one; a narrower one is the font's own between the pieces of a word, which it sets a little past the
-        // narrow advance of such a letter by widths that no stretching of the line changes.
+        // narrow advance of such a letter by widths that no stretching of the line changes. Between two letters, a
+        // narrower gap after such a letter is the font's however near that width it comes, as TeX sets no space of a
+        // line narrower than the others. A wider one is a space only where the ink of the word after it reaches past
+        // its boxes, its advance with it, as far as leaves the line's space: the tail of a yeh barree reaches back
+        // past the first letter of a short word. Otherwise the font set the next piece there, close by the ink, as
+        // that tail reaching under an alef before it, or the dots of a yeh under a dal.
         if (slopedLine && isArabicLetter(before.letter) && (isArabicLetter(after.letter) || isStop(after.letter))) {
             const std::optional<double> space = slopedSpace();
             const double size = std::min(first.fontSize, second.fontSize);
             if (space && (joinsLetterAfter(after.letter) ? gaps[i] > joinedLetters * size
                                                          : std::abs(gaps[i] - *space) <= evenSpaces * size)) {
                 ends[i] = true;
+                continue;
+            }
+            if (space && isArabicLetter(after.letter) && !joinsLetterAfter(after.letter)) {
+                ends[i] = std::abs(after.start - inkEndUpTo(i) - *space) <= evenSpaces * size;
                 continue;
             }
         }

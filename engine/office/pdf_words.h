@@ -63,6 +63,8 @@ struct WordGaps {
     std::vector<double> work;
     std::vector<std::size_t> firstUnits;
     std::vector<std::size_t> lastUnits;
+    /// How far the ink of the units up to each reaches along the line.
+    std::vector<double> inkEnds;
     /// The line's text, unit after unit, where each begins in it, and whether a line may end there.
     std::string text;
     std::vector<std::int32_t> unitStarts;

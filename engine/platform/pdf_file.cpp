@@ -568,6 +568,7 @@ public:
         dots_.clear();
         glyphs_.clear();
         inks_.clear();
+        inkExtents_.clear();
         askInkOf(nullptr);
         namesFont_.reset();
         namedGlyphs_ = {};
@@ -649,6 +650,9 @@ public:
             if (ink) {
                 const PdfRect across = inkAcross(state, x, y, *ink);
                 inks_.emplace_back(glyphs_.size(), across);
+                // Only the ink that reaches past the glyph's advance may reach past the box of its letter.
+                if (!ink->withinBox && ink->top > ink->bottom && size > 0 && ink->end * size > std::hypot(dx, dy))
+                    inkExtents_.emplace_back(glyphs_.size(), inkEnd(state, x, y, *ink));
                 if (length == 0 && across.left <= across.right)
                     textlessInk_.push_back(baseline(state, x, y, dx, dy).enclosing(across));
             }
@@ -724,10 +728,19 @@ public:
                     ink = ink->enclosing(glyph->second);
             }
             inks_.erase(replaced, inks_.end());
+            // And how far the ink of those whose ink reaches past their advances reaches, all of them together.
+            const auto extents =
+                std::ranges::lower_bound(inkExtents_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
+            std::optional<PdfRect> extent;
+            for (auto glyph = extents; glyph != inkExtents_.end(); ++glyph)
+                extent = extent ? extent->enclosing(glyph->second) : glyph->second;
+            inkExtents_.erase(extents, inkExtents_.end());
             glyphs_.resize(replacement_->first);
             if (position_ > replacement_->position) {
                 if (ink)
                     inks_.emplace_back(glyphs_.size(), *ink);
+                if (extent)
+                    inkExtents_.emplace_back(glyphs_.size(), *extent);
                 glyphs_.push_back(
                     {replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
                 severalLetters_ = severalLetters_ || replacement_->length > 1;
@@ -890,6 +903,36 @@ public:
         character.setInk(belowTop, aboveBottom);
     }
 
+    /// Notes how far past the end of its box the ink of the glyph that gives each character of the word reaches, the
+    /// boxes being as they stand.
+    void markInkPastEnds(const TextWord& word, std::vector<PdfCharacter>& characters) {
+        if (inkExtents_.empty())
+            return;
+        const auto first = firstGlyphOf(word);
+        const int end = word.getCharPos() + word.getCharLen();
+        std::size_t count = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
+            count += static_cast<std::size_t>(std::max(glyph->length, 0));
+        if (count != characters.size())
+            return;
+        const int rotation = word.getRotation();
+        const auto firstIndex = static_cast<std::size_t>(first - glyphs_.begin());
+        auto extent = std::ranges::lower_bound(inkExtents_, firstIndex, {}, &std::pair<std::size_t, PdfRect>::first);
+        std::size_t at = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph) {
+            const auto index = static_cast<std::size_t>(glyph - glyphs_.begin());
+            while (extent != inkExtents_.end() && extent->first < index)
+                ++extent;
+            const bool inked = extent != inkExtents_.end() && extent->first == index;
+            for (int letter = 0; letter < glyph->length; ++letter, ++at) {
+                PdfCharacter& character = characters[at];
+                const double past = inked ? extent->second.endAlong(rotation) - character.box.endAlong(rotation) : 0;
+                if (past > 0)
+                    character.setInkPastEnd(past);
+            }
+        }
+    }
+
     /// Where the file moves the pen back to draw a mark over a letter, Poppler ends the letter's box at the mark: the
     /// box reaches as far as the letter's own advance.
     void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) {
@@ -1045,6 +1088,11 @@ private:
         if (ink.withinBox)
             return PdfRect{INFINITY, INFINITY, -INFINITY, -INFINITY};
         return heightOf(state, x, y, ink);
+    }
+
+    /// Where the ink of the glyph drawn at the pen ends along its baseline, on the page, as a rectangle of no size.
+    static PdfRect inkEnd(GfxState* state, double x, double y, const GlyphInk& ink) {
+        return fromPen(state, x, y, ink.end * state->getFontSize() * state->getHorizScaling(), 0);
     }
 
     /// Where the ink of the glyph drawn at the pen ends along its line, on the page, as a rectangle of no size, where
@@ -1286,6 +1334,9 @@ private:
     /// The glyphs whose ink reaches past their advance, far narrower than it, towards the glyph after them, with where
     /// it ends.
     std::vector<std::pair<std::size_t, PdfRect>> reaches_;
+    /// Of the glyphs of fonts whose boxes may not hold their ink, whose ink reaches past their advances, where it ends
+    /// along the baseline.
+    std::vector<std::pair<std::size_t, PdfRect>> inkExtents_;
     /// Of the glyph drawn last, whose ink reaches past its advance: where its pen stands, where its ink ends, and the
     /// height across the line that the ink takes at the pen, and the font's size along the page. The glyph among the
     /// glyphs drawn in the place of a text, by the first of them, while they are drawn; whether it stands for such a
@@ -1441,6 +1492,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
                                                : PdfRect{base, first.top, base, first.top};
         reader.markGlyphs(word, read.characters);
         reader.reachPastMarks(word, read.characters);
+        reader.markInkPastEnds(word, read.characters);
     }
     text.spaces = reader.takeSpaces();
     text.textless = reader.takeTextless();

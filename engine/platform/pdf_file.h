@@ -110,11 +110,16 @@ struct PdfCharacter {
     /// The block of the document's structure, as a paragraph, a heading, an item of a list or a cell of a table, that
     /// the file ties the character to, numbered through the whole file; -1 where the file ties it to none.
     std::int32_t block = -1;
+    /// Where the file embeds the font's program: how far past the end of the box along its line the ink of the glyph
+    /// that gives it reaches, as the tail of a Nastaliq yeh barree reaches back under the letters drawn before it; in
+    /// 64ths of a point, 0 where it reaches no further or the file tells no ink.
+    std::int16_t inkPastEnd = 0;
 
     bool inked() const { return inkBelowTop != noInk; }
     /// In points.
     double inkBelowTopPoints() const { return inkBelowTop / inkUnits; }
     double inkAboveBottomPoints() const { return inkAboveBottom / inkUnits; }
+    double inkPastEndPoints() const { return inkPastEnd / inkUnits; }
     /// Notes the ink's place, in points, within the range that it is kept in.
     void setInk(double belowTop, double aboveBottom) {
         const auto kept = [](double points) {
@@ -122,6 +127,9 @@ struct PdfCharacter {
         };
         inkBelowTop = kept(belowTop);
         inkAboveBottom = kept(aboveBottom);
+    }
+    void setInkPastEnd(double points) {
+        inkPastEnd = static_cast<std::int16_t>(std::clamp(std::round(points * inkUnits), 0.0, 32767.0));
     }
 };
 

@@ -2043,8 +2043,10 @@ TEST_F(PdfProducers, ReadAWordEndingInAYehBarreeFromItsFirstLetter) {
 /// grapheme cluster reads in order, every space where it stood, none added. Justified tightly, as in the five
 /// paragraphs, a line's spaces shrink alike to less than the widest gap between the pieces of a word, and some hold a
 /// piece of a letter that the file gives no text for, drawn past the letter's box: each still parts its words, and
-/// before a comma too. Four gaps in those lines, after a dal, a thal, a reh or an alef, are the font's own between the
-/// pieces of a word as wide as a space or wider, and still read as one.
+/// before a comma too, and so does the one after a short word whose yeh barree reaches back past its first letter.
+/// Gaps after a dal, a thal, a reh or an alef that are the font's own between the pieces of a word, wider or narrower
+/// than the line's spaces, the tail of a yeh barree or the dots of a yeh reaching across them, part nothing. Where the
+/// spaced paragraphs set two of them as wide as their line's spaces, by their boxes and their ink, they read as spaces.
 TEST_F(PdfProducers, ReadNastaliqFromLuaLatexWithTheSpacesBetweenItsWords) {
     ASSERT_TRUE(load("fable.pdf", test::readFile(fixture("lines-lualatex-urdu-fable.pdf"))));
     const std::string read = textsRead();
@@ -2055,7 +2057,7 @@ TEST_F(PdfProducers, ReadNastaliqFromLuaLatexWithTheSpacesBetweenItsWords) {
     EXPECT_THAT(spaces.added, testing::IsEmpty()) << read;
     EXPECT_EQ(spaces.missing, 0) << read;
     for (const auto& [name, added] :
-         {std::pair{"lines-lualatex-urdu-five", 4U}, std::pair{"lines-lualatex-urdu-five-spaced", 2U}}) {
+         {std::pair{"lines-lualatex-urdu-five", 0U}, std::pair{"lines-lualatex-urdu-five-spaced", 2U}}) {
         ASSERT_TRUE(load("five.pdf", test::readFile(fixture(std::string(name) + ".pdf"))));
         const SpacesRead five = spacesRead(paragraphsOf("lines-urdu-five.txt"), textsRead());
         EXPECT_LE(five.added.size(), added) << name << ": " << testing::PrintToString(five.added);

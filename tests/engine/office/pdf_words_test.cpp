@@ -75,6 +75,34 @@ TEST(PdfWordEnds, PartTheWordsOfATightLineOfNastaliqAtTheLinesOwnSpace) {
     }
 }
 
+/// On such a line, TeX's spaces are all of one width, the line's own: after a letter that joins none, a gap narrower
+/// than that by more than their rounding, or wider, is the font's between the pieces of a word. A wider one is a space
+/// only where the ink of the word after it, as the tail of a yeh barree that reaches back past its word's first
+/// letter, reaches past its boxes as far as leaves the line's space.
+TEST(PdfWordEnds, PartATightLineOfNastaliqAfterALetterThatJoinsNoneAtTheLinesOwnSpace) {
+    // Each letter as it is read, and the gap between it and the one read before. The spaces are 1.5 wide.
+    const std::vector<std::pair<char32_t, double>> read = {
+        {U'ب', 0}, {U'د', 0},   {U'ب', 1.3}, {U'ب', 0}, {U'ب', 1.5}, {U'ا', 0}, {U'ب', 2.5},
+        {U'ب', 0}, {U'ب', 1.5}, {U'د', 0},   {U'ب', 4}, {U'ب', 0},   {U'ے', 0},
+    };
+    std::vector<std::u32string> words;
+    std::vector<double> gaps;
+    for (auto letter = read.rbegin(); letter != read.rend(); ++letter) {
+        words.push_back(std::u32string(1, letter->first));
+        if (letter + 1 != read.rend())
+            gaps.push_back(letter->second);
+    }
+    for (const bool inkReaches : {false, true}) {
+        PdfLine line = lineOf(words, gaps);
+        // The yeh barree, first along the line, reaches back past the two letters after it to 1.5 short of the dal.
+        platform::PdfCharacter& yeh = line.words.front().characters.front();
+        const double dal = line.words[3].characters.front().box.left;
+        if (inkReaches)
+            yeh.setInkPastEnd(dal - 1.5 - yeh.box.right);
+        EXPECT_EQ(test::read(line), inkReaches ? "بدبب بابب بد ببے" : "بدبب بابب بدببے");
+    }
+}
+
 /// A note's number set smaller and raised right before the note's text at the start of a line, as a note at a page's
 /// foot begins, is a word of its own; one within a line, as a note's mark in the text or an exponent, stays with the
 /// word beside it, and so do a number in the text's size, or smaller on its foot, and a raised word before a sign, or
