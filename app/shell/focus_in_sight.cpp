@@ -5,7 +5,6 @@
 #include <gtkmm/container.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace lq {
 namespace {
@@ -13,76 +12,12 @@ namespace {
 /// The least that a caption is drawn at, of the reader's size, to stand in sight with its control: smaller, it would
 /// be read no better than not at all.
 constexpr double leastCaptionScale = 0.25;
-constexpr const char* captionScaleKey = "lq-caption-scale";
-
-/// The attributes that this last gave a caption, which its window may have given it since instead.
-PangoAttrList* drawnAttributesOf(GtkLabel* caption) {
-    return static_cast<PangoAttrList*>(g_object_get_data(G_OBJECT(caption), captionScaleKey));
-}
-
-/// The caption's attributes drawn at `scale` of its size.
-PangoAttrList* scaledAttributesOf(GtkLabel* caption, double scale) {
-    PangoAttrList* const own = ownAttributesOf(caption);
-    PangoAttrList* const scaled = own ? pango_attr_list_copy(own) : pango_attr_list_new();
-    pango_attr_list_insert(scaled, pango_attr_scale_new(scale));
-    return scaled;
-}
-
-/// Whether the caption stands within `room` pixels at `width`, drawn at `scale` of its size, with its words whole.
-bool standsWithinAt(GtkLabel* caption, int width, int room, double scale) {
-    PangoLayout* const layout = pango_layout_copy(gtk_label_get_layout(caption));
-    PangoAttrList* const scaled = scaledAttributesOf(caption, scale);
-    pango_layout_set_attributes(layout, scaled);
-    pango_attr_list_unref(scaled);
-    // Between words alone, a word wider than the line reaches past its end; where none does, the caption's own
-    // wrapping gives the same lines.
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    pango_layout_set_width(layout, width * PANGO_SCALE);
-    PangoRectangle extents{};
-    pango_layout_get_pixel_extents(layout, nullptr, &extents);
-    g_object_unref(layout);
-    return extents.height <= room && extents.width <= width;
-}
-
-/// The largest scale, to a hundredth, at which the caption stands within `room` pixels with its words whole: 1 where
-/// it does at its own size, and also where even the least scale would not do.
-double captionScaleWithin(GtkLabel* caption, int width, int room) {
-    if (width <= 0 || room <= 0 || standsWithinAt(caption, width, room, 1) ||
-        !standsWithinAt(caption, width, room, leastCaptionScale))
-        return 1;
-    double fitting = leastCaptionScale;
-    double tooLarge = 1;
-    while (tooLarge - fitting > 0.01) {
-        const double middle = (fitting + tooLarge) / 2;
-        (standsWithinAt(caption, width, room, middle) ? fitting : tooLarge) = middle;
-    }
-    return std::floor(fitting * 100) / 100;
-}
 
 /// Draws a caption above its control as large as lets it stand within `room` pixels with its words whole, where it
 /// does not at its own size: in the largest text at twice the scale only the last word of "User name" stood above its
 /// field. One that would need less than the least scale is left as it is.
 void fitCaption(GtkLabel* caption, int width, int room) {
-    PangoAttrList* const now = gtk_label_get_attributes(caption);
-    // What the window drew is kept: it draws a label smaller only where its letters are wider than the screen.
-    const bool ours = now && now == drawnAttributesOf(caption);
-    const double scale = captionScaleWithin(caption, width, room);
-    if (scale >= 1) {
-        if (ours) {
-            gtk_label_set_attributes(caption, ownAttributesOf(caption));
-            g_object_set_data(G_OBJECT(caption), captionScaleKey, nullptr);
-        }
-        return;
-    }
-    keepLayoutOf(caption);
-    PangoAttrList* const scaled = scaledAttributesOf(caption, scale);
-    // Set again, the same attributes would lay the page out again, and this would be asked again.
-    if (!now || !pango_attr_list_equal(now, scaled)) {
-        gtk_label_set_attributes(caption, scaled);
-        g_object_set_data_full(G_OBJECT(caption), captionScaleKey, pango_attr_list_ref(scaled),
-                               reinterpret_cast<GDestroyNotify>(pango_attr_list_unref));
-    }
-    pango_attr_list_unref(scaled);
+    drawWholeWithin(caption, width, room, leastCaptionScale);
 }
 
 } // namespace

@@ -1,19 +1,8 @@
 #include "shell/narrow_wrapping.h"
 
-#include <cmath>
+#include "shell/label_layout.h"
 
 namespace lq {
-namespace {
-
-/// The width of the widest word of the layout's text, as it is drawn at its font's size.
-int widestWordOf(const Glib::RefPtr<Pango::Layout>& layout) {
-    // Between words alone, a word wider than the line reaches past its end.
-    layout->set_wrap(Pango::WRAP_WORD);
-    layout->set_width(PANGO_SCALE);
-    return layout->get_pixel_logical_extents().get_width();
-}
-
-} // namespace
 
 int lineHeightOf(Gtk::Widget& widget) {
     int width = 0;
@@ -161,22 +150,17 @@ void NarrowWrapping::keepWordsWhole() {
     const Glib::RefPtr<Pango::Layout> layout = table_.create_pango_layout(text_.property_text().get_value());
     if (const Pango::AttrList attributes = text_.property_attributes().get_value(); attributes.gobj())
         layout->set_attributes(const_cast<Pango::AttrList&>(attributes));
-    Pango::FontDescription font = table_.get_pango_context()->get_font_description();
+    const Pango::FontDescription font = table_.get_pango_context()->get_font_description();
     const int size = font.get_size();
-    // Drawn smaller, a font's words are not always narrower by as much.
-    constexpr int tries = 4;
-    double scale = 1;
-    for (int tried = 0; tried < tries && size > 0; ++tried) {
-        const int widest = widestWordOf(layout);
-        if (widest <= room || widest <= 0)
-            break;
-        scale = std::floor(100 * scale * room / widest) / 100;
-        if (scale <= 0)
-            return;
-        font.set_size(static_cast<int>(size * scale));
-        layout->set_font_description(font);
-    }
-    if (scale < 1) {
+    if (size <= 0)
+        return;
+    // The cell is drawn smaller by its font's size, under the sizes that its own attributes give its parts.
+    const auto atSize = [&font, size](PangoLayout* copy, double scale) {
+        Pango::FontDescription scaled = font;
+        scaled.set_size(static_cast<int>(size * scale));
+        pango_layout_set_font_description(copy, scaled.gobj());
+    };
+    if (const double scale = largestScaleWithin(layout->gobj(), atSize, room).value_or(1); scale < 1) {
         text_.property_size() = static_cast<int>(size * scale);
         text_.property_size_set() = true;
     }

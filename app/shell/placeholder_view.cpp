@@ -1,10 +1,31 @@
 #include "shell/placeholder_view.h"
 
+#include "shell/label_layout.h"
 #include "shell/widgets.h"
 
 #include <atkmm/object.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace lq {
+namespace {
+
+/// The least that the title is drawn at, of the reader's size, to stand whole in the view: smaller, it would be read no
+/// better than not at all.
+constexpr double leastTitleScale = 0.25;
+
+/// The height that the widget asks for, and the spacing before it, where it is shown.
+int heightWithSpacing(Gtk::Widget& widget, int spacing) {
+    if (!widget.get_visible())
+        return 0;
+    int least = 0;
+    int natural = 0;
+    widget.get_preferred_height(least, natural);
+    return natural + spacing;
+}
+
+} // namespace
 
 LQPlaceHolderView::LQPlaceHolderView() {
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -31,6 +52,45 @@ LQPlaceHolderView::LQPlaceHolderView() {
     action_.get_style_context()->add_class("suggested-action");
     setShown(action_, false);
     column_.add(action_);
+    // In the largest text on a small screen the title was higher than the view and broken within its words, as
+    // "noth-ing": its words are fitted once the view has its size, and again as it changes.
+    signal_size_allocate().connect(
+        [this](const Gtk::Allocation&) {
+            if (!fitting_.connected())
+                fitting_ = Glib::signal_idle().connect([this] {
+                    fitTexts();
+                    return false;
+                });
+        },
+        true);
+}
+
+LQPlaceHolderView::~LQPlaceHolderView() {
+    fitting_.disconnect();
+}
+
+void LQPlaceHolderView::fitTexts() {
+    const int border = 2 * static_cast<int>(column_.get_border_width());
+    const int width = column_.get_allocated_width() - border;
+    if (width <= 0)
+        return;
+    // The window's content may scroll as well, in the largest text on a small screen, and show less than the view.
+    int shown = get_allocated_height();
+    for (Gtk::Widget* above = get_parent(); above; above = above->get_parent())
+        if (dynamic_cast<Gtk::ScrolledWindow*>(above))
+            shown = std::min(shown, above->get_allocated_height());
+    const int spacing = column_.get_spacing();
+    const int height = shown - border - heightWithSpacing(action_, spacing);
+    const int belowPicture = height - image_.get_pixel_size() - spacing;
+    // The picture only shows what the title says: where the two do not stand together, the title has its room.
+    const bool withPicture =
+        largestScaleWithin(gtk_label_get_layout(title_.gobj()), scaledOver(ownAttributesOf(title_.gobj())), width,
+                           belowPicture, leastTitleScale)
+            .has_value();
+    image_.set_visible(withPicture);
+    drawWholeWithin(title_.gobj(), width, withPicture ? belowPicture : height, leastTitleScale);
+    // The explanation scrolls, but breaks no word.
+    drawWholeWithin(extraInfo_.gobj(), width, INT_MAX / 2, leastTitleScale);
 }
 
 void LQPlaceHolderView::setTitle(const std::string& title, const std::string& iconName, const std::string& extraInfo) {

@@ -16,6 +16,9 @@ namespace lq {
 class LQPlaceHolderView final : public Gtk::ScrolledWindow {
 public:
     LQPlaceHolderView();
+    ~LQPlaceHolderView() override;
+    LQPlaceHolderView(const LQPlaceHolderView&) = delete;
+    LQPlaceHolderView& operator=(const LQPlaceHolderView&) = delete;
 
     void setTitle(const std::string& title, const std::string& iconName, const std::string& extraInfo);
     /// Offers the way out of the empty state.
@@ -25,11 +28,16 @@ public:
     void focus();
 
 private:
+    /// Draws the title as large as lets it stand whole in the view, above the way out, with its words whole, and the
+    /// explanation with its words whole.
+    void fitTexts();
+
     Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, groupSpacing};
     Gtk::Image image_;
     Gtk::Label title_;
     Gtk::Label extraInfo_;
     Gtk::Button action_;
+    sigc::connection fitting_;
 };
 
 } // namespace lq

@@ -3,6 +3,7 @@
 #include "platform/folders.h"
 #include "platform/main_thread.h"
 #include "platform/table_cell_headers.h"
+#include "platform/tile_extents.h"
 #include "shell/localization.h"
 #include "shell/narrow_wrapping.h"
 #include "shell/notifications.h"
@@ -125,6 +126,7 @@ LQRouter::LQRouter() {
         false);
     keepWindowsWithinTheScreen();
     answerHeaderCellsOfListCells();
+    tellTilesWhereTheyAreDrawn();
     window_.set_icon_name("lumenquill");
     updateTitle();
 }

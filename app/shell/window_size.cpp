@@ -123,34 +123,14 @@ void drawLettersWithin(GtkLabel* label, int room) {
     }
 }
 
-/// The width of the label's widest word, as it is drawn now.
-int widestWordOf(GtkLabel* label) {
-    PangoLayout* const layout = pango_layout_copy(gtk_label_get_layout(label));
-    // Between words alone, a word wider than the line reaches past its end.
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    pango_layout_set_width(layout, PANGO_SCALE);
-    PangoRectangle extents{};
-    pango_layout_get_pixel_extents(layout, nullptr, &extents);
-    g_object_unref(layout);
-    return extents.width;
-}
-
 /// Draws the title of a button that its window narrows smaller, where a word of it is wider than `room`: broken within
 /// its words, a button's one word ("Download") took three lines of the largest text at twice the scale, and the button
 /// stood taller than the screen.
 void drawWordsWithin(GtkLabel* label, int room) {
-    constexpr double steps = 100;
-    constexpr int tries = 4;
-    double scale = 1;
-    for (int tried = 0; tried < tries; ++tried) {
-        const int widest = widestWordOf(label);
-        if (widest <= room || widest <= 0)
-            return;
-        scale = std::floor(steps * scale * room / widest) / steps;
-        if (scale <= 0)
-            return;
+    if (const double scale =
+            largestScaleWithin(gtk_label_get_layout(label), scaledOver(ownAttributesOf(label)), room).value_or(1);
+        scale < 1)
         drawScaled(label, scale);
-    }
 }
 
 /// Lets the labels that make `window` wider than `room`, as a word or a number does in very large text, take more

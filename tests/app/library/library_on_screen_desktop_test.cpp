@@ -222,9 +222,40 @@ TEST_P(LibraryOnScreen, ManageLibrariesKeepsItsRowsInSightAndALibrarysInformatio
     EXPECT_THAT(wordsBrokenWithin(room), testing::IsEmpty()) << "within " << room << " px";
 }
 
+/// The screens on which the word that a library listed nothing stands whole: on 800 by 600 px at twice the scale in the
+/// largest text, the window's bars leave the list a strip lower than a line of it at its least size.
+class EmptyCatalogueOnScreen : public LibraryOnScreen {};
+
+// The word that a library listed nothing stands whole on the screen, each of its words whole, where a break within one
+// reads as two words: in the largest text it was higher than the screen, broken as "noth-ing", with its picture above
+// it.
+TEST_P(EmptyCatalogueOnScreen, TheWordThatALibraryListedNothingStandsWhole) {
+    addLibrary({.name = "North Library",
+                .implementationId = "contentmeta2/base",
+                .url = server.url("/"),
+                .rootCategory = categoryJson(
+                    "", "", {{"providerIdentifier", "North"}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
+    server.on("GET", "/North/categories/top", HttpReply{R"({"name":"North","sub":[]})"});
+    if (!startOnScreen())
+        return;
+    chooseFromSideMenu("North Library");
+    seeFocusOn("This library listed nothing");
+    settledFocus();
+    const std::optional<RunningApp::Area> words = placeOfText("This library listed nothing");
+    ASSERT_TRUE(words);
+    EXPECT_TRUE(screen().contains(*words))
+        << "at " << words->x << ',' << words->y << ' ' << words->width << 'x' << words->height;
+    // No word of it is as wide as the screen, which only a break within it would fit.
+    EXPECT_THAT(wordsBrokenWithin(screen().width), testing::IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LibraryOnScreen,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 1}),
+                         [](const auto& screen) { return nameOf(screen.param); });
+INSTANTIATE_TEST_SUITE_P(Screens, EmptyCatalogueOnScreen,
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
+                                         Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 1}),
                          [](const auto& screen) { return nameOf(screen.param); });
 
 } // namespace

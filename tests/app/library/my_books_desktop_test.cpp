@@ -585,10 +585,19 @@ TEST_P(MyBooksOnScreen, InTheLargestTextTheListAndTheGridKeepWithinTheScreen) {
         EXPECT_EQ(book->view.within(screen).width, book->view.width) << where << ": the list is wider than the screen";
         EXPECT_EQ(book->focus.within(screen).width, book->focus.width)
             << where << ": the book is wider than the screen";
+        // Where it is told to be is where it is drawn, which a magnifier follows: a tile below the fold was told at
+        // its place before the grid scrolled to it, under the screen's foot.
         EXPECT_GE(book->focus.y, book->view.y) << where << ": the top of the book is out of sight";
-        // Its title, at the list's top. A grid tells where its tiles stood before it scrolled.
-        RunningApp::Area top = book->view.within(screen);
-        top.height /= 2;
+        if (book->focus.height <= book->view.height) {
+            EXPECT_LE(book->focus.y + book->focus.height, book->view.y + book->view.height)
+                << where << ": the end of a book that the list can hold is out of sight";
+        } else {
+            EXPECT_LT(book->focus.y, book->view.y + book->view.height / 4)
+                << where << ": a book shown from its top is told lower in the list";
+        }
+        // Its title, at its top.
+        RunningApp::Area top = book->focus.within(book->view).within(screen);
+        top.height = std::min(top.height, book->view.height / 2);
         EXPECT_GT(test::inkOf(top), top.width * top.height / 50) << where << ": nothing is drawn at its top";
     };
     app->press("Home");
@@ -696,8 +705,8 @@ TEST_P(MyBooksRowOnScreen, ARowGrowsWithItsTitleAndShowsItsStart) {
     EXPECT_GT(more, oneLine + oneLine / 5) << more << " px against " << oneLine;
 
     // So does a tile of the grid, whose title had two lines at most, where the grid has a tile to a row: tiles side by
-    // side, as in the usual size, are as high as each other. A grid tells where its tiles stood before it scrolled, so
-    // only their heights are compared, of a title of two lines and one of several.
+    // side, as in the usual size, are as high as each other. Their heights are compared, of a title of two lines and
+    // one of several.
     if (textScale == 1 || scale > 1)
         return;
     std::string longerTitle = longTitle;
