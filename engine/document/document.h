@@ -306,6 +306,9 @@ public:
     /// A line of a plain text longer than this many bytes, or than a long paragraph, is made with the others of its
     /// group as the book is built; the lines of other groups wait to be made (DeferredTexts).
     std::size_t longestWaitingLine = 64 * 1024;
+    /// The splitter passes over the letters within a word at once, which cuts every text as a step for each character
+    /// does; the tests turn it off to hold the passing to that step.
+    bool passLettersWithinWords = true;
     /// For detectFragments: the `count` pieces of a long paragraph wait to be made.
     void deferPieces(TextFragment& paragraph, DeferredPieces::Counts counts);
     /// Keeps a copy of the text from which groups of lines are made when they are first reached, for as long as the

@@ -20,6 +20,24 @@ namespace {
 
 using Types = TextFragment::Types;
 
+/// What a character may end. Every other character goes on with the word that it stands in, or begins one.
+enum class Ending : std::uint8_t { None, Space, Line, Sentence };
+
+/// The one list of the characters that may end a word, a sentence or a paragraph: the step acts on each by its row,
+/// and the letters of a word are passed up to the next character whose row is not None, so the two cannot disagree.
+constexpr std::array<Ending, 256> endings = [] {
+    std::array<Ending, 256> table{};
+    table[' '] = Ending::Space;
+    table['\n'] = Ending::Line;
+    for (const char mark : {'.', '!', '?', ';'})
+        table[static_cast<unsigned char>(mark)] = Ending::Sentence;
+    return table;
+}();
+
+Ending endingOf(char c) {
+    return endings[static_cast<unsigned char>(c)];
+}
+
 /// Line ends and spaces of such texts stand as they are, and a word holds the line end after it.
 bool isPreformatted(const Text& text) {
     return text.element == "pre" || text.element == "code";
@@ -112,7 +130,7 @@ private:
                 return at_++;
             // A word's end ends the paragraph past its length. A script written without spaces may bring none for
             // megabytes, and there the paragraph ends past twice its length where a letter, as a reader sees it, does.
-            const bool wordEnded = c == ' ' || !sentence_.open;
+            const bool wordEnded = endingOf(c) == Ending::Space || !sentence_.open;
             const std::size_t length = at_ + 1 - from;
             if (!wordEnded && length == 2 * document_.longParagraphBytes)
                 wordCut = graphemeClusterEndFrom(content_, at_ + 1);
@@ -133,17 +151,14 @@ private:
         return at_ = content_.size();
     }
 
-    /// Whether a character may end a word, a sentence or a paragraph.
-    static bool mayEndWord(char c) { return c == ' ' || c == '\n' || c == '.' || c == '!' || c == '?' || c == ';'; }
-
     /// Within an open word, which stands in an open sentence, the characters up to the next that may end it change
     /// nothing: passes them, though not `limit`, so that the next step is at the first of those characters or at
     /// `limit`. Most of a text's characters are letters within words.
     void passWithinWord(std::size_t limit) {
-        if (!wordStart_ || limit <= at_ + 1)
+        if (!wordStart_ || limit <= at_ + 1 || !document_.passLettersWithinWords)
             return;
         std::size_t next = at_ + 1;
-        while (next < limit && !mayEndWord(content_[next]))
+        while (next < limit && endingOf(content_[next]) == Ending::None)
             ++next;
         at_ = next - 1;
     }
@@ -167,15 +182,15 @@ private:
 
     void step() {
         openSentence();
-        const char c = content_[at_];
-        if (c == ' ') {
+        const Ending ending = endingOf(content_[at_]);
+        if (ending == Ending::Space) {
             endWord(at_);
             add(Types::Separator, at_, 1);
-        } else if (c == '\n') {
+        } else if (ending == Ending::Line) {
             endWord(preformatted_ ? at_ + 1 : at_);
             close(sentence_, at_);
             close(paragraph_, at_);
-        } else if (endsSentence(c)) {
+        } else if (ending == Ending::Sentence && endsSentence()) {
             endWord(at_);
             add(Types::Separator, at_, 1);
             close(sentence_, at_ + 1);
@@ -184,12 +199,13 @@ private:
         }
     }
 
-    /// Within a word, or at the very end, such a mark belongs to the word; so does one in the text's number.
-    bool endsSentence(char c) const {
-        if ((c != '.' && c != '!' && c != '?' && c != ';') || at_ < numberLength_)
+    /// Within a word, or at the very end, a mark that may end a sentence belongs to the word; so does one in the text's
+    /// number.
+    bool endsSentence() const {
+        if (at_ < numberLength_)
             return false;
-        const char next = content_[at_ + 1];
-        return !wordStart_ || next == ' ' || next == '\n';
+        const Ending next = endingOf(content_[at_ + 1]);
+        return !wordStart_ || next == Ending::Space || next == Ending::Line;
     }
 
     /// A piece within the paragraph or sentence that is open, or a paragraph of the text; null where it is only

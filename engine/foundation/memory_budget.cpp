@@ -53,7 +53,9 @@ struct ThreadBudget {
     }
 };
 
-thread_local constinit ThreadBudget budget;
+/// Every allocation of the process looks at it. The program links the engine as it starts, so the budget stands in the
+/// thread's own block, where a look takes one instruction and not a call to find the engine's block of the thread.
+[[gnu::tls_model("initial-exec")]] thread_local constinit ThreadBudget budget;
 
 #if LQ_SANITIZERS_HOLD_THE_HEAP
 constexpr bool countsThroughHooks = true;

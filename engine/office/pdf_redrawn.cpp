@@ -196,6 +196,14 @@ public:
         return place;
     }
 
+    /// The thread's own, which keeps its room from page to page. Reached through a call that the compiler cannot see
+    /// into, so that the pass holds its address: otherwise it looks the thread's block up anew after each call it
+    /// makes.
+    [[gnu::noinline]] static Drawn& ofThread() {
+        thread_local Drawn drawn;
+        return drawn;
+    }
+
     /// Of a new page of at most so many glyphs.
     void clear(std::size_t glyphs) {
         const std::size_t count = std::bit_ceil(std::max<std::size_t>(2 * glyphs, 16));
@@ -303,7 +311,7 @@ private:
 } // namespace
 
 void dropRedrawn(std::vector<PdfWord>& words) {
-    thread_local Drawn seen;
+    Drawn& seen = Drawn::ofThread();
     std::size_t glyphs = 0;
     for (const PdfWord& word : words)
         glyphs += word.characters.size();

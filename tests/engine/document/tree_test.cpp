@@ -135,6 +135,45 @@ TEST(Fragments, AreCutExactlyAsStoredPositionsExpect) {
     }
 }
 
+/// Passing over a word's letters at once must cut every text as a step for each character does, whatever the character:
+/// one that the step acts on and the passing missed would be read as a letter. Each byte in the places where the step
+/// meets a character, in whole texts, preformatted ones, after a number and in long paragraphs, cut both ways.
+TEST(Fragments, AreCutAlikeWhetherAWordsLettersArePassedOrSteppedThrough) {
+    const std::vector<std::string> places{"ab%cd",     "ab% cd",       "ab%\ncd",     "ab%%cd",   "ab%% cd",
+                                          "%ab",       "ab%",          "ab %",        "% %",      "x.y%z. w",
+                                          "中文%中文", "中文%%。中文", "ありがとう%", "สวัสดี%ครับ", "e\u0301%e"};
+    struct Way {
+        const char* name;
+        const char* element;
+        std::uint32_t numberLength;
+        std::size_t longParagraphBytes;
+    };
+    const Way ways[]{{"whole", "p", 0, 64 * 1024},
+                     {"preformatted", "pre", 0, 64 * 1024},
+                     {"after a number", "p", 3, 64 * 1024},
+                     {"in a long paragraph", "p", 0, 3}};
+    const auto cut = [](const std::string& content, const Way& way, bool pass) {
+        Book book;
+        book.document->passLettersWithinWords = pass;
+        book.document->longParagraphBytes = way.longParagraphBytes;
+        Text& text = book.text(content);
+        text.element = way.element;
+        text.setNumberLength(way.numberLength);
+        book.document->detectFragments(false, false);
+        return outline(text) + " " + std::to_string(book.document->textFragmentCount);
+    };
+    for (int byte = 0; byte < 256; ++byte) {
+        for (const std::string& place : places) {
+            std::string content;
+            for (const char c : place)
+                content += c == '%' ? static_cast<char>(byte) : c;
+            for (const Way& way : ways)
+                EXPECT_EQ(cut(content, way, true), cut(content, way, false))
+                    << byte << " in \"" << place << "\" " << way.name;
+        }
+    }
+}
+
 TEST(Totals, PlaceEventsOnBothScalesAndCanBeRepeated) {
     Book book;
     const Audio& first = book.clip(0, 2);
