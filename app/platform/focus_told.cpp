@@ -52,12 +52,9 @@ void checkSoon(GtkWindow* window) {
     g_object_set_data(G_OBJECT(window), checking, GUINT_TO_POINTER(check));
 }
 
-/// For the emission of "set-focus" by a window and of "focus-in-event" by any widget: a window that gets the keyboard
-/// focus back has its control's focus recorded anew too.
+/// For the emission of "set-focus" by a window.
 gboolean focusMoved(GSignalInvocationHint*, guint, const GValue* parameters, gpointer) {
-    auto* const widget = static_cast<GObject*>(g_value_get_object(parameters));
-    if (GTK_IS_WINDOW(widget))
-        checkSoon(GTK_WINDOW(widget));
+    checkSoon(GTK_WINDOW(g_value_get_object(parameters)));
     return TRUE;
 }
 
@@ -67,7 +64,6 @@ void keepFocusTold() {
     static const bool hooked = [] {
         g_type_class_unref(g_type_class_ref(GTK_TYPE_WINDOW));
         g_signal_add_emission_hook(g_signal_lookup("set-focus", GTK_TYPE_WINDOW), 0, focusMoved, nullptr, nullptr);
-        g_signal_add_emission_hook(g_signal_lookup("focus-in-event", GTK_TYPE_WIDGET), 0, focusMoved, nullptr, nullptr);
         return true;
     }();
     static_cast<void>(hooked);

@@ -52,8 +52,13 @@ TEST(FocusTold, IsWhereTheKeyboardsFocusIsAlsoWhenItComesAsAMenuEntryIsLeft) {
     EXPECT_TRUE(test::eventually([&] { return toldFocused(field); }, std::chrono::seconds(3)));
     EXPECT_FALSE(toldFocused(button));
 
+    // A control told as focused receives its focus once.
+    int received = 0;
+    button.signal_focus_in_event().connect([&](GdkEventFocus*) { return ++received, false; });
     button.grab_focus();
     EXPECT_TRUE(test::eventually([&] { return toldFocused(button) && !toldFocused(field); }));
+    test::eventually([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(received, 1);
 }
 
 } // namespace
