@@ -1,5 +1,6 @@
 #include "shell/router.h"
 
+#include "platform/focus_told.h"
 #include "platform/folders.h"
 #include "platform/main_thread.h"
 #include "platform/table_cell_headers.h"
@@ -125,6 +126,7 @@ LQRouter::LQRouter() {
         },
         false);
     keepWindowsWithinTheScreen();
+    keepFocusTold();
     answerHeaderCellsOfListCells();
     tellTilesWhereTheyAreDrawn();
     window_.set_icon_name("lumenquill");
