@@ -61,6 +61,9 @@ private:
             future_->failure = readerTextOf(response.stopped);
             // A redirect within the service answers a form as well as a page does.
             future_->credentialsAnswered |= response.carriedCredentials && !isOutage(response);
+            const bool refusal =
+                response.status == HttpStatus::Unauthorized || response.status == HttpStatus::Forbidden;
+            future_->credentialsRefused = response.carriedCredentials && refusal && !future_->outage;
         }
         const ReplyHandler handler = std::move(handler_);
         release();
