@@ -511,3 +511,20 @@ TEST_F(Borrowing, ASearchThatTheLibraryTurnsDownSaysTheReaderIsSignedOutAndOffer
         signInWithToken(token = name);
     }
 }
+
+// An empty field of the sign-in shows what it takes, in the words of its caption.
+TEST_F(Borrowing, EachSignInFieldShowsItsCaptionWhileItIsEmpty) {
+    addCatalogue();
+    addLendingLibrary();
+    start();
+    chooseFromSideMenu("Town Library");
+    seeFocusOn("Token");
+    EXPECT_EQ(placeholderOfFocus(), "Token");
+    chooseFromSideMenu("Lending Library");
+    for (const auto& [key, field] : {std::pair{"", "User name"}, {"Tab", "Password"}}) {
+        if (*key)
+            press(key);
+        seeFocusOn(field);
+        EXPECT_EQ(placeholderOfFocus(), field);
+    }
+}
