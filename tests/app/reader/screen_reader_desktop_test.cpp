@@ -5038,3 +5038,31 @@ TEST_F(WithScreenReaderSpeaking,
     keySaysOnce(app, "ctrl+e", "The actions on selected text work in an open book.");
     EXPECT_TRUE(app.quit());
 }
+
+// In the list of bookmarks Shift+Tab from Close back to Delete said the tab of the list again, where nothing had
+// changed but the button: each key is heard once, with the button it reached.
+TEST_F(WithScreenReaderSpeaking, TabAndShiftTabInTheBookmarksAreHeardByTheButtonReachedAlone) {
+    for (const char* scale : {"1", "10"}) {
+        SCOPED_TRACE(scale);
+        const test::Epub epub{.title = std::string("Farming at ") + scale,
+                              .chapters = {"<h1>Farming</h1><p>Corn grows in the valley. It grows tall.</p>"}};
+        const std::filesystem::path book = folder.write(scale + std::string("farming.epub"), epub.files().zipped());
+        setenv("GDK_DPI_SCALE", scale, 1);
+        RunningApp app(book);
+        unsetenv("GDK_DPI_SCALE");
+        const std::size_t opened = orca.heard();
+        ASSERT_TRUE(orca.comesToSay("Farming.", opened)) << orca.saidFrom(opened);
+        eventually([] { return false; }, 1s);
+        keySaysOnce(app, "ctrl+b", "Bookmark added.");
+        keySaysOnce(app, "alt+b", "Bookmarks page tab.");
+        const std::size_t from = orca.heard();
+        for (const auto& [key, words] : {std::pair{"Tab", "Edit Note push button."},
+                                         {"Tab", "Delete push button."},
+                                         {"Tab", "Close push button."},
+                                         {"shift+Tab", "Delete push button."},
+                                         {"shift+Tab", "Edit Note push button."}})
+            keySaysOnce(app, key, words);
+        EXPECT_EQ(timesSaid("page tab", from), 0) << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+}
