@@ -92,10 +92,11 @@ TEST_F(Libraries, AnOpdsRequestWhoseTokenIsTurnedDownSignsTheCatalogueOut) {
     serve("GET", "/menu", R"({"groups": []})");
     HttpReply refused = HttpReply::withStatus(401);
     refused.headers.emplace_back("WWW-Authenticate", R"(Bearer error="invalid_token")");
-    const HttpReply forbidden = HttpReply::withStatus(403);
-    // A service away, a thing it has not, and a quota of requests reached.
+    HttpReply forbidden = HttpReply::withStatus(403);
+    forbidden.headers.emplace_back("WWW-Authenticate", R"(Bearer error="insufficient_scope")");
+    // A service away, a thing it has not, a request that it refuses as such, and a quota of requests reached.
     const HttpReply others[] = {
-        HttpReply::withStatus(503), HttpReply::withStatus(404),
+        HttpReply::withStatus(503), HttpReply::withStatus(404), HttpReply::withStatus(403),
         HttpReply::withStatus(403,
                               R"({"error": {"errors": [{"domain": "usageLimits", "reason": "rateLimitExceeded"}]}})")};
     ASSERT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
