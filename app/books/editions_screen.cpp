@@ -43,7 +43,7 @@ void showReaderWithIssue(const Issue& issue, MagazinePtr magazine, const Locatio
 } // namespace
 
 LQNewspaperEditionsVC::LQNewspaperEditionsVC(MagazinePtr magazine)
-    : magazine_(std::move(magazine)), list_(magazine_->name) {
+    : magazine_(std::move(magazine)), list_(LocalizedString("myNewspapers-editions")) {
     setNavigationTittle(magazine_->name);
     addRightItem(iconButton("view-more-symbolic", "myNewspapers-issue_menu_hint", [this] { editPressed(); }));
     list_.rowChosen.connect([this](std::size_t row) { choose(editions_.at(row)); });

@@ -19,7 +19,8 @@ void chooseLibrary() {
 
 } // namespace
 
-LQMyNewspapersVC::LQMyNewspapersVC() : list_(LocalizedString("leftMenu-my_newspapers")) {
+// The list is named by what it holds, as the screen's title names the place: named alike, the place was said twice.
+LQMyNewspapersVC::LQMyNewspapersVC() : list_(LocalizedString("myNewspapers-list")) {
     setNavigationTittle(LocalizedString("leftMenu-my_newspapers"));
     addRightItem(iconButton("list-add-symbolic", "myNewspapers-add", chooseLibrary));
     list_.rowChosen.connect([this](std::size_t row) {

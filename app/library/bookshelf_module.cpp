@@ -7,6 +7,7 @@
 #include "account/identity.h"
 #include "library/bookshelf_thread.h"
 #include "library/engine_messages.h"
+#include "library/sign_in.h"
 #include "library/sorting.h"
 #include "platform/configuration.h"
 #include "platform/folders.h"
@@ -16,6 +17,7 @@
 #include "shell/localization.h"
 #include "shell/notifications.h"
 
+#include <algorithm>
 #include <array>
 #include <datasync/datasync.h>
 #include <giomm/networkmonitor.h>
@@ -220,6 +222,18 @@ void LQBookShelfModule::bsCallback(CallbackType type, Handle handle) {
                 if (type == CallbackType::LoginOk)
                     loginSignal(std::nullopt);
             });
+    case CallbackType::SignedOut:
+        return postToMainThread([this, providers = copyOfList(bs_getContentProviders(handle), thread.own(handle))] {
+            Libraries signedOut;
+            for (const LibraryPtr& library : providers) {
+                const LibraryPtr before = getProviderForID(library->id);
+                if (before && before->loginStatus == bs::dll::LoginStatus::SignedIn &&
+                    library->loginStatus != bs::dll::LoginStatus::SignedIn)
+                    signedOut.push_back(library);
+            }
+            loadContentProvider(providers);
+            std::ranges::for_each(signedOut, tellSignedOut);
+        });
     case CallbackType::ProvidersFailed:
         return postToMainThread([this] { loseProviderList(); });
     case CallbackType::ProvidersRestarted:

@@ -84,7 +84,7 @@ void LQBrowseCategoriesVC::fetchMenu(const std::string& menuId) {
             endWait();
             if (node)
                 take(browser_.menuArrived(*node));
-            else
+            else if (!isSignedOut(content_)) // The library has said so, and offered the sign-in.
                 LQAlert::showOK(content_->name, failure.empty() ? LocalizedString("library-menu_failed") : failure);
         }));
 }

@@ -102,6 +102,8 @@ void LQSearchResultsVC::onPage(const SearchPage& page, bool isFirst) {
         focusList();
     if (std::exchange(loadAfterLazy_, false))
         openBookDetailForBook(lastViewedBook_);
+    else if (!arrived && results_.lastPageFailed() && isSignedOut(content_))
+        return; // The library has said so, and offered the sign-in.
     else if (!arrived && results_.lastPageFailed())
         LQAlert::showOK(LocalizedString("library-search_failed"), results_.lastFailure().empty()
                                                                       ? LocalizedString("library-search_failed_msg")
@@ -112,9 +114,11 @@ void LQSearchResultsVC::onPage(const SearchPage& page, bool isFirst) {
 
 void LQSearchResultsVC::showBooks() {
     const bool isEmpty = results_.books().empty() && !results_.isLoading();
-    const char* empty = results_.hasList()          ? "general-no_book_found"
-                        : results_.lastPageFailed() ? "library-search_failed"
-                                                    : "general-connection_issue_title";
+    const bool failed = results_.lastPageFailed();
+    const char* empty = results_.hasList()                ? "general-no_book_found"
+                        : failed && isSignedOut(content_) ? "library-signed_out"
+                        : failed                          ? "library-search_failed"
+                                                          : "general-connection_issue_title";
     noItems_.setTitle(LocalizedString(empty), "edit-find-symbolic", "");
     noItems_.set_visible(isEmpty);
     loadingLabel_.hide();

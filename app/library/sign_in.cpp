@@ -81,7 +81,9 @@ void logInBehindOverlay(LibraryPtr library, std::optional<Credentials> credentia
             forgetGrant(result.library);
             return showLoginFailure(LocalizedString("general-login-error-0"));
         }
-        showLoginFailure(result.failure->reason);
+        // A catalogue turns a token down by its status alone, which speaks of no user name or password.
+        showLoginFailure(result.library->signsInWithToken ? LocalizedString("general-login-token_refused")
+                                                          : result.failure->reason);
     });
 }
 
@@ -170,6 +172,19 @@ void logoutPressed(LibraryPtr library) {
     };
     LQAlert::show(LocalizedString("general-login-logout"), question,
                   {{"general-no"}, {"general-login-logout", [library, leave] { signOut(library, leave); }}});
+}
+
+bool isSignedOut(const LibraryPtr& library) {
+    const bs::dll::LoginStatus status = latestRecordOf(library)->loginStatus;
+    return status == SignedOut || status == Remembered;
+}
+
+void tellSignedOut(LibraryPtr library) {
+    std::string message = LocalizedString("library-signed_out_msg");
+    if (const std::size_t place = message.find("%s"); place != message.npos)
+        message.replace(place, 2, library->name);
+    LQAlert::show(LocalizedString("library-signed_out"), message,
+                  {{"general-cancel"}, {"general-login-login_button", [library] { openLibrary(library); }}});
 }
 
 bool requireOnline() {

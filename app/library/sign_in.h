@@ -16,6 +16,12 @@ void signOut(LibraryPtr library, sigc::slot<void()> done);
 /// Asks first, and then leads to the library's login screen or, if it has none, to My Books.
 void logoutPressed(LibraryPtr library);
 
+/// Whether the library, which had been signed in to, asks for a sign-in again: a request of it found the reader
+/// signed out. Its failure is then told as that (`tellSignedOut`), not as one of its own.
+bool isSignedOut(const LibraryPtr& library);
+/// Tells the reader that the library has signed them out, and offers to sign in again.
+void tellSignedOut(LibraryPtr library);
+
 /// Shows an alert when the libraries cannot be reached.
 bool requireOnline();
 void showConnectionIssue();

@@ -45,7 +45,8 @@ LQBookNavigationVC::LQBookNavigationVC()
       headings_(LocalizedString("reader-headings"), LocalizedString("reader-no_headings")),
       pages_(LocalizedString("reader-pages")),
       notes_(LocalizedString("reader-notes"), LocalizedString("reader-no_notes")),
-      editButton_(LocalizedString("bookmarks-edit")), deleteButton_(LocalizedString("general-delete")) {
+      editButton_(LocalizedString("bookmarks-edit")), deleteButton_(LocalizedString("general-delete")),
+      closeButton_(LocalizedString("general-close")) {
     addHeadings();
     addPages();
     if (reader_.source().fileType != FileType::Issue)
@@ -56,16 +57,21 @@ LQBookNavigationVC::LQBookNavigationVC()
     segmentControl_.set_scrollable();
     segmentControl_.get_style_context()->add_class("sheet-tabs");
     get_content_area()->pack_start(segmentControl_);
-    add_button(LocalizedString("general-close"), Gtk::RESPONSE_CLOSE);
+    // In the bookmarks' tab Close stands beside the tab's own buttons: from the sheet's own bar, a screen reader that
+    // came back into the tab named the tab again, where only the button had changed.
+    closeButton_.signal_clicked().connect([this] { response(Gtk::RESPONSE_CLOSE); });
+    get_action_area()->set_no_show_all();
     useListSize();
 
     closesForKeysBelow = true;
-    segmentControl_.show_all();
-    showTab(static_cast<int>(reader_.lastBookNavTab) % segmentControl_.get_n_pages());
-    segmentControl_.signal_switch_page().connect([this](Gtk::Widget*, guint page) {
+    switchedPage_ = segmentControl_.signal_switch_page().connect([this](Gtk::Widget*, guint page) {
+        placeClose(page);
         if (get_visible())
             reader_.lastBookNavTab = static_cast<BookNavTab>(page);
     });
+    segmentControl_.show_all();
+    showTab(static_cast<int>(reader_.lastBookNavTab) % segmentControl_.get_n_pages());
+    placeClose(segmentControl_.get_current_page());
 }
 
 void LQBookNavigationVC::showTab(int tab) {
@@ -93,10 +99,25 @@ bool LQBookNavigationVC::on_key_press_event(GdkEventKey* event) {
     return true;
 }
 
+void LQBookNavigationVC::placeClose(int tab) {
+    const bool inNotes = notesButtons_ && tab == static_cast<int>(BookNavTab::Notes);
+    Gtk::ButtonBox& bar = *get_action_area();
+    Gtk::Container& holder = inNotes ? static_cast<Gtk::Container&>(*notesButtons_) : bar;
+    if (Gtk::Container* old = closeButton_.get_parent(); old != &holder) {
+        if (old)
+            old->remove(closeButton_);
+        holder.add(closeButton_);
+    }
+    bar.set_visible(!inNotes);
+    closeButton_.show();
+}
+
 LQBookNavigationVC::~LQBookNavigationVC() {
     // The toolkit's tabs ask the notebook for the label of a page that it is taking away as a screen reader asks about
     // them; a notebook without tabs has no label to look for.
     segmentControl_.set_show_tabs(false);
+    // The notebook switches pages as it takes them away, after Close has gone.
+    switchedPage_.disconnect();
 }
 
 void LQBookNavigationVC::addHeadings() {
@@ -190,6 +211,7 @@ void LQBookNavigationVC::addNotes() {
     auto& buttons = *Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, controlSpacing);
     buttons.add(editButton_);
     buttons.add(deleteButton_);
+    notesButtons_ = &buttons;
     stackWhenNarrow(buttons);
     Gtk::Box& page = pageOf(notes_);
     page.pack_end(buttons, Gtk::PACK_SHRINK);

@@ -23,6 +23,8 @@ private:
     bool on_key_press_event(GdkEventKey* event) override;
     /// Also gives the keys to its first control.
     void showTab(int tab);
+    /// Moves Close beside the tab's own buttons where it has them, and into the sheet's bar where not.
+    void placeClose(int tab);
 
     void addHeadings();
     void addPages();
@@ -48,6 +50,11 @@ private:
     Gtk::Button editButton_;
     Gtk::Button deleteButton_;
     std::vector<bookmarks::Entry> notesArray_;
+
+    /// The bookmarks' own buttons, which Close joins in their tab.
+    Gtk::Box* notesButtons_ = nullptr;
+    Gtk::Button closeButton_;
+    sigc::connection switchedPage_;
 };
 
 } // namespace lq

@@ -175,6 +175,11 @@ void Engine::startProviderServices() {
     });
     QObject::connect(manager, &ProviderManager::contentProvidersLoadFailed, &bookshelf,
                      [this] { bookshelf.postCallback(CallbackType::ProvidersFailed); });
+    // Told at once, before the request that found it ends, so that the host knows why that request failed.
+    QObject::connect(manager, &ProviderManager::signedOut, &bookshelf, [this] {
+        if (session_)
+            bookshelf.callback(CallbackType::SignedOut, session_->updateContentProvider());
+    });
     QObject::connect(manager, &ProviderManager::bookExpired, &library, &LocalContent::OnBookExpired);
     QObject::connect(manager, &ProviderManager::bookReturned, &library, &LocalContent::OnBookReturned);
     QObject::connect(&library, &LocalContent::OnBookDeleted, manager, &ProviderManager::onBookDeleted);

@@ -78,6 +78,8 @@ signals:
     void contentProvidersLoadFailed(QString message);
     void bookExpired(QString contentProviderID, QString bookLocalID);
     void bookReturned(QString contentProviderID, QString bookLocalID);
+    /// The provider turned down the password or token of a request that it answered, and is signed out now.
+    void signedOut(QString contentProviderID);
 
 public slots:
     /// Ends the loan; `bookReturned` follows at once, or when the service has ended it. The id may be in any case.
@@ -98,6 +100,10 @@ private:
                               const CategoryFuturePtr& future);
 
     ContentProviderImplementation* implementationOf(const QString& contentProviderId) const;
+    /// Every request but a sign-in passes here: one whose answer turned the reader's credentials down signs the
+    /// provider out, so that it asks for them again rather than failing each request in turn.
+    template <class T>
+    qts::FuturePtr<T> signingOutOnRefusal(qts::FuturePtr<T> future, const QString& contentProviderId);
     BookProviderImplementation* bookProviderOf(const QString& contentProviderId) const;
     MagazineProviderImplementation* signedInMagazineProviderOf(const QString& contentProviderId) const;
 

@@ -26,6 +26,22 @@ qts::FuturePtr<T> limited(qts::FuturePtr<T> future, int msec) {
 
 } // namespace
 
+template <class T>
+qts::FuturePtr<T> ContentProviderManager::signingOutOnRefusal(qts::FuturePtr<T> future,
+                                                              const QString& contentProviderId) {
+    if (!future)
+        return future;
+    // Connected before the caller's handlers, so that the provider is signed out by the time they hear the end.
+    connect(future.data(), &qts::FutureBase::finished, this, [this, request = future.data(), contentProviderId] {
+        ContentProviderImplementation* implementation = implementationOf(contentProviderId);
+        if (!request->credentialsRefused || !implementation || implementation->getLoginStatus() != LoggedIn)
+            return;
+        implementation->logout();
+        emit signedOut(contentProviderId);
+    });
+    return future;
+}
+
 ContentProviderImplementation* ContentProviderManager::implementationOf(const QString& contentProviderId) const {
     const auto found = implementations_.find(contentProviderId);
     return found == implementations_.end() ? nullptr : found->second.get();
@@ -83,7 +99,7 @@ bool ContentProviderManager::signsInWithToken(const QString& contentProviderId) 
 
 CategoryFuturePtr ContentProviderManager::getCategories(const QString& contentProviderId, const QString& categoryId) {
     ContentProviderImplementation* implementation = implementationOf(contentProviderId);
-    return implementation ? implementation->getCategories(categoryId) : nullptr;
+    return signingOutOnRefusal(implementation ? implementation->getCategories(categoryId) : nullptr, contentProviderId);
 }
 
 bool ContentProviderManager::executeCommand(const QString& contentProviderId, const QString& command,
@@ -94,19 +110,21 @@ bool ContentProviderManager::executeCommand(const QString& contentProviderId, co
 
 SearchResultFuturePtr ContentProviderManager::search(const SearchQuery& query) {
     BookProviderImplementation* provider = bookProviderOf(query.contentProviderId);
-    const SearchResultFuturePtr future = provider ? provider->search(query) : nullptr;
+    const SearchResultFuturePtr future =
+        signingOutOnRefusal(provider ? provider->search(query) : nullptr, query.contentProviderId);
     statMap_.watchSearch(future);
     return limited(future, searchTimeout_);
 }
 
 Content::BookFuturePtr ContentProviderManager::getBookInfo(const Content::Book& book) {
     BookProviderImplementation* provider = bookProviderOf(book.contentProviderId);
-    return provider ? limited(provider->getBookInfo(book), bookInfoTimeout_) : nullptr;
+    return signingOutOnRefusal(provider ? limited(provider->getBookInfo(book), bookInfoTimeout_) : nullptr,
+                               book.contentProviderId);
 }
 
 BookActionResultFuturePtr ContentProviderManager::doBookAction(const Content::Book& book, BookActionType type) {
     BookProviderImplementation* provider = bookProviderOf(book.contentProviderId);
-    return provider ? provider->doBookAction(book, type) : nullptr;
+    return signingOutOnRefusal(provider ? provider->doBookAction(book, type) : nullptr, book.contentProviderId);
 }
 
 FileDownload* ContentProviderManager::getFileDownload(const Content::Book& book, const Content::Location& location) {
@@ -143,30 +161,35 @@ QString ContentProviderManager::getUserId(const QString& contentProviderId) {
 MagazineResultFuturePtr ContentProviderManager::getMagazines(const QString& contentProviderId, const QString& filter,
                                                              int page) {
     MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
-    return provider ? limited(provider->getMagazines(filter, page), searchTimeout_) : nullptr;
+    return signingOutOnRefusal(provider ? limited(provider->getMagazines(filter, page), searchTimeout_) : nullptr,
+                               contentProviderId);
 }
 
 IssueListResultFuturePtr ContentProviderManager::getIssues(const QString& contentProviderId,
                                                            const Content::Magazine& magazine) {
     MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
-    return provider ? limited(provider->getIssues(magazine), searchTimeout_) : nullptr;
+    return signingOutOnRefusal(provider ? limited(provider->getIssues(magazine), searchTimeout_) : nullptr,
+                               contentProviderId);
 }
 
 IssueResultFuturePtr ContentProviderManager::getIssueInfo(const QString& contentProviderId,
                                                           const Content::Magazine& magazine,
                                                           const Content::Issue& issue) {
     MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
-    return provider ? limited(provider->getIssueInfo(magazine, issue), searchTimeout_) : nullptr;
+    return signingOutOnRefusal(provider ? limited(provider->getIssueInfo(magazine, issue), searchTimeout_) : nullptr,
+                               contentProviderId);
 }
 
 MagazineResultFuturePtr ContentProviderManager::getSuggestedSubscriptions(const QString& contentProviderId) {
     MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
-    return provider ? limited(provider->getSuggestedSubscriptions(), searchTimeout_) : nullptr;
+    return signingOutOnRefusal(provider ? limited(provider->getSuggestedSubscriptions(), searchTimeout_) : nullptr,
+                               contentProviderId);
 }
 
 MagazineResultFuturePtr ContentProviderManager::getForcedSubscriptions(const QString& contentProviderId) {
     MagazineProviderImplementation* provider = signedInMagazineProviderOf(contentProviderId);
-    return provider ? limited(provider->getForcedSubscriptions(), searchTimeout_) : nullptr;
+    return signingOutOnRefusal(provider ? limited(provider->getForcedSubscriptions(), searchTimeout_) : nullptr,
+                               contentProviderId);
 }
 
 FileDownload* ContentProviderManager::getFileDownload(const Content::Magazine& magazine, const Content::Issue& issue,

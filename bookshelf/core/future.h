@@ -51,6 +51,10 @@ public:
     /// (`bs::carryingCredentials`). Until then nothing it said was about them: a discovery, a first page or a public
     /// check that fails is an outage, however it fails.
     bool credentialsAnswered = false;
+    /// Set by the network layer: the latest reply that served the request carried the reader's password or token, and
+    /// the service turned them down with a 401, or a 403 that challenged them, that was no outage. A request other than
+    /// a sign-in that ends so has found the reader signed out.
+    bool credentialsRefused = false;
     /// Set by a provider once the service took the reader's password or token. What a later step of the sign-in says
     /// is about that step alone, and turns the reader down no more.
     bool credentialsAccepted = false;

@@ -61,6 +61,12 @@ private:
             future_->failure = readerTextOf(response.stopped);
             // A redirect within the service answers a form as well as a page does.
             future_->credentialsAnswered |= response.carriedCredentials && !isOutage(response);
+            // A 403 speaks of the credentials only where it challenges them; otherwise it refuses the request itself,
+            // such as a loan that may not go back yet.
+            const bool challenged = !response.header("WWW-Authenticate").isEmpty();
+            const bool refusal =
+                response.status == HttpStatus::Unauthorized || (response.status == HttpStatus::Forbidden && challenged);
+            future_->credentialsRefused = response.carriedCredentials && refusal && !future_->outage;
         }
         const ReplyHandler handler = std::move(handler_);
         release();

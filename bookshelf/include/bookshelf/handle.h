@@ -74,6 +74,7 @@ enum class CallbackType : int {
     ImportProgress = 25,     ///< Import handle.
     DebugString = 26,        ///< DebugString handle, which the host releases.
     BookAction = 27,         ///< BookAction handle.
+    SignedOut = 28, ///< A fresh ProviderList handle: a library turned down the sign-in of a request, which fails next.
 };
 
 /// Only the answer to InitComplete matters.

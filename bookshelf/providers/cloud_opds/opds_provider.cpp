@@ -139,9 +139,12 @@ QNetworkReply* opdsProvider::createBookActionRequest(const Content::Book& book, 
     if (address.isEmpty())
         return nullptr;
     const QNetworkRequest request = makeRequest(address, authorization());
-    if (type == BorrowBook)
-        return NetworkManager::networkAccessManager()->put(request, QByteArray());
-    return type == ReturnBook ? NetworkManager::networkAccessManager()->deleteResource(request) : nullptr;
+    QNetworkAccessManager& network = *NetworkManager::networkAccessManager();
+    QNetworkReply* reply = type == BorrowBook   ? network.put(request, QByteArray())
+                           : type == ReturnBook ? network.deleteResource(request)
+                                                : nullptr;
+    // The action carries the token, and its refusal is the token's.
+    return reply && !token.isEmpty() ? carryingCredentials(reply) : reply;
 }
 
 void opdsProvider::parseBookActionReply(const QByteArray&, BookActionResult& result) {

@@ -1,4 +1,5 @@
 #include "app/support/keyboard_reader.h"
+#include "app/support/screen_reader_voice.h"
 
 #include <glibmm/miscutils.h>
 #include <picojson.h>
@@ -6,6 +7,7 @@
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 
 class Newspapers : public KeyboardReaderTest {
 protected:
@@ -155,3 +157,42 @@ TEST_F(Newspapers, AnEditionThatWillNotOpenIsReportedToTheAccountService) {
 }
 
 } // namespace
+
+/// What Orca says of the newspapers' screens.
+class NewspapersSpeaking : public Newspapers {
+protected:
+    void SetUp() override { ASSERT_EQ(orca.failure(), ""); }
+
+    /// How many utterances from the `from`th on hold `words`, once Orca has been silent for a while.
+    std::size_t timesSaid(const std::string& words, std::size_t from) const {
+        for (std::size_t heard = orca.heard();; heard = orca.heard()) {
+            eventually([] { return false; }, 1500ms);
+            if (orca.heard() == heard)
+                break;
+        }
+        const std::vector<std::string> said = orca.said();
+        return std::count_if(said.begin() + static_cast<long>(std::min(from, said.size())), said.end(),
+                             [&](const std::string& utterance) { return utterance.find(words) != std::string::npos; });
+    }
+
+    ScreenReaderVoice orca;
+};
+
+// The lists of My Newspapers and of a newspaper's editions were named as their screens are, so that the place was said
+// twice as a dialog over them closed: each list is named by what it holds.
+TEST_F(NewspapersSpeaking, ThePlaceIsHeardOnceAsADialogOverTheListsCloses) {
+    subscribe();
+    timesSaid("", 0);
+    std::size_t from = orca.heard();
+    press("Delete");
+    see("Unsubscribe");
+    press("Escape");
+    seeFocusOn("2 unread");
+    EXPECT_EQ(timesSaid("My Newspapers", from), 1) << orca.saidFrom(from);
+
+    // Into the editions, whose screen is the newspaper's.
+    from = orca.heard();
+    press("Return");
+    seeFocusOn(today);
+    EXPECT_EQ(timesSaid("Morning Post", from), 1) << orca.saidFrom(from);
+}

@@ -466,3 +466,65 @@ TEST_F(Borrowing, SignsInAfterAWrongPasswordChoosesAGroupAndSignsOut) {
 }
 
 } // namespace
+
+// A catalogue that turns the reader's token down in answer to a search has signed the reader out. That is said, and the
+// sign-in offered, rather than a failed search; and what is no refusal of the reader still fails the search.
+TEST_F(Borrowing, ASearchThatTheLibraryTurnsDownSaysTheReaderIsSignedOutAndOffersTheSignIn) {
+    addCatalogue();
+    const auto refused = [](int status) {
+        HttpReply reply = HttpReply::withStatus(status);
+        reply.headers.emplace_back("WWW-Authenticate", R"(Bearer error="invalid_token")");
+        return reply;
+    };
+    const std::pair<std::string, HttpReply> answers[] = {
+        {"401", refused(401)},
+        {"403", refused(403)},
+        {"503", HttpReply::withStatus(503)},
+    };
+    start();
+    chooseFromSideMenu("Town Library");
+    signInWithToken("token");
+    std::string token = "token";
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        server.on("GET", "/books", answer);
+        see("Fiction");
+        moveTo("Search this library", "Tab");
+        enter("owls");
+        ASSERT_FALSE(server.requests("/books").empty());
+        EXPECT_EQ(server.requests("/books").back().header("Authorization"), "Bearer " + token);
+        if (name == "503") {
+            acknowledge("could not carry out this search");
+            seeFocusOn("Search failed");
+            continue;
+        }
+        see("Town Library has signed you out. Sign in again to go on.");
+        seeNo("Search failed");
+        // The token that the catalogue turned down is void: it is asked for, and a new one taken.
+        server.on("GET", "/", [name](const HttpRequest& request) {
+            return request.header("Authorization") == "Bearer " + name ? HttpReply{R"({"publications":[]})"}
+                                                                       : HttpReply::withStatus(401);
+        });
+        pressButton("Sign In");
+        acknowledge("did not accept the token");
+        chooseFromSideMenu("Town Library");
+        signInWithToken(token = name);
+    }
+}
+
+// An empty field of the sign-in shows what it takes, in the words of its caption.
+TEST_F(Borrowing, EachSignInFieldShowsItsCaptionWhileItIsEmpty) {
+    addCatalogue();
+    addLendingLibrary();
+    start();
+    chooseFromSideMenu("Town Library");
+    seeFocusOn("Token");
+    EXPECT_EQ(placeholderOfFocus(), "Token");
+    chooseFromSideMenu("Lending Library");
+    for (const auto& [key, field] : {std::pair{"", "User name"}, {"Tab", "Password"}}) {
+        if (*key)
+            press(key);
+        seeFocusOn(field);
+        EXPECT_EQ(placeholderOfFocus(), field);
+    }
+}

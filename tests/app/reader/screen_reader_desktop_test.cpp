@@ -3433,14 +3433,19 @@ protected:
         }
     }
 
+    /// Presses the key and hears, once, the words that say what it did.
+    void keySaysOnce(RunningApp& app, const std::string& key, const std::string& words,
+                     std::chrono::milliseconds limit = 10s) const {
+        const std::size_t from = orca.heard();
+        app.press(key);
+        EXPECT_TRUE(orca.comesToSay(words, from, limit)) << key << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
+    }
+
     /// Presses each key and hears, once, the words that say what it did.
     void eachKeySaysOnce(RunningApp& app, std::span<const std::pair<const char*, const char*>> keys) const {
-        for (const auto& [key, words] : keys) {
-            const std::size_t from = orca.heard();
-            app.press(key);
-            EXPECT_TRUE(orca.comesToSay(words, from, 5s)) << key << "\n" << orca.saidFrom(from);
-            EXPECT_EQ(timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
-        }
+        for (const auto& [key, words] : keys)
+            keySaysOnce(app, key, words, 5s);
     }
 
     const test::ScreenReaderVoice orca;
@@ -4935,39 +4940,33 @@ TEST_F(WithScreenReaderSpeaking, EnterAndDeleteOnAPronunciationAreHeardWithWhatT
     unsetenv("GDK_DPI_SCALE");
     ASSERT_TRUE(orca.comesToSay("A cat, a dog and a hen.", 0)) << orca.saidFrom(0);
     eventually([] { return false; }, 1s);
-    const auto press = [&](const std::string& key, const std::string& words) {
-        const std::size_t from = orca.heard();
-        app.press(key);
-        EXPECT_TRUE(orca.comesToSay(words, from)) << key << "\n" << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
-    };
     app.press("F8");
     ASSERT_TRUE(keyComesToSay(app, "Tab", "New lexicon push button.", 8)) << orca.saidFrom(0);
     std::size_t from = orca.heard();
     app.press("Return");
     ASSERT_TRUE(orca.comesToSay("Lexicon name", from)) << orca.saidFrom(from);
     app.type("Pets");
-    press("Return", "Pets dialog.");
+    keySaysOnce(app, "Return", "Pets dialog.");
     for (const auto& [word, replacement] : {std::pair{"cat", "tiger"}, {"dog", "wolf"}, {"hen", "eagle"}}) {
         app.press("ctrl+a");
         app.type(word);
         app.press("Tab");
-        press("Tab", "Say it as");
+        keySaysOnce(app, "Tab", "Say it as");
         app.press("ctrl+a");
         app.type(replacement);
-        press("Return", "Pronunciation saved.");
+        keySaysOnce(app, "Return", "Pronunciation saved.");
         app.press("shift+Tab");
-        press("shift+Tab", "Word");
+        keySaysOnce(app, "shift+Tab", "Word");
     }
     from = orca.heard();
     ASSERT_TRUE(keyComesToSay(app, "Tab", "cat - tiger.", 8)) << orca.saidFrom(from);
-    press("Down", "dog - wolf.");
+    keySaysOnce(app, "Down", "dog - wolf.");
     from = orca.heard();
     app.press("Delete");
     EXPECT_TRUE(orca.comesToSay("hen - eagle.", from)) << orca.saidFrom(from);
     EXPECT_TRUE(orca.comesToSay("Pronunciation removed", from)) << orca.saidFrom(from);
     EXPECT_EQ(timesSaid("dog", from), 0) << orca.saidFrom(from);
-    press("Up", "cat - tiger.");
+    keySaysOnce(app, "Up", "cat - tiger.");
     from = orca.heard();
     app.press("Return");
     EXPECT_TRUE(orca.comesToSay("Word", from)) << orca.saidFrom(from);
@@ -4981,12 +4980,6 @@ TEST_F(WithScreenReaderSpeaking,
     RunningApp app(folder.write("farming.epub", epub.files().zipped()));
     ASSERT_TRUE(orca.comesToSay("Farming", 0)) << orca.saidFrom(0);
     eventually([] { return false; }, 1s);
-    const auto press = [&](const std::string& key, const std::string& words) {
-        const std::size_t from = orca.heard();
-        app.press(key);
-        EXPECT_TRUE(orca.comesToSay(words, from)) << key << "\n" << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
-    };
     const ust::GObjectPtr<AtspiAccessible> paragraph(findInPage(app, ATSPI_ROLE_PARAGRAPH));
     const ust::GObjectPtr<AtspiText> text(paragraph ? atspi_accessible_get_text_iface(paragraph.get()) : nullptr);
     ASSERT_TRUE(text);
@@ -4998,7 +4991,7 @@ TEST_F(WithScreenReaderSpeaking,
     selectChief();
 
     // Down and Up as Right and Left, each through all four buttons and round.
-    press("ctrl+e", "Bookmark push button.");
+    keySaysOnce(app, "ctrl+e", "Bookmark push button.");
     for (const auto& [key, words] : {std::pair{"Down", "Edit push button."},
                                      {"Down", "Add Pronunciation push button."},
                                      {"Down", "Look Up a Word push button."},
@@ -5009,39 +5002,67 @@ TEST_F(WithScreenReaderSpeaking,
                                      {"Right", "Bookmark push button."},
                                      {"Left", "Look Up a Word push button."},
                                      {"Up", "Add Pronunciation push button."}})
-        press(key, words);
+        keySaysOnce(app, key, words);
 
     // The first time there is no lexicon to put the word in, and one is made first.
     std::size_t from = orca.heard();
     app.press("Return");
     ASSERT_TRUE(orca.comesToSay("New Lexicon", from)) << orca.saidFrom(from);
     app.type("Names");
-    press("Return", "Names dialog.");
+    keySaysOnce(app, "Return", "Names dialog.");
     // Enter in the field of what to say saves the word, and says so.
     app.press("Tab");
-    press("Tab", "Say it as");
+    keySaysOnce(app, "Tab", "Say it as");
     app.type("cheef");
-    press("Return", "Pronunciation saved.");
+    keySaysOnce(app, "Return", "Pronunciation saved.");
     // Without a word there is nothing to save, and Enter says what is missing.
     app.press("shift+Tab");
-    press("shift+Tab", "Word");
+    keySaysOnce(app, "shift+Tab", "Word");
     app.press("ctrl+a");
     app.press("BackSpace");
-    press("Return", "Type the word whose pronunciation to save.");
-    press("Escape", "chief");
+    keySaysOnce(app, "Return", "Type the word whose pronunciation to save.");
+    keySaysOnce(app, "Escape", "chief");
     // Into the lexicon that there is now.
     selectChief();
-    press("ctrl+e", "Bookmark push button.");
+    keySaysOnce(app, "ctrl+e", "Bookmark push button.");
     app.press("Down");
-    press("Down", "Add Pronunciation push button.");
-    press("Return", "Names dialog.");
-    press("Escape", "chief");
+    keySaysOnce(app, "Down", "Add Pronunciation push button.");
+    keySaysOnce(app, "Return", "Names dialog.");
+    keySaysOnce(app, "Escape", "chief");
 
     // My Books has no text to act on, and says so.
     from = orca.heard();
     app.press("ctrl+w");
     ASSERT_TRUE(orca.comesToSay("My Books", from)) << orca.saidFrom(from);
     eventually([] { return false; }, 1s);
-    press("ctrl+e", "The actions on selected text work in an open book.");
+    keySaysOnce(app, "ctrl+e", "The actions on selected text work in an open book.");
     EXPECT_TRUE(app.quit());
+}
+
+// In the list of bookmarks Shift+Tab from Close back to Delete said the tab of the list again, where nothing had
+// changed but the button: each key is heard once, with the button it reached.
+TEST_F(WithScreenReaderSpeaking, TabAndShiftTabInTheBookmarksAreHeardByTheButtonReachedAlone) {
+    for (const char* scale : {"1", "10"}) {
+        SCOPED_TRACE(scale);
+        const test::Epub epub{.title = std::string("Farming at ") + scale,
+                              .chapters = {"<h1>Farming</h1><p>Corn grows in the valley. It grows tall.</p>"}};
+        const std::filesystem::path book = folder.write(scale + std::string("farming.epub"), epub.files().zipped());
+        setenv("GDK_DPI_SCALE", scale, 1);
+        RunningApp app(book);
+        unsetenv("GDK_DPI_SCALE");
+        const std::size_t opened = orca.heard();
+        ASSERT_TRUE(orca.comesToSay("Farming.", opened)) << orca.saidFrom(opened);
+        eventually([] { return false; }, 1s);
+        keySaysOnce(app, "ctrl+b", "Bookmark added.");
+        keySaysOnce(app, "alt+b", "Bookmarks page tab.");
+        const std::size_t from = orca.heard();
+        for (const auto& [key, words] : {std::pair{"Tab", "Edit Note push button."},
+                                         {"Tab", "Delete push button."},
+                                         {"Tab", "Close push button."},
+                                         {"shift+Tab", "Delete push button."},
+                                         {"shift+Tab", "Edit Note push button."}})
+            keySaysOnce(app, key, words);
+        EXPECT_EQ(timesSaid("page tab", from), 0) << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
 }

@@ -63,6 +63,7 @@ protected:
     std::optional<RunningApp::Area> placeOfViewAroundFocus() const { return app_->placeOfViewAroundFocus(); }
     std::vector<std::string> wordsBrokenWithin(int room) const { return app_->wordsBrokenWithin(room); }
     std::string valueOfFocus() const { return app_->valueOfFocus(); }
+    std::string placeholderOfFocus() const { return app_->placeholderOfFocus(); }
     /// Types the text and presses Enter.
     void enter(const std::string& text);
     /// Each waits. `see` also checks that every control has a name.

@@ -560,12 +560,12 @@ std::vector<std::string> RunningApp::wordsBrokenWithin(int room) const {
     return broken;
 }
 
-std::string RunningApp::valueOfFocus() const {
+std::string RunningApp::attributeOfFocus(const char* name) const {
     AtspiAccessible* found = nullptr;
     inProgram([&](AtspiAccessible* program) { return (found = focused(program)) != nullptr; });
     const ust::GObjectPtr<AtspiAccessible> node(found);
     GHashTable* attributes = node ? atspi_accessible_get_attributes(node.get(), nullptr) : nullptr;
-    const auto* text = attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, "valuetext")) : nullptr;
+    const auto* text = attributes ? static_cast<const char*>(g_hash_table_lookup(attributes, name)) : nullptr;
     std::string value = text ? text : "";
     if (attributes)
         g_hash_table_unref(attributes);

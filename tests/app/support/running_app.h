@@ -141,7 +141,11 @@ public:
     /// for a word wider than `room`, which only a break within it fits in: a word broken across lines reads as two.
     std::vector<std::string> wordsBrokenWithin(int room) const;
     /// What a screen reader says of the value of what has the focus, such as a slider's "130%"; empty for none.
-    std::string valueOfFocus() const;
+    std::string valueOfFocus() const { return attributeOfFocus("valuetext"); }
+    /// What an empty field that has the focus shows in place of its text; empty for none.
+    std::string placeholderOfFocus() const { return attributeOfFocus("placeholder-text"); }
+    /// The attribute that the toolkit gives a screen reader of what has the focus; empty for none.
+    std::string attributeOfFocus(const char* name) const;
     /// Drags with the mouse from the middle of one shown text to the middle of another, in steps as a hand does. False
     /// when either is not shown.
     bool drag(const std::string& from, const std::string& to) const;

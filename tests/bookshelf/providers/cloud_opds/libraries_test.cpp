@@ -84,6 +84,53 @@ TEST_F(Libraries, AnOpdsListThatTheCatalogueDidNotGiveFails) {
     EXPECT_EQ(empty->books, nullptr);
 }
 
+// A request that the catalogue answers by turning the token down has found the reader signed out: the catalogue is
+// signed out, and the host has the list that says so before the request fails. No other answer signs anything out.
+TEST_F(Libraries, AnOpdsRequestWhoseTokenIsTurnedDownSignsTheCatalogueOut) {
+    serve("GET", "/emma", R"({"groups": []})");
+    serve("PUT", "/opds2/978/2", "");
+    serve("GET", "/menu", R"({"groups": []})");
+    HttpReply refused = HttpReply::withStatus(401);
+    refused.headers.emplace_back("WWW-Authenticate", R"(Bearer error="invalid_token")");
+    HttpReply forbidden = HttpReply::withStatus(403);
+    forbidden.headers.emplace_back("WWW-Authenticate", R"(Bearer error="insufficient_scope")");
+    // A service away, a thing it has not, a request that it refuses as such, and a quota of requests reached.
+    const HttpReply others[] = {
+        HttpReply::withStatus(503), HttpReply::withStatus(404), HttpReply::withStatus(403),
+        HttpReply::withStatus(403,
+                              R"({"error": {"errors": [{"domain": "usageLimits", "reason": "rateLimitExceeded"}]}})")};
+    ASSERT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
+    const auto books = itemsOf(host.search("opds2", "", "Sfind")->books);
+    ASSERT_FALSE(books.empty());
+    const std::pair<std::string, std::string> requests[] = {
+        {"GET", "/menu"}, {"GET", "/emma"}, {"PUT", "/opds2/978/2"}, {"GET", "/find"}};
+    for (const auto& [method, path] : requests) {
+        for (const HttpReply& refusal : {refused, forbidden}) {
+            SCOPED_TRACE(path + ' ' + std::to_string(refusal.status));
+            ASSERT_TRUE(host.login("opds2", "**SET_TOKEN**", "token"));
+            const auto ask = [&, path = path] {
+                if (path == "/menu")
+                    host.categories("opds2", "Xmenu");
+                else if (path == "/emma")
+                    host.bookInfo(*books[0]);
+                else if (path == "/find")
+                    host.search("opds2", "", "Sfind");
+                else
+                    host.bookAction(*books[0], Action_Borrow);
+            };
+            for (const HttpReply& other : others) {
+                server.on(method, path, other);
+                ask();
+                EXPECT_EQ(host.provider("opds2")->loginStatus, LoginStatus::SignedIn) << other.status << other.body;
+            }
+            server.on(method, path, refusal);
+            ask();
+            EXPECT_EQ(host.provider("opds2")->loginStatus, LoginStatus::SignedOut);
+            EXPECT_EQ(server.requests(path).back().header("Authorization"), "Bearer token");
+        }
+    }
+}
+
 TEST_F(Libraries, AnL2LSearchOrLevelThatTheServiceDidNotGiveFails) {
     std::map<std::string, HttpReply> answers = {
         {"do_login", HttpReply{R"({"PHPSESSID": "session"})"}},
