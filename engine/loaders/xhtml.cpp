@@ -249,8 +249,9 @@ private:
         if (options_.requireId && !attributes.getAttribute("id"))
             return false;
         if (headingLevelOf(name) > 0 ||
-            isOneOf(name, {"p",  "span", "a",       "b",   "i",   "em",  "ul",    "ol",     "list",   "li",     "td",
-                           "th", "tr",   "caption", "sub", "sup", "img", "table", "strong", "object", "section"}))
+            isOneOf(name,
+                    {"p",  "span", "a",       "b",   "i",   "em",  "ul",    "ol",     "list",   "li",      "td",
+                     "th", "tr",   "caption", "sub", "sup", "img", "table", "strong", "object", "section", "pre"}))
             return true;
         return !inMath_ && (!attributes["id"].empty() || ownLanguage) && !isOneOf(name, {"svg", "style", "script"});
     }

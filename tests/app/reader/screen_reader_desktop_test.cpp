@@ -4352,6 +4352,71 @@ TEST_F(WithScreenReaderSpeaking, TheFirstLineDownFromAPageNumberReachedByAListAB
     EXPECT_TRUE(app.quit());
 }
 
+// A tour of a Word document as the office suite writes it, by the keys alone: every line once in its order, the
+// heading steps, Where Am I, the list of headings and back, Go to Page, and the book opened again where it was left,
+// whose first Down goes on from there.
+TEST_F(WithScreenReaderSpeaking, AWordDocumentOfTheOfficeSuiteIsHeardKeyByKeyOnceWhereEachKeyLeads) {
+    const std::filesystem::path book = test::sourceFolder() / "tests/engine/office/tour/tour.docx";
+    RunningApp app(book.string());
+    ASSERT_TRUE(orca.comesToSay("A Walk by the River.", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    // The list's bullet and the table's place are the screen reader's to say, and are not looked at here.
+    const std::vector<std::string> lines = {"The path starts at the old mill.",
+                                            "It follows the water for two miles.",
+                                            "What to Bring",
+                                            "Warm boots",
+                                            "A flask of tea",
+                                            "Pack them the night before.",
+                                            "Times",
+                                            "Leg",
+                                            "Minutes",
+                                            "Mill to bridge",
+                                            "40",
+                                            "The times are for a steady pace.",
+                                            "At the Bridge",
+                                            "The bridge is made of stone.",
+                                            "A stone bridge of three arches",
+                                            "Walk back the way you came.",
+                                            "End of book"};
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "End of book", static_cast<int>(lines.size()) + 4)) << orca.saidFrom(from);
+    EXPECT_EQ(heardOnceInOrder(heardFrom(from), lines), "") << orca.saidFrom(from);
+    const std::pair<const char*, const char*> tour[] = {
+        {"ctrl+Home", "A Walk by the River"},
+        {"ctrl+Down", "What to Bring."},
+        {"ctrl+Down", "Times."},
+        {"ctrl+Down", "At the Bridge."},
+        {"ctrl+Down", "No next heading."},
+        {"ctrl+Up", "Times."},
+        {"ctrl+i", "Times, level 2"},
+        {"Escape", "Times."},
+        // A row is said as its heading, a paragraph separator, and its level and place.
+        {"alt+h", "Times\u2029Level 2"},
+        {"Down", "At the Bridge\u2029Level 1"},
+        {"Return", "At the Bridge."},
+        {"Down", "The bridge is made of stone."},
+    };
+    eachKeySaysOnce(app, tour);
+    // Opened again on the line it was left at, the next line is heard on the first Down.
+    from = orca.heard();
+    app.press("ctrl+w");
+    ASSERT_TRUE(orca.comesToSay("on this device", from)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1s);
+    from = orca.heard();
+    app.press("Return");
+    ASSERT_TRUE(orca.comesToSay("The bridge is made of stone.", from)) << orca.saidFrom(from);
+    eventually([] { return false; }, 1s);
+    const std::pair<const char*, const char*> reopened[] = {{"Down", "A stone bridge of three arches"}};
+    eachKeySaysOnce(app, reopened);
+    from = orca.heard();
+    app.press("ctrl+g");
+    ASSERT_TRUE(orca.comesToSay("Current page: 1 of 1.", from)) << orca.saidFrom(from);
+    app.type("1");
+    const std::pair<const char*, const char*> page[] = {{"Return", "A Walk by the River."}};
+    eachKeySaysOnce(app, page);
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReaderSpeaking, APageReachedInABookWithoutTextIsHeardAsWhereAmITellsIt) {
     const test::TalkingBook book = pagesWithoutText();
     RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));

@@ -37,6 +37,18 @@ TEST_F(Book, HtmlKeepsLooseTextAndWholeHeadings) {
     EXPECT_STREQ(ust_reader_currenttext_get(), "A");
 }
 
+// A page's preformatted lines, after a paragraph, are a text of their own, whose lines are paragraphs: they were read
+// on from the paragraph before, with their line ends and spaces folded away.
+TEST_F(Book, HtmlKeepsPreformattedLinesApartFromTheParagraphBefore) {
+    ASSERT_TRUE(load("lines.html", "<p>Before the lines.</p><pre>The first line\n  indented words\nthe last</pre>"
+                                   "<p>After the lines.</p>"));
+    EXPECT_THAT(texts(),
+                ElementsAre("Before the lines.", "The first line\n  indented words\nthe last", "After the lines."));
+    ust_reader_relativeposition_navigateTo(0);
+    EXPECT_THAT(steps(nav_Paragraph, true, ust_reader_currenttext_getParagraph),
+                ElementsAre("The first line", "indented words", "the last", "After the lines."));
+}
+
 TEST_F(Book, ADTBookAloneHasItsPrintPages) {
     ASSERT_TRUE(load("book.xml",
                      "<?xml version='1.0'?><dtbook xmlns='http://www.daisy.org/z3986/2005/dtbook/' version='2005-2'>"
