@@ -856,13 +856,10 @@ public:
     void markGlyphs(const TextWord& word, std::vector<PdfCharacter>& characters) {
         if (!severalLetters_ && inks_.empty())
             return;
-        const auto first = firstGlyphOf(word);
-        const int end = word.getCharPos() + word.getCharLen();
-        std::size_t count = 0;
-        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
-            count += static_cast<std::size_t>(std::max(glyph->length, 0));
-        if (count != characters.size())
+        const auto first = glyphsGiving(word, characters.size());
+        if (first == glyphs_.end())
             return;
+        const int end = word.getCharPos() + word.getCharLen();
         const int rotation = word.getRotation();
         const auto firstIndex = static_cast<std::size_t>(first - glyphs_.begin());
         auto ink = std::ranges::lower_bound(inks_, firstIndex, {}, &std::pair<std::size_t, PdfRect>::first);
@@ -908,13 +905,10 @@ public:
     void markInkPastEnds(const TextWord& word, std::vector<PdfCharacter>& characters) {
         if (inkExtents_.empty())
             return;
-        const auto first = firstGlyphOf(word);
-        const int end = word.getCharPos() + word.getCharLen();
-        std::size_t count = 0;
-        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
-            count += static_cast<std::size_t>(std::max(glyph->length, 0));
-        if (count != characters.size())
+        const auto first = glyphsGiving(word, characters.size());
+        if (first == glyphs_.end())
             return;
+        const int end = word.getCharPos() + word.getCharLen();
         const int rotation = word.getRotation();
         const auto firstIndex = static_cast<std::size_t>(first - glyphs_.begin());
         auto extent = std::ranges::lower_bound(inkExtents_, firstIndex, {}, &std::pair<std::size_t, PdfRect>::first);
@@ -938,14 +932,11 @@ public:
     void reachPastMarks(const TextWord& word, std::vector<PdfCharacter>& characters) {
         if (movedBack_.empty() && replaced_.empty() && advanced_.empty())
             return;
-        const auto first = firstGlyphOf(word);
+        const auto first = glyphsGiving(word, characters.size());
+        if (first == glyphs_.end())
+            return;
         const int end = word.getCharPos() + word.getCharLen();
         const int rotation = word.getRotation();
-        std::size_t count = 0;
-        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
-            count += static_cast<std::size_t>(std::max(glyph->length, 0));
-        if (count != characters.size())
-            return;
         std::size_t at = 0;
         for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end && at < characters.size(); ++glyph) {
             const std::size_t next = at + static_cast<std::size_t>(std::max(glyph->length, 0));
@@ -975,6 +966,18 @@ public:
     }
 
 private:
+    /// The word's first glyph, where the glyphs drawn in its place give its characters one for one, as Poppler gives
+    /// each letter of a glyph; the end of the glyphs where they give more or fewer, as where Poppler leaves out a glyph
+    /// drawn off the page.
+    std::vector<Glyph>::const_iterator glyphsGiving(const TextWord& word, std::size_t characters) {
+        const auto first = firstGlyphOf(word);
+        const int end = word.getCharPos() + word.getCharLen();
+        std::size_t count = 0;
+        for (auto glyph = first; glyph != glyphs_.end() && glyph->position < end; ++glyph)
+            count += static_cast<std::size_t>(std::max(glyph->length, 0));
+        return count == characters ? first : glyphs_.end();
+    }
+
     /// The first glyph drawn at the word's start or after it. Their places only grow as they are drawn, and words are
     /// mostly asked for in the order of drawing: the search goes on a few glyphs from the one found for the word
     /// before.
