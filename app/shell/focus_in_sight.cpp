@@ -60,6 +60,25 @@ FocusInSight::~FocusInSight() {
         connection.disconnect();
 }
 
+SightLine FocusInSight::clearOfTheEdges(const SightLine& line) const {
+    // At a scale over one a window may stand half a pixel between two whole ones, and the toolkit tells where a window
+    // above the screen's top stands by rounding toward zero: a field just scrolled up to the view's foot was told one
+    // pixel below it, out of sight. The control and its caption are kept that pixel clear of each edge, where the view
+    // has room for them: a caption drawn smaller to fit the view with its control is not pushed out of it.
+    if (page_.get_scale_factor() <= 1)
+        return line;
+    constexpr int slack = 1;
+    const SightLine clear{line.focusTop - slack, line.focusHeight + 2 * slack, line.captionTop - slack,
+                          line.captionBottom + slack};
+    const auto span = [](const SightLine& each) {
+        return std::max(each.captionBottom, each.focusTop + each.focusHeight) -
+               std::min(each.captionTop, each.focusTop);
+    };
+    const double shown = position_->get_page_size();
+    // Where even the control alone does not fit, the pixels clear would only hide more of it.
+    return span(clear) <= shown || (span(line) > shown && clear.focusHeight <= shown) ? clear : line;
+}
+
 std::optional<int> FocusInSight::topOf(Gtk::Widget& widget) const {
     int x = 0;
     int y = 0;
@@ -117,7 +136,7 @@ void FocusInSight::bringFocus() {
             return false;
         });
     putting_ = true;
-    position_->set_value(sightFrom(from_, position_->get_page_size(), line));
+    position_->set_value(sightFrom(from_, position_->get_page_size(), clearOfTheEdges(line)));
     putting_ = false;
 }
 

@@ -39,6 +39,8 @@ private:
     /// Brings the focus into sight from where the reader last left the view, or where the focus last moved.
     void bringFocus();
     Gtk::Widget* focusWithin() const;
+    /// The control and its caption with the pixels that are to stand clear of the view's edges.
+    SightLine clearOfTheEdges(const SightLine& line) const;
     /// Where the widget's top stands down the view's whole height, once it is laid out.
     std::optional<int> topOf(Gtk::Widget& widget) const;
     /// The captions of `focus` that the page shows.
