@@ -27,6 +27,10 @@ struct SightLine {
 /// as is next to it, else the control's start.
 double sightFrom(double from, double shown, const SightLine& line);
 
+/// The control and its caption with `clear` pixels more at each end, to stand that far from the view's edges, where
+/// the `shown` pixels have room for them: a caption drawn smaller to fit the view with its control is not pushed out.
+SightLine clearOfEdges(const SightLine& line, double shown, int clear);
+
 class FocusInSight final {
 public:
     /// `page` scrolls up and down by `position`.
@@ -39,8 +43,6 @@ private:
     /// Brings the focus into sight from where the reader last left the view, or where the focus last moved.
     void bringFocus();
     Gtk::Widget* focusWithin() const;
-    /// The control and its caption with the pixels that are to stand clear of the view's edges.
-    SightLine clearOfTheEdges(const SightLine& line) const;
     /// Where the widget's top stands down the view's whole height, once it is laid out.
     std::optional<int> topOf(Gtk::Widget& widget) const;
     /// The captions of `focus` that the page shows.
