@@ -34,6 +34,17 @@ double sightFrom(double from, double shown, const SightLine& line) {
     return line.captionTop < line.focusTop ? focusBottom - shown : line.focusTop;
 }
 
+SightLine clearOfEdges(const SightLine& line, double shown, int clear) {
+    const SightLine cleared{line.focusTop - clear, line.focusHeight + 2 * clear, line.captionTop - clear,
+                            line.captionBottom + clear};
+    const auto span = [](const SightLine& each) {
+        return std::max(each.captionBottom, each.focusTop + each.focusHeight) -
+               std::min(each.captionTop, each.focusTop);
+    };
+    // Where even the control alone does not fit, the pixels clear would only hide more of it.
+    return span(cleared) <= shown || (span(line) > shown && cleared.focusHeight <= shown) ? cleared : line;
+}
+
 FocusInSight::FocusInSight(Gtk::Widget& page, Glib::RefPtr<Gtk::Adjustment> position)
     : page_(page), position_(std::move(position)) {
     // The page is laid out after the view has taken its new size, and the controls within it after the page.
@@ -117,7 +128,12 @@ void FocusInSight::bringFocus() {
             return false;
         });
     putting_ = true;
-    position_->set_value(sightFrom(from_, position_->get_page_size(), line));
+    // At a scale over one a window may stand half a pixel between two whole ones, and the toolkit tells where a window
+    // above the screen's top stands by rounding toward zero: a field just scrolled up to the view's foot was told one
+    // pixel below it, out of sight.
+    const double shown = position_->get_page_size();
+    const int clear = page_.get_scale_factor() > 1 ? 1 : 0;
+    position_->set_value(sightFrom(from_, shown, clearOfEdges(line, shown, clear)));
     putting_ = false;
 }
 

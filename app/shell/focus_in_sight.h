@@ -27,6 +27,10 @@ struct SightLine {
 /// as is next to it, else the control's start.
 double sightFrom(double from, double shown, const SightLine& line);
 
+/// The control and its caption with `clear` pixels more at each end, to stand that far from the view's edges, where
+/// the `shown` pixels have room for them: a caption drawn smaller to fit the view with its control is not pushed out.
+SightLine clearOfEdges(const SightLine& line, double shown, int clear);
+
 class FocusInSight final {
 public:
     /// `page` scrolls up and down by `position`.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace lq {
 namespace {
 
@@ -30,6 +32,31 @@ TEST(FocusInSight, ScrollsAsLittleAsShowsTheControlWithItsCaptionOrElseTheContro
     };
     for (const auto& [from, line, shown, sight] : cases)
         EXPECT_EQ(sightFrom(from, shown, line), sight) << from << " in " << shown;
+}
+
+TEST(FocusInSight, KeepsTheControlAndItsCaptionClearOfTheEdgesWhereTheViewHasRoom) {
+    // A caption from 100 to 200 above a control from 212 to 312, two pixels clear.
+    const SightLine captioned{212, 100, 100, 200};
+    const SightLine cleared{210, 104, 98, 202};
+    const struct {
+        double shown;
+        SightLine clear;
+    } cases[] = {
+        // Room for both and the pixels clear, or for neither: the control is kept clear still.
+        {300, cleared},
+        {216, cleared},
+        {150, cleared},
+        // Both fit, but not with the pixels clear: the caption drawn to fit is not pushed out.
+        {212, captioned},
+        // The control alone fits only without them.
+        {102, captioned},
+    };
+    for (const auto& [shown, clear] : cases) {
+        const SightLine line = clearOfEdges(captioned, shown, 2);
+        EXPECT_EQ(std::tuple(line.focusTop, line.focusHeight, line.captionTop, line.captionBottom),
+                  std::tuple(clear.focusTop, clear.focusHeight, clear.captionTop, clear.captionBottom))
+            << "in " << shown;
+    }
 }
 
 } // namespace
