@@ -31,6 +31,7 @@ public:
     void write(const TextFragment& fragment) {
         switch (fragment.type) {
         case TextFragment::Types::Paragraph:
+            writeWordlessGapTo(fragment.offset);
             closeSentence();
             closeParagraph();
             open(tag_, fragment, "paragraph");
@@ -40,11 +41,13 @@ public:
                 page_ << "\n";
             break;
         case TextFragment::Types::Sentence:
+            writeWordlessGapTo(fragment.offset);
             closeSentence();
             open("span", fragment, "sentence", isOuter(fragment) ? wholeSentence(fragment) : noPieces);
             if (!markWords_)
                 page_ << textOf(fragment);
             sentenceIsOpen_ = true;
+            sentenceEnd_ = fragment.offset + fragment.length;
             break;
         case TextFragment::Types::Word:
             if (markWords_)
@@ -60,6 +63,8 @@ public:
     /// Ends what is open; `atEnd` where the text's last words were written, after which the white space that the book
     /// wrote there stands.
     void finish(bool atEnd) {
+        if (atEnd)
+            writeWordlessGapTo(content_.size());
         closeSentence();
         if (atEnd && text_.spaceAfter)
             page_ << "\n";
@@ -108,6 +113,14 @@ private:
         return page_ << ">";
     }
 
+    /// Without words, the text between the open sentence and the next piece, which the words and separators would
+    /// hold: the line break that ends a line of a preformatted text is no part of its sentence, and the lines would
+    /// run together without it.
+    void writeWordlessGapTo(std::size_t offset) {
+        if (!markWords_ && sentenceIsOpen_ && offset > sentenceEnd_ && sentenceEnd_ < content_.size())
+            page_ << Escaped{content_.substr(sentenceEnd_, offset - sentenceEnd_)};
+    }
+
     /// The text's own white space stands between its sentences: a page writes none of its own within a text.
     void closeSentence() {
         if (std::exchange(sentenceIsOpen_, false))
@@ -125,6 +138,7 @@ private:
     Markup& page_;
     bool markWords_;
     bool sentenceIsOpen_ = false;
+    std::size_t sentenceEnd_ = 0;
     bool paragraphIsOpen_ = false;
     std::array<const SyncItem*, 2> outer_;
     static inline const std::vector<const TextFragment*> noPieces;

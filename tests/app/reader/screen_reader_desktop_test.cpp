@@ -4214,6 +4214,41 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParag
     }
 }
 
+// A preformatted block's lines are its own line ends, each of which the web view would give with the lines after it.
+TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachLineOfARightToLeftPreformattedBlockWithEnglishWordsOnce) {
+    const std::vector<std::string> block = {"שורה ראשונה עם Genesis בתוכה", "שורה שנייה עם King James",
+                                            "השורה השלישית עם DNA ו 1611", "שורה רביעית ואחרונה"};
+    std::string pre;
+    for (const std::string& line : block)
+        pre += (pre.empty() ? "" : "\n") + line;
+    test::BookFiles epub = test::Epub{.title = "עברית", .chapters = {""}}.files();
+    epub["OEBPS/ch1.xhtml"] = "<?xml version='1.0' encoding='UTF-8'?>\n<html xmlns='http://www.w3.org/1999/xhtml' "
+                              "lang='he' dir='rtl'><head><meta charset='utf-8'/><title>עברית</title></head><body>"
+                              "<p>לפני הפסקה.</p><pre>" +
+                              pre + "</pre><p dir='ltr'>The end.</p></body></html>";
+    RunningApp app(folder.write("preformatted.epub", epub.zipped()));
+    ASSERT_TRUE(eventually([&] { return focused().name == "לפני הפסקה."; })) << focused().name;
+    eventually([] { return false; }, 1s);
+    std::vector<std::string> lines = block;
+    lines.emplace_back("The end.");
+    const auto heardAsDrawn = [&](std::size_t from, const std::vector<std::string>& expected) {
+        const std::vector<std::string> heard = linesHeardFrom(from);
+        return std::equal(expected.begin(), expected.end(), heard.begin(), heard.end(),
+                          [](const std::string& line, const std::string& utterance) {
+                              return utterance == line || utterance == line + ".";
+                          });
+    };
+    std::size_t from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 8)) << orca.saidFrom(from);
+    EXPECT_TRUE(heardAsDrawn(from, lines)) << orca.saidFrom(from);
+    from = orca.heard();
+    ASSERT_TRUE(keyComesToSay(app, "Up", "לפני הפסקה.", 8)) << orca.saidFrom(from);
+    std::vector<std::string> back(block.rbegin(), block.rend());
+    back.emplace_back("לפני הפסקה.");
+    EXPECT_TRUE(heardAsDrawn(from, back)) << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
 namespace {
 
 TEST_F(WithScreenReaderSpeaking, EveryKeyOfTheBookIsHeardOnceInBookNavigationAndInAudioSettings) {

@@ -749,6 +749,23 @@ TEST_F(Generators, AChapterOfOneLongPreformattedTextIsCutAtItsLineBreaks) {
     generator->detach();
 }
 
+TEST_F(Generators, APreformattedTextKeepsItsLineEndsWithOrWithoutItsWordsMarked) {
+    // Each line a sentence of its own, the line break after it no part of it; an inline element after a line break.
+    const std::string lines = "שורה ראשונה עם Genesis\nשורה שנייה. ועוד משפט\n  indented line";
+    const std::string chapter = "<p>One. Two  three.</p><pre>" + lines + "\n<b>bold</b> after</pre>";
+    ASSERT_TRUE(load("a.epub", illustratedEpub(chapter).zipped()));
+    for (const bool markWords : {true, false}) {
+        const auto generator = std::make_shared<ust::Epub3HTMLGenerator>();
+        generator->markWords = markWords;
+        generator->attach(*ust::Conductor::instance().document());
+        const std::string body = generator->pageBody(0);
+        generator->detach();
+        const std::string shown = std::regex_replace(body, std::regex("<[^>]*>"), "");
+        EXPECT_THAT(shown, HasSubstr("One. Two three.")) << markWords << " " << body;
+        EXPECT_THAT(shown, HasSubstr(lines + "\nbold after")) << markWords << " " << body;
+    }
+}
+
 TEST_F(Generators, AFiveMegabyteChapterOfDivisionsOrFiguresIsCutLikeOneOfParagraphs) {
     constexpr std::size_t pageSize = 2'000'000;
     const std::string words(500, 'w');
