@@ -11,6 +11,7 @@
 #include "shell/router.h"
 
 #include <ust/contents.h>
+#include <ust/meta.h>
 #include <ust/navigation.h>
 #include <ust/playback.h>
 #include <ust/position.h>
@@ -36,6 +37,15 @@ Reached reachedBy(int mode) {
     default:
         return Reached::Place;
     }
+}
+
+/// The engine's mode for a step of the screen: the phrase, a book's own smallest step, is the engine's own step where
+/// the book is narrated, and a whole sentence where it is not, where the engine's own step takes one text of the book:
+/// a part of a sentence that a stressed word cuts, or a paragraph of several.
+int engineModeOf(int mode) {
+    const int type = ust_reader_meta_getBookType();
+    const bool narrated = type != bookType_textOnly && type != bookType_complexTextOnly;
+    return mode == nav_EngineDefault && !narrated ? nav_Sentence : mode;
 }
 
 std::vector<LQNavigationModel> supportedModes() {
@@ -110,7 +120,8 @@ void LQBookVC::step(bool forward) {
 
 void LQBookVC::stepBy(int mode, bool forward) {
     const bool narratedBefore = ust_reader_playback_usesNarration();
-    if (!(forward ? ust_reader_navigation_nextOfMode(mode) : ust_reader_navigation_prevOfMode(mode)))
+    const int engineMode = engineModeOf(mode);
+    if (!(forward ? ust_reader_navigation_nextOfMode(engineMode) : ust_reader_navigation_prevOfMode(engineMode)))
         return tellNoFurtherStep(mode, forward);
     updateTitleReadProgress();
     // A page step's key pages the screen reader's own view too, which would read the line at the caret after the step,

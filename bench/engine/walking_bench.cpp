@@ -134,10 +134,9 @@ LQ_GOAL(Walking) {
                 secondsToStepPastTheNarration(200'000) / secondsToStepPastTheNarration(20'000), 20);
     // A walk of the elements takes some ten times as long over ten times as many; a lookup in an index does not.
     const auto overTenTimes = [](double (*secondsOver)(int)) { return secondsOver(200'000) / secondsOver(20'000); };
-    goal.atMost("time for a phrase step over 10 times the elements without words", overTenTimes([](int elements) {
-                    return secondsToStepOverElementsWithoutWords(nav_EngineDefault, elements);
-                }),
-                15);
+    goal.atMost(
+        "time for a phrase step over 10 times the elements without words",
+        overTenTimes([](int elements) { return secondsToStepOverElementsWithoutWords(nav_Sentence, elements); }), 15);
     goal.atMost("time for the engine's own step over 10 times the elements without words",
                 overTenTimes(secondsForTheEnginesStepOverElementsWithoutWords), 5);
     goal.atMost("time for speech to go on over 10 times the elements without words",

@@ -81,10 +81,8 @@ public:
         case nav_History:
             return byHistory();
         case nav_EngineDefault:
-            // A book without narration is heard a sentence at a time: its smallest step is the whole sentence, which a
-            // text of several sentences would pass over but for its first.
-            if (defaultMode(document_->type) == nav_Sentence)
-                return take(nav_Sentence);
+            // One text at a time in a book without narration, whatever its sentences: a host that walks the book by
+            // this step meets every text once. The program's phrase key takes whole sentences there instead.
             return forward_ ? engine_.stepNext() : engine_.stepPrev();
         default:
             return byTime(mode);

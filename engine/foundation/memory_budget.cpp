@@ -53,9 +53,10 @@ struct ThreadBudget {
     }
 };
 
-/// Every allocation of the process looks at it. The program links the engine as it starts, so the budget stands in the
-/// thread's own block, where a look takes one instruction and not a call to find the engine's block of the thread.
-[[gnu::tls_model("initial-exec")]] thread_local constinit ThreadBudget budget;
+/// Every allocation of the process looks at it. It keeps the default model of a library's thread storage: a host that
+/// opens the engine after it started (a script, a plugin) has no room for it in the threads' own blocks, which hold
+/// less than the engine's thread storage.
+thread_local constinit ThreadBudget budget;
 
 #if LQ_SANITIZERS_HOLD_THE_HEAP
 constexpr bool countsThroughHooks = true;

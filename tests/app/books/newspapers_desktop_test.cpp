@@ -163,18 +163,6 @@ class NewspapersSpeaking : public Newspapers {
 protected:
     void SetUp() override { ASSERT_EQ(orca.failure(), ""); }
 
-    /// How many utterances from the `from`th on hold `words`, once Orca has been silent for a while.
-    std::size_t timesSaid(const std::string& words, std::size_t from) const {
-        for (std::size_t heard = orca.heard();; heard = orca.heard()) {
-            eventually([] { return false; }, 1500ms);
-            if (orca.heard() == heard)
-                break;
-        }
-        const std::vector<std::string> said = orca.said();
-        return std::count_if(said.begin() + static_cast<long>(std::min(from, said.size())), said.end(),
-                             [&](const std::string& utterance) { return utterance.find(words) != std::string::npos; });
-    }
-
     ScreenReaderVoice orca;
 };
 
@@ -182,17 +170,17 @@ protected:
 // twice as a dialog over them closed: each list is named by what it holds.
 TEST_F(NewspapersSpeaking, ThePlaceIsHeardOnceAsADialogOverTheListsCloses) {
     subscribe();
-    timesSaid("", 0);
+    orca.timesSaid("", 0);
     std::size_t from = orca.heard();
     press("Delete");
     see("Unsubscribe");
     press("Escape");
     seeFocusOn("2 unread");
-    EXPECT_EQ(timesSaid("My Newspapers", from), 1) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("My Newspapers", from), 1) << orca.saidFrom(from);
 
     // Into the editions, whose screen is the newspaper's.
     from = orca.heard();
     press("Return");
     seeFocusOn(today);
-    EXPECT_EQ(timesSaid("Morning Post", from), 1) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("Morning Post", from), 1) << orca.saidFrom(from);
 }

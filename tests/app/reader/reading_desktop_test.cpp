@@ -348,6 +348,21 @@ TEST_F(Reading, LightsTheClipAndTheSentenceInTheLargestText) {
     }
 }
 
+// In a book without narration the phrase key takes the next whole sentence, though a stressed word cuts it into three
+// of the book's texts and its paragraph begins with another: the step lights the sentence's first word.
+TEST_F(Reading, APhraseStepInABookWithoutNarrationTakesWholeSentences) {
+    const test::Epub written{
+        .chapters = {"<p>First words here. Then <em>stressed</em> words there.</p><p>The end.</p>"}};
+    RunningApp app(folder.write("written.epub", written.files().zipped()));
+    ASSERT_TRUE(app.comesToShow("The end."));
+    for (const auto& [key, word] :
+         {std::pair{"alt+Right", "Then"}, {"alt+Right", "The"}, {"alt+Left", "Then"}, {"alt+Left", "First"}}) {
+        app.press(key);
+        EXPECT_TRUE(eventually([&] { return app.textOnBackground(wordColour) == word; }))
+            << key << " " << word << ", not " << app.textOnBackground(wordColour);
+    }
+}
+
 TEST_F(Reading, NarrationPassesOverSoundThatIsMissingOrCutShortAndSaysSoOnceForTheBook) {
     const std::string cut = test::mp3Of({{600, 2}});
     const test::TalkingBook book{.chapters = {{{{"First", 1}}, test::mp3Of({{400, 1}})},

@@ -3315,22 +3315,10 @@ protected:
             app.press("Down");
             eventually([] { return false; }, 700ms);
         }
-        EXPECT_EQ(timesSaid(lastLine, from), 1) << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid("End of book", from), 1) << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid(lastLine, from), 1) << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("End of book", from), 1) << orca.saidFrom(from);
         const std::size_t back = orca.heard();
         EXPECT_TRUE(keyComesToSay(app, "Up", lastLine, 3)) << orca.saidFrom(back);
-    }
-
-    /// How many utterances from the `from`th on hold `words`, once Orca has been silent for a while.
-    std::size_t timesSaid(const std::string& words, std::size_t from) const {
-        for (std::size_t heard = orca.heard();; heard = orca.heard()) {
-            eventually([] { return false; }, 1500ms);
-            if (orca.heard() == heard)
-                break;
-        }
-        const std::vector<std::string> said = orca.said();
-        return std::count_if(said.begin() + static_cast<long>(std::min(from, said.size())), said.end(),
-                             [&](const std::string& utterance) { return utterance.find(words) != std::string::npos; });
     }
 
     /// What is wrong with the lines as heard: each is to be heard once, after the one before it; empty where none is.
@@ -3439,7 +3427,7 @@ protected:
         const std::size_t from = orca.heard();
         app.press(key);
         EXPECT_TRUE(orca.comesToSay(words, from, limit)) << key << "\n" << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
     }
 
     /// Presses each key and hears, once, the words that say what it did.
@@ -3771,7 +3759,7 @@ TEST_F(WithScreenReaderSpeaking, EachCellOfATableReachedByALineIsHeardWithItsCol
             app.press(key);
             const auto isHeard = [&] { return std::regex_search(heardFrom(from), std::regex(heard)); };
             EXPECT_TRUE(eventually(isHeard, 5s)) << key << " " << heard << "\n" << orca.saidFrom(from);
-            EXPECT_EQ(timesSaid(words, from), 1) << key << " " << words << "\n" << orca.saidFrom(from);
+            EXPECT_EQ(orca.timesSaid(words, from), 1) << key << " " << words << "\n" << orca.saidFrom(from);
         }
         EXPECT_TRUE(app.quit());
     }
@@ -3815,7 +3803,7 @@ TEST_F(WithScreenReaderSpeaking, ATableStackedInTheLargestTextIsStillEnteredAsAT
     EXPECT_THAT(heard, testing::HasSubstr("column header. Term.")) << orca.saidFrom(from);
     EXPECT_TRUE(std::regex_search(heard, std::regex("row [0-9]+\\. (Term )?column 1 eigenvalues\\.")))
         << orca.saidFrom(from);
-    EXPECT_EQ(timesSaid("eigenvalues", from), 1) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("eigenvalues", from), 1) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 
@@ -4464,8 +4452,8 @@ TEST_F(WithScreenReaderSpeaking, APageReachedInABookWithoutTextIsHeardAsWhereAmI
         const std::size_t from = orca.heard();
         app.press(key);
         EXPECT_TRUE(orca.comesToSay(page, from, 5s)) << key << "\n" << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid(page, from), 1) << key << "\n" << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid("Home", from) + timesSaid("Life", from), 0) << key << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid(page, from), 1) << key << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("Home", from) + orca.timesSaid("Life", from), 0) << key << "\n" << orca.saidFrom(from);
     }
     const std::size_t from = orca.heard();
     app.press("ctrl+i");
@@ -4505,7 +4493,7 @@ TEST_F(WithScreenReaderSpeaking, ABookFromTheCommandLineTheLastHeadingWhilePlayi
     // The book is the first thing heard, and My Books, which it takes the place of, never.
     EXPECT_THAT(orca.said().front() + orca.said().at(1), testing::HasSubstr("Two Chapters – Lumenquill"))
         << orca.saidFrom(0);
-    EXPECT_EQ(timesSaid("Add a Book", 0), 0) << orca.saidFrom(0);
+    EXPECT_EQ(orca.timesSaid("Add a Book", 0), 0) << orca.saidFrom(0);
     std::size_t from = orca.heard();
     app.press("ctrl+Down");
     ASSERT_TRUE(orca.comesToSay("Last.", from)) << orca.saidFrom(from);
@@ -4531,7 +4519,7 @@ TEST_F(WithScreenReaderSpeaking, ABookFromTheCommandLineTheLastHeadingWhilePlayi
         from = orca.heard();
         app.press("ctrl+w");
         EXPECT_TRUE(orca.comesToSay("My Books – Lumenquill", from)) << fromText << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 1) << fromText << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("My Books – Lumenquill", from), 1) << fromText << orca.saidFrom(from);
     }
     EXPECT_TRUE(app.quit());
 }
@@ -4567,14 +4555,14 @@ TEST_F(WithScreenReaderSpeaking, EachScreensTitleIsHeardOnceWhereverTheFocusWasA
         app.press(path.closing);
         EXPECT_TRUE(orca.comesToSay("My Books – Lumenquill", from, 5s)) << path.where << "\n" << orca.saidFrom(from);
         // The place is heard once: the list in it is not named again with it.
-        EXPECT_EQ(timesSaid("My Books", from), 1) << path.where << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("My Books", from), 1) << path.where << "\n" << orca.saidFrom(from);
         // The list, which has the book, and never the button of the empty list that it showed before.
-        EXPECT_EQ(timesSaid("Add a Book", from), 0) << path.where << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("Add a Book", from), 0) << path.where << "\n" << orca.saidFrom(from);
         // The book opened again from My Books says its own title once.
         from = orca.heard();
         app.press("Return");
         ASSERT_TRUE(orca.comesToSay("Departure.", from, 10s)) << path.where << "\n" << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid("Night Train – Lumenquill", from), 1) << path.where << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("Night Train – Lumenquill", from), 1) << path.where << "\n" << orca.saidFrom(from);
     }
     EXPECT_TRUE(app.quit());
 }
@@ -4613,8 +4601,8 @@ TEST_F(WithScreenReaderSpeaking, EachStepIsHeardOnceByItsSentenceWithoutALetterO
         const std::size_t from = orca.heard();
         app.press(key);
         EXPECT_TRUE(orca.comesToSay(heard, from, 5s)) << key << " " << heard << "\n" << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid(heard, from), 1) << key << " " << heard << "\n" << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid(notHeard, from), 0) << key << " " << heard << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid(heard, from), 1) << key << " " << heard << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid(notHeard, from), 0) << key << " " << heard << "\n" << orca.saidFrom(from);
         // Nothing that Orca says is a letter alone, as it says the letter at a caret moved by Left or Right.
         const std::vector<std::string> said = orca.said();
         for (std::size_t index = from; index < said.size(); ++index) {
@@ -4642,7 +4630,7 @@ TEST_F(WithScreenReaderSpeaking, APageThatTheBookHasNotIsSaidAndItsPagesStayList
     from = orca.heard();
     app.press("Down");
     EXPECT_TRUE(orca.comesToSay("table with 3 rows", from, 5s)) << orca.saidFrom(from);
-    EXPECT_EQ(timesSaid("scroll pane", from), 0u) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("scroll pane", from), 0u) << orca.saidFrom(from);
     // Return goes to the page chosen.
     from = orca.heard();
     app.press("Return");
@@ -4661,8 +4649,8 @@ TEST_F(WithScreenReaderSpeaking, BooksThatComeToMyBooksUnderTheFocusAreToldAndTh
     std::size_t from = orca.heard();
     ASSERT_TRUE(app.handOver(booksTitled({"Emma", "Fanny Hill"})));
     ASSERT_TRUE(orca.comesToSay("2 books added to My Books.", from)) << orca.saidFrom(from);
-    EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 0) << orca.saidFrom(from);
-    EXPECT_EQ(timesSaid("Bleak House,", from), 0) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("My Books – Lumenquill", from), 0) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("Bleak House,", from), 0) << orca.saidFrom(from);
     from = orca.heard();
     app.press("Down");
     EXPECT_TRUE(orca.comesToSay("Anna,", from, 5s)) << orca.saidFrom(from);
@@ -4717,10 +4705,10 @@ TEST_F(WithScreenReaderSpeaking, APictureThatIsABooksFirstLineIsHeardByUpFromThe
         ASSERT_TRUE(keyComesToSay(app, "Down", "End of book", 4)) << book << orca.saidFrom(from);
         from = orca.heard();
         EXPECT_TRUE(keyComesToSay(app, "Up", "Image", 4)) << book << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid("Image", from), 1) << book << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("Image", from), 1) << book << orca.saidFrom(from);
         from = orca.heard();
         EXPECT_TRUE(keyComesToSay(app, "Down", afterThePicture, 1)) << book << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid("Image", from), 0) << book << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("Image", from), 0) << book << orca.saidFrom(from);
         EXPECT_TRUE(app.quit());
     }
 }
@@ -4750,7 +4738,7 @@ TEST_F(WithScreenReaderSpeaking, ABookHandedOverWhileAnotherIsOpenIsHeardWithIts
         ASSERT_TRUE(app.handOver({epub(path.title)})) << path.where;
         ASSERT_TRUE(orca.comesToSay("Of " + std::string(path.title) + ".", from)) << path.where << orca.saidFrom(from);
         // As the window's name or as the book's own: once, and the heading after it.
-        EXPECT_EQ(timesSaid("Aurora", from), 0) << path.where << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("Aurora", from), 0) << path.where << orca.saidFrom(from);
         const std::vector<std::string> said = orca.said();
         EXPECT_EQ(std::count_if(said.begin() + static_cast<long>(from), said.end(),
                                 [&](const std::string& utterance) { return utterance.starts_with(path.title); }),
@@ -4880,7 +4868,7 @@ TEST_F(WithScreenReaderSpeaking, AHeadingTheButtonThatGoesOnAndMyBooksAfterAShee
     from = orca.heard();
     app.press("ctrl+w");
     ASSERT_TRUE(orca.comesToSay("My Books – Lumenquill", from)) << orca.saidFrom(from);
-    EXPECT_EQ(timesSaid("My Books – Lumenquill", from), 1) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("My Books – Lumenquill", from), 1) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 
@@ -4910,7 +4898,7 @@ TEST_F(WithScreenReaderSpeaking, ALineStepRightAfterAHeadingStepIsHeardAtOnceFro
         const std::size_t from = orca.heard();
         test::outputOf({"xdotool", "key", keys.step, "sleep", keys.pause, "key", keys.key});
         ASSERT_TRUE(orca.comesToSay(keys.heard, from, 5s)) << orca.saidFrom(from);
-        EXPECT_EQ(timesSaid(keys.heard, from), 1) << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid(keys.heard, from), 1) << orca.saidFrom(from);
         const std::vector<std::string> said = orca.said();
         const std::vector<std::chrono::microseconds> saidAt = orca.saidAt();
         const std::vector<std::chrono::microseconds> presses = orca.pressesOf(key, modifiers);
@@ -5027,7 +5015,7 @@ TEST_F(WithScreenReaderSpeaking,
     from = orca.heard();
     app.press("Return");
     EXPECT_TRUE(orca.comesToSay("Nothing is selected.", from, 5s)) << orca.saidFrom(from);
-    EXPECT_EQ(timesSaid("Nothing is selected.", from), 1) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("Nothing is selected.", from), 1) << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 
@@ -5065,7 +5053,7 @@ TEST_F(WithScreenReaderSpeaking, EnterAndDeleteOnAPronunciationAreHeardWithWhatT
     app.press("Delete");
     EXPECT_TRUE(orca.comesToSay("hen - eagle.", from)) << orca.saidFrom(from);
     EXPECT_TRUE(orca.comesToSay("Pronunciation removed", from)) << orca.saidFrom(from);
-    EXPECT_EQ(timesSaid("dog", from), 0) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("dog", from), 0) << orca.saidFrom(from);
     keySaysOnce(app, "Up", "cat - tiger.");
     from = orca.heard();
     app.press("Return");
@@ -5162,7 +5150,7 @@ TEST_F(WithScreenReaderSpeaking, TabAndShiftTabInTheBookmarksAreHeardByTheButton
                                          {"shift+Tab", "Delete push button."},
                                          {"shift+Tab", "Edit Note push button."}})
             keySaysOnce(app, key, words);
-        EXPECT_EQ(timesSaid("page tab", from), 0) << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("page tab", from), 0) << orca.saidFrom(from);
         EXPECT_TRUE(app.quit());
     }
 }

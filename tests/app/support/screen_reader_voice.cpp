@@ -229,6 +229,17 @@ bool ScreenReaderVoice::comesToSay(const std::string& words, std::size_t from, s
         limit);
 }
 
+std::size_t ScreenReaderVoice::timesSaid(const std::string& words, std::size_t from) const {
+    for (std::size_t before = heard();; before = heard()) {
+        eventually([] { return false; }, std::chrono::milliseconds(1500));
+        if (heard() == before)
+            break;
+    }
+    const std::vector<std::string> all = said();
+    return std::count_if(all.begin() + static_cast<long>(std::min(from, all.size())), all.end(),
+                         [&](const std::string& utterance) { return utterance.find(words) != std::string::npos; });
+}
+
 std::size_t ScreenReaderVoice::objectsTakenInBefore(std::size_t utterance) const {
     static constexpr std::string_view spoken = "SPEECH OUTPUT: '";
     static constexpr std::string_view added = "Dequeued object:children-changed:add";

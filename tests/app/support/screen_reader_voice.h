@@ -39,6 +39,8 @@ public:
     /// is `slowed`, runs out first.
     bool comesToSay(const std::string& words, std::size_t from,
                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    /// How many utterances from the `from`th on hold `words`, once Orca has been silent for a while.
+    std::size_t timesSaid(const std::string& words, std::size_t from) const;
     /// How many objects Orca had taken in as added to a window before the `utterance`th was said, or so far where
     /// there is no such utterance yet: each one it takes in goes before what it says next.
     std::size_t objectsTakenInBefore(std::size_t utterance = SIZE_MAX) const;

@@ -1,5 +1,6 @@
 #include "api/open_book.h"
 #include "engine/support/reader_fixture.h"
+#include "foundation/text.h"
 #include "foundation/utf8.h"
 
 #include <ust/contents.h>
@@ -49,7 +50,7 @@ TEST_F(Navigation, EveryModeReachesBothEndsWithoutSticking) {
          {"title", "Één", "two", "Three", "four", "Sub", "Last", "words"},
          {"Last", "Sub", "four", "Three", "two", "Één", "title", "First"}},
         {nav_Sentence, {"Één", "Three", "Sub", "Last"}, {"Sub", "Three", "Één", "First"}},
-        {nav_EngineDefault, {"Één", "Three", "Sub", "Last"}, {"Sub", "Three", "Één", "First"}},
+        {nav_EngineDefault, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
         {nav_TextSync, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
         {nav_Paragraph, {"Één", "Sub", "Last"}, {"Sub", "Één", "First"}},
         {nav_HeadingLevel1, {"Last"}, {"First"}},
@@ -66,7 +67,7 @@ TEST_F(Navigation, EveryModeReachesBothEndsWithoutSticking) {
     EXPECT_FALSE(ust_reader_navigation_nextOfMode(21));
 }
 
-TEST_F(Navigation, APhraseStepInABookWithoutNarrationTakesEachWholeSentenceOnceBothWays) {
+TEST_F(Navigation, ASentenceStepTakesEachWholeSentenceOnceBothWays) {
     const std::string body = "<h1>Steps</h1><p>One sentence here. Another <em>one</em> there. A third one.</p><ol><li>"
                              "First item.</li><li><p>Second item. Its end.</p></li></ol><table><tr><td>Cell one.</td>"
                              "<td>Cell two.</td></tr></table><p>The end.</p>";
@@ -84,11 +85,33 @@ TEST_F(Navigation, APhraseStepInABookWithoutNarrationTakesEachWholeSentenceOnceB
     };
     for (const auto& [name, bytes] : books) {
         ASSERT_TRUE(load(name, bytes)) << name;
-        for (const int mode : {nav_EngineDefault, nav_Sentence}) {
-            ust_reader_relativeposition_navigateTo(0);
-            EXPECT_EQ(steps(mode, true, ust_reader_currenttext_getSentence), forwards) << name << " " << mode;
-            EXPECT_EQ(steps(mode, false, ust_reader_currenttext_getSentence), backwards) << name << " " << mode;
-        }
+        ust_reader_relativeposition_navigateTo(0);
+        EXPECT_EQ(steps(nav_Sentence, true, ust_reader_currenttext_getSentence), forwards) << name;
+        EXPECT_EQ(steps(nav_Sentence, false, ust_reader_currenttext_getSentence), backwards) << name;
+    }
+}
+
+TEST_F(Navigation, TheEnginesOwnStepMeetsEveryTextOnceBothWays) {
+    // A host that reads a book by this step reads each text once: the parts of a sentence that inline elements cut,
+    // the line before a break, and a text of several sentences.
+    const std::string body = "<p>Before <span id='s1'>Lead</span> rest one.<br/>Text two. Text three.</p><p><span "
+                             "class='num' id='n2'>2</span><span>A verse's first line</span><br/>and its second.</p>";
+    const std::vector<std::string> forwards{
+        "Before", "Lead", "rest one.", "Text two. Text three.", "2", "A verse's first line", "and its second."};
+    for (const auto& [name, bytes] :
+         {std::pair<std::string, std::string>{"texts.epub", test::Epub{.chapters = {body}}.files().zipped()},
+          {"texts.html", "<html><body>" + body + "</body></html>"}}) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        const auto texts = [](bool forward) {
+            std::vector<std::string> read;
+            for (const std::string& text : steps(nav_EngineDefault, forward, ust_reader_currenttext_get))
+                read.emplace_back(ust::trimmed(text));
+            return read;
+        };
+        std::vector<std::string> backwards{forwards.rbegin() + 1, forwards.rend()};
+        ust_reader_relativeposition_navigateTo(0);
+        EXPECT_EQ(texts(true), std::vector(forwards.begin() + 1, forwards.end())) << name;
+        EXPECT_EQ(texts(false), backwards) << name;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <ust/bookmarks.h>
 #include <ust/contents.h>
 #include <ust/load.h>
+#include <ust/meta.h>
 #include <ust/navigation.h>
 #include <ust/position.h>
 
@@ -33,8 +34,14 @@ protected:
         return sentence && *sentence ? sentence : ust_reader_currenttext_get();
     }
 
-    /// Each place that a step reaches: in a book without narration a phrase step takes whole sentences.
-    static std::vector<std::string> phrases(bool forward) { return steps(nav_EngineDefault, forward, reached); }
+    /// The program's phrase step: the engine's own through a narration, whole sentences in a book without one.
+    static int phraseMode() {
+        const int type = ust_reader_meta_getBookType();
+        return type == bookType_textOnly || type == bookType_complexTextOnly ? nav_Sentence : nav_EngineDefault;
+    }
+
+    /// Each place that a phrase step reaches.
+    static std::vector<std::string> phrases(bool forward) { return steps(phraseMode(), forward, reached); }
 
     /// From where the book opens on, then back from the last place.
     static std::pair<std::vector<std::string>, std::vector<std::string>> bothWays() {
@@ -114,7 +121,7 @@ TEST_F(PhraseSteps, NameThePlaceThatTheReaderHasReached) {
     // The book opens at its first sentence, as it is shown, and three presses lead three sentences on.
     EXPECT_STREQ(ust_reader_currenttext_getSentence(), "First sentence here.");
     for (int press = 0; press < 3; ++press)
-        ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
+        ASSERT_TRUE(ust_reader_navigation_nextOfMode(phraseMode()));
     EXPECT_STREQ(ust_reader_currenttext_get(), "Bare div words.");
     ASSERT_TRUE(ust_reader_bookmark_add(7));
     EXPECT_STREQ(ust_reader_bookmark_getText(7), "Bare div words.");
@@ -124,7 +131,7 @@ TEST_F(PhraseSteps, NameThePlaceThatTheReaderHasReached) {
     ASSERT_TRUE(ust_reader_relativeposition_navigateTo(shared));
     EXPECT_STREQ(ust_reader_currenttext_getWord(), "Bare");
     // Where am I names the heading of the words reached.
-    while (ust_reader_navigation_nextOfMode(nav_EngineDefault) && ust::fromHost(ust_reader_currenttext_get()) != "Poem")
+    while (ust_reader_navigation_nextOfMode(phraseMode()) && ust::fromHost(ust_reader_currenttext_get()) != "Poem")
         ;
     EXPECT_EQ(ust_reader_headings_getCurrent(), 1u);
 }
@@ -134,10 +141,10 @@ TEST_F(PhraseSteps, GoOnFromTheWordsThatAPlaceWithoutWordsIsShownAt) {
     ASSERT_TRUE(load(shapes));
     ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
     ASSERT_STREQ(ust_reader_currenttext_getWord(), "First");
-    ASSERT_TRUE(ust_reader_navigation_nextOfMode(nav_EngineDefault));
+    ASSERT_TRUE(ust_reader_navigation_nextOfMode(phraseMode()));
     EXPECT_STREQ(ust_reader_currenttext_getSentence(), "Second one.");
     ASSERT_TRUE(ust_reader_relativeposition_navigateTo(0));
-    EXPECT_FALSE(ust_reader_navigation_prevOfMode(nav_EngineDefault));
+    EXPECT_FALSE(ust_reader_navigation_prevOfMode(phraseMode()));
 }
 
 TEST_F(PhraseSteps, ABookWithoutWordsOpensAtItsFirstPlace) {
