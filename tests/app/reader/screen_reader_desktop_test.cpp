@@ -3732,7 +3732,10 @@ TEST_F(WithScreenReaderSpeaking, EachCellOfATableReachedByALineIsHeardWithItsCol
     // Down and Up through the cells in the order in which they are written, each told once by its column, and by its
     // row too where that is another than the last cell's. The screen reader finds the row's number by the cell's place
     // in its own row, taken for its place among all the cells of the table: a later row is heard as the first, though
-    // each cell gives its own row and column, and the table its rows.
+    // each cell gives its own row and column, and the table its rows. The page cannot change that place: the web view
+    // puts each row between the table and its cells whether the rows are laid out as rows or as the contents of a
+    // grid, and whatever indexes they carry; rows without a role of their own, or cells owned by the table, leave the
+    // table no cells at all.
     const struct {
         const char* key;
         const char* heard;
