@@ -183,6 +183,9 @@ struct PdfPageText {
     /// Where the file fills, or outlines, a shape of one outline about as wide as it is high: a browser draws the
     /// bullets of a list so, with no text.
     std::vector<PdfDot> dots;
+    /// Where the file fills a level rectangle at least four times as wide as high, or strokes a level line, as TeX
+    /// draws the bar of a fraction, the bar of a root over what it takes, and a bar over a letter.
+    std::vector<PdfRect> rules;
 
     /// Moves every place that it holds alike, each rectangle to `move(rectangle)`, as a pass that reads the page in a
     /// frame of its own does.
@@ -194,7 +197,7 @@ struct PdfPageText {
             if (word.baseline)
                 word.baseline = move(*word.baseline);
         }
-        for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &textlessInk, &advances, &unseenSpaces}) {
+        for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &textlessInk, &advances, &unseenSpaces, &rules}) {
             for (PdfRect& glyph : *glyphs)
                 glyph = move(glyph);
         }

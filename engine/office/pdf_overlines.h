@@ -1,0 +1,25 @@
+/// Bars drawn over letters, read with them. A formula sets a bar over a letter or a run of them, as a set's closure or
+/// a segment is written, as a rule drawn just above them that the file gives no text for: the bar reads as a combining
+/// overline after each character under it, as Unicode writes a letter with a bar over it. Used on the thread that
+/// reads the file.
+#pragma once
+
+#include "platform/pdf_file.h"
+
+#include <span>
+#include <vector>
+
+namespace ust {
+
+/// Puts a combining overline after each character drawn under one of the rules: a rule that stands just above the ink
+/// of the characters of one line and spans them end to end, as a formula sets a bar over what it takes, where they are
+/// a formula's, no wider apart than its signs, or a word's alone. A rule with characters set centred over it within its
+/// ends is a fraction's bar, and one that goes on from the top of a radical sign is the bar of a root: neither is an
+/// overline, nor is a rule that reaches well past the characters under it, as a table's rule or a frame does, one over
+/// a line of text's words, as a running head's, nor one under them. `inkOfTextless` is where the ink of the glyphs of
+/// no text reaches, as of the pieces of a tall radical sign. The words are those of a page in the order of drawing.
+/// Linear in the page's characters and rules, but for sorting them.
+void readOverlines(std::vector<platform::PdfWord>& words, std::span<const platform::PdfRect> rules,
+                   std::span<const platform::PdfRect> inkOfTextless);
+
+} // namespace ust
