@@ -51,12 +51,6 @@ bool isMark(char32_t code) {
     return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
 }
 
-/// Whether a formula sets it apart from a text's characters: drawn by a font of mathematics, or a letter of the
-/// mathematical alphabets.
-bool ofFormula(const PdfCharacter& character) {
-    return character.mathematical || (character.code >= 0x1D400 && character.code <= 0x1D7FF);
-}
-
 bool isRadical(char32_t code) {
     return code == U'\u221A' || code == U'\u221B' || code == U'\u221C';
 }
@@ -168,26 +162,20 @@ void readOverlines(std::vector<PdfWord>& words, std::span<const PdfRect> rules,
         }
         if (crossed || under.empty() || (std::isfinite(gap) && gap > clearance * size))
             continue;
-        // Drawn from the left, a formula's characters as the line reads them; the bar over a text's word, as an office
-        // suite draws one, stands over that word alone.
+        // From the left, as the line reads them: a formula sets its signs closer than a text its words.
         std::ranges::sort(under, {},
                           [&](const Place& place) { return words[place.word].characters[place.at].box.left; });
         double left = rule.right;
         double right = rule.left;
         bool spaced = false;
-        bool formula = false;
         for (const Place& place : under) {
             const PdfCharacter& character = words[place.word].characters[place.at];
             spaced = spaced || (right > left && character.box.left - right > formulaGap * size);
-            formula = formula || ofFormula(character);
             left = std::min(left, character.box.left);
             right = std::max(right, character.box.right);
         }
-        const bool oneWord =
-            std::ranges::all_of(under, [&](const Place& place) { return place.word == under[0].word; });
-        if (spaced || !(formula || oneWord) || std::abs(left - rule.left) > endSlack * size ||
-            std::abs(right - rule.right) > endSlack * size || carriesNumerator(words, byBaseline, rule, size) ||
-            continuesRadical(radicals, inkOfTextless, rule, size))
+        if (spaced || std::abs(left - rule.left) > endSlack * size || std::abs(right - rule.right) > endSlack * size ||
+            carriesNumerator(words, byBaseline, rule, size) || continuesRadical(radicals, inkOfTextless, rule, size))
             continue;
         marked.insert(marked.end(), under.begin(), under.end());
     }
