@@ -34,6 +34,11 @@ constexpr double wordSpace = 0.5;
 /// How wide a gap between two characters under a bar may be, as a part of the size of their font: TeX sets a formula's
 /// signs at most a thick space apart, five eighteenths of its size, narrower than the words of a text stand.
 constexpr double formulaGap = 0.3;
+/// How far under the baseline of the characters over it a line drawn under them stands at most, as a part of the size
+/// of their font: TeX draws it three times its thickness under their lowest ink.
+constexpr double underlineDrop = 0.3;
+/// How thick, in points, an upright rule that meets a level one is at most, as the side of a frame is drawn.
+constexpr double widestUpright = 4;
 /// How far apart two heights may lie and still be one, as a part of the size of the font: how far into the rule the ink
 /// of a character under it may reach, and how far apart the baselines of one line stand.
 constexpr double touching = 0.05;
@@ -51,6 +56,40 @@ bool isMark(char32_t code) {
     return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
 }
 
+/// Whether the rule is drawn under characters just above it, from the first to the last of them, as a word is
+/// underlined.
+bool underlines(const std::vector<PdfWord>& words, const std::vector<Place>& byBaseline, const PdfRect& rule,
+                double size) {
+    const double slack = endSlack * size;
+    const double overlap = touching * size;
+    double left = rule.right;
+    double right = rule.left;
+    auto at = std::ranges::lower_bound(byBaseline, rule.top - underlineDrop * size, {}, &Place::baseline);
+    for (; at != byBaseline.end() && at->baseline <= rule.top; ++at) {
+        const PdfRect& box = words[at->word].characters[at->at].box;
+        if (box.right <= rule.left + overlap || box.left >= rule.right - overlap)
+            continue;
+        left = std::min(left, box.left);
+        right = std::max(right, box.right);
+    }
+    return left < right && std::abs(left - rule.left) <= slack && std::abs(right - rule.right) <= slack;
+}
+
+/// Whether an upright rule meets the level one at either of its ends, as the sides of a frame or of a table's cell meet
+/// its top and its bottom. `upright` is sorted by their left sides.
+bool meetsUpright(std::span<const PdfRect> upright, const PdfRect& rule) {
+    const double slack = rule.height();
+    const auto meets = [&](double end) {
+        auto at = std::ranges::lower_bound(upright, end - slack - widestUpright, {}, &PdfRect::left);
+        for (; at != upright.end() && at->left <= end + slack; ++at) {
+            if (at->right >= end - slack && at->top <= rule.bottom + slack && at->bottom >= rule.top - slack)
+                return true;
+        }
+        return false;
+    };
+    return meets(rule.left) || meets(rule.right);
+}
+
 bool isRadical(char32_t code) {
     return code == U'\u221A' || code == U'\u221B' || code == U'\u221C';
 }
@@ -62,31 +101,32 @@ bool carriesNumerator(const std::vector<PdfWord>& words, const std::vector<Place
     const double slack = endSlack * size;
     double left = rule.right;
     double right = rule.left;
-    const auto from = std::ranges::lower_bound(byBaseline, rule.top - numeratorReach * size, {}, &Place::baseline);
+    // The baselines of the characters over the rule.
+    double highest = rule.top;
+    double lowest = rule.top - numeratorReach * size;
+    const auto from = std::ranges::lower_bound(byBaseline, lowest, {}, &Place::baseline);
     auto end = from;
     for (; end != byBaseline.end() && end->baseline <= rule.top; ++end) {
         const PdfRect& box = words[end->word].characters[end->at].box;
-        if (box.right <= rule.left || box.left >= rule.right)
+        if (box.right <= rule.left + touching * size || box.left >= rule.right - touching * size)
             continue;
         if (box.left < rule.left - slack || box.right > rule.right + slack)
             return false;
         left = std::min(left, box.left);
         right = std::max(right, box.right);
+        highest = std::min(highest, static_cast<double>(end->baseline));
+        lowest = std::max(lowest, static_cast<double>(end->baseline));
     }
     if (!(left < right) || std::abs((left + right) / 2 - (rule.left + rule.right) / 2) > offCentre * size)
         return false;
-    // A word's space apart, or less, on the baseline of a character over the rule.
+    // A word's space apart, or less, on the baselines of the characters over the rule.
     const double reach = wordSpace * size;
     const double level = touching * size;
     return std::none_of(from, end, [&](const Place& place) {
         const PdfRect& box = words[place.word].characters[place.at].box;
         const bool before = box.right <= left && box.right > left - reach;
         const bool after = box.left >= right && box.left < right + reach;
-        return (before || after) && std::any_of(from, end, [&](const Place& over) {
-                   const PdfRect& other = words[over.word].characters[over.at].box;
-                   return other.right > rule.left && other.left < rule.right &&
-                          std::abs(over.baseline - place.baseline) <= level;
-               });
+        return (before || after) && place.baseline >= highest - level && place.baseline <= lowest + level;
     });
 }
 
@@ -130,10 +170,16 @@ void readOverlines(std::vector<PdfWord>& words, std::span<const PdfRect> rules,
         }
     }
     std::ranges::sort(byBaseline, {}, &Place::baseline);
+    std::vector<PdfRect> upright;
+    for (const PdfRect& rule : rules) {
+        if (rule.height() > rule.width() && rule.width() <= widestUpright)
+            upright.push_back(rule);
+    }
+    std::ranges::sort(upright, {}, &PdfRect::left);
     std::vector<Place> under;
     std::vector<Place> marked;
     for (const PdfRect& rule : rules) {
-        if (!(rule.height() > 0))
+        if (!(rule.height() > 0) || rule.height() > rule.width())
             continue;
         // The characters of the lines whose baseline lies below the rule, close enough for a bar over the tallest.
         under.clear();
@@ -175,7 +221,8 @@ void readOverlines(std::vector<PdfWord>& words, std::span<const PdfRect> rules,
             right = std::max(right, character.box.right);
         }
         if (spaced || std::abs(left - rule.left) > endSlack * size || std::abs(right - rule.right) > endSlack * size ||
-            carriesNumerator(words, byBaseline, rule, size) || continuesRadical(radicals, inkOfTextless, rule, size))
+            carriesNumerator(words, byBaseline, rule, size) || underlines(words, byBaseline, rule, size) ||
+            meetsUpright(upright, rule) || continuesRadical(radicals, inkOfTextless, rule, size))
             continue;
         marked.insert(marked.end(), under.begin(), under.end());
     }

@@ -15,10 +15,11 @@ namespace ust {
 /// of the characters of one line and spans them end to end, no wider apart than a formula's signs, as a formula sets a
 /// bar over what it takes. A rule with characters set centred over it within its ends is a fraction's bar, and one
 /// that goes on from the top of a radical sign is the bar of a root: neither is an overline, nor is a rule that reaches
-/// well past the characters under it, as a table's rule or a frame does, one over a line of text's words, as a running
-/// head's, nor one under them. `inkOfTextless` is where the ink of the glyphs of
-/// no text reaches, as of the pieces of a tall radical sign. The words are those of a page in the order of drawing.
-/// Linear in the page's characters and rules, but for sorting them.
+/// well past the characters under it, as a table's rule does, one that an upright rule meets, as a frame's side meets
+/// its top, one over a line of text's words, as a running head's, nor one drawn under the characters above it, as a
+/// word is underlined. `rules` are level and upright ones; `inkOfTextless` is where the ink of the glyphs of no text
+/// reaches, as of the pieces of a tall radical sign. The words are those of a page in the order of drawing. Each rule
+/// looks at the characters of the lines just over and under it alone, found among them sorted.
 void readOverlines(std::vector<platform::PdfWord>& words, std::span<const platform::PdfRect> rules,
                    std::span<const platform::PdfRect> inkOfTextless);
 

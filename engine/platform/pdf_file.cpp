@@ -1283,11 +1283,12 @@ private:
 
     /// A shape is a dot where it is at most twice as wide as high, and at most twice as high as wide.
     static constexpr double squatness = 2;
-    /// A level rectangle is a rule where it is at least this many times as wide as high.
+    /// A rectangle is a rule where it is at least this many times as long as it is thick.
     static constexpr double ruleLength = 4;
 
-    /// Notes a dot, or a rule: a level rectangle filled, or a level line stroked, as TeX draws the bar of a fraction,
-    /// of a root or over a letter. Only a closed outline, drawn alone, is a ring: an open one is a line or a tick.
+    /// Notes a dot, or a rule: a level or upright rectangle filled, or a level or upright line stroked, as TeX draws
+    /// the bar of a fraction, of a root or over a letter, and the sides of a frame. Only a closed outline, drawn alone,
+    /// is a ring: an open one is a line or a tick.
     void noteShape(GfxState* state, bool filled) {
         const GfxPath* path = state->getPath();
         if (path->getNumSubpaths() != 1)
@@ -1313,10 +1314,12 @@ private:
         const double height = extent.height();
         if (!std::isfinite(width + height) || curved)
             return noteDot(extent, filled, curved, points, outline->isClosed());
-        if (!filled && points == 2 && height == 0 && width > 0) {
+        if (!filled && points == 2 && (height == 0) != (width == 0)) {
             const double half = state->transformWidth(state->getLineWidth()) / 2;
-            if (half > 0 && width >= ruleLength * 2 * half)
-                rules_.push_back({extent.left, extent.top - half, extent.right, extent.bottom + half});
+            if (half > 0 && std::max(width, height) >= ruleLength * 2 * half)
+                rules_.push_back(height == 0
+                                     ? PdfRect{extent.left, extent.top - half, extent.right, extent.bottom + half}
+                                     : PdfRect{extent.left - half, extent.top, extent.right + half, extent.bottom});
             return;
         }
         const auto onEdge = [&](const PdfRect& at) {
@@ -1324,8 +1327,8 @@ private:
             return (std::abs(at.left - extent.left) <= slack || std::abs(at.left - extent.right) <= slack) &&
                    (std::abs(at.top - extent.top) <= slack || std::abs(at.top - extent.bottom) <= slack);
         };
-        if (filled && points <= 5 && height > 0 && width >= ruleLength * height &&
-            std::ranges::all_of(corners, onEdge)) {
+        if (filled && points <= 5 && height > 0 && width > 0 &&
+            (width >= ruleLength * height || height >= ruleLength * width) && std::ranges::all_of(corners, onEdge)) {
             rules_.push_back(extent);
             return;
         }

@@ -499,7 +499,8 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
 
 /// A bar that a formula draws over a letter or a run of them, a rule with no text, reads as a combining overline after
 /// each character under it, in every producer; the bar of a fraction and that of a root beside such a bar read as
-/// they did, and an accent that XeTeX and LuaTeX draw before the letter under it reads after that letter.
+/// they did, and an accent that XeTeX and LuaTeX draw before the letter under it reads after that letter. Rules that
+/// are no formula's bars stand over letters too, and read as nothing.
 TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
     // U+0305 is the combining overline, U+0304 the combining macron.
     const std::vector<std::string> plain = {"is A\u0305,",
@@ -527,6 +528,11 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
         for (const std::string& phrase : phrases)
             EXPECT_THAT(read, testing::HasSubstr(phrase)) << file;
     }
+    // A frame's top and bottom, a line under a word, a table's rules and the rule over a page's foot, each over the
+    // letters of a line, bar none of them.
+    ASSERT_TRUE(load("overline-latex-rules.pdf", test::readFile(fixture("overline-latex-rules.pdf"))));
+    EXPECT_THAT(texts(), testing::AllOf(testing::SizeIs(3), testing::Each(testing::Not(testing::HasSubstr("\u0305")))))
+        << testing::PrintToString(texts());
 }
 
 /// The steps of a chain of implications, and a line that begins with a relation under a claim displayed alone, go on
