@@ -507,16 +507,16 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
                                             "f (A\u0305) \u2286 f\u0305 (\u0305A\u0305)\u0305",
                                             "written A\u0305B\u0305,",
                                             "is x\u0304.",
-                                            "z\u0305 = a b",
+                                            "z\u0305 = a b + 1 cd",
                                             "\u221A 2 < w\u0305"};
     const std::vector<std::string> unicode = {"is 𝐴\u0305,",
                                               "𝑓(𝐴\u0305) \u2286 𝑓\u0305(\u0305𝐴\u0305)\u0305",
                                               "written 𝐴\u0305𝐵\u0305,",
                                               "is 𝑥\u0304.",
-                                              "𝑧\u0305 = 𝑎 𝑏",
+                                              "𝑧\u0305 = 𝑎 𝑏 + 1 𝑐𝑑",
                                               "\u221A 2 < 𝑤\u0305"};
     const std::vector<std::string> writer = {"is A\u0305,", "f ( A\u0305)\u2286 f\u0305 (\u0305 A\u0305)\u0305",
-                                             "written A\u0305B\u0305,", "z\u0305 = a b", "\u221A2<w\u0305"};
+                                             "written A\u0305B\u0305,", "z\u0305 = a b + 1 cd", "\u221A2<w\u0305"};
     for (const auto& [file, phrases] : {std::pair{"overline-latex-bars.pdf", plain},
                                         {"overline-xelatex-bars.pdf", unicode},
                                         {"overline-lualatex-bars.pdf", unicode},
@@ -528,10 +528,10 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
         for (const std::string& phrase : phrases)
             EXPECT_THAT(read, testing::HasSubstr(phrase)) << file;
     }
-    // A frame's top and bottom, a line under a word, a table's rules and the rule over a page's foot, each over the
-    // letters of a line, bar none of them.
+    // A frame's top and bottom, a line under a word and one through it, a table's rules and the rule over a page's
+    // foot, each over the letters of a line, bar none of them.
     ASSERT_TRUE(load("overline-latex-rules.pdf", test::readFile(fixture("overline-latex-rules.pdf"))));
-    EXPECT_THAT(texts(), testing::AllOf(testing::SizeIs(3), testing::Each(testing::Not(testing::HasSubstr("\u0305")))))
+    EXPECT_THAT(texts(), testing::AllOf(testing::SizeIs(4), testing::Each(testing::Not(testing::HasSubstr("\u0305")))))
         << testing::PrintToString(texts());
 }
 
