@@ -670,14 +670,14 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
         "(a) Beh.: Die offenen Mengen sind Vereinigungen der Form ∏ j∈J Uj × ∏ i∉J Pi wobei J endlich und jedes Uj "
         "offen ist.",
         "Beweis: Nach Definition der Produkttopologie ist das so.",
-        "(b) Beh.: Für jede stetige Abbildung f gilt f(A) ⊆ f(A)",
+        "(b) Beh.: Für jede stetige Abbildung f gilt f(A\u0305) ⊆ f\u0305(\u0305A\u0305)\u0305",
         "Daraus folgt die Behauptung.",
     };
     const std::vector<std::string> unicodeItems{
         "(a) Beh.: Die offenen Mengen sind Vereinigungen der Form ∏ 𝑗∈𝐽 𝑈𝑗 × ∏ 𝑖∉𝐽 𝑃𝑖 wobei 𝐽 endlich und jedes 𝑈𝑗 "
         "offen ist.",
         plainItems[1],
-        "(b) Beh.: Für jede stetige Abbildung 𝑓 gilt 𝑓(𝐴) ⊆ 𝑓(𝐴)",
+        "(b) Beh.: Für jede stetige Abbildung 𝑓 gilt 𝑓(𝐴\u0305) ⊆ 𝑓\u0305(\u0305𝐴\u0305)\u0305",
         plainItems[3],
     };
     const auto limits = [](const std::string& n, const std::string& a, const std::string& x, const std::string& f,
