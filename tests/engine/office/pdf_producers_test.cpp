@@ -528,8 +528,8 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
         for (const std::string& phrase : phrases)
             EXPECT_THAT(read, testing::HasSubstr(phrase)) << file;
     }
-    // A frame's top and bottom, a line under a word and one through it, a table's rules and the rule over a page's
-    // foot, each over the letters of a line, bar none of them.
+    // A rule as wide as the text over a word, a frame's top and bottom, a line under a word and one through it, a
+    // table's rules and the rule over a page's foot, each over the letters of a line, bar none of them.
     ASSERT_TRUE(load("overline-latex-rules.pdf", test::readFile(fixture("overline-latex-rules.pdf"))));
     EXPECT_THAT(texts(), testing::AllOf(testing::SizeIs(4), testing::Each(testing::Not(testing::HasSubstr("\u0305")))))
         << testing::PrintToString(texts());
