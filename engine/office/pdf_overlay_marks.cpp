@@ -24,6 +24,11 @@ namespace {
 constexpr char32_t longSolidus = U'\u0338';
 /// Unicode's canonical combining class of the marks drawn through their letter.
 constexpr std::uint8_t overlayClass = 1;
+/// Unicode's canonical combining class of the marks set above their letter.
+constexpr std::uint8_t aboveClass = 230;
+/// How far past the end of its letter, as a part of the size of the font, a font of mathematics may draw an accent
+/// over it: the accent is centred on the letter's top, which slants to the right of its middle.
+constexpr double accentReach = 0.15;
 /// How far apart, as a part of the size of the font, two places along a line may be and still be one: pdfTeX writes
 /// them to a thousandth of a point.
 constexpr double samePlace = 0.02;
@@ -80,6 +85,14 @@ bool strikesNext(const std::vector<PdfWord>& words, Place place, Place next) {
         return mark.mathematical && glyph.mathematical &&
                u_charType(static_cast<UChar32>(glyph.code)) == U_MATH_SYMBOL && end - start > tolerance &&
                glyphStart <= start + tolerance && end <= endOf(glyph.box, rotation) + tolerance;
+    }
+    // An accent of a font of mathematics over the letter drawn after it, as XeTeX and LuaTeX set one: drawn with no
+    // advance where the letter ends, or a little past it, its ink reaching back over the letter.
+    if (mark.mathematical && glyph.mathematical && u_getCombiningClass(static_cast<UChar32>(mark.code)) == aboveClass &&
+        end - start <= tolerance && glyphStart < start &&
+        start <= endOf(glyph.box, rotation) + accentReach * words[place.word].fontSize) {
+        const PdfCharacter* before = previousOf(words, place);
+        return before == nullptr || endOf(before->box, rotation) + tolerance < start;
     }
     // Where the glyph begins, or within it, as LuaLaTeX centres the slash on a relation.
     if (u_getCombiningClass(static_cast<UChar32>(mark.code)) != overlayClass || end - start > tolerance ||

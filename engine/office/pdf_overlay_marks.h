@@ -17,8 +17,10 @@ namespace ust {
 /// glyph for. A mark that Unicode composes with its glyph becomes the glyph that holds both, as "=" and the solidus
 /// are "≠"; one that it does not compose follows the glyph. TeX draws a map's arrow so too, the bar of its tail with
 /// no advance and the arrow begun where it stands: the bar, read as "↦", takes in the arrow, and in the bar and the
-/// arrow of a long one, as "⟼". The words are those of a page in the order of drawing; a word left with no characters
-/// stays, empty. Linear in the page's characters.
+/// arrow of a long one, as "⟼". An accent of a font of mathematics drawn with no advance where the letter drawn after
+/// it ends, or a little past it, goes after that letter too, as XeTeX and LuaTeX draw an accent before the letter that
+/// it stands over. The words are those of a page in the order of drawing; a word left with no characters stays,
+/// empty. Linear in the page's characters.
 void putOverlayMarksAfterTheirGlyphs(std::vector<platform::PdfWord>& words);
 
 } // namespace ust

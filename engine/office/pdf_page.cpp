@@ -3,6 +3,7 @@
 #include "foundation/utf8.h"
 #include "office/letter_direction.h"
 #include "office/pdf_list_markers.h"
+#include "office/pdf_overlines.h"
 #include "office/pdf_page_breaks.h"
 #include "office/pdf_paragraphs.h"
 #include "office/pdf_phrase_breaks.h"
@@ -577,6 +578,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
         frame.skew.level(text);
     unseenSpaces_ = std::move(text.unseenSpaces);
     std::ranges::sort(unseenSpaces_, {}, &PdfRect::top);
+    readOverlines(text.words, text.rules, text.textlessInk);
     std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless),
                                          std::move(text.advances), std::move(text.textlessInk));
     placeListMarkers(lines, text.dots);

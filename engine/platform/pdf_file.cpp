@@ -528,6 +528,7 @@ public:
         std::vector<PdfRect> textless;
         std::vector<PdfRect> advances;
         std::vector<PdfDot> dots;
+        std::vector<PdfRect> rules;
         std::vector<Glyph> glyphs;
         std::vector<std::pair<std::size_t, PdfRect>> inks;
         /// Of the fonts of the file read so far, and their programs.
@@ -542,12 +543,13 @@ public:
     WordReader(Rooms& rooms, PdfFonts& fonts)
         : TextOutputDev(nullptr, false, 0, true, false), fonts_(fonts), rooms_(rooms), spaces_(std::move(rooms.spaces)),
           textless_(std::move(rooms.textless)), advances_(std::move(rooms.advances)), dots_(std::move(rooms.dots)),
-          glyphs_(std::move(rooms.glyphs)), inks_(std::move(rooms.inks)) {}
+          rules_(std::move(rooms.rules)), glyphs_(std::move(rooms.glyphs)), inks_(std::move(rooms.inks)) {}
     ~WordReader() override {
         rooms_ = {std::move(spaces_),
                   std::move(textless_),
                   std::move(advances_),
                   std::move(dots_),
+                  std::move(rules_),
                   std::move(glyphs_),
                   std::move(inks_),
                   std::move(rooms_.fontTextMaps),
@@ -566,6 +568,7 @@ public:
         textlessInk_.clear();
         advances_.clear();
         dots_.clear();
+        rules_.clear();
         glyphs_.clear();
         inks_.clear();
         inkExtents_.clear();
@@ -767,15 +770,15 @@ public:
         TextOutputDev::endActualText(state);
     }
     void fill(GfxState* state) override {
-        noteDot(state, true);
+        noteShape(state, true);
         TextOutputDev::fill(state);
     }
     void eoFill(GfxState* state) override {
-        noteDot(state, true);
+        noteShape(state, true);
         TextOutputDev::eoFill(state);
     }
     void stroke(GfxState* state) override {
-        noteDot(state, false);
+        noteShape(state, false);
         TextOutputDev::stroke(state);
     }
     /// The marked content that the file ties to an element of its structure by its id, as a paragraph's text is; any
@@ -845,6 +848,7 @@ public:
     std::vector<PdfRect> takeTextless() { return takeKeepingRoom(textless_); }
     std::vector<PdfRect> takeAdvances() { return takeKeepingRoom(advances_); }
     std::vector<PdfDot> takeDots() { return takeKeepingRoom(dots_); }
+    std::vector<PdfRect> takeRules() { return takeKeepingRoom(rules_); }
     std::vector<PdfRect> takeUnseenSpaces() { return std::exchange(unseenSpaces_, {}); }
     std::vector<PdfRect> takeTextlessInk() { return std::exchange(textlessInk_, {}); }
 
@@ -1279,25 +1283,61 @@ private:
 
     /// A shape is a dot where it is at most twice as wide as high, and at most twice as high as wide.
     static constexpr double squatness = 2;
+    /// A rectangle is a rule where it is at least this many times as long as it is thick.
+    static constexpr double ruleLength = 4;
 
-    /// Only a closed outline, drawn alone, is a ring: an open one is a line or a tick.
-    void noteDot(GfxState* state, bool filled) {
+    /// Notes a dot, or a rule: a level or upright rectangle filled, or a level or upright line stroked, as TeX draws
+    /// the bar of a fraction, of a root or over a letter, and the sides of a frame. Only a closed outline, drawn alone,
+    /// is a ring: an open one is a line or a tick.
+    void noteShape(GfxState* state, bool filled) {
         const GfxPath* path = state->getPath();
         if (path->getNumSubpaths() != 1)
             return;
         const GfxSubpath* outline = path->getSubpath(0);
-        if (outline->getNumPoints() < 3 || (!filled && !outline->isClosed()))
+        const int points = outline->getNumPoints();
+        if (points < 2)
             return;
+        std::vector<PdfRect>& corners = corners_;
+        corners.clear();
         PdfRect extent;
         bool curved = false;
-        for (int point = 0; point < outline->getNumPoints(); ++point) {
+        for (int point = 0; point < points; ++point) {
             PdfRect at;
             state->transform(outline->getX(point), outline->getY(point), &at.left, &at.top);
             at.right = at.left;
             at.bottom = at.top;
             extent = point == 0 ? at : extent.enclosing(at);
             curved = curved || outline->getCurve(point);
+            corners.push_back(at);
         }
+        const double width = extent.width();
+        const double height = extent.height();
+        if (!std::isfinite(width + height) || curved)
+            return noteDot(extent, filled, curved, points, outline->isClosed());
+        if (!filled && points == 2 && (height == 0) != (width == 0)) {
+            const double half = state->transformWidth(state->getLineWidth()) / 2;
+            if (half > 0 && std::max(width, height) >= ruleLength * 2 * half)
+                rules_.push_back(height == 0
+                                     ? PdfRect{extent.left, extent.top - half, extent.right, extent.bottom + half}
+                                     : PdfRect{extent.left - half, extent.top, extent.right + half, extent.bottom});
+            return;
+        }
+        const auto onEdge = [&](const PdfRect& at) {
+            const double slack = 1e-3 * std::max(width, 1.0);
+            return (std::abs(at.left - extent.left) <= slack || std::abs(at.left - extent.right) <= slack) &&
+                   (std::abs(at.top - extent.top) <= slack || std::abs(at.top - extent.bottom) <= slack);
+        };
+        if (filled && points <= 5 && height > 0 && width > 0 &&
+            (width >= ruleLength * height || height >= ruleLength * width) && std::ranges::all_of(corners, onEdge)) {
+            rules_.push_back(extent);
+            return;
+        }
+        noteDot(extent, filled, curved, points, outline->isClosed());
+    }
+
+    void noteDot(const PdfRect& extent, bool filled, bool curved, int points, bool closed) {
+        if (points < 3 || (!filled && !closed))
+            return;
         const double width = extent.width();
         const double height = extent.height();
         if (!(width > 0 && height > 0 && width <= squatness * height && height <= squatness * width &&
@@ -1317,6 +1357,9 @@ private:
     std::vector<PdfRect> textless_;
     std::vector<PdfRect> advances_;
     std::vector<PdfDot> dots_;
+    std::vector<PdfRect> rules_;
+    /// The corners of the shape drawn last, kept from shape to shape.
+    std::vector<PdfRect> corners_;
     std::vector<PdfRect> unseenSpaces_;
     std::vector<PdfRect> textlessInk_;
     std::vector<Glyph> glyphs_;
@@ -1501,6 +1544,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
     text.textless = reader.takeTextless();
     text.advances = reader.takeAdvances();
     text.dots = reader.takeDots();
+    text.rules = reader.takeRules();
     text.unseenSpaces = reader.takeUnseenSpaces();
     text.textlessInk = reader.takeTextlessInk();
 }

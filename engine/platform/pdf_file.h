@@ -183,6 +183,10 @@ struct PdfPageText {
     /// Where the file fills, or outlines, a shape of one outline about as wide as it is high: a browser draws the
     /// bullets of a list so, with no text.
     std::vector<PdfDot> dots;
+    /// Where the file fills a level or upright rectangle at least four times as long as it is thick, or strokes a level
+    /// or upright line, as TeX draws the bar of a fraction, the bar of a root over what it takes, a bar over a letter,
+    /// and the sides of a frame or of a table's cells.
+    std::vector<PdfRect> rules;
 
     /// Moves every place that it holds alike, each rectangle to `move(rectangle)`, as a pass that reads the page in a
     /// frame of its own does.
@@ -194,7 +198,7 @@ struct PdfPageText {
             if (word.baseline)
                 word.baseline = move(*word.baseline);
         }
-        for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &textlessInk, &advances, &unseenSpaces}) {
+        for (std::vector<PdfRect>* glyphs : {&spaces, &textless, &textlessInk, &advances, &unseenSpaces, &rules}) {
             for (PdfRect& glyph : *glyphs)
                 glyph = move(glyph);
         }

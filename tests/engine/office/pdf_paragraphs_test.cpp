@@ -789,7 +789,8 @@ TEST_F(PdfParagraphs, TellALeadIntoADisplayByItsEndAndMargin) {
            std::vector<std::string>{
                "(a)Beh.:DieoffenenMengensindVereinigungenderForm∏j∈JUj×∏i∉JPiwobeiJendlichundjedesUj"
                "offenist.",
-               "Beweis:NachDefinitionderProdukttopologieistdasso.", "(b)Beh.:FürjedestetigeAbbildungfgiltf(A)⊆f(A)",
+               "Beweis:NachDefinitionderProdukttopologieistdasso.",
+               "(b)Beh.:FürjedestetigeAbbildungfgiltf(A\u0305)⊆f\u0305(\u0305A\u0305)\u0305",
                "DarausfolgtdieBehauptung."}}}) {
         EXPECT_EQ(spacelessTextsOf(name), expected) << name;
     }

@@ -497,6 +497,44 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
     EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("\u2192 T2 = "))) << testing::PrintToString(texts());
 }
 
+/// A bar that a formula draws over a letter or a run of them, a rule with no text, reads as a combining overline after
+/// each character under it, in every producer; the bar of a fraction and that of a root beside such a bar read as
+/// they did, and an accent that XeTeX and LuaTeX draw before the letter under it reads after that letter. Rules that
+/// are no formula's bars stand over letters too, and read as nothing.
+TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
+    // U+0305 is the combining overline, U+0304 the combining macron.
+    const std::vector<std::string> plain = {"is A\u0305,",
+                                            "f (A\u0305) \u2286 f\u0305 (\u0305A\u0305)\u0305",
+                                            "written A\u0305B\u0305,",
+                                            "is x\u0304.",
+                                            "z\u0305 = a b + 1 cd",
+                                            "\u221A 2 < w\u0305"};
+    const std::vector<std::string> unicode = {"is 𝐴\u0305,",
+                                              "𝑓(𝐴\u0305) \u2286 𝑓\u0305(\u0305𝐴\u0305)\u0305",
+                                              "written 𝐴\u0305𝐵\u0305,",
+                                              "is 𝑥\u0304.",
+                                              "𝑧\u0305 = 𝑎 𝑏 + 1 𝑐𝑑",
+                                              "\u221A 2 < 𝑤\u0305"};
+    const std::vector<std::string> writer = {"is A\u0305,", "f ( A\u0305)\u2286 f\u0305 (\u0305 A\u0305)\u0305",
+                                             "written A\u0305B\u0305,", "z\u0305 = a b + 1 cd", "\u221A2<w\u0305"};
+    for (const auto& [file, phrases] : {std::pair{"overline-latex-bars.pdf", plain},
+                                        {"overline-xelatex-bars.pdf", unicode},
+                                        {"overline-lualatex-bars.pdf", unicode},
+                                        {"overline-writer-bars.pdf", writer}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::string read;
+        for (const std::string& text : texts())
+            read += text + ' ';
+        for (const std::string& phrase : phrases)
+            EXPECT_THAT(read, testing::HasSubstr(phrase)) << file;
+    }
+    // A rule as wide as the text over a word, a frame's top and bottom, a line under a word and one through it, a
+    // table's rules and the rule over a page's foot, each over the letters of a line, bar none of them.
+    ASSERT_TRUE(load("overline-latex-rules.pdf", test::readFile(fixture("overline-latex-rules.pdf"))));
+    EXPECT_THAT(texts(), testing::AllOf(testing::SizeIs(4), testing::Each(testing::Not(testing::HasSubstr("\u0305")))))
+        << testing::PrintToString(texts());
+}
+
 /// The steps of a chain of implications, and a line that begins with a relation under a claim displayed alone, go on
 /// with the sentence above at the page's usual step between feet, though a font of symbols whose descent reaches as
 /// deep as its box, as an optimiser writes it, widens the gap between their boxes as far as a paragraph's; so do the
@@ -632,14 +670,14 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
         "(a) Beh.: Die offenen Mengen sind Vereinigungen der Form ∏ j∈J Uj × ∏ i∉J Pi wobei J endlich und jedes Uj "
         "offen ist.",
         "Beweis: Nach Definition der Produkttopologie ist das so.",
-        "(b) Beh.: Für jede stetige Abbildung f gilt f(A) ⊆ f(A)",
+        "(b) Beh.: Für jede stetige Abbildung f gilt f(A\u0305) ⊆ f\u0305(\u0305A\u0305)\u0305",
         "Daraus folgt die Behauptung.",
     };
     const std::vector<std::string> unicodeItems{
         "(a) Beh.: Die offenen Mengen sind Vereinigungen der Form ∏ 𝑗∈𝐽 𝑈𝑗 × ∏ 𝑖∉𝐽 𝑃𝑖 wobei 𝐽 endlich und jedes 𝑈𝑗 "
         "offen ist.",
         plainItems[1],
-        "(b) Beh.: Für jede stetige Abbildung 𝑓 gilt 𝑓(𝐴) ⊆ 𝑓(𝐴)",
+        "(b) Beh.: Für jede stetige Abbildung 𝑓 gilt 𝑓(𝐴\u0305) ⊆ 𝑓\u0305(\u0305𝐴\u0305)\u0305",
         plainItems[3],
     };
     const auto limits = [](const std::string& n, const std::string& a, const std::string& x, const std::string& f,
