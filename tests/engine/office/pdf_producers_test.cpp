@@ -203,6 +203,15 @@ std::vector<std::vector<std::string>> clustersOfEach(const std::vector<std::stri
     return each;
 }
 
+/// The text with each of its letters that `letter` names written as it gives them: pdfTeX gives the letters of a
+/// formula as plain ones, LuaTeX and XeTeX as Unicode's letters of mathematics.
+std::string withLetters(std::string_view text, const std::map<char, std::string>& letter) {
+    std::string made;
+    for (const char sign : text)
+        made += letter.contains(sign) ? letter.at(sign) : std::string(1, sign);
+    return made;
+}
+
 std::size_t countOf(const std::string& text, const std::string& word) {
     std::size_t count = 0;
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
@@ -577,12 +586,7 @@ TEST_F(PdfProducers, ReadAParagraphsIndentedFirstLineWithTheDisplayItLeadsInto) 
 TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
     // pdfTeX gives the letters of a formula as plain ones, LuaTeX and XeTeX as Unicode's letters of mathematics.
     const auto expected = [](const std::map<char, std::string>& letter, const std::string& ratio, const char* circle) {
-        const auto formula = [&](std::string_view text) {
-            std::string made;
-            for (const char sign : text)
-                made += letter.contains(sign) ? letter.at(sign) : std::string(1, sign);
-            return made;
-        };
+        const auto formula = [&](std::string_view text) { return withLetters(text, letter); };
         return std::vector<std::string>{
             "Seien " + formula("z1, z2, z3, z4") +
                 " paarweise verschiedene Punkte der Ebene, von denen keine drei auf einer Geraden liegen. Dann heißt "
@@ -687,12 +691,7 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
 TEST_F(PdfProducers, ReadTheJoinsAroundLectureNotesDisplays) {
     const auto expected = [](const std::map<char, std::string>& letter, const std::string& gamma,
                              const std::string& displayedPrime) {
-        const auto formula = [&](std::string_view text) {
-            std::string made;
-            for (const char sign : text)
-                made += letter.contains(sign) ? letter.at(sign) : std::string(1, sign);
-            return made;
-        };
+        const auto formula = [&](std::string_view text) { return withLetters(text, letter); };
         return std::vector<std::string>{
             "Die Kugeloberfläche " + formula("S2") +
                 " lässt sich zur Oberfläche eines Würfels verformen, aber nicht "
