@@ -780,8 +780,9 @@ public:
     /// the boxes of an English phrase's letters in it end higher than its Arabic ones, as their font's do.
     /// A line read from the left whose letters stand at several heights holds formulas, whose indices step as they
     /// stand, not as its paragraphs do.
-    bool hasWiderGap(std::size_t line) const {
-        const auto gap = line == 0 ? std::nullopt : lineGap(line);
+    /// `underDisplay`: the line stands under a formula displayed centred, which it need not overlap.
+    bool hasWiderGap(std::size_t line, bool underDisplay = false) const {
+        const auto gap = line == 0 ? std::nullopt : underDisplay ? gapUnder(line) : lineGap(line);
         const double wider = widerLineGap * averageHeight_;
         if (!gap || !usual_.lineGap || inkStaysClose(line))
             return false;
@@ -1262,6 +1263,15 @@ private:
 
     /// Rounded down to whole units.
     double inUnits(double length) const { return std::trunc(length / unit_) * unit_; }
+
+    /// The gap before the line, where it stands under the line before it in its column, though the two do not
+    /// overlap, as a short line under a formula displayed centred does not.
+    std::optional<double> gapUnder(std::size_t line) const {
+        const double gap = lines_[line].shown.top - lines_.at(line - 1).shown.bottom;
+        if (gap < -averageHeight_ / 2 || gap > furthestLine * averageHeight_)
+            return std::nullopt;
+        return gap;
+    }
 
     /// From the bottom of the line before to its top, where it is the next line of the same column.
     std::optional<double> lineGap(std::size_t line) const {
@@ -2209,6 +2219,16 @@ struct DisplayInSentence {
     bool apartFromLead = false;
 };
 
+/// Whether the box's text ends with a verb that names what follows it, as "Dann heißt" names the formula after it with
+/// the noun after that: the sentence goes on past the formula, however far under it the noun stands.
+bool awaitsName(const PdfBox& box) {
+    static constexpr std::string_view naming[] = {"heißt", "heißen"};
+    const std::string_view text = box.text;
+    const std::size_t space = text.find_last_of(' ');
+    const std::string_view word = space == std::string_view::npos ? text : text.substr(space + 1);
+    return std::ranges::find(naming, word) != std::end(naming);
+}
+
 /// Where the line holds a formula displayed within a sentence that runs on into it: the line above ends with a word,
 /// no stop, as "Die Jacobi-Matrix" leads into the matrix it names and "Dann heißt" into what it defines; the formula
 /// stands centred between the margin that the line above begins at and the column's end, far from both; and the line
@@ -2272,8 +2292,15 @@ DisplayInSentence displayWithinSentence(std::span<const PdfBox> boxes, const std
         return {};
     if (statement)
         return {.apartFromLead = centred && !chain};
-    if (beginsInLowerCase(boxes[below.firstBox]) && (centred || chain))
-        return {true, after};
+    // After a colon, a formula that holds a relation states what the colon leads to: a line under it that begins
+    // with a formula of its own, as "b(t) heißt", begins a sentence, whatever case its letter is in; one that goes on
+    // with a word of the text, as "für alle t", goes on with the sentence.
+    if (beginsInLowerCase(boxes[below.firstBox]) && (centred || chain)) {
+        if (endsWithWord || BoxAnswers::formulaWordsAtStart(boxes[below.firstBox]) == 0)
+            return {true, after};
+        if (centred)
+            return {true};
+    }
     // Whether a sentence begins under it, or the one that runs into it goes on with a noun, as "Dann heißt" may go on
     // with the name of what the formula defines, its case does not tell: the lines around it do.
     if (!endsWithWord || !centred)
@@ -2338,6 +2365,18 @@ bool beginsWithRunInHead(const PdfBox& box) {
     if (box.boldLength == 0 || end >= text.size())
         return false;
     return text[end - 1] == ':' || text[end - 1] == '.';
+}
+
+/// Whether the line stands indented under a line at the item's margin that begins with a head run in before its
+/// sentence and goes on with it, as the second line of a proof's sentence hangs from its "Beweis:".
+bool hangsFromRunInHead(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line,
+                        const ItemMargin& margin) {
+    if (line == 0 || !margin.holds(lines[line - 1]) || !standsUnder(lines, line - 1) ||
+        !beginsWithRunInHead(boxes[lines[line - 1].firstBox]) || mayEndParagraph(boxes[lines[line - 1].endBox - 1]))
+        return false;
+    const double indent = margin.fromTheRight ? lines[line - 1].rect.right - lines[line].rect.right
+                                              : lines[line].rect.left - lines[line - 1].rect.left;
+    return indent > margin.tolerance && indent <= widestIndent * lines[line].fontSize;
 }
 
 /// Whether a bold font draws the whole of the line, as a theorem's or an example's head on a line of its own.
@@ -2691,6 +2730,9 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
     bool roomLeftAbove = false;
     // The line under the last formula displayed within its sentence.
     std::size_t withinSentence = lines.size();
+    // The line under a formula that its sentence runs into, which steps down from it as far as space set under a
+    // display: a sentence of its own begins there.
+    std::size_t apartUnder = lines.size();
     // Whether the line above is a formula displayed within an item's sentence: the item's margin does not tell whether
     // that sentence goes on under it.
     bool underItemDisplay = false;
@@ -2699,17 +2741,25 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         const DisplayInSentence inSentence = displayWithinSentence(boxes, lines, starts, line, column.right);
         if (inSentence.lineUnder)
             withinSentence = *inSentence.lineUnder;
-        else if (inSentence.mayGoOnUnder && !spacing.hasWiderGap(*inSentence.mayGoOnUnder) &&
-                 !setBold(boxes, lines[*inSentence.mayGoOnUnder]))
-            withinSentence = *inSentence.mayGoOnUnder;
+        else if (inSentence.mayGoOnUnder && !setBold(boxes, lines[*inSentence.mayGoOnUnder])) {
+            const bool wider = spacing.hasWiderGap(*inSentence.mayGoOnUnder, true);
+            if (!wider || awaitsName(boxes[lines[line - 1].endBox - 1]))
+                withinSentence = *inSentence.mayGoOnUnder;
+            else
+                apartUnder = *inSentence.mayGoOnUnder;
+        }
         const bool throughDisplay = inSentence.leadRunsIn || line == withinSentence;
         const std::optional<ItemMargin> item = itemMarginOf(boxes, lines, line, inItem, textSize);
         // An item's sentence goes on through the formula that it leads into, displayed off the item's margin, and
         // under it.
         const bool continuesItem = !item && inItem && (itemMargin.holds(lines[line]) || throughDisplay);
+        // A head run in at the item's margin, as a proof's "Beweis:", may hang the lines of its sentence from a margin
+        // of their own: its sentence goes on there, as a block of its own within the item.
+        const bool hangsFromHead = !item && inItem && hangsFromRunInHead(boxes, lines, line, itemMargin);
         const bool inCell = goesOnInCell(lines, line);
-        const bool structured = !inCell && (item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
-                                            (line > 0 && isRow(lines, rowless, line - 1)));
+        const bool structured = !inCell && !hangsFromHead &&
+                                (item || (inItem && !continuesItem) || isRow(lines, rowless, line) ||
+                                 (line > 0 && isRow(lines, rowless, line - 1)));
         // A line atop a column, followed by a wider gap, is a heading of the column's, but where it finishes the
         // sentence of the line before.
         const bool finishes = line > 0 && !mayEndParagraph(boxes[lines[line - 1].endBox - 1]) &&
@@ -2825,13 +2875,13 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         const bool afterItemDisplay =
             underItemDisplay && !throughDisplay && beginsWithCapitalWord(boxes[lines[line].firstBox]);
         bool begins = false;
-        if (inSentence.apartFromLead || afterItemDisplay || structured || turns || changesScript || resized ||
-            display || underLabel || afterDisplayed || afterBlock || newBlock || boldHead || overFormula ||
-            steppedApart || leadIndented || (head && (afterSentence || underDisplay)))
+        if (inSentence.apartFromLead || afterItemDisplay || line == apartUnder || structured || turns ||
+            changesScript || resized || display || underLabel || afterDisplayed || afterBlock || newBlock || boldHead ||
+            overFormula || steppedApart || leadIndented || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || (continuesItem && !throughDisplay) || underHead)
             begins = spacing.hasWiderGap(line);
-        else if (inCell || runsOn || afterFormula || nextStep || throughDisplay ||
+        else if (inCell || hangsFromHead || runsOn || afterFormula || nextStep || throughDisplay ||
                  goesOnWithSentence(boxes, lines, line, widestLine, phrasesBrokenAtSpaces,
                                     line > 0 && starts[lines[line - 1].firstBox]))
             begins = false;

@@ -65,6 +65,9 @@ constexpr double evenSpaces = 0.01;
 
 /// As a part of the size of the text after it, how far above that text's foot a note's number stands at least.
 constexpr double raisedNumber = 0.2;
+/// As a part of the size of the letter before it, how large an index or an exponent is set at most: TeX sets them at
+/// seven tenths of its size, or three quarters in small print, a browser at seven tenths.
+constexpr double scriptSize = 0.8;
 
 /// Whether the character is a stop, a comma or another sign of punctuation that neither opens nor closes a phrase.
 bool isStop(char32_t character) {
@@ -261,6 +264,17 @@ bool isNumberBeforeNote(const PdfLineWord& number, const PdfLineWord& text, bool
     });
 }
 
+/// Whether the word is an exponent set after the letter that ends `base`: in a script's size and raised above the
+/// letter's foot. TeX sets an exponent after a slanted letter past the letter's slant, as after an italic "T", by as
+/// much as a narrow word space of the exponent's size; after an upright "S" it sets it right by the letter.
+bool raisedAfterLetter(const PdfLineWord& base, const PdfLineWord& script) {
+    if (base.characters.empty() || script.characters.empty() || script.fontSize > scriptSize * base.fontSize ||
+        !u_isalpha(static_cast<UChar32>(base.characters.back().code)))
+        return false;
+    const double foot = inLineFrame(base.characters.back().box, base.rotation).bottom;
+    return foot - inLineFrame(script.characters.front().box, script.rotation).bottom >= raisedNumber * base.fontSize;
+}
+
 /// Whether a gap between two words of a line set on one baseline, between two letters, parts them: a letter sets its
 /// neighbours no further apart than the line's usual gap, where no stretch without text is drawn in it, as a kashida
 /// is, and neither is a sign such as a stop, which the font sets apart from its word.
@@ -352,9 +366,13 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const double before = line.words[units[i].word].fontSize;
         const double after = line.words[units[i + 1].word].fontSize;
         const double size = std::min(before, after);
-        // There a letter's script stands off it by the letter's slant, as TeX sets an exponent after "T": no space.
-        if (formulaLine && std::abs(before - after) > sameSize * size && !spacedInFormula(units[i].letter) &&
-            !spacedInFormula(units[i + 1].letter))
+        // There a letter's script stands off it by the letter's slant, as TeX sets an exponent after "T": no space;
+        // and so does an exponent after a letter of the line's size on any line, as "Torus T²" within a sentence, but
+        // not a word in the line's size after a larger one, as a Latin word after Chinese letters set large.
+        if (std::abs(before - after) > sameSize * size && !spacedInFormula(units[i].letter) &&
+            !spacedInFormula(units[i + 1].letter) &&
+            (formulaLine || (std::abs(before - lineSize) <= sameSize * lineSize &&
+                             raisedAfterLetter(line.words[units[i].word], line.words[units[i + 1].word]))))
             return narrowestWordSpace * std::max(before, after);
         return std::min(usual, widestLetterGap * size) + wordGap * size;
     };

@@ -203,6 +203,15 @@ std::vector<std::vector<std::string>> clustersOfEach(const std::vector<std::stri
     return each;
 }
 
+/// The text with each of its letters that `letter` names written as it gives them: pdfTeX gives the letters of a
+/// formula as plain ones, LuaTeX and XeTeX as Unicode's letters of mathematics.
+std::string withLetters(std::string_view text, const std::map<char, std::string>& letter) {
+    std::string made;
+    for (const char sign : text)
+        made += letter.contains(sign) ? letter.at(sign) : std::string(1, sign);
+    return made;
+}
+
 std::size_t countOf(const std::string& text, const std::string& word) {
     std::size_t count = 0;
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
@@ -608,25 +617,20 @@ TEST_F(PdfProducers, ReadAParagraphsIndentedFirstLineWithTheDisplayItLeadsInto) 
 
 /// A sentence that runs into a formula displayed under it reads as one text with it in each of TeX's engines, where
 /// the formula begins with an operator's name set upright, as "DV" and "sgn" are, and where the sentence goes on under
-/// it in lower case after a colon; a paragraph's indented first line that leads into a display begins a text, though
-/// the display hides its indent; a sentence that ends with a formula of its own before a display, a colon over a
-/// display that a sentence follows, a head set bold under a display, and a sentence that ends with its stop stay apart
-/// from it.
+/// it in lower case after a colon, or, after "Dann heißt", with the noun that names the formula; a paragraph's indented
+/// first line that leads into a display begins a text, though the display hides its indent; a sentence that ends with a
+/// formula of its own before a display, a colon over a display that a sentence follows, a head set bold under a
+/// display, and a sentence that ends with its stop stay apart from it.
 TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
     // pdfTeX gives the letters of a formula as plain ones, LuaTeX and XeTeX as Unicode's letters of mathematics.
     const auto expected = [](const std::map<char, std::string>& letter, const std::string& ratio, const char* circle) {
-        const auto formula = [&](std::string_view text) {
-            std::string made;
-            for (const char sign : text)
-                made += letter.contains(sign) ? letter.at(sign) : std::string(1, sign);
-            return made;
-        };
+        const auto formula = [&](std::string_view text) { return withLetters(text, letter); };
         return std::vector<std::string>{
             "Seien " + formula("z1, z2, z3, z4") +
                 " paarweise verschiedene Punkte der Ebene, von denen keine drei auf einer Geraden liegen. Dann heißt "
                 "DV" +
-                formula("(z1, z2, z3, z4) ") + ratio + formula("= (z1 − z4)(z3 − z2) (z1 − z2)(z3 − z4)"),
-            "Doppelverhältnis der vier Punkte.",
+                formula("(z1, z2, z3, z4) ") + ratio + formula("= (z1 − z4)(z3 − z2) (z1 − z2)(z3 − z4)") +
+                " Doppelverhältnis der vier Punkte.",
             "Für jede Abbildung " + formula("f") + " der Ebene auf sich, die ihre Bilder festhält, gilt " +
                 formula("f ") + circle + formula(" f = f"),
             formula("f(A ∪ B) = f(A) ∪ f(B)"),
@@ -692,8 +696,8 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
                 x + ") = " + f + "(" + x + "0) gilt, also die Werte gegen den Funktionswert streben.",
             "Sei " + f + " eine Funktion auf einem offenen Intervall und " + x + "0 ein Punkt darin. Dann heißt " +
                 derivative + "(" + x + "0) " + defines + " lim " + h + "→0 " + f + "(" + x + "0 + " + h + ") − " + f +
-                "(" + x + "0) " + h,
-            "Ableitung von " + f + " in " + x + "0" + comma + ", wo dieser Grenzwert existiert.",
+                "(" + x + "0) " + h + " Ableitung von " + f + " in " + x + "0" + comma +
+                ", wo dieser Grenzwert existiert.",
         };
     };
     for (const auto& [file, texts] :
@@ -712,6 +716,48 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         EXPECT_EQ(clustersOfEach(this->texts()), clustersOfEach(texts))
             << file << ": " << testing::PrintToString(this->texts());
+    }
+}
+
+/// The joins of lecture notes around their displays and items, in each of TeX's engines: a sentence that runs into a
+/// formula displayed under it ends there where a sentence of its own begins under it, back at the margin and as far
+/// under it as the space set under a display, though that short line stands under none of the formula; after a colon,
+/// a line under the formula that begins with a formula of its own begins a sentence too. A proof's head run in at an
+/// item's margin hangs the lines of its sentence from their own, and a compound cut at its joint at the end of its
+/// first line reads whole. An exponent after an italic capital, which TeX sets past the letter's slant, reads with it
+/// as one after an upright letter does.
+TEST_F(PdfProducers, ReadTheJoinsAroundLectureNotesDisplays) {
+    const auto expected = [](const std::map<char, std::string>& letter, const std::string& gamma,
+                             const std::string& displayedPrime) {
+        const auto formula = [&](std::string_view text) { return withLetters(text, letter); };
+        return std::vector<std::string>{
+            "Die Kugeloberfläche " + formula("S2") +
+                " lässt sich zur Oberfläche eines Würfels verformen, aber nicht "
+                "zum Torus " +
+                formula("T2") + " und nicht zur Ebene " + formula("R2") + ".",
+            "Für zwei Punkte mit gleichem Realteil liegen beide auf " + formula("g = {z ") +
+                (letter.empty() ? "|" : "∣") + formula(" ℜ(z) = x}"),
+            "Siehe Abbildung 2.",
+            "(b) Beh.: Jede Zusammenhangskomponente von " + formula("P") + " ist einpunktig.",
+            "Beweis: Es seien " + formula("x, y ∈ P") + " und " + formula("x") + " sowie " + formula("y") +
+                " liegen in der gleichen Zusammenhangskomponente " + formula("Z ⊆ P") + ". Da " + formula("Z") +
+                " zusammenhängend ist, ist jedes Bild von " + formula("Z") +
+                " zusammenhängend und damit einpunktig. Also gilt " + formula("x = y") + ".",
+            "c) " + formula("b(t)") + " sei ein Vektor, der " + gamma + formula("′(t)") + " und " + formula("n(t)") +
+                " zu einer orientierten Orthonormalbasis ergänzt. Also gilt: det(" + gamma + formula(displayedPrime) +
+                formula(", n(t), b(t)) = 1"),
+            formula("b(t)") + " heißt Binormalenvektor, die Basis heißt begleitendes Dreibein.",
+        };
+    };
+    const std::map<char, std::string> italic{{'S', "𝑆"}, {'T', "𝑇"}, {'R', "𝑅"}, {'g', "𝑔"}, {'z', "𝑧"}, {'x', "𝑥"},
+                                             {'y', "𝑦"}, {'P', "𝑃"}, {'Z', "𝑍"}, {'b', "𝑏"}, {'t', "𝑡"}, {'n', "𝑛"}};
+    // pdfTeX sets the display's prime as an exponent of its own, apart from the letter and its bracket.
+    for (const auto& [file, texts] : {std::pair{"display-latex-statements.pdf", expected({}, "γ", " ′ (t)")},
+                                      {"display-xelatex-statements.pdf", expected(italic, "𝛾", "′(t)")},
+                                      {"display-lualatex-statements.pdf", expected(italic, "𝛾", "′(t)")}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        // Space for space: the exponents' spaces are what is read here.
+        EXPECT_EQ(this->texts(), texts) << file;
     }
 }
 
