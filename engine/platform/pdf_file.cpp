@@ -467,6 +467,22 @@ std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, s
         (!xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code]))
         return U"\u21A6";
     const bool noLetters = tellsNoLetters(text, length);
+    // Their fonts of mathematics name glyphs by names that Poppler does not know, and reads as their codes ("rho1" as
+    // '%', "floorleft" as 'b'), or by names that it reads as characters of private use, where no text map gives them
+    // text.
+    const auto unmapped = [&] {
+        return !xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code];
+    };
+    if (name && (noLetters || (length == 1 && text[0] == code)) && unmapped()) {
+        if (const std::optional<std::u32string_view> math = textOfTexMathGlyph(name))
+            return std::u32string(*math);
+    }
+    // Their math italic draws its straight phi at 0x1E and names it "phi", its curly one at 0x27 and names it "phi1":
+    // the glyph list reads the names the other way round.
+    if (name &&
+        ((code == 0x1E && std::string_view(name) == "phi") || (code == 0x27 && std::string_view(name) == "phi1")) &&
+        unmapped())
+        return code == 0x1E ? U"\u03D5" : U"\u03C6";
     if (name && bigSymbols) {
         const std::optional<std::u32string_view> symbol = textOfTexBigSymbol(name);
         if (symbol && (noLetters || !xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code]))
@@ -481,8 +497,8 @@ std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, s
 
 /// Whether each glyph of a font reads as Poppler reads it wherever Poppler gives it letters: neither standsForNoText
 /// nor lettersOfNamedGlyph reads one otherwise, as the font is of one byte a code, neither drawn from bitmaps nor one
-/// of TeX's big symbols, names no glyph whose name alone tells its letters, and is no symbolic TrueType font whose text
-/// map alone gives its glyphs text.
+/// of TeX's big symbols, names no glyph whose name alone tells its letters (TeX's glyphs of mathematics among them),
+/// and is no symbolic TrueType font whose text map alone gives its glyphs text.
 bool readsAsPopplerDoes(const GfxFont& font, bool bigSymbols) {
     if (font.isCIDFont() || font.getType() == fontType3 || bigSymbols)
         return false;
@@ -493,7 +509,7 @@ bool readsAsPopplerDoes(const GfxFont& font, bool bigSymbols) {
     for (int code = 0; code <= 0xFF; ++code) {
         const char* name = simple.getCharName(code);
         if (name && (std::string_view(name) == "negationslash" || std::string_view(name) == "mapstochar" ||
-                     std::string_view(name) == "mapsto"))
+                     std::string_view(name) == "mapsto" || textOfTexMathGlyph(name)))
             return false;
     }
     return true;

@@ -897,6 +897,28 @@ TEST_F(PdfProducers, ReadTheAccentedLettersOfTexsT1EncodingAsTheLetters) {
                            "Z\u00FCrich's fine \u00E9lite offered flaky souffl\u00E9."}));
 }
 
+/// Where LuaLaTeX gives TeX's fonts of mathematics no text map, their glyphs read by the names the fonts give them, as
+/// XeLaTeX's text map reads them: the variant Greek letters (ϱ had read as its code, '%', ϖ as '$', ϵ as nothing, the
+/// two phis the wrong way round) and the symbols whose names Adobe's glyph list does not hold.
+TEST_F(PdfProducers, ReadTexsGlyphsOfMathematicsByTheirNames) {
+    const std::string text =
+        "The density \u03F1, the angle \u03D1, the phases \u03D5 and \u03C6, the numbers \u03D6 and "
+        "\u03F5 and \u03B5, the sum \u03C2, and \u03C1. We have \u230Ax\u230B \u226A \u27E8u, "
+        "v\u27E9, A \u22A2 B, a \u2272 b, U \u228A V, \u2204y, \u210F and \u2113 in R.";
+    const auto clusters = [](const std::string& read) {
+        std::vector<std::u32string> all = spacedClustersOf(read);
+        std::erase_if(all, [](const std::u32string& cluster) { return cluster == U" "; });
+        return all;
+    };
+    for (const char* file : {"letters-math-variants-lualatex.pdf", "letters-math-variants-xelatex.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::string read;
+        for (const std::string& paragraph : texts())
+            read += paragraph + ' ';
+        EXPECT_EQ(clusters(read), clusters(text)) << file << ": " << read;
+    }
+}
+
 /// pdfLaTeX sets a negated relation as its slash, a glyph of no width, then the relation drawn over it, or lays a
 /// solidus over a relation it has no negated glyph for; LuaLaTeX centres the slash on a relation whose negation Unicode
 /// does not compose. Each reads as the negated relation, in running text and in displayed formulas, whatever its
