@@ -1090,6 +1090,27 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
     }
 }
 
+/// XeLaTeX's text map gives a Lao tone mark before the niggahita that it is drawn over ("ຕ່ໍ" for "ຕໍ່", "ບ່ໍ" for
+/// "ບໍ່"): it reads after the niggahita, as Lao writes its marks, and a search for the word finds it. Spaces aside, the
+/// reading is the text.
+TEST_F(PdfProducers, ReadALaoToneMarkAfterTheNiggahitaThatItStandsOver) {
+    const auto letters = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    const std::string written = letters(test::readFile(fixture("spaced-lao.txt")));
+    for (const char* name : {"spaced-lao-xelatex", "spaced-lao-xelatex-loose-sans", "spaced-lao-xelatex-narrower"}) {
+        const std::string pdf = std::string(name) + ".pdf";
+        ASSERT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += text;
+        EXPECT_TRUE(letters(read) == written) << name << ":\n" << letters(read) << "\n" << written;
+        ust_reader_search_exactIgnoreCase("ບໍ່ມີ");
+        EXPECT_EQ(ust_reader_search_getCount(), 2U) << name;
+    }
+}
+
 /// Justified lines whose producer spreads the letters of a word, having no space to stretch: Pango a word alone on its
 /// line, unevenly, a browser and an office suite each pair of letters alike; in German, whose nouns begin with
 /// capitals, Tamil, English and Georgian. No space is read inside a word, nor one of the page's spaces lost: a word
