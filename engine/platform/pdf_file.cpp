@@ -436,6 +436,15 @@ bool namesTexBigSymbols(const GfxFont& font) {
     return false;
 }
 
+/// Where TeX's math italic draws its straight phi, which it names "phi", and its curly one, which it names "phi1": the
+/// glyph list reads the names the other way round.
+constexpr CharCode straightPhi = 0x1E;
+constexpr CharCode curlyPhi = 0x27;
+
+bool isTexMathItalicPhi(CharCode code, std::string_view name) {
+    return (code == straightPhi && name == "phi") || (code == curlyPhi && name == "phi1");
+}
+
 /// The letters of a glyph of a font of one byte a code that Poppler reads wrongly or gives no letters for, which may
 /// be none; nothing where Poppler's text stands. Where a font gives no letters for a glyph, its name tells them. TeX's
 /// big symbols are named by what they draw, which Poppler does not know: it reads their codes as letters, or as
@@ -477,12 +486,8 @@ std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, s
         if (const std::optional<std::u32string_view> math = textOfTexMathGlyph(name))
             return std::u32string(*math);
     }
-    // Their math italic draws its straight phi at 0x1E and names it "phi", its curly one at 0x27 and names it "phi1":
-    // the glyph list reads the names the other way round.
-    if (name &&
-        ((code == 0x1E && std::string_view(name) == "phi") || (code == 0x27 && std::string_view(name) == "phi1")) &&
-        unmapped())
-        return code == 0x1E ? U"\u03D5" : U"\u03C6";
+    if (name && isTexMathItalicPhi(code, name) && unmapped())
+        return code == straightPhi ? U"\u03D5" : U"\u03C6";
     if (name && bigSymbols) {
         const std::optional<std::u32string_view> symbol = textOfTexBigSymbol(name);
         if (symbol && (noLetters || !xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code]))
@@ -509,7 +514,8 @@ bool readsAsPopplerDoes(const GfxFont& font, bool bigSymbols) {
     for (int code = 0; code <= 0xFF; ++code) {
         const char* name = simple.getCharName(code);
         if (name && (std::string_view(name) == "negationslash" || std::string_view(name) == "mapstochar" ||
-                     std::string_view(name) == "mapsto" || textOfTexMathGlyph(name)))
+                     std::string_view(name) == "mapsto" || textOfTexMathGlyph(name) ||
+                     isTexMathItalicPhi(static_cast<CharCode>(code), name)))
             return false;
     }
     return true;

@@ -917,6 +917,9 @@ TEST_F(PdfProducers, ReadTexsGlyphsOfMathematicsByTheirNames) {
             read += paragraph + ' ';
         EXPECT_EQ(clusters(read), clusters(text)) << file << ": " << read;
     }
+    // Also where the font names no other glyph that the glyph list lacks.
+    ASSERT_TRUE(load("letters-math-phi-lualatex.pdf", test::readFile(fixture("letters-math-phi-lualatex.pdf"))));
+    EXPECT_EQ(texts(), std::vector<std::string>{"The phases \u03D5 and \u03C6 of x."});
 }
 
 /// pdfLaTeX sets a negated relation as its slash, a glyph of no width, then the relation drawn over it, or lays a
