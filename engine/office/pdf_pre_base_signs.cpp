@@ -411,12 +411,24 @@ std::size_t khmerVowelsBefore(const std::vector<PdfCharacter>& characters, std::
     return vowels < at && vowels > 0 && isConsonant(characters[vowels - 1].code) ? vowels : at;
 }
 
+constexpr char32_t laoNiggahita = U'\u0ECD';
+
+/// Whether the characters at `at` are a Lao tone mark given before the niggahita over the same consonant: Lao writes
+/// the niggahita, a vowel sign above, before the tone mark that stands over it, but the tone mark before the sign am,
+/// the niggahita and aa of one vowel, which a text map may give apart.
+bool laoToneBeforeNiggahita(const std::vector<PdfCharacter>& characters, std::size_t at) {
+    const char32_t code = characters[at].code;
+    return code >= U'\u0EC8' && code <= U'\u0ECB' && at + 1 < characters.size() &&
+           characters[at + 1].code == laoNiggahita &&
+           (at + 2 == characters.size() || characters[at + 2].code != U'\u0EB2');
+}
+
 } // namespace
 
 bool holdsGlyphTextsToMend(const std::vector<PdfCharacter>& characters, int rotation) {
     for (std::size_t at = 0; at < characters.size(); ++at)
         if (misgivenAt(characters, at, rotation) != Misgiven::Nothing ||
-            khmerVowelsBefore(characters, at, rotation) != at)
+            khmerVowelsBefore(characters, at, rotation) != at || laoToneBeforeNiggahita(characters, at))
             return true;
     return false;
 }
@@ -477,6 +489,14 @@ void mendGlyphTexts(std::vector<PdfCharacter>& characters, int rotation) {
                     characters.begin() + static_cast<std::ptrdiff_t>(at),
                     characters.begin() + static_cast<std::ptrdiff_t>(at + length));
         at += length - 1;
+    }
+    for (std::size_t at = 0; at < characters.size(); ++at) {
+        if (!laoToneBeforeNiggahita(characters, at))
+            continue;
+        // Where both are of one glyph, it begins where it began.
+        std::swap(characters[at].continuesGlyph, characters[at + 1].continuesGlyph);
+        std::swap(characters[at], characters[at + 1]);
+        ++at;
     }
 }
 

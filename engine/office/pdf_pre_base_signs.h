@@ -34,7 +34,7 @@ bool holdsGlyphTextsToMend(const std::vector<platform::PdfCharacter>& characters
 /// a Khmer subscript or consonant shifter drawn under or over the glyph of its consonant and vowel sign, and given
 /// after it, goes before the vowel sign; a Telugu, Kannada or Gurmukhi consonant and virama, a glyph of the form of a
 /// conjunct's second consonant drawn under or after the first, are read as the virama and consonant after the first,
-/// before its vowel signs.
+/// before its vowel signs; a Lao tone mark given before the niggahita that it stands over goes after it.
 void mendGlyphTexts(std::vector<platform::PdfCharacter>& characters, int rotation);
 
 /// The two parts of a vowel that stands on both sides of its cluster, each a sign of its own after the consonant,

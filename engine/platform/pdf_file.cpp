@@ -436,6 +436,15 @@ bool namesTexBigSymbols(const GfxFont& font) {
     return false;
 }
 
+/// Where TeX's math italic draws its straight phi, which it names "phi", and its curly one, which it names "phi1": the
+/// glyph list reads the names the other way round.
+constexpr CharCode straightPhi = 0x1E;
+constexpr CharCode curlyPhi = 0x27;
+
+bool isTexMathItalicPhi(CharCode code, std::string_view name) {
+    return (code == straightPhi && name == "phi") || (code == curlyPhi && name == "phi1");
+}
+
 /// The letters of a glyph of a font of one byte a code that Poppler reads wrongly or gives no letters for, which may
 /// be none; nothing where Poppler's text stands. Where a font gives no letters for a glyph, its name tells them. TeX's
 /// big symbols are named by what they draw, which Poppler does not know: it reads their codes as letters, or as
@@ -467,6 +476,18 @@ std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, s
         (!xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code]))
         return U"\u21A6";
     const bool noLetters = tellsNoLetters(text, length);
+    // Their fonts of mathematics name glyphs by names that Poppler does not know, and reads as their codes ("rho1" as
+    // '%', "floorleft" as 'b'), or by names that it reads as characters of private use, where no text map gives them
+    // text.
+    const auto unmapped = [&] {
+        return !xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code];
+    };
+    if (name && (noLetters || (length == 1 && text[0] == code)) && unmapped()) {
+        if (const std::optional<std::u32string_view> math = textOfTexMathGlyph(name))
+            return std::u32string(*math);
+    }
+    if (name && isTexMathItalicPhi(code, name) && unmapped())
+        return code == straightPhi ? U"\u03D5" : U"\u03C6";
     if (name && bigSymbols) {
         const std::optional<std::u32string_view> symbol = textOfTexBigSymbol(name);
         if (symbol && (noLetters || !xref || !font->hasToUnicodeCMap() || !codesTheMapGives(*font, xref, maps)[code]))
@@ -481,8 +502,8 @@ std::optional<std::u32string> lettersOfNamedGlyph(GfxState* state, XRef* xref, s
 
 /// Whether each glyph of a font reads as Poppler reads it wherever Poppler gives it letters: neither standsForNoText
 /// nor lettersOfNamedGlyph reads one otherwise, as the font is of one byte a code, neither drawn from bitmaps nor one
-/// of TeX's big symbols, names no glyph whose name alone tells its letters, and is no symbolic TrueType font whose text
-/// map alone gives its glyphs text.
+/// of TeX's big symbols, names no glyph whose name alone tells its letters (TeX's glyphs of mathematics among them),
+/// and is no symbolic TrueType font whose text map alone gives its glyphs text.
 bool readsAsPopplerDoes(const GfxFont& font, bool bigSymbols) {
     if (font.isCIDFont() || font.getType() == fontType3 || bigSymbols)
         return false;
@@ -493,7 +514,8 @@ bool readsAsPopplerDoes(const GfxFont& font, bool bigSymbols) {
     for (int code = 0; code <= 0xFF; ++code) {
         const char* name = simple.getCharName(code);
         if (name && (std::string_view(name) == "negationslash" || std::string_view(name) == "mapstochar" ||
-                     std::string_view(name) == "mapsto"))
+                     std::string_view(name) == "mapsto" || textOfTexMathGlyph(name) ||
+                     isTexMathItalicPhi(static_cast<CharCode>(code), name)))
             return false;
     }
     return true;

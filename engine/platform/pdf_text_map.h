@@ -31,4 +31,10 @@ std::u32string textOfTexBitmapSlot(unsigned code);
 /// sign, and the rest as nothing: empty. None where the name is not one of these glyphs.
 std::optional<std::u32string_view> textOfTexBigSymbol(std::string_view name);
 
+/// The text of a glyph of TeX's fonts of mathematics (its math italic, its symbols and the two fonts of further
+/// symbols) by its name, where the name is none of Adobe's glyph list or names a form that the list reads as a
+/// character of private use: "rho1" reads as ϱ, "pi1" as ϖ, "epsilon1" as ϵ, "floorleft" as ⌊, "oneoldstyle" as 1.
+/// None for other names, among them the glyph list's own.
+std::optional<std::u32string_view> textOfTexMathGlyph(std::string_view name);
+
 } // namespace ust::platform

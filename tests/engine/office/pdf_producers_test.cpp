@@ -981,6 +981,31 @@ TEST_F(PdfProducers, ReadTheAccentedLettersOfTexsT1EncodingAsTheLetters) {
                            "Z\u00FCrich's fine \u00E9lite offered flaky souffl\u00E9."}));
 }
 
+/// Where LuaLaTeX gives TeX's fonts of mathematics no text map, their glyphs read by the names the fonts give them, as
+/// XeLaTeX's text map reads them: the variant Greek letters (ϱ had read as its code, '%', ϖ as '$', ϵ as nothing, the
+/// two phis the wrong way round) and the symbols whose names Adobe's glyph list does not hold.
+TEST_F(PdfProducers, ReadTexsGlyphsOfMathematicsByTheirNames) {
+    const std::string text =
+        "The density \u03F1, the angle \u03D1, the phases \u03D5 and \u03C6, the numbers \u03D6 and "
+        "\u03F5 and \u03B5, the sum \u03C2, and \u03C1. We have \u230Ax\u230B \u226A \u27E8u, "
+        "v\u27E9, A \u22A2 B, a \u2272 b, U \u228A V, \u2204y, \u210F and \u2113 in R.";
+    const auto clusters = [](const std::string& read) {
+        std::vector<std::u32string> all = spacedClustersOf(read);
+        std::erase_if(all, [](const std::u32string& cluster) { return cluster == U" "; });
+        return all;
+    };
+    for (const char* file : {"letters-math-variants-lualatex.pdf", "letters-math-variants-xelatex.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::string read;
+        for (const std::string& paragraph : texts())
+            read += paragraph + ' ';
+        EXPECT_EQ(clusters(read), clusters(text)) << file << ": " << read;
+    }
+    // Also where the font names no other glyph that the glyph list lacks.
+    ASSERT_TRUE(load("letters-math-phi-lualatex.pdf", test::readFile(fixture("letters-math-phi-lualatex.pdf"))));
+    EXPECT_EQ(texts(), std::vector<std::string>{"The phases \u03D5 and \u03C6 of x."});
+}
+
 /// pdfLaTeX sets a negated relation as its slash, a glyph of no width, then the relation drawn over it, or lays a
 /// solidus over a relation it has no negated glyph for; LuaLaTeX centres the slash on a relation whose negation Unicode
 /// does not compose. Each reads as the negated relation, in running text and in displayed formulas, whatever its
@@ -1149,6 +1174,27 @@ TEST_F(PdfProducers, ReadEachClusterWithItsLettersInTheOrderOfTheTextMap) {
         EXPECT_EQ(spaces.missing, spacesAtLineEnds) << name;
         for (const std::string& paragraph : texts())
             EXPECT_TRUE(paragraph.ends_with("၊") || paragraph.ends_with("။")) << name << ": " << paragraph;
+    }
+}
+
+/// XeLaTeX's text map gives a Lao tone mark before the niggahita that it is drawn over ("ຕ່ໍ" for "ຕໍ່", "ບ່ໍ" for
+/// "ບໍ່"): it reads after the niggahita, as Lao writes its marks, and a search for the word finds it. Spaces aside, the
+/// reading is the text.
+TEST_F(PdfProducers, ReadALaoToneMarkAfterTheNiggahitaThatItStandsOver) {
+    const auto letters = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+        return text;
+    };
+    const std::string written = letters(test::readFile(fixture("spaced-lao.txt")));
+    for (const char* name : {"spaced-lao-xelatex", "spaced-lao-xelatex-loose-sans", "spaced-lao-xelatex-narrower"}) {
+        const std::string pdf = std::string(name) + ".pdf";
+        ASSERT_TRUE(load(pdf, test::readFile(fixture(pdf)))) << name;
+        std::string read;
+        for (const std::string& text : texts())
+            read += text;
+        EXPECT_TRUE(letters(read) == written) << name << ":\n" << letters(read) << "\n" << written;
+        ust_reader_search_exactIgnoreCase("ບໍ່ມີ");
+        EXPECT_EQ(ust_reader_search_getCount(), 2U) << name;
     }
 }
 

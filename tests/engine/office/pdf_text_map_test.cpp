@@ -192,5 +192,18 @@ TEST(PdfTextMap, ReadsTexsBigSymbolsByTheirNames) {
         EXPECT_EQ(textOfTexBigSymbol(name), text) << name;
 }
 
+/// TeX's names of glyphs of mathematics that the glyph list lacks, or reads as characters of private use; none for the
+/// list's own names, a name's form after a point, or a near name.
+TEST(TexMathGlyph, ReadsTheNamesTheGlyphListLacks) {
+    const std::pair<std::string_view, std::optional<std::u32string_view>> names[] = {
+        {"Digamma", U"\u03DD"},   {"rho1", U"\u03F1"},      {"pi1", U"\u03D6"},      {"epsilon1", U"\u03F5"},
+        {"floorleft", U"\u230A"}, {"oneoldstyle", U"1"},    {"dotlessj", U"\u0237"}, {"zerooldstyle", U"0"},
+        {"rho", std::nullopt},    {"theta1", std::nullopt}, {"phi1", std::nullopt},  {"rho1.alt", std::nullopt},
+        {"rho2", std::nullopt},   {"", std::nullopt},
+    };
+    for (const auto& [name, text] : names)
+        EXPECT_EQ(textOfTexMathGlyph(name), text) << name;
+}
+
 } // namespace
 } // namespace ust::platform
