@@ -2156,10 +2156,15 @@ bool holdsNoTextLetter(std::string_view word, bool drawnAsMathematics) {
 }
 
 /// Whether the word is a relation alone, as "=", or one set of a colon and relations, as ":=" and "∶=" are.
+/// Whether the byte may begin a relation: of ASCII, a colon and these signs alone.
+bool mayBeginRelation(char byte) {
+    return static_cast<unsigned char>(byte) >= 0x80 || byte == ':' || byte == '<' || byte == '=' || byte == '>' ||
+           byte == '|' || byte == '~';
+}
+
 bool isRelationWord(std::string_view word) {
-    // Of ASCII, only these may begin one: a word of letters is told by its first.
-    if (!word.empty() && static_cast<unsigned char>(word.front()) < 0x80 &&
-        std::string_view(":<=>|~").find(word.front()) == std::string_view::npos)
+    // A word of letters is told by its first.
+    if (!word.empty() && !mayBeginRelation(word.front()))
         return false;
     bool relation = false;
     for (std::int32_t at = 0; at < std::ssize(word);) {
@@ -2173,6 +2178,9 @@ bool isRelationWord(std::string_view word) {
 }
 
 bool holdsRelationWord(const PdfBox& box) {
+    // Most lines of text hold no byte that may begin one.
+    if (std::ranges::none_of(box.text, mayBeginRelation))
+        return false;
     return forEachWord(box, [](std::string_view text, bool) { return isRelationWord(text); });
 }
 
