@@ -160,6 +160,10 @@ bool isRelationSign(UChar32 code) {
 }
 
 bool isRelationAlone(std::string_view text) {
+    // Of ASCII, only these are relations, and most words begin with another letter.
+    if (!text.empty() && static_cast<unsigned char>(text.front()) < 0x80 && text.front() != '<' &&
+        text.front() != '=' && text.front() != '>' && text.front() != '|' && text.front() != '~')
+        return false;
     const std::size_t end = std::min(text.find(' '), text.size());
     std::int32_t at = 0;
     UChar32 code = 0;

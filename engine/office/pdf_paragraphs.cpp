@@ -2158,8 +2158,11 @@ bool holdsNoTextLetter(std::string_view word, bool drawnAsMathematics) {
 /// Whether the word is a relation alone, as "=", or one set of a colon and relations, as ":=" and "∶=" are.
 /// Whether the byte may begin a relation: of ASCII, a colon and these signs alone.
 bool mayBeginRelation(char byte) {
-    return static_cast<unsigned char>(byte) >= 0x80 || byte == ':' || byte == '<' || byte == '=' || byte == '>' ||
-           byte == '|' || byte == '~';
+    // The bits of ':', '<', '=' and '>' below 64, and of '|' and '~' above.
+    constexpr std::uint64_t low = (1ull << ':') | (1ull << '<') | (1ull << '=') | (1ull << '>');
+    constexpr std::uint64_t high = (1ull << ('|' - 64)) | (1ull << ('~' - 64));
+    const auto code = static_cast<unsigned char>(byte);
+    return code >= 0x80 || (((code < 64 ? low : high) >> (code & 63)) & 1) != 0;
 }
 
 bool isRelationWord(std::string_view word) {
