@@ -369,8 +369,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     // the captions "(a) n = 1" under a figure's parts, has gaps beside its signs and brackets as even as spaced
     // letters, and as much narrower than those between its captions.
     for (std::size_t i = 0; i < gaps.size(); ++i) {
-        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i) &&
-            isLetterOrDigit(units[i].letter) && isLetterOrDigit(units[i + 1].letter))
+        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i) && isLetterOrDigit(units[i].letter) &&
+            isLetterOrDigit(units[i + 1].letter))
             wide.push_back(gaps[i]);
     }
     const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
