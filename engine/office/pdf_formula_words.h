@@ -26,7 +26,7 @@ std::size_t wordsOfFormulaAtStart(const PdfBox& box);
 /// formula.
 std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWords);
 /// Of ASCII, the signs of mathematics, which most lines of a page are asked for character by character.
-inline bool isAsciiSignOfMathematics(char32_t code) {
+constexpr bool isAsciiSignOfMathematics(char32_t code) {
     return code == '+' || code == '<' || code == '=' || code == '>' || code == '|' || code == '~';
 }
 bool spacedInFormulaBeyondAscii(char32_t code);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -393,25 +394,11 @@ public:
     BoxAnswers& operator=(const BoxAnswers&) = delete;
 
     /// Whether the box ends a sentence.
-    static bool endsSentence(const PdfBox& box) {
-        Answers* answers = of(box);
-        if (!answers)
-            return closesSentence(box);
-        if (answers->sentence == unknown)
-            answers->sentence = closesSentence(box) ? 1 : 0;
-        return answers->sentence == 1;
-    }
+    static bool endsSentence(const PdfBox& box) { return answer(box, &Answers::sentence, closesSentence); }
 
     /// Whether a word of the box is a relation, as "=" or ":=" is: asked of each line that may show a formula, and of
     /// the line under each.
-    static bool holdsRelation(const PdfBox& box) {
-        Answers* answers = of(box);
-        if (!answers)
-            return holdsRelationWord(box);
-        if (answers->relation == unknown)
-            answers->relation = holdsRelationWord(box) ? 1 : 0;
-        return answers->relation == 1;
-    }
+    static bool holdsRelation(const PdfBox& box) { return answer(box, &Answers::relation, holdsRelationWord); }
 
     /// How many of the box's first words are of a formula.
     static std::size_t formulaWordsAtStart(const PdfBox& box) {
@@ -474,6 +461,16 @@ private:
         std::int32_t formulaWordsBeforeBreak = unknown;
         std::int32_t relation = unknown;
     };
+
+    /// The box's answer to `ask`, kept in `kept` where the box is of the page.
+    static bool answer(const PdfBox& box, std::int32_t Answers::*kept, bool (*ask)(const PdfBox&)) {
+        Answers* answers = of(box);
+        if (!answers)
+            return ask(box);
+        if (answers->*kept == unknown)
+            answers->*kept = ask(box) ? 1 : 0;
+        return answers->*kept == 1;
+    }
 
     static BoxAnswers*& current() {
         thread_local BoxAnswers* parting = nullptr;
@@ -2156,13 +2153,19 @@ bool holdsNoTextLetter(std::string_view word, bool drawnAsMathematics) {
 }
 
 /// Whether the word is a relation alone, as "=", or one set of a colon and relations, as ":=" and "∶=" are.
-/// Whether the byte may begin a relation: of ASCII, a colon and these signs alone.
+/// Whether the byte may begin a relation: of ASCII, a colon and the signs of mathematics alone.
 bool mayBeginRelation(char byte) {
-    // The bits of ':', '<', '=' and '>' below 64, and of '|' and '~' above.
-    constexpr std::uint64_t low = (1ull << ':') | (1ull << '<') | (1ull << '=') | (1ull << '>');
-    constexpr std::uint64_t high = (1ull << ('|' - 64)) | (1ull << ('~' - 64));
+    // Each line's bytes are asked, through the bits of those of ASCII.
+    static constexpr std::array<std::uint64_t, 2> ascii = [] {
+        std::array<std::uint64_t, 2> bits{};
+        for (char32_t code = 0; code < 0x80; ++code) {
+            if (code == ':' || isAsciiSignOfMathematics(code))
+                bits[code / 64] |= std::uint64_t{1} << (code % 64);
+        }
+        return bits;
+    }();
     const auto code = static_cast<unsigned char>(byte);
-    return code >= 0x80 || (((code < 64 ? low : high) >> (code & 63)) & 1) != 0;
+    return code >= 0x80 || ((ascii[code / 64] >> (code % 64)) & 1) != 0;
 }
 
 bool isRelationWord(std::string_view word) {
