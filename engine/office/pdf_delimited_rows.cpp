@@ -254,6 +254,11 @@ void keepDelimitedRowsInTheirLine(std::vector<PdfLine>& lines, std::vector<PdfRe
         bool delimitersAlone = true;
         for (PdfLineWord& word : line.words) {
             for (PdfCharacter& glyph : word.characters) {
+                // Only a font of mathematics draws a delimiter or a piece of one, as most lines draw none.
+                if (!glyph.mathematical) {
+                    delimitersAlone = false;
+                    continue;
+                }
                 std::optional<Delimiter> delimiter = delimiterOf(glyph, word.fontSize);
                 // A text map may give a bar that stretches a brace as the brace itself.
                 if (column.begun && glyph.mathematical && glyph.code == column.bracket &&

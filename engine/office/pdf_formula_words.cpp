@@ -109,7 +109,7 @@ std::size_t wordsOfFormulaAtStart(std::string_view text, std::span<const PdfBox:
 bool isRelationOrOperator(UChar32 code) {
     // Most characters of a page are of ASCII, where these are the signs of mathematics.
     if (code < 0x80)
-        return code == '+' || code == '<' || code == '=' || code == '>' || code == '|' || code == '~';
+        return isAsciiSignOfMathematics(static_cast<char32_t>(code));
     if ((U_GET_GC_MASK(code) & U_GC_SM_MASK) == 0 || isBigOperator(static_cast<char32_t>(code)))
         return false;
     constexpr std::u32string_view ordinary = U"\u2202\u2207\u221E\u2205\u00AC\u2200\u2203\u2204\u221A\u221B\u221C";
@@ -149,7 +149,7 @@ std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWord
     return words;
 }
 
-bool spacedInFormula(char32_t code) {
+bool spacedInFormulaBeyondAscii(char32_t code) {
     return code == U'\u00B7' || isRelationOrOperator(static_cast<UChar32>(code));
 }
 
@@ -160,6 +160,11 @@ bool isRelationSign(UChar32 code) {
 }
 
 bool isRelationAlone(std::string_view text) {
+    // Of ASCII, the signs of mathematics but the operator are relations, and most words begin with a letter.
+    const char first = text.empty() ? '\0' : text.front();
+    if (!text.empty() && static_cast<unsigned char>(first) < 0x80 &&
+        (first == '+' || !isAsciiSignOfMathematics(static_cast<char32_t>(first))))
+        return false;
     const std::size_t end = std::min(text.find(' '), text.size());
     std::int32_t at = 0;
     UChar32 code = 0;

@@ -25,12 +25,19 @@ std::size_t wordsOfFormulaAtStart(const PdfBox& box);
 /// what follows it. All of the formula's words where it holds no such place; none where the text begins with no
 /// formula.
 std::size_t wordsOfFormulaBeforeBreak(const PdfBox& box, std::size_t formulaWords);
+/// Of ASCII, the signs of mathematics, which most lines of a page are asked for character by character.
+constexpr bool isAsciiSignOfMathematics(char32_t code) {
+    return code == '+' || code == '<' || code == '=' || code == '>' || code == '|' || code == '~';
+}
+bool spacedInFormulaBeyondAscii(char32_t code);
 /// Whether a formula sets a space on both sides of the sign, where it stands between two terms: a relation, an
 /// operator between two terms or an arrow, which Unicode gives as signs of mathematics, and the middle dot that
 /// pdfTeX's text map gives for its product. TeX sets a thick space around a relation and a medium one around an
 /// operator, narrower than the text's word space, but none in a limit or a script, nor after a sign that a term
 /// begins with.
-bool spacedInFormula(char32_t code);
+inline bool spacedInFormula(char32_t code) {
+    return code < 0x80 ? isAsciiSignOfMathematics(code) : spacedInFormulaBeyondAscii(code);
+}
 /// Whether the sign is one of mathematics that a chain of equations steps by, as "=", "≤" or "⇒", and no operator.
 bool isRelationSign(UChar32 code);
 /// Whether the text begins with a relation alone, as "=" or "⇒", before a space.

@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace ust {
@@ -379,6 +381,8 @@ bool closesSentence(const PdfBox& box) {
 /// rules ask it of the lines around each line again and again. Whether the box ends a sentence, and how many of its
 /// first words are of a formula, all of them and up to the first place where it may break. It lasts as long as the
 /// parting of the page, whose boxes stay as they are meanwhile, on the thread that parts them.
+bool holdsRelationWord(const PdfBox& box);
+
 class BoxAnswers {
 public:
     explicit BoxAnswers(std::span<const PdfBox> boxes) : boxes_(boxes), outer_(current()) {
@@ -390,14 +394,11 @@ public:
     BoxAnswers& operator=(const BoxAnswers&) = delete;
 
     /// Whether the box ends a sentence.
-    static bool endsSentence(const PdfBox& box) {
-        Answers* answers = of(box);
-        if (!answers)
-            return closesSentence(box);
-        if (answers->sentence == unknown)
-            answers->sentence = closesSentence(box) ? 1 : 0;
-        return answers->sentence == 1;
-    }
+    static bool endsSentence(const PdfBox& box) { return answer(box, &Answers::sentence, closesSentence); }
+
+    /// Whether a word of the box is a relation, as "=" or ":=" is: asked of each line that may show a formula, and of
+    /// the line under each.
+    static bool holdsRelation(const PdfBox& box) { return answer(box, &Answers::relation, holdsRelationWord); }
 
     /// How many of the box's first words are of a formula.
     static std::size_t formulaWordsAtStart(const PdfBox& box) {
@@ -458,7 +459,18 @@ private:
         std::int32_t sentence = unknown;
         std::int32_t formulaWords = unknown;
         std::int32_t formulaWordsBeforeBreak = unknown;
+        std::int32_t relation = unknown;
     };
+
+    /// The box's answer to `ask`, kept in `kept` where the box is of the page.
+    static bool answer(const PdfBox& box, std::int32_t Answers::*kept, bool (*ask)(const PdfBox&)) {
+        Answers* answers = of(box);
+        if (!answers)
+            return ask(box);
+        if (answers->*kept == unknown)
+            answers->*kept = ask(box) ? 1 : 0;
+        return answers->*kept == 1;
+    }
 
     static BoxAnswers*& current() {
         thread_local BoxAnswers* parting = nullptr;
@@ -2101,19 +2113,28 @@ std::vector<bool> displayedApart(std::span<const PdfBox> boxes, const std::vecto
     return apart;
 }
 
-/// The words of the box, each with what a font of mathematics tells of it.
+/// The words of the box, each with what a font of mathematics tells of it. A visit that answers stops the walk at the
+/// first word it answers true for, and the walk tells whether it did.
 template <class Visit>
-void forEachWord(const PdfBox& box, Visit visit) {
+bool forEachWord(const PdfBox& box, Visit visit) {
     const std::string_view text = box.text;
     std::size_t word = 0;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find(' ', at), text.size());
         if (end > at) {
-            visit(text.substr(at, end - at), word < box.words.size() && box.words[word].mathematical);
+            const std::string_view found = text.substr(at, end - at);
+            const bool mathematical = word < box.words.size() && box.words[word].mathematical;
+            if constexpr (std::is_same_v<std::invoke_result_t<Visit, std::string_view, bool>, bool>) {
+                if (visit(found, mathematical))
+                    return true;
+            } else {
+                visit(found, mathematical);
+            }
             ++word;
         }
         at = end + 1;
     }
+    return false;
 }
 
 /// Whether the word is a name that a formula sets upright in the text's letters before what it is applied to, as
@@ -2142,7 +2163,25 @@ bool holdsNoTextLetter(std::string_view word, bool drawnAsMathematics) {
 }
 
 /// Whether the word is a relation alone, as "=", or one set of a colon and relations, as ":=" and "∶=" are.
+/// Whether the byte may begin a relation: of ASCII, a colon and the signs of mathematics alone.
+bool mayBeginRelation(char byte) {
+    // Each line's bytes are asked, through the bits of those of ASCII.
+    static constexpr std::array<std::uint64_t, 2> ascii = [] {
+        std::array<std::uint64_t, 2> bits{};
+        for (char32_t code = 0; code < 0x80; ++code) {
+            if (code == ':' || isAsciiSignOfMathematics(code))
+                bits[code / 64] |= std::uint64_t{1} << (code % 64);
+        }
+        return bits;
+    }();
+    const auto code = static_cast<unsigned char>(byte);
+    return code >= 0x80 || ((ascii[code / 64] >> (code % 64)) & 1) != 0;
+}
+
 bool isRelationWord(std::string_view word) {
+    // A word of letters is told by its first.
+    if (!word.empty() && !mayBeginRelation(word.front()))
+        return false;
     bool relation = false;
     for (std::int32_t at = 0; at < std::ssize(word);) {
         UChar32 code = 0;
@@ -2152,6 +2191,13 @@ bool isRelationWord(std::string_view word) {
         relation = relation || code != ':';
     }
     return relation;
+}
+
+bool holdsRelationWord(const PdfBox& box) {
+    // Most lines of text hold no byte that may begin one.
+    if (std::ranges::none_of(box.text, mayBeginRelation))
+        return false;
+    return forEachWord(box, [](std::string_view text, bool) { return isRelationWord(text); });
 }
 
 /// Whether the line shows a formula displayed where a sentence leads into it: a formula alone, or one that begins as a
@@ -2170,8 +2216,8 @@ bool showsDisplayedFormula(std::span<const PdfBox> boxes, const Line& line) {
         std::size_t count = 0;
         for (std::size_t at = line.firstBox; at < line.endBox && count < words.size(); ++at) {
             forEachWord(boxes[at], [&](std::string_view text, bool mathematical) {
-                if (count < words.size())
-                    words[count++] = {text, mathematical};
+                words[count++] = {text, mathematical};
+                return count == words.size();
             });
         }
         const auto ofFormula = [](const std::pair<std::string_view, bool>& word) {
@@ -2186,11 +2232,11 @@ bool showsDisplayedFormula(std::span<const PdfBox> boxes, const Line& line) {
     }
     if (!begins)
         return false;
-    bool relation = false;
-    for (std::size_t at = line.firstBox; at < line.endBox && !relation; ++at) {
-        forEachWord(boxes[at], [&](std::string_view text, bool) { relation = relation || isRelationWord(text); });
+    for (std::size_t at = line.firstBox; at < line.endBox; ++at) {
+        if (BoxAnswers::holdsRelation(boxes[at]))
+            return true;
     }
-    return relation;
+    return false;
 }
 
 /// Whether the box ends with a formula that holds a relation, after its last word of the text, as "= Fj" ends a

@@ -69,6 +69,13 @@ constexpr double raisedNumber = 0.2;
 /// seven tenths of its size, or three quarters in small print, a browser at seven tenths.
 constexpr double scriptSize = 0.8;
 
+/// As Unicode's letters and digits, told without a call for those of ASCII.
+bool isLetterOrDigit(char32_t character) {
+    if (character < 0x80)
+        return (character >= '0' && character <= '9') || ((character | 0x20) >= 'a' && (character | 0x20) <= 'z');
+    return u_isalnum(static_cast<UChar32>(character));
+}
+
 /// Whether the character is a stop, a comma or another sign of punctuation that neither opens nor closes a phrase.
 bool isStop(char32_t character) {
     return u_charType(static_cast<UChar32>(character)) == U_OTHER_PUNCTUATION;
@@ -380,8 +387,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     // the captions "(a) n = 1" under a figure's parts, has gaps beside its signs and brackets as even as spaced
     // letters, and as much narrower than those between its captions.
     for (std::size_t i = 0; i < gaps.size(); ++i) {
-        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i) &&
-            u_isalnum(static_cast<UChar32>(units[i].letter)) && u_isalnum(static_cast<UChar32>(units[i + 1].letter)))
+        if (units[i].word != units[i + 1].word && gaps[i] > threshold(i) && isLetterOrDigit(units[i].letter) &&
+            isLetterOrDigit(units[i + 1].letter))
             wide.push_back(gaps[i]);
     }
     const std::optional<double> letterGap = tracked ? widestSpacedLetterGap(wide, lineSize) : std::nullopt;
@@ -716,8 +723,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
     };
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const char32_t before = units[i].letter;
-        if (ends[i] && u_isalnum(static_cast<UChar32>(units[i + 1].letter)) &&
-            (u_isalnum(static_cast<UChar32>(before)) || endsPhraseAfterWord(before)) && sizeAt(i) > 0)
+        if (ends[i] && isLetterOrDigit(units[i + 1].letter) &&
+            (isLetterOrDigit(before) || endsPhraseAfterWord(before)) && sizeAt(i) > 0)
             narrowestWordGap = std::min(narrowestWordGap, gaps[i] / sizeAt(i));
     }
     for (std::size_t i = firstBeforeStop; std::isfinite(narrowestWordGap) && i < gaps.size(); ++i) {

@@ -394,10 +394,12 @@ bool standsForNoText(GfxState* state, XRef* xref, std::vector<FontTextMap>& maps
 
 /// Whether Poppler's text for a glyph tells nothing of its letters: none, or control characters or characters of
 /// private use alone, as it gives where a font's text map leaves a ligature out or gives it a code of its own.
-bool tellsNoLetters(const Unicode* text, int length) {
-    return std::all_of(text, text + length, [](Unicode character) {
-        return character < 0x20 || character == 0x7F || (character >= 0xE000 && character <= 0xF8FF);
-    });
+bool tellsNoLetter(Unicode character) {
+    return character < 0x20 || character == 0x7F || (character >= 0xE000 && character <= 0xF8FF);
+}
+/// Asked of every glyph drawn, most of which give one character.
+[[gnu::always_inline]] inline bool tellsNoLetters(const Unicode* text, int length) {
+    return length == 1 ? tellsNoLetter(text[0]) : std::all_of(text, text + length, tellsNoLetter);
 }
 
 /// Whether a font names its glyph at `code` by the code alone, as TeX names the glyphs of a font it draws from
@@ -1029,9 +1031,11 @@ private:
     /// Notes the font of the glyphs drawn next, and whether the file tells their ink.
     /// What the names of the font's glyphs tell: asked of the font of the glyph before, which most glyphs are drawn in,
     /// and of each other once for the file.
+    /// Most glyphs are of the font of the glyph before, which is told without a call.
     const NamedGlyphs& namedGlyphsOf(const std::shared_ptr<GfxFont>& font) {
-        if (font == namesFont_)
-            return namedGlyphs_;
+        return font == namesFont_ ? namedGlyphs_ : namedGlyphsOfAnother(font);
+    }
+    [[gnu::noinline]] const NamedGlyphs& namedGlyphsOfAnother(const std::shared_ptr<GfxFont>& font) {
         namesFont_ = font;
         namedGlyphs_ = {};
         if (!font)

@@ -1,6 +1,9 @@
 #include "office/pdf_formula_words.h"
 
 #include <gmock/gmock.h>
+#include <unicode/uchar.h>
+
+#include <string>
 
 namespace ust {
 namespace {
@@ -57,6 +60,22 @@ TEST(FormulaWords, RunUpToTheFormulasFirstBreak) {
         box.text = text;
         EXPECT_EQ(wordsOfFormulaBeforeBreak(box, wordsOfFormulaAtStart(box)), static_cast<std::size_t>(words)) << text;
     }
+}
+
+/// The signs of ASCII are told without Unicode's tables, as most of a page's characters are of ASCII: each is the sign
+/// of mathematics that Unicode makes it, spaced in a formula and, but for the operator, a relation alone; a letter
+/// begins no relation.
+TEST(FormulaWords, TellTheSignsOfAsciiAsUnicodeDoes) {
+    for (char32_t code = 1; code < 0x80; ++code) {
+        const bool sign = u_charType(static_cast<UChar32>(code)) == U_MATH_SYMBOL;
+        const std::string alone(1, static_cast<char>(code));
+        EXPECT_EQ(spacedInFormula(code), sign) << alone;
+        EXPECT_EQ(isRelationAlone(alone), sign && code != '+') << alone;
+        EXPECT_EQ(isRelationAlone(alone + "b"), false) << alone;
+    }
+    EXPECT_TRUE(spacedInFormula(U'·'));
+    EXPECT_TRUE(isRelationAlone("≤ 1"));
+    EXPECT_FALSE(isRelationAlone("+ 1"));
 }
 
 } // namespace
