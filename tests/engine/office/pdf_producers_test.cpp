@@ -228,6 +228,12 @@ protected:
         return test::sourceFolder() / "tests/engine/office/pdf" / name;
     }
 
+    /// Reads the file, whose texts are to be these, grapheme cluster for grapheme cluster.
+    void readsAs(const std::string& file, const std::vector<std::string>& expected) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file)))) << file;
+        EXPECT_EQ(clustersOfEach(texts()), clustersOfEach(expected)) << file << ": " << testing::PrintToString(texts());
+    }
+
     /// Every text read, each after a space but the first.
     static std::string textsRead() {
         std::string read;
@@ -654,21 +660,17 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
         {"display-xelatex-leads.pdf", expected(italic, "∶", "∘")},
         {"display-lualatex-leads.pdf", expected(italic, "∶", "∘")},
     };
-    for (const auto& [file, texts] : files) {
-        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        EXPECT_EQ(clustersOfEach(this->texts()), clustersOfEach(texts))
-            << file << ": " << testing::PrintToString(this->texts());
-    }
+    for (const auto& [file, texts] : files)
+        readsAs(file, texts);
 }
 
 /// An item's sentence that runs into a formula displayed under it reads as one text with it and with the words under
 /// it, as a paragraph's does, where the item's number hangs before its text and the formula stands off the item's
 /// margin; a sentence begun under the formula in upper case stands apart, and so does the next item, but for a line
 /// of an item that begins with an abbreviation of single letters, "d. h." or "z. B.", which is no item's letter. So
-/// does a
-/// sentence that leads into a limit, "lim" with what it runs to set under it, within which it goes on in lower case,
-/// and a name of two words, "lim sup", with its limit, under which a sentence begins; a limit set under "lim" in the
-/// middle of a display, before a fraction, is the display's, read after the name.
+/// does a sentence that leads into a limit, "lim" with what it runs to set under it, within which it goes on in lower
+/// case, and a name of two words, "lim sup", with its limit, under which a sentence begins; a limit set under "lim" in
+/// the middle of a display, before a fraction, is the display's, read after the name.
 TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
     const std::vector<std::string> plainItems{
         "(a) Beh.: Die offenen Mengen sind Vereinigungen der Form ∏ j∈J Uj × ∏ i∉J Pi wobei J endlich und jedes Uj "
@@ -712,11 +714,8 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
           {"display-latex-operator-limits.pdf", limits("n", "a", "x", "f ", "", "h", "f ′ ", ":=")},
           {"display-xelatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", "", "ℎ", "𝑓 ′", "∶=")},
           // LuaTeX sets the comma after a formula's subscript a little apart.
-          {"display-lualatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", " ", "ℎ", "𝑓 ′", "∶=")}}) {
-        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        EXPECT_EQ(clustersOfEach(this->texts()), clustersOfEach(texts))
-            << file << ": " << testing::PrintToString(this->texts());
-    }
+          {"display-lualatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", " ", "ℎ", "𝑓 ′", "∶=")}})
+        readsAs(file, texts);
 }
 
 /// The joins of lecture notes around their displays and items, in each of TeX's engines: a sentence that runs into a
@@ -798,11 +797,8 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithLimitsWithIt) {
     };
     for (const auto& [file, texts] : {std::pair{"display-latex-limits-leads.pdf", plain},
                                       {"display-xelatex-limits-leads.pdf", unicode},
-                                      {"display-lualatex-limits-leads.pdf", unicode}}) {
-        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        EXPECT_EQ(clustersOfEach(this->texts()), clustersOfEach(texts))
-            << file << ": " << testing::PrintToString(this->texts());
-    }
+                                      {"display-lualatex-limits-leads.pdf", unicode}})
+        readsAs(file, texts);
 }
 
 /// A letter's script that the file draws in a run of its own, right after the letter, reads in the letter's word, as
