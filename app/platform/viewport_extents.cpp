@@ -1,12 +1,12 @@
 #include "platform/viewport_extents.h"
 
+#include "platform/told_extents.h"
+
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
 namespace lq {
 namespace {
-
-using Extents = void (*)(AtkComponent*, gint*, gint*, gint*, gint*, AtkCoordType);
 
 Extents& toolkitsExtents() {
     static Extents extents = nullptr;
@@ -52,9 +52,9 @@ void drawnExtents(AtkComponent* control, gint* x, gint* y, gint* width, gint* he
 /// where it is drawn. A kind made later takes it from the kind it is made from.
 void tellDrawnPlaces(GType kind) {
     gpointer const type = g_type_class_ref(kind);
-    if (auto* const component = static_cast<AtkComponentIface*>(g_type_interface_peek(type, ATK_TYPE_COMPONENT));
-        component && component->get_extents == toolkitsExtents())
-        component->get_extents = drawnExtents;
+    // A kind with a way of its own keeps it.
+    if (placesToldBy(type) == toolkitsExtents())
+        tellPlacesBy(type, drawnExtents);
     guint count = 0;
     GType* const kinds = g_type_children(kind, &count);
     for (guint index = 0; index < count; ++index)
@@ -66,15 +66,14 @@ void tellDrawnPlaces(GType kind) {
 } // namespace
 
 void tellControlsInViewsWhereTheyAreDrawn() {
+    if (toolkitsExtents())
+        return;
     gpointer const type = g_type_class_ref(GTK_TYPE_WIDGET_ACCESSIBLE);
-    auto* const component = static_cast<AtkComponentIface*>(g_type_interface_peek(type, ATK_TYPE_COMPONENT));
-    if (component && component->get_extents && component->get_extents != drawnExtents && !toolkitsExtents()) {
-        toolkitsExtents() = component->get_extents;
-        // The lists' and the text fields' kinds are made as their first control is, maybe after this.
-        for (const GType kind : {GTK_TYPE_TREE_VIEW_ACCESSIBLE, GTK_TYPE_TEXT_VIEW_ACCESSIBLE})
-            g_type_class_unref(g_type_class_ref(kind));
+    // The lists' and the text fields' kinds are made as their first control is, maybe after this.
+    for (const GType kind : {GTK_TYPE_TREE_VIEW_ACCESSIBLE, GTK_TYPE_TEXT_VIEW_ACCESSIBLE})
+        g_type_class_unref(g_type_class_ref(kind));
+    if ((toolkitsExtents() = placesToldBy(type)))
         tellDrawnPlaces(GTK_TYPE_WIDGET_ACCESSIBLE);
-    }
     g_type_class_unref(type);
 }
 

@@ -225,23 +225,32 @@ TEST_P(LibraryOnScreen, ManageLibrariesKeepsItsRowsInSightAndALibrarysInformatio
 
 /// The screens on which the word that a library listed nothing stands whole: on 800 by 600 px at twice the scale in the
 /// largest text, the window's bars leave the list a strip lower than a line of it at its least size.
-class EmptyCatalogueOnScreen : public LibraryOnScreen {};
+class EmptyCatalogueOnScreen : public LibraryOnScreen {
+protected:
+    /// Starts the program on this screen with a library that lists nothing, and opens that library; false where the
+    /// test runs elsewhere.
+    bool openALibraryThatListsNothing() {
+        addLibrary({.name = "North Library",
+                    .implementationId = "contentmeta2/base",
+                    .url = server.url("/"),
+                    .rootCategory = categoryJson(
+                        "", "", {{"providerIdentifier", "North"}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
+        server.on("GET", "/North/categories/top", HttpReply{R"({"name":"North","sub":[]})"});
+        if (!startOnScreen())
+            return false;
+        chooseFromSideMenu("North Library");
+        seeFocusOn("This library listed nothing");
+        settledFocus();
+        return true;
+    }
+};
 
 // The word that a library listed nothing stands whole on the screen, each of its words whole, where a break within one
 // reads as two words: in the largest text it was higher than the screen, broken as "noth-ing", with its picture above
 // it.
 TEST_P(EmptyCatalogueOnScreen, TheWordThatALibraryListedNothingStandsWhole) {
-    addLibrary({.name = "North Library",
-                .implementationId = "contentmeta2/base",
-                .url = server.url("/"),
-                .rootCategory = categoryJson(
-                    "", "", {{"providerIdentifier", "North"}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
-    server.on("GET", "/North/categories/top", HttpReply{R"({"name":"North","sub":[]})"});
-    if (!startOnScreen())
+    if (!openALibraryThatListsNothing())
         return;
-    chooseFromSideMenu("North Library");
-    seeFocusOn("This library listed nothing");
-    settledFocus();
     const std::optional<RunningApp::Area> words = placeOfText("This library listed nothing");
     ASSERT_TRUE(words);
     EXPECT_TRUE(screen().contains(*words))
@@ -251,24 +260,15 @@ TEST_P(EmptyCatalogueOnScreen, TheWordThatALibraryListedNothingStandsWhole) {
 }
 
 /// The screens on which the window's bars leave an empty list a strip lower than a line of its title.
-class EmptyCatalogueInAStrip : public LibraryOnScreen {};
+class EmptyCatalogueInAStrip : public EmptyCatalogueOnScreen {};
 
 // On 800 by 600 px at twice the scale in the largest text the window's bars take 250 of its 300 px, and the word that a
 // library listed nothing, which has the focus, was drawn at its full size, broken within its words, 5600 px high, with
 // the view left where it was. It is drawn as small as a title may be, its words whole, and the view shows its start,
 // where the focus is.
 TEST_P(EmptyCatalogueInAStrip, TheFocusedWordThatALibraryListedNothingIsInSight) {
-    addLibrary({.name = "North Library",
-                .implementationId = "contentmeta2/base",
-                .url = server.url("/"),
-                .rootCategory = categoryJson(
-                    "", "", {{"providerIdentifier", "North"}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
-    server.on("GET", "/North/categories/top", HttpReply{R"({"name":"North","sub":[]})"});
-    if (!startOnScreen())
+    if (!openALibraryThatListsNothing())
         return;
-    chooseFromSideMenu("North Library");
-    seeFocusOn("This library listed nothing");
-    settledFocus();
     const std::optional<RunningApp::Area> view = placeOfViewAroundFocus();
     ASSERT_TRUE(view);
     const RunningApp::Area shown = view->within(screen());
