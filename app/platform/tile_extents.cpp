@@ -1,5 +1,7 @@
 #include "platform/tile_extents.h"
 
+#include "platform/told_extents.h"
+
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
@@ -7,8 +9,6 @@
 
 namespace lq {
 namespace {
-
-using Extents = void (*)(AtkComponent*, gint*, gint*, gint*, gint*, AtkCoordType);
 
 Extents& toolkitsExtents() {
     static Extents extents = nullptr;
@@ -55,12 +55,8 @@ void tellTilesWhereTheyAreDrawn() {
     const GType kind = tileKind();
     if (kind == G_TYPE_INVALID)
         return;
-    auto* const component =
-        static_cast<AtkComponentIface*>(g_type_interface_peek(g_type_class_peek(kind), ATK_TYPE_COMPONENT));
-    if (!component || !component->get_extents || component->get_extents == drawnExtents)
-        return;
-    toolkitsExtents() = component->get_extents;
-    component->get_extents = drawnExtents;
+    if (const Extents toolkits = tellPlacesBy(g_type_class_peek(kind), drawnExtents))
+        toolkitsExtents() = toolkits;
 }
 
 } // namespace lq

@@ -222,7 +222,9 @@ void LQBookNavigationVC::addNotes() {
 }
 
 void LQBookNavigationVC::refreshNotes() {
-    notes_.setEntries(0, {});
+    // Straight from the old rows to the new: emptied on the way, the list showed its words for no bookmarks in place
+    // of the rows that had the focus, which a screen reader then heard come back with the whole sheet, its tab and the
+    // row reached said again.
     notesArray_ = bookmarks::list();
     notes_.setEntries(notesArray_.size(), [this](std::size_t row) {
         return EntryList::Entry{notesArray_.at(row).text, placePercent(notesArray_.at(row).relativePosition)};

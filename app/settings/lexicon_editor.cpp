@@ -47,7 +47,7 @@ void LQVoiceLexiconVC::addWordButtons() {
     addButtons({&saveButton, &removeButton});
     keepCurrent([this, &saveButton, &removeButton] {
         const bool exists = LQLexiconHelper::wordExistsInLexicon(currentLex_, wordField_.get_text());
-        saveButton.set_label(LocalizedString(exists ? "ttsLexicon-update_in_lexicon" : "ttsLexicon-save_to_lexicon"));
+        retitle(saveButton, LocalizedString(exists ? "ttsLexicon-update_in_lexicon" : "ttsLexicon-save_to_lexicon"));
         saveButton.set_sensitive(!editing_);
         removeButton.set_sensitive(!editing_);
         setShown(removeButton, exists);
@@ -99,7 +99,7 @@ void LQVoiceLexiconVC::addListButtons() {
     Gtk::Button& remove = textButton(LocalizedString("general-delete"), [this] { removeSelectedRow(); });
     addButtons({&edit, &up, &down, &remove});
     keepCurrent([this, &edit, &up, &down, &remove] {
-        edit.set_label(LocalizedString(editing_ ? "general-cancel" : "audioSettings-button-edit"));
+        retitle(edit, LocalizedString(editing_ ? "general-cancel" : "audioSettings-button-edit"));
         setShown(edit, editing_ || !entries_.empty());
         for (Gtk::Button* button : {&up, &down, &remove})
             setShown(*button, editing_);

@@ -665,6 +665,14 @@ void SettingsSheet::addButtons(std::initializer_list<Gtk::Button*> buttons) {
     addWideRow(line);
 }
 
+void SettingsSheet::retitle(Gtk::Button& button, const std::string& title) {
+    auto* const label = dynamic_cast<Gtk::Label*>(button.get_child());
+    if (!label)
+        return button.set_label(title);
+    if (label->get_text() != title)
+        label->set_text(title);
+}
+
 void SettingsSheet::showLastRowWhile(std::function<bool()> condition) {
     keepCurrent([row = rows_.back(), condition = std::move(condition)] {
         if (row.name)

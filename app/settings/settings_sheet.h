@@ -36,6 +36,10 @@ protected:
     Gtk::Button& addButton(const std::string& titleKey, std::function<void()> action);
     /// Side by side in one row.
     void addButtons(std::initializer_list<Gtk::Button*> buttons);
+    /// Gives a button of the form a new title in the label that it has, which keeps its lines wrapped as the form
+    /// fits it: the toolkit's own way makes a new label of one line, which in very large text stood wider than the
+    /// screen as the title changed with each letter typed.
+    static void retitle(Gtk::Button& button, const std::string& title);
     void showLastRowWhile(std::function<bool()> condition);
 
     /// For a list that fills the form, so that it can keep its focused row in view.

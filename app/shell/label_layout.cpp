@@ -133,13 +133,13 @@ PangoAttrList* ownAttributesOf(GtkLabel* label) {
     return keptLayoutOf(label) ? keptAttributesOf(label) : gtk_label_get_attributes(label);
 }
 
-void drawWholeWithin(GtkLabel* label, int width, int height, double least) {
+void drawWholeWithin(GtkLabel* label, int width, int height, double least, Unfitted unfitted) {
     PangoAttrList* const now = gtk_label_get_attributes(label);
     // What the window drew is kept.
     const bool ours = now && now == g_object_get_data(G_OBJECT(label), fittedScale);
     const double scale =
         largestScaleWithin(gtk_label_get_layout(label), scaledOver(ownAttributesOf(label)), width, height, least)
-            .value_or(1);
+            .value_or(unfitted == Unfitted::AtTheLeast ? least : 1);
     if (scale >= 1) {
         if (ours) {
             gtk_label_set_attributes(label, ownAttributesOf(label));

@@ -33,11 +33,19 @@ void drawScaled(GtkLabel* label, double scale);
 /// The label's own attributes, as kept where its layout is, else as they stand; may be null.
 PangoAttrList* ownAttributesOf(GtkLabel* label);
 
+/// What becomes of a label that would need less than the least scale to stand whole.
+enum class Unfitted {
+    /// It is left as it is.
+    AsItIs,
+    /// It is drawn at the least scale, where as much of it stands within the room as can.
+    AtTheLeast,
+};
+
 /// Draws the label as large as lets its text stand within `width` and `height` pixels with its words whole, where it
 /// does not at its own size, and at its own size again once it does, unless its window has drawn it smaller since: a
 /// window draws a label smaller only where its letters are wider than the screen. One that would need less than
-/// `least` is left as it is.
-void drawWholeWithin(GtkLabel* label, int width, int height, double least);
+/// `least` is drawn as `unfitted` says.
+void drawWholeWithin(GtkLabel* label, int width, int height, double least, Unfitted unfitted = Unfitted::AsItIs);
 
 /// Gives the label the layout that was kept, and keeps it no more; nothing where none was kept.
 void giveLayoutBack(GtkLabel* label);

@@ -27,13 +27,12 @@ int heightWithSpacing(Gtk::Widget& widget, int spacing) {
 
 } // namespace
 
-LQPlaceHolderView::LQPlaceHolderView() {
+LQPlaceHolderView::LQPlaceHolderView() : sight_(column_, get_vadjustment()) {
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     set_overlay_scrolling(false);
     set_propagate_natural_width();
     set_propagate_natural_height();
     add(column_);
-    column_.set_focus_vadjustment(get_vadjustment());
     column_.set_valign(Gtk::ALIGN_CENTER);
     column_.set_border_width(2 * groupSpacing);
     image_.set_pixel_size(96);
@@ -88,7 +87,10 @@ void LQPlaceHolderView::fitTexts() {
                            belowPicture, leastTitleScale)
             .has_value();
     image_.set_visible(withPicture);
-    drawWholeWithin(title_.gobj(), width, withPicture ? belowPicture : height, leastTitleScale);
+    // In a strip lower than its lines at the least size, as the window's bars leave in the largest text on a small
+    // screen at twice the scale, the title at its own size showed a piece of its first letter, broken within its
+    // words: at the least size the most of it stands in sight from its start, where the focus is.
+    drawWholeWithin(title_.gobj(), width, withPicture ? belowPicture : height, leastTitleScale, Unfitted::AtTheLeast);
     // The explanation scrolls, but breaks no word.
     drawWholeWithin(extraInfo_.gobj(), width, INT_MAX / 2, leastTitleScale);
 }

@@ -8,6 +8,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include "shell/focus_in_sight.h"
 #include "shell/widgets.h"
 
 namespace lq {
@@ -37,6 +38,9 @@ private:
     Gtk::Label title_;
     Gtk::Label extraInfo_;
     Gtk::Button action_;
+    /// The title is fitted to the view after the focus came to it, and the picture above it may go: the view follows
+    /// the focus as the column is laid out again, where the toolkit's own following looked only as the focus came.
+    FocusInSight sight_;
     sigc::connection fitting_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/main_thread.h"
 #include "platform/table_cell_headers.h"
 #include "platform/tile_extents.h"
+#include "platform/viewport_extents.h"
 #include "shell/localization.h"
 #include "shell/narrow_wrapping.h"
 #include "shell/notifications.h"
@@ -129,6 +130,7 @@ LQRouter::LQRouter() {
     keepFocusTold();
     answerHeaderCellsOfListCells();
     tellTilesWhereTheyAreDrawn();
+    tellControlsInViewsWhereTheyAreDrawn();
     window_.set_icon_name("lumenquill");
     updateTitle();
 }

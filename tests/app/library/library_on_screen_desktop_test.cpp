@@ -1,4 +1,5 @@
 #include "app/library/catalogue.h"
+#include "app/support/focus_mark.h"
 #include "support/screen.h"
 
 #include <gmock/gmock.h>
@@ -224,28 +225,59 @@ TEST_P(LibraryOnScreen, ManageLibrariesKeepsItsRowsInSightAndALibrarysInformatio
 
 /// The screens on which the word that a library listed nothing stands whole: on 800 by 600 px at twice the scale in the
 /// largest text, the window's bars leave the list a strip lower than a line of it at its least size.
-class EmptyCatalogueOnScreen : public LibraryOnScreen {};
+class EmptyCatalogueOnScreen : public LibraryOnScreen {
+protected:
+    /// Starts the program on this screen with a library that lists nothing, and opens that library; false where the
+    /// test runs elsewhere.
+    bool openALibraryThatListsNothing() {
+        addLibrary({.name = "North Library",
+                    .implementationId = "contentmeta2/base",
+                    .url = server.url("/"),
+                    .rootCategory = categoryJson(
+                        "", "", {{"providerIdentifier", "North"}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
+        server.on("GET", "/North/categories/top", HttpReply{R"({"name":"North","sub":[]})"});
+        if (!startOnScreen())
+            return false;
+        chooseFromSideMenu("North Library");
+        seeFocusOn("This library listed nothing");
+        settledFocus();
+        return true;
+    }
+};
 
 // The word that a library listed nothing stands whole on the screen, each of its words whole, where a break within one
 // reads as two words: in the largest text it was higher than the screen, broken as "noth-ing", with its picture above
 // it.
 TEST_P(EmptyCatalogueOnScreen, TheWordThatALibraryListedNothingStandsWhole) {
-    addLibrary({.name = "North Library",
-                .implementationId = "contentmeta2/base",
-                .url = server.url("/"),
-                .rootCategory = categoryJson(
-                    "", "", {{"providerIdentifier", "North"}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
-    server.on("GET", "/North/categories/top", HttpReply{R"({"name":"North","sub":[]})"});
-    if (!startOnScreen())
+    if (!openALibraryThatListsNothing())
         return;
-    chooseFromSideMenu("North Library");
-    seeFocusOn("This library listed nothing");
-    settledFocus();
     const std::optional<RunningApp::Area> words = placeOfText("This library listed nothing");
     ASSERT_TRUE(words);
     EXPECT_TRUE(screen().contains(*words))
         << "at " << words->x << ',' << words->y << ' ' << words->width << 'x' << words->height;
     // No word of it is as wide as the screen, which only a break within it would fit.
+    EXPECT_THAT(wordsBrokenWithin(screen().width), testing::IsEmpty());
+}
+
+/// The screens on which the window's bars leave an empty list a strip lower than a line of its title.
+class EmptyCatalogueInAStrip : public EmptyCatalogueOnScreen {};
+
+// On 800 by 600 px at twice the scale in the largest text the window's bars take 250 of its 300 px, and the word that a
+// library listed nothing, which has the focus, was drawn at its full size, broken within its words, 5600 px high, with
+// the view left where it was. It is drawn as small as a title may be, its words whole, and the view shows its start,
+// where the focus is.
+TEST_P(EmptyCatalogueInAStrip, TheFocusedWordThatALibraryListedNothingIsInSight) {
+    if (!openALibraryThatListsNothing())
+        return;
+    const std::optional<RunningApp::Area> view = placeOfViewAroundFocus();
+    ASSERT_TRUE(view);
+    const RunningApp::Area shown = view->within(screen());
+    const std::optional<RunningApp::Area> first = placeOfFocusedLetter(0);
+    ASSERT_TRUE(first);
+    const std::string where = "its first letter at " + std::to_string(first->y) + '+' + std::to_string(first->height) +
+                              " in a view at " + std::to_string(shown.y) + '+' + std::to_string(shown.height);
+    EXPECT_TRUE(shown.contains(*first)) << where;
+    EXPECT_GT(test::inkOf(*first), first->width * first->height / 20) << where << ": it is not drawn there";
     EXPECT_THAT(wordsBrokenWithin(screen().width), testing::IsEmpty());
 }
 
@@ -256,6 +288,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, LibraryOnScreen,
 INSTANTIATE_TEST_SUITE_P(Screens, EmptyCatalogueOnScreen,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 1}),
+                         [](const auto& screen) { return nameOf(screen.param); });
+
+INSTANTIATE_TEST_SUITE_P(Screens, EmptyCatalogueInAStrip, testing::Values(Screen{800, 600, 2, 10}),
                          [](const auto& screen) { return nameOf(screen.param); });
 
 } // namespace

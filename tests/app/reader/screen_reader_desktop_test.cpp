@@ -5,6 +5,7 @@
 #include "support/folders.h"
 #include "support/http_server.h"
 #include "support/pdf_builder.h"
+#include "support/screen.h"
 #include "support/sink_recorder.h"
 #include "support/sound.h"
 #include "support/synthesiser_log.h"
@@ -3273,7 +3274,15 @@ TEST_F(WithScreenReader, EachKeyOfAChordInTheTextIsHeardOnce) {
 /// What Orca itself says: the words that it makes of the tree, where those are what the reader hears.
 class WithScreenReaderSpeaking : public WithScreenReader {
 protected:
-    void SetUp() override { ASSERT_EQ(orca.failure(), ""); }
+    WithScreenReaderSpeaking() = default;
+    /// Orca started later, by the test: see `ScreenReaderVoice`.
+    explicit WithScreenReaderSpeaking(test::ScreenReaderVoice::When when) : orcaStarts_(when), orca(when) {}
+
+    void SetUp() override {
+        if (orcaStarts_ == test::ScreenReaderVoice::When::Now) {
+            ASSERT_EQ(orca.failure(), "");
+        }
+    }
 
     /// What Orca said from the `from`th utterance on, as one text with single spaces.
     std::string heardFrom(std::size_t from) const {
@@ -3436,7 +3445,8 @@ protected:
             keySaysOnce(app, key, words, 5s);
     }
 
-    const test::ScreenReaderVoice orca;
+    const test::ScreenReaderVoice::When orcaStarts_ = test::ScreenReaderVoice::When::Now;
+    test::ScreenReaderVoice orca;
 };
 
 TEST_F(WithScreenReaderSpeaking, AStepIntoALargeChapterIsReadBeforeTheRestOfItsPageIsTakenIn) {
@@ -5157,3 +5167,51 @@ TEST_F(WithScreenReaderSpeaking, TabAndShiftTabInTheBookmarksAreHeardByTheButton
         EXPECT_TRUE(app.quit());
     }
 }
+
+namespace {
+
+/// On a screen of 1280 by 900 px at twice the scale, where Orca starts once the test runs there.
+class WithScreenReaderAtTwiceTheScaleSpeaking : public WithScreenReaderSpeaking {
+protected:
+    WithScreenReaderAtTwiceTheScaleSpeaking() : WithScreenReaderSpeaking(test::ScreenReaderVoice::When::Later) {}
+
+    /// False where the test runs on a screen of its own instead.
+    bool onTheScreen() {
+        if (!test::onScreen(1280, 900, 2))
+            return false;
+        orca.start();
+        EXPECT_EQ(orca.failure(), "");
+        return orca.failure().empty();
+    }
+};
+
+// In the largest text at twice the scale, Delete on a bookmark was heard with the row that took its place, and then the
+// sheet, its tab and that row again: the list, emptied on its way to the bookmarks that were left, had shown its words
+// for no bookmarks in place of the rows that had the focus. The row reached and the removal are heard once, and
+// nothing of the sheet around them.
+TEST_F(WithScreenReaderAtTwiceTheScaleSpeaking, DeleteInTheBookmarksIsHeardByTheRowReachedAndTheRemovalAlone) {
+    if (!onTheScreen())
+        return;
+    const test::Epub epub{.title = "Farming",
+                          .chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>",
+                                       "<h1>Cattle</h1><p>Cows graze on the hill.</p>"}};
+    setenv("GDK_DPI_SCALE", "10", 1);
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(orca.comesToSay("Farming", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    keySaysOnce(app, "ctrl+b", "Bookmark added.");
+    keySaysOnce(app, "ctrl+Down", "Cattle.");
+    keySaysOnce(app, "ctrl+b", "Bookmark added.");
+    keySaysOnce(app, "alt+b", "Bookmarks page tab.");
+    keySaysOnce(app, "Down", "Cattle");
+    const std::size_t from = orca.heard();
+    app.press("Delete");
+    EXPECT_TRUE(orca.comesToSay("Bookmark removed.", from)) << orca.saidFrom(from);
+    EXPECT_EQ(timesSaid("Farming", from), 1) << orca.saidFrom(from);
+    for (const char* sheet : {"Book Navigation", "page tab", "table with"})
+        EXPECT_EQ(timesSaid(sheet, from), 0) << sheet << "\n" << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+} // namespace

@@ -139,6 +139,32 @@ TEST_P(LargestText, TheSettingsSheetsKeepWithinTheScreenWithEachNameAboveItsCont
 // button covered; on one of 800 by 600 px the form had 46 px. The button scrolls with the form where the window is too
 // low for both, and the value is in sight with its track, above the button. There, the value below the track, wider
 // than the sheet, wrapped, and its last letters stood below the sheet's view: it is drawn whole on one line.
+// At twice the scale on a screen of 1280 by 900 px, in text ten times its size, the sheet of a lexicon's pronunciations
+// grew past the screen's right edge as a word was typed and as its list was reached, with the list's rows and the
+// sheet's title off the screen. The sheet and each control that Tab reaches keep within the screen, with a word typed
+// and saved.
+TEST_P(LargestText, ThePronunciationsSheetKeepsWithinTheScreenAsAWordIsTypedAndSaved) {
+    if (!readOnTheScreen())
+        return;
+    press("F8");
+    seeFocusOn("Speech rate");
+    moveTo("New lexicon", "Tab");
+    press("Return");
+    seeFocusOn("Lexicon name");
+    enter("Pets");
+    seeFocusOn("Word");
+    type("cat");
+    settledFocusWithin(screen);
+    press("Tab");
+    press("Tab");
+    seeFocusOn("Say it as");
+    enter("tiger");
+    settledFocusWithin(screen);
+    const std::vector<std::string> met = tabRoundWithin(screen, "cat - tiger");
+    EXPECT_EQ(met.back(), "cat - tiger");
+    EXPECT_LE(widthOfActiveWindow(), screen.width * std::get<2>(GetParam()));
+}
+
 /// On a desktop of its own, where the text size is the first one.
 class LargestTextOnItsOwnScreen : public LargestText {};
 

@@ -81,7 +81,14 @@ std::chrono::microseconds timeOfLineAt(const std::string& log, std::size_t at) {
 
 } // namespace
 
-ScreenReaderVoice::ScreenReaderVoice() {
+ScreenReaderVoice::ScreenReaderVoice(When when) {
+    if (when == When::Now)
+        start();
+}
+
+void ScreenReaderVoice::start() {
+    if (pid_ != 0)
+        return;
     const char* const desktop = std::getenv("LQ_TEST_DESKTOP");
     const char* const home = std::getenv("HOME");
     if (!desktop || !home) {

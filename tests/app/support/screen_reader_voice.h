@@ -15,13 +15,18 @@ namespace test {
 
 class ScreenReaderVoice {
 public:
+    enum class When { Now, Later };
     /// Starts Orca with settings of its own in the test's home (speech on, no tutorial, a fixed verbosity) and waits
-    /// until it has spoken. `failure()` says why not.
-    ScreenReaderVoice();
+    /// until it has spoken, or leaves that to `start()`: a test that runs again on a screen of its own starts Orca
+    /// there alone, as only one runs for a user. `failure()` says why not.
+    explicit ScreenReaderVoice(When when = When::Now);
     /// Ends Orca. Where the test has failed, its log is kept as build/Testing/orca/SUITE.TEST.log.
     ~ScreenReaderVoice();
     ScreenReaderVoice(const ScreenReaderVoice&) = delete;
     ScreenReaderVoice& operator=(const ScreenReaderVoice&) = delete;
+
+    /// Starts Orca where it has not started yet.
+    void start();
 
     /// Empty once Orca is ready; else why it is not.
     const std::string& failure() const { return failure_; }
