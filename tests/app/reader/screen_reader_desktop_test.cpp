@@ -5208,9 +5208,9 @@ TEST_F(WithScreenReaderAtTwiceTheScaleSpeaking, DeleteInTheBookmarksIsHeardByThe
     const std::size_t from = orca.heard();
     app.press("Delete");
     EXPECT_TRUE(orca.comesToSay("Bookmark removed.", from)) << orca.saidFrom(from);
-    EXPECT_EQ(timesSaid("Farming", from), 1) << orca.saidFrom(from);
+    EXPECT_EQ(orca.timesSaid("Farming", from), 1) << orca.saidFrom(from);
     for (const char* sheet : {"Book Navigation", "page tab", "table with"})
-        EXPECT_EQ(timesSaid(sheet, from), 0) << sheet << "\n" << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid(sheet, from), 0) << sheet << "\n" << orca.saidFrom(from);
     EXPECT_TRUE(app.quit());
 }
 
