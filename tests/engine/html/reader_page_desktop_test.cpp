@@ -1045,6 +1045,49 @@ TEST_F(ReaderPage, EachCellOfATableStandsInItsRowAndTakesItsOwnPlaceInTheGridWha
     }
 }
 
+TEST_F(ReaderPage, ALineStepTellsEachFixedLineOfARightToLeftParagraphOnceEachWay) {
+    // The web view gives a screen reader such lines with the next, so each step over them is the page's to take. The
+    // space before a line break, as a Word document's break leaves it, is not drawn: the line above ends before it.
+    const std::vector<std::string> lines = {"שורה ראשונה עם Genesis", "שורה שנייה עם King James",
+                                            "השורה השלישית עם DNA ו 1611", "שורה רביעית ואחרונה"};
+    const auto chapterOf = [&](const std::string& lineBreak) {
+        std::string paragraph;
+        for (const std::string& line : lines)
+            paragraph += (paragraph.empty() ? "" : lineBreak) + line;
+        return "<?xml version='1.0' encoding='UTF-8'?>\n<html xmlns='http://www.w3.org/1999/xhtml' lang='he' "
+               "dir='rtl'><head><meta charset='utf-8'/><title>שורות</title></head><body><p>לפני השורות.</p><p>" +
+               paragraph + "</p><p>אחרי השורות.</p></body></html>";
+    };
+    BookFiles epub = Epub{.chapters = {""}}.files();
+    epub["OEBPS/ch1.xhtml"] = chapterOf(" <br/>");
+    const std::pair<const char*, std::string> books[] = {
+        {"fixed-lines.docx", readFile(sourceFolder() / "tests/engine/office/lines/fixed-lines.docx")},
+        {"fixed-lines.epub", epub.zipped()},
+    };
+    std::string expected;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        expected += *line + "|";
+    for (auto line = lines.begin() + 1; line != lines.end(); ++line)
+        expected += *line + "|";
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show(layout_Automatic, true);
+        page.evaluate("window.keysUp = 0; addEventListener('keyup', () => ++keysUp, true);"
+                      "getSelection().collapse($('.sentence:contains(\"אחרי השורות\")').contents()[0], 0)");
+        // What each step tells the screen reader, once the page has placed the focus and the caret.
+        std::string told;
+        for (const char* key : {"Up", "Up", "Up", "Up", "Down", "Down", "Down"}) {
+            const std::string before = page.evaluate("keysUp");
+            page.press(key);
+            EXPECT_TRUE(page.becomes("keysUp > " + before + " && placementsOnTheirWay === 0")) << name;
+            told += page.evaluate("elementWithLentRole ? elementWithLentRole.getAttribute('aria-label') ?? "
+                                  "wordsOfSentence(elementWithLentRole) : ''") +
+                    "|";
+        }
+        EXPECT_EQ(told, expected) << name;
+    }
+}
+
 TEST_F(ReaderPage, FocusLinesCoverThePageAndMoveByKeyAndWheel) {
     show({.chapters = {numbered("<p>first% second%</p>", 7), "<p>Later</p>"}});
     ASSERT_TRUE(highlights("first1"));
