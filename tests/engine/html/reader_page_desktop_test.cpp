@@ -280,6 +280,25 @@ TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
     }
 }
 
+TEST_F(ReaderPage, AWebPagesLineBreaksWithinASentenceBreakItsLines) {
+    // The page shows each text of a web page as a block, and one that goes on in the line of the text before it is
+    // moved there: the break that the book put between them goes with it. Breaks as the book's source may write them,
+    // one before an inline element, and one between two sentences.
+    for (const char* lineBreak : {"<br/>", " <br/>", "\n<br/>\n  "}) {
+        const std::string paragraph = std::string("<p>Line one") + lineBreak + "line two" + lineBreak +
+                                      "<em>line</em> three</p><p>Ends here.<br/>Ends too.</p>";
+        ASSERT_TRUE(load("lines.html", xhtmlOf("<p>Before.</p>" + paragraph)));
+        for (const bool screenReaderRunning : {false, true}) {
+            page.show(layout_Automatic, screenReaderRunning);
+            EXPECT_EQ(page.evaluate("[...document.querySelectorAll('.ust_page > .text')].map((block) =>"
+                                    "  block.innerText.split('\\n').map((line) => line.replace(/\\s+/g, ' ').trim())"
+                                    "  .filter(Boolean).join('/')).join('|')"),
+                      "Before.|Line one/line two/line three|Ends here./Ends too.")
+                << lineBreak << " " << screenReaderRunning;
+        }
+    }
+}
+
 TEST_F(ReaderPage, ADaisyBooksTextsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThemAndAreLitAsTheyStand) {
     // Its loader puts a space after every text, which positions count.
     TalkingBook book{.chapters = {{.phrases = std::vector<TalkingBook::Phrase>(8, {"Phrase"})}}};
@@ -1063,6 +1082,7 @@ TEST_F(ReaderPage, ALineStepTellsEachFixedLineOfARightToLeftParagraphOnceEachWay
     const std::pair<const char*, std::string> books[] = {
         {"fixed-lines.docx", readFile(sourceFolder() / "tests/engine/office/lines/fixed-lines.docx")},
         {"fixed-lines.epub", epub.zipped()},
+        {"fixed-lines.html", chapterOf("\n<br/>\n  ")},
     };
     std::string expected;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line)
