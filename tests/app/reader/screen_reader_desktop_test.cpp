@@ -4214,8 +4214,8 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParag
     }
 }
 
-// A paragraph's lines broken where the book breaks them, set from the right and from the left: the web view would
-// give each line set from the right with the next.
+// A paragraph's lines broken where the book breaks them, set from the right and from the left, in a Word document, an
+// EPUB and a web page: the web view would give each line set from the right with the next.
 TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachFixedLineOfAParagraphOnce) {
     test::BookFiles epub = test::Epub{.title = "עברית", .chapters = {""}}.files();
     epub["OEBPS/ch1.xhtml"] = "<?xml version='1.0' encoding='UTF-8'?>\n<html xmlns='http://www.w3.org/1999/xhtml' "
@@ -4229,6 +4229,7 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachFixedLineOfAParagraphOnce) {
     const std::tuple<const char*, std::string, std::vector<std::pair<std::string, bool>>> books[] = {
         {"fixed-lines.docx", test::readFile(test::sourceFolder() / "tests/engine/office/lines/fixed-lines.docx"), both},
         {"fixed-lines.epub", epub.zipped(), rightToLeft},
+        {"fixed-lines.html", epub["OEBPS/ch1.xhtml"], rightToLeft},
     };
     for (const auto& [name, bytes, blocks] : books) {
         SCOPED_TRACE(name);
