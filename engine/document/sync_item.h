@@ -582,6 +582,9 @@ struct Text : Event {
     /// normalizeContent, the one place where a text's white space is made one.
     bool spaceBefore : 1 = false;
     bool spaceAfter : 1 = false;
+    /// Whether the book broke the line after the text's last words, as HTML's "br" does: a page that shows each text
+    /// as a block of its own draws the break where the text after it goes on in its line.
+    bool breaksLineAfter : 1 = false;
     /// Whether the content ends in a space that its loader put after the words where the book wrote no white space, as
     /// a DAISY 2.02 book's loader puts one after every text: positions count it, as other devices do, but the page
     /// neither shows it nor stands the text apart from the next one by it.

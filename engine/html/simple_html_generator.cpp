@@ -104,6 +104,7 @@ private:
     /// narrated book's texts keep the lines that its reading marks.
     void noteRunningOn(const Text& text) {
         runsOn_ = previousFile_ && runsOnFrom(*previousFile_, text);
+        afterLineBreak_ = previousFile_ == text.srcFile && std::exchange(previousBreaksLine_, text.breaksLineAfter);
         previousFile_ = text.srcFile;
     }
 
@@ -121,8 +122,11 @@ private:
         runsOn_ = runsOn_ && !(startsItem && text.element != "a");
     }
 
-    /// Marks the start tag of a text that goes on in the line before it.
-    std::string_view runningOnMark() const { return runsOn_ ? R"( data-runs-on="")" : ""; }
+    /// Marks the start tag of a text that goes on in the line before it, and of one that the book broke the line
+    /// before, which the page script breaks where it moves the text into that line.
+    std::string runningOnMark() const {
+        return std::string(runsOn_ ? R"( data-runs-on="")" : "") + (afterLineBreak_ ? R"( data-breaks-line="")" : "");
+    }
 
     /// Leaves the start tag open.
     Markup& open(std::string_view element, const Text& text, std::string_view className) {
@@ -545,6 +549,9 @@ private:
     std::optional<CompactString> previousFile_;
     /// Whether the text being written goes on in the line before it.
     bool runsOn_ = false;
+    /// Whether the book broke the line before the text being written, within its file, and after the latest text.
+    bool afterLineBreak_ = false;
+    bool previousBreaksLine_ = false;
     /// Whether the latest text opened an item and wrote nothing in it.
     bool itemStarts_ = false;
 };

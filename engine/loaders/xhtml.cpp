@@ -49,7 +49,7 @@ public:
         noteBlockEdge(name);
         // A line break parts the words on its two sides as white space does.
         if (name == "br" && current_ && !isBlank(current_->content) && !inMath_ && drawings_ == 0)
-            current_->spaceAfter = true;
+            current_->spaceAfter = current_->breaksLineAfter = true;
         lists_ += isListElement(name);
         tables_ += name == "table";
         if (name == "li")
@@ -151,6 +151,9 @@ public:
             heading_->label += characters;
         if (page_)
             page_->label += characters;
+        // A text whose words go on after a line break holds it within.
+        if (current_ && !isBlank(characters))
+            current_->breaksLineAfter = false;
         if (current_ && inPre_) {
             current_->content += characters;
         } else if (current_) {

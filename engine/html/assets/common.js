@@ -461,15 +461,28 @@ function firstOffsetInLine(text, line) {
 }
 
 // The offset of the text's first letter past those after `from` that `goesOn` takes by their boxes (null for a letter
-// not drawn), where those come first: the length where all of them do.
+// not drawn), where those come first: the length where all of them do. A letter that is not drawn, as a space before
+// a line break or one of many that the page draws as one, stands where the drawn letter before it stands: taken by
+// itself it would end the line above at the space, and the caret put there is in no line at all.
 function firstLetterPast(text, goesOn, from = -1) {
     let [before, past] = [from, text.data.length];
     while (past - before > 1) {
         const middle = Math.floor((before + past) / 2);
-        if (goesOn(letterBox(text, middle))) before = middle;
+        if (goesOn(drawnLetterBox(text, middle, from))) before = middle;
         else past = middle;
     }
     return past;
+}
+
+// The box of the letter at the offset, or where that is not drawn, of the nearest drawn one before it and after
+// `from`; null where none of those looked at is drawn.
+function drawnLetterBox(text, offset, from) {
+    const mostLetters = 64;
+    for (let at = offset; at > from && offset - at < mostLetters; --at) {
+        const box = letterBox(text, at);
+        if (box) return box;
+    }
+    return null;
 }
 
 function stepOutOfLentRole(within) {

@@ -439,6 +439,12 @@ function runInlineTextsOn() {
         element.replaceWith(span);
     };
     for (const { text, into } of joins) {
+        // A line that the book broke before the text stays broken in the line that it joins.
+        if (text.hasAttribute("data-breaks-line")) {
+            const lineBreak = document.createElement("br");
+            if (into) into.append(lineBreak);
+            else text.before(lineBreak);
+        }
         into?.append(text);
         asSpan(text.querySelector(":scope > .paragraph"));
         asSpan(text);

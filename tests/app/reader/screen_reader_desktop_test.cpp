@@ -4215,6 +4215,29 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachWrappedLineOfARightToLeftParag
     }
 }
 
+// A paragraph's lines broken where the book breaks them, set from the right and from the left, in a Word document, an
+// EPUB and a web page: the web view would give each line set from the right with the next.
+TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachFixedLineOfAParagraphOnce) {
+    test::BookFiles epub = test::Epub{.title = "עברית", .chapters = {""}}.files();
+    epub["OEBPS/ch1.xhtml"] = "<?xml version='1.0' encoding='UTF-8'?>\n<html xmlns='http://www.w3.org/1999/xhtml' "
+                              "lang='he' dir='rtl'><head><meta charset='utf-8'/><title>עברית</title></head><body>"
+                              "<p>לפני השורות.</p><p>שורה ראשונה עם Genesis <br/>שורה שנייה עם King James <br/>"
+                              "השורה השלישית עם DNA ו 1611 <br/>שורה רביעית ואחרונה</p><p dir='ltr'>The end.</p>"
+                              "</body></html>";
+    const std::vector<std::pair<std::string, bool>> rightToLeft = {{"שורה ראשונה", false}};
+    std::vector<std::pair<std::string, bool>> both = rightToLeft;
+    both.insert(both.end(), {{"אחרי השורות", false}, {"First fixed line", false}});
+    const std::tuple<const char*, std::string, std::vector<std::pair<std::string, bool>>> books[] = {
+        {"fixed-lines.docx", test::readFile(test::sourceFolder() / "tests/engine/office/lines/fixed-lines.docx"), both},
+        {"fixed-lines.epub", epub.zipped(), rightToLeft},
+        {"fixed-lines.html", epub["OEBPS/ch1.xhtml"], rightToLeft},
+    };
+    for (const auto& [name, bytes, blocks] : books) {
+        SCOPED_TRACE(name);
+        expectEachLineOnceDownAndUp(folder.write(name, bytes), "1", "לפני השורות.", blocks);
+    }
+}
+
 // A preformatted block's lines are its own line ends, each of which the web view would give with the lines after it.
 TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachLineOfARightToLeftPreformattedBlockWithEnglishWordsOnce) {
     const std::vector<std::string> block = {"שורה ראשונה עם Genesis בתוכה", "שורה שנייה עם King James",

@@ -280,6 +280,25 @@ TEST_F(ReaderPage, WordsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThem) {
     }
 }
 
+TEST_F(ReaderPage, AWebPagesLineBreaksWithinASentenceBreakItsLines) {
+    // The page shows each text of a web page as a block, and one that goes on in the line of the text before it is
+    // moved there: the break that the book put between them goes with it. Breaks as the book's source may write them,
+    // one before an inline element, and one between two sentences.
+    for (const char* lineBreak : {"<br/>", " <br/>", "\n<br/>\n  "}) {
+        const std::string paragraph = std::string("<p>Line one") + lineBreak + "line two" + lineBreak +
+                                      "<em>line</em> three</p><p>Ends here.<br/>Ends too.</p>";
+        ASSERT_TRUE(load("lines.html", xhtmlOf("<p>Before.</p>" + paragraph)));
+        for (const bool screenReaderRunning : {false, true}) {
+            page.show(layout_Automatic, screenReaderRunning);
+            EXPECT_EQ(page.evaluate("[...document.querySelectorAll('.ust_page > .text')].map((block) =>"
+                                    "  block.innerText.split('\\n').map((line) => line.replace(/\\s+/g, ' ').trim())"
+                                    "  .filter(Boolean).join('/')).join('|')"),
+                      "Before.|Line one/line two/line three|Ends here./Ends too.")
+                << lineBreak << " " << screenReaderRunning;
+        }
+    }
+}
+
 TEST_F(ReaderPage, ADaisyBooksTextsStandApartOnlyWhereTheBookPutsWhiteSpaceBetweenThemAndAreLitAsTheyStand) {
     // Its loader puts a space after every text, which positions count.
     TalkingBook book{.chapters = {{.phrases = std::vector<TalkingBook::Phrase>(8, {"Phrase"})}}};
@@ -1042,6 +1061,50 @@ TEST_F(ReaderPage, EachCellOfATableStandsInItsRowAndTakesItsOwnPlaceInTheGridWha
         EXPECT_EQ(reached("Up", 13), "Inner three|Inner two|Inner one|Holds|Under beside|Far right|Beside tall|"
                                      "Tall one|After wide|Wide one|Size|Kind|Name|")
             << name;
+    }
+}
+
+TEST_F(ReaderPage, ALineStepTellsEachFixedLineOfARightToLeftParagraphOnceEachWay) {
+    // The web view gives a screen reader such lines with the next, so each step over them is the page's to take. The
+    // space before a line break, as a Word document's break leaves it, is not drawn: the line above ends before it.
+    const std::vector<std::string> lines = {"שורה ראשונה עם Genesis", "שורה שנייה עם King James",
+                                            "השורה השלישית עם DNA ו 1611", "שורה רביעית ואחרונה"};
+    const auto chapterOf = [&](const std::string& lineBreak) {
+        std::string paragraph;
+        for (const std::string& line : lines)
+            paragraph += (paragraph.empty() ? "" : lineBreak) + line;
+        return "<?xml version='1.0' encoding='UTF-8'?>\n<html xmlns='http://www.w3.org/1999/xhtml' lang='he' "
+               "dir='rtl'><head><meta charset='utf-8'/><title>שורות</title></head><body><p>לפני השורות.</p><p>" +
+               paragraph + "</p><p>אחרי השורות.</p></body></html>";
+    };
+    BookFiles epub = Epub{.chapters = {""}}.files();
+    epub["OEBPS/ch1.xhtml"] = chapterOf(" <br/>");
+    const std::pair<const char*, std::string> books[] = {
+        {"fixed-lines.docx", readFile(sourceFolder() / "tests/engine/office/lines/fixed-lines.docx")},
+        {"fixed-lines.epub", epub.zipped()},
+        {"fixed-lines.html", chapterOf("\n<br/>\n  ")},
+    };
+    std::string expected;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        expected += *line + "|";
+    for (auto line = lines.begin() + 1; line != lines.end(); ++line)
+        expected += *line + "|";
+    for (const auto& [name, bytes] : books) {
+        ASSERT_TRUE(load(name, bytes)) << name;
+        page.show(layout_Automatic, true);
+        page.evaluate("window.keysUp = 0; addEventListener('keyup', () => ++keysUp, true);"
+                      "getSelection().collapse($('.sentence:contains(\"אחרי השורות\")').contents()[0], 0)");
+        // What each step tells the screen reader, once the page has placed the focus and the caret.
+        std::string told;
+        for (const char* key : {"Up", "Up", "Up", "Up", "Down", "Down", "Down"}) {
+            const std::string before = page.evaluate("keysUp");
+            page.press(key);
+            EXPECT_TRUE(page.becomes("keysUp > " + before + " && placementsOnTheirWay === 0")) << name;
+            told += page.evaluate("elementWithLentRole ? elementWithLentRole.getAttribute('aria-label') ?? "
+                                  "wordsOfSentence(elementWithLentRole) : ''") +
+                    "|";
+        }
+        EXPECT_EQ(told, expected) << name;
     }
 }
 
