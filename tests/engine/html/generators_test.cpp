@@ -722,31 +722,35 @@ TEST_F(Generators, EveryChapterIsCutAtItsBlocksWhateverItsMarkup) {
 }
 
 TEST_F(Generators, AChapterOfOneLongPreformattedTextIsCutAtItsLineBreaks) {
-    // Far longer than a page once its words are marked, with no element in it.
-    constexpr int lines = 7000;
-    const std::string chapter = "<pre>" + numbered("b% is a line of the listing, in words\n", lines) + "</pre>";
-    std::vector<int> all(lines);
-    std::iota(all.begin(), all.end(), 1);
-    ASSERT_TRUE(load("a.epub", illustratedEpub(chapter).zipped()));
-    constexpr std::size_t pageSize = 300'000;
-    const auto generator = std::make_shared<ust::Epub3HTMLGenerator>();
-    generator->markWords = true;
-    generator->documentMaxSize = pageSize;
-    generator->attach(*ust::Conductor::instance().document());
-    EXPECT_GT(generator->pages().size(), 3u);
-    std::string shown;
-    for (std::size_t page = 0; page < generator->pages().size(); ++page) {
-        const std::string body = generator->pageBody(page);
-        EXPECT_LT(body.size(), 2 * pageSize);
-        // Each page holds whole lines, in the element that it closes and the next page opens again.
-        const std::string words = wordsOf(body);
-        EXPECT_TRUE(words.size() > 1 && words[0] == 'b' && std::isdigit(static_cast<unsigned char>(words[1])))
-            << words.substr(0, 40);
-        EXPECT_THAT(body, AllOf(StartsWith("<pre"), EndsWith("</pre>")));
-        shown += words + " ";
+    // Far longer than a page once its words are marked, with no element in it, and a blank line after each line: given
+    // in pieces, each a text of its own, and short enough to stay one text.
+    for (const auto& [lines, pageSize] : {std::pair{7000, 300'000}, {2000, 100'000}}) {
+        const std::string listing = numbered("b% is a line of the listing, in words\n\n", lines);
+        std::vector<int> all(lines);
+        std::iota(all.begin(), all.end(), 1);
+        ASSERT_TRUE(load("a.epub", illustratedEpub("<pre>" + listing + "</pre>").zipped()));
+        const auto generator = std::make_shared<ust::Epub3HTMLGenerator>();
+        generator->markWords = true;
+        generator->documentMaxSize = pageSize;
+        generator->attach(*ust::Conductor::instance().document());
+        EXPECT_GT(generator->pages().size(), 3u);
+        std::string shown;
+        std::string written;
+        for (std::size_t page = 0; page < generator->pages().size(); ++page) {
+            const std::string body = generator->pageBody(page);
+            EXPECT_LT(body.size(), 2u * pageSize);
+            // Each page holds whole lines, in the element that it closes and the next page opens again.
+            const std::string words = wordsOf(body);
+            EXPECT_TRUE(words.size() > 1 && words[0] == 'b' && std::isdigit(static_cast<unsigned char>(words[1])))
+                << words.substr(0, 40);
+            EXPECT_THAT(body, AllOf(StartsWith("<pre"), EndsWith("</pre>")));
+            shown += words + " ";
+            written += std::regex_replace(body, std::regex("<[^>]*>"), "");
+        }
+        EXPECT_EQ(blockNumbers(shown), all);
+        EXPECT_TRUE(written == listing) << lines << ": " << written.size() << " of " << listing.size() << " bytes";
+        generator->detach();
     }
-    EXPECT_EQ(blockNumbers(shown), all);
-    generator->detach();
 }
 
 TEST_F(Generators, APreformattedTextKeepsItsLineEndsWithOrWithoutItsWordsMarked) {
