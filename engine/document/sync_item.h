@@ -586,6 +586,9 @@ struct Text : Event {
     /// a DAISY 2.02 book's loader puts one after every text: positions count it, as other devices do, but the page
     /// neither shows it nor stands the text apart from the next one by it.
     bool addedSpaceAfter : 1 = false;
+    /// Whether the content holds characters of a preformatted block as the book wrote them, with their line ends and
+    /// spaces, as the words after an emphasis within one do: its white space is its own, and each line a paragraph.
+    bool preformatted : 1 = false;
 
     /// The content as the page shows it: without a space that its loader added.
     std::string_view shownContent() const {

@@ -153,6 +153,7 @@ public:
             page_->label += characters;
         if (current_ && inPre_) {
             current_->content += characters;
+            current_->preformatted = true;
         } else if (current_) {
             // Words on both sides of a block's edge are two words, though they share a text.
             if (edgeSinceWords_ && !isBlank(characters) && !current_->content.empty())
