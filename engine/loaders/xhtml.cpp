@@ -153,7 +153,6 @@ public:
             page_->label += characters;
         if (current_ && inPre_) {
             current_->content += characters;
-            current_->preformatted = true;
         } else if (current_) {
             // Words on both sides of a block's edge are two words, though they share a text.
             if (edgeSinceWords_ && !isBlank(characters) && !current_->content.empty())
@@ -288,6 +287,8 @@ private:
                              std::move(attributes));
         currentIsOpen_ = true;
         current_->beginsBlock = std::exchange(blockEdge_, false);
+        // Within a preformatted block the words after an emphasis join the emphasis's text, with their line ends.
+        current_->preformatted = inPre_;
         current_->listDepth = ListPlaces::clamped(lists_);
         current_->tableDepth = ListPlaces::clamped(tables_);
         current_->beginsItemAt = items_.take();
