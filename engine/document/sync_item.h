@@ -589,6 +589,9 @@ struct Text : Event {
     /// a DAISY 2.02 book's loader puts one after every text: positions count it, as other devices do, but the page
     /// neither shows it nor stands the text apart from the next one by it.
     bool addedSpaceAfter : 1 = false;
+    /// Whether the text stands within a preformatted block, as one of an emphasis within it does, which the words after
+    /// the emphasis join: its white space is the book's, and each of its lines a paragraph.
+    bool preformatted : 1 = false;
 
     /// The content as the page shows it: without a space that its loader added.
     std::string_view shownContent() const {

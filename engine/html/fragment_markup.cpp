@@ -31,7 +31,7 @@ public:
     void write(const TextFragment& fragment) {
         switch (fragment.type) {
         case TextFragment::Types::Paragraph:
-            writeWordlessGapTo(fragment.offset);
+            writeGapTo(fragment.offset);
             closeSentence();
             closeParagraph();
             open(tag_, fragment, "paragraph");
@@ -41,32 +41,33 @@ public:
                 page_ << "\n";
             break;
         case TextFragment::Types::Sentence:
-            writeWordlessGapTo(fragment.offset);
+            writeGapTo(fragment.offset);
             closeSentence();
             open("span", fragment, "sentence", isOuter(fragment) ? wholeSentence(fragment) : noPieces);
             if (!markWords_)
                 page_ << textOf(fragment);
             sentenceIsOpen_ = true;
-            sentenceEnd_ = fragment.offset + fragment.length;
+            writtenTo_ = markWords_ ? fragment.offset : fragment.offset + fragment.length;
             break;
         case TextFragment::Types::Word:
             if (markWords_)
                 open("span", fragment, "word") << textOf(fragment) << "</span>";
+            noteWritten(fragment);
             break;
         case TextFragment::Types::Separator:
             if (markWords_)
                 page_ << textOf(fragment);
+            noteWritten(fragment);
             break;
         }
     }
 
-    /// Ends what is open; `atEnd` where the text's last words were written, after which the white space that the book
-    /// wrote there stands.
-    void finish(bool atEnd) {
-        if (atEnd)
-            writeWordlessGapTo(content_.size());
+    /// Ends what is open before `next`, the first piece that is not written, or at the text's end where it is null;
+    /// after the text's last words the white space that the book wrote there stands.
+    void finish(const TextFragment* next) {
+        writeGapTo(next ? next->offset : content_.size());
         closeSentence();
-        if (atEnd && text_.spaceAfter)
+        if (!next && text_.spaceAfter)
             page_ << "\n";
         closeParagraph();
     }
@@ -113,12 +114,17 @@ private:
         return page_ << ">";
     }
 
-    /// Without words, the text between the open sentence and the next piece, which the words and separators would
-    /// hold: the line break that ends a line of a preformatted text is no part of its sentence, and the lines would
-    /// run together without it.
-    void writeWordlessGapTo(std::size_t offset) {
-        if (!markWords_ && sentenceIsOpen_ && offset > sentenceEnd_ && sentenceEnd_ < content_.size())
-            page_ << Escaped{content_.substr(sentenceEnd_, offset - sentenceEnd_)};
+    void noteWritten(const TextFragment& fragment) {
+        if (markWords_)
+            writtenTo_ = std::max<std::size_t>(writtenTo_, fragment.offset + fragment.length);
+    }
+
+    /// The text between what the open sentence wrote and the next piece, which no word holds: a line break of a
+    /// preformatted text that ends a sentence or follows a space, or stands alone on a blank line. The lines would run
+    /// together without it.
+    void writeGapTo(std::size_t offset) {
+        if (sentenceIsOpen_ && offset > writtenTo_ && writtenTo_ < content_.size())
+            page_ << Escaped{content_.substr(writtenTo_, offset - writtenTo_)};
     }
 
     /// The text's own white space stands between its sentences: a page writes none of its own within a text.
@@ -138,7 +144,8 @@ private:
     Markup& page_;
     bool markWords_;
     bool sentenceIsOpen_ = false;
-    std::size_t sentenceEnd_ = 0;
+    /// Where the text that the open sentence wrote ends.
+    std::size_t writtenTo_ = 0;
     bool paragraphIsOpen_ = false;
     std::array<const SyncItem*, 2> outer_;
     static inline const std::vector<const TextFragment*> noPieces;
@@ -340,7 +347,7 @@ bool applyFragments(std::string_view tag, const Text& text, Markup& page, bool m
         });
         return true;
     });
-    writer.finish(atEnd);
+    writer.finish(atEnd ? nullptr : to);
     return hasFragments;
 }
 

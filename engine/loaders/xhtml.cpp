@@ -290,6 +290,8 @@ private:
                              std::move(attributes));
         currentIsOpen_ = true;
         current_->beginsBlock = std::exchange(blockEdge_, false);
+        // Within a preformatted block the words after an emphasis join the emphasis's text, with their line ends.
+        current_->preformatted = inPre_;
         current_->listDepth = ListPlaces::clamped(lists_);
         current_->tableDepth = ListPlaces::clamped(tables_);
         current_->beginsItemAt = items_.take();

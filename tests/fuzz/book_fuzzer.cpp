@@ -147,6 +147,8 @@ std::vector<std::string> seeds() {
         char{Text} + "Before.\n" + longParagraph + "\nAfter.\n",
         char{Html} + test::xhtmlOf("<p>Before.</p><p><em>" + longParagraph.substr(0, 100) + "</em>" + longParagraph +
                                    "</p><p>After.</p>"),
+        // Preformatted lines that end in a full stop, a space or nothing, and the words after an emphasis in them.
+        joined(Epub, test::Epub{.chapters = {"<pre>\nA line.\n\n  <b>bold</b> and \non\n</pre><p>After.</p>"}}.files()),
     };
 }
 

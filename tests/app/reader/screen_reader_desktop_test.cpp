@@ -3366,6 +3366,33 @@ protected:
         return lines;
     }
 
+    /// From `first`, which comes to have the focus, Down reads each line of the block and then "The end.", each once
+    /// and in one utterance, and Up reads them back to `first`. A screen reader ends a name that it reads with a full
+    /// stop.
+    void expectLinesOnceDownAndUp(RunningApp& app, const std::string& first, const std::vector<std::string>& block) {
+        ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
+        eventually([] { return false; }, 1s);
+        const auto heardAsDrawn = [&](std::size_t from, const std::vector<std::string>& expected) {
+            const std::vector<std::string> heard = linesHeardFrom(from);
+            return std::equal(expected.begin(), expected.end(), heard.begin(), heard.end(),
+                              [](const std::string& line, const std::string& utterance) {
+                                  return utterance == line || utterance == line + ".";
+                              });
+        };
+        std::vector<std::string> lines = block;
+        lines.emplace_back("The end.");
+        const int presses = static_cast<int>(lines.size()) + 3;
+        std::size_t from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", presses)) << orca.saidFrom(from);
+        EXPECT_TRUE(heardAsDrawn(from, lines)) << orca.saidFrom(from);
+        from = orca.heard();
+        ASSERT_TRUE(keyComesToSay(app, "Up", first, presses)) << orca.saidFrom(from);
+        std::vector<std::string> back(block.rbegin(), block.rend());
+        back.push_back(first);
+        EXPECT_TRUE(heardAsDrawn(from, back)) << orca.saidFrom(from);
+        EXPECT_TRUE(app.quit());
+    }
+
     /// Opens the book in text `scale` times its size and steps Down from `first` to "The end." and back Up: each drawn
     /// line of the blocks that hold the words given is heard once, in order, each in one utterance, the first line of
     /// a block that begins with a link with the word "link" before it; and nothing is said that is not heard, as a
@@ -4251,26 +4278,28 @@ TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachLineOfARightToLeftPreformatted
                               "<p>לפני הפסקה.</p><pre>" +
                               pre + "</pre><p dir='ltr'>The end.</p></body></html>";
     RunningApp app(folder.write("preformatted.epub", epub.zipped()));
-    ASSERT_TRUE(eventually([&] { return focused().name == "לפני הפסקה."; })) << focused().name;
-    eventually([] { return false; }, 1s);
-    std::vector<std::string> lines = block;
-    lines.emplace_back("The end.");
-    const auto heardAsDrawn = [&](std::size_t from, const std::vector<std::string>& expected) {
-        const std::vector<std::string> heard = linesHeardFrom(from);
-        return std::equal(expected.begin(), expected.end(), heard.begin(), heard.end(),
-                          [](const std::string& line, const std::string& utterance) {
-                              return utterance == line || utterance == line + ".";
-                          });
+    expectLinesOnceDownAndUp(app, "לפני הפסקה.", block);
+}
+
+// The lines around a blank one, a line that ends a sentence or in a space, and one that goes on after an emphasis, as
+// an EPUB and a web page hold them: the words after the emphasis were heard as one line with the next. A blank line
+// has nothing to be heard.
+TEST_F(WithScreenReaderSpeaking, DownAndUpReadEachLineOfAPreformattedBlockOnceWhateverItsLinesEndIn) {
+    const std::string pre = "<pre>The first line of the block\n\nA line that ends a sentence.\nA line that ends in a "
+                            "space \nA line with a <b>bold</b> word in it\nThe last line</pre>";
+    const std::string body = "<p>Before the block.</p>" + pre + "<p>The end.</p>";
+    const std::vector<std::string> block = {"The first line of the block", "A line that ends a sentence.",
+                                            "A line that ends in a space", "A line with a bold word in it",
+                                            "The last line"};
+    const std::pair<std::string, std::string> books[] = {
+        {"block.epub", test::Epub{.chapters = {body}}.files().zipped()},
+        {"block.html", "<!DOCTYPE html><html><head><title>Block</title></head><body>" + body + "</body></html>"},
     };
-    std::size_t from = orca.heard();
-    ASSERT_TRUE(keyComesToSay(app, "Down", "The end.", 8)) << orca.saidFrom(from);
-    EXPECT_TRUE(heardAsDrawn(from, lines)) << orca.saidFrom(from);
-    from = orca.heard();
-    ASSERT_TRUE(keyComesToSay(app, "Up", "לפני הפסקה.", 8)) << orca.saidFrom(from);
-    std::vector<std::string> back(block.rbegin(), block.rend());
-    back.emplace_back("לפני הפסקה.");
-    EXPECT_TRUE(heardAsDrawn(from, back)) << orca.saidFrom(from);
-    EXPECT_TRUE(app.quit());
+    for (const auto& [name, bytes] : books) {
+        SCOPED_TRACE(name);
+        RunningApp app(folder.write(name, bytes));
+        expectLinesOnceDownAndUp(app, "Before the block.", block);
+    }
 }
 
 namespace {

@@ -722,47 +722,65 @@ TEST_F(Generators, EveryChapterIsCutAtItsBlocksWhateverItsMarkup) {
 }
 
 TEST_F(Generators, AChapterOfOneLongPreformattedTextIsCutAtItsLineBreaks) {
-    // Far longer than a page once its words are marked, with no element in it.
-    constexpr int lines = 7000;
-    const std::string chapter = "<pre>" + numbered("b% is a line of the listing, in words\n", lines) + "</pre>";
-    std::vector<int> all(lines);
-    std::iota(all.begin(), all.end(), 1);
-    ASSERT_TRUE(load("a.epub", illustratedEpub(chapter).zipped()));
-    constexpr std::size_t pageSize = 300'000;
-    const auto generator = std::make_shared<ust::Epub3HTMLGenerator>();
-    generator->markWords = true;
-    generator->documentMaxSize = pageSize;
-    generator->attach(*ust::Conductor::instance().document());
-    EXPECT_GT(generator->pages().size(), 3u);
-    std::string shown;
-    for (std::size_t page = 0; page < generator->pages().size(); ++page) {
-        const std::string body = generator->pageBody(page);
-        EXPECT_LT(body.size(), 2 * pageSize);
-        // Each page holds whole lines, in the element that it closes and the next page opens again.
-        const std::string words = wordsOf(body);
-        EXPECT_TRUE(words.size() > 1 && words[0] == 'b' && std::isdigit(static_cast<unsigned char>(words[1])))
-            << words.substr(0, 40);
-        EXPECT_THAT(body, AllOf(StartsWith("<pre"), EndsWith("</pre>")));
-        shown += words + " ";
+    // Far longer than a page once its words are marked, with no element in it, and a blank line after each line: given
+    // in pieces, each a text of its own, and short enough to stay one text.
+    for (const auto& [lines, pageSize] : {std::pair{7000, 300'000}, {2000, 100'000}}) {
+        const std::string listing = numbered("b% is a line of the listing, in words\n\n", lines);
+        std::vector<int> all(lines);
+        std::iota(all.begin(), all.end(), 1);
+        ASSERT_TRUE(load("a.epub", illustratedEpub("<pre>" + listing + "</pre>").zipped()));
+        const auto generator = std::make_shared<ust::Epub3HTMLGenerator>();
+        generator->markWords = true;
+        generator->documentMaxSize = pageSize;
+        generator->attach(*ust::Conductor::instance().document());
+        EXPECT_GT(generator->pages().size(), 3u);
+        std::string shown;
+        std::string written;
+        for (std::size_t page = 0; page < generator->pages().size(); ++page) {
+            const std::string body = generator->pageBody(page);
+            EXPECT_LT(body.size(), 2u * pageSize);
+            // Each page holds whole lines, in the element that it closes and the next page opens again.
+            const std::string words = wordsOf(body);
+            EXPECT_TRUE(words.size() > 1 && words[0] == 'b' && std::isdigit(static_cast<unsigned char>(words[1])))
+                << words.substr(0, 40);
+            EXPECT_THAT(body, AllOf(StartsWith("<pre"), EndsWith("</pre>")));
+            shown += words + " ";
+            written += std::regex_replace(body, std::regex("<[^>]*>"), "");
+        }
+        EXPECT_EQ(blockNumbers(shown), all);
+        EXPECT_TRUE(written == listing) << lines << ": " << written.size() << " of " << listing.size() << " bytes";
+        generator->detach();
     }
-    EXPECT_EQ(blockNumbers(shown), all);
-    generator->detach();
 }
 
 TEST_F(Generators, APreformattedTextKeepsItsLineEndsWithOrWithoutItsWordsMarked) {
-    // Each line a sentence of its own, the line break after it no part of it; an inline element after a line break.
-    const std::string lines = "שורה ראשונה עם Genesis\nשורה שנייה. ועוד משפט\n  indented line";
-    const std::string chapter = "<p>One. Two  three.</p><pre>" + lines + "\n<b>bold</b> after</pre>";
-    ASSERT_TRUE(load("a.epub", illustratedEpub(chapter).zipped()));
-    for (const bool markWords : {true, false}) {
-        const auto generator = std::make_shared<ust::Epub3HTMLGenerator>();
-        generator->markWords = markWords;
-        generator->attach(*ust::Conductor::instance().document());
-        const std::string body = generator->pageBody(0);
-        generator->detach();
-        const std::string shown = std::regex_replace(body, std::regex("<[^>]*>"), "");
-        EXPECT_THAT(shown, HasSubstr("One. Two three.")) << markWords << " " << body;
-        EXPECT_THAT(shown, HasSubstr(lines + "\nbold after")) << markWords << " " << body;
+    // Each line a paragraph of its own, the line break after it no part of its sentence, nor of a word where it ends a
+    // sentence, follows a space or stands alone on a blank line; and the words after an inline element keep theirs.
+    const std::string lines = "שורה ראשונה עם Genesis\n\nשורה שנייה. ועוד משפט.\n  indented line \n";
+    const std::string prose = "<p>One. Two  three.</p><pre>" + lines + "<b>bold</b> after\nthe last line</pre>";
+    const std::vector<std::string> shownLines = {"שורה ראשונה עם Genesis\n", "\n",           "שורה שנייה. ועוד משפט.\n",
+                                                 "  indented line \n",       "bold after\n", "the last line"};
+    const std::tuple<std::string, std::string, int, int> books[] = {
+        {"a.epub", illustratedEpub(prose).zipped(), layout_Epub3, layout_Epub3_NoWords},
+        {"b.html", xhtmlOf(prose), layout_SimplifiedLayout, layout_Simplified_NoWords},
+        {"c.xml", dtbookOf("C", prose), layout_SimplifiedLayout, layout_Simplified_NoWords},
+    };
+    for (const auto& [name, book, withWords, withoutWords] : books) {
+        ASSERT_TRUE(load(name, book));
+        for (const int layout : {withWords, withoutWords}) {
+            const std::string body = firstBody(layout);
+            const std::string page = body.substr(0, body.find("<hr class=\"nextDocument\""));
+            const std::string shown = std::regex_replace(page, std::regex("<[^>]*>"), "");
+            EXPECT_THAT(shown, HasSubstr("One. Two three.")) << name << " " << layout << " " << body;
+            EXPECT_THAT(shown, HasSubstr(lines + "bold after\nthe last line")) << name << " " << layout << " " << body;
+            // The page's paragraphs after the one of prose.
+            Texts paragraphs;
+            const std::regex paragraph(R"(<[a-z]+ id="[^"]*" class="paragraph">)");
+            for (std::sregex_token_iterator at(page.begin(), page.end(), paragraph, -1), end; at != end; ++at)
+                paragraphs.push_back(std::regex_replace(at->str(), std::regex("<[^>]*>"), ""));
+            ASSERT_THAT(paragraphs, SizeIs(shownLines.size() + 2)) << name << " " << layout << " " << body;
+            EXPECT_EQ(Texts(paragraphs.begin() + 2, paragraphs.end()), shownLines) << name << " " << layout;
+        }
     }
 }
 
