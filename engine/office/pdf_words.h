@@ -16,6 +16,16 @@ namespace ust {
 /// shrinks the spaces of a tight line. Poppler knows no width of a space that a subset of a font leaves out.
 constexpr double narrowestWordSpace = 0.2;
 
+/// Whether a glyph of `size` whose box's foot stands at `foot` is an index's or an exponent's raised after a letter of
+/// `letterSize` whose box's foot stands at `letterFoot`: in a script's size and raised above that foot. Feet are
+/// measured down the line's frame.
+bool raisedAsScript(double letterSize, double letterFoot, double size, double foot);
+/// As a part of the size of the letter before it, how far past it a script raised after it begins at most, that
+/// begins with `first`. TeX sets an exponent after a slanted letter past the letter's slant, as after an italic "T",
+/// by as much as a narrow word space; a prime, two, three or four of them, which no word begins with, past that of
+/// "V" or "Y", as wide as a word space shrunk.
+double widestGapBeforeScript(char32_t first);
+
 /// Where a box starts and ends along a line turned by `rotation` quarter turns: 0 for one that a damaged file gives no
 /// place. Each pass over a line's characters asks it of every one.
 inline double startOf(const platform::PdfRect& box, int rotation) {
