@@ -13,6 +13,7 @@
 #include "office/pdf_skew.h"
 #include "office/pdf_spaceless.h"
 #include "office/pdf_turn.h"
+#include "office/pdf_words.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -312,8 +313,10 @@ double fontSizeOf(const PdfLine& line) {
 }
 
 /// Two runs of a line of a script written without spaces, as runs of two sizes are, go on without one: the first word
-/// of the second goes on with the last of the first.
-void append(PdfBox& box, const PdfBox& more) {
+/// of the second goes on with the last of the first. So does a script raised after the first's last letter, that the
+/// page's lines took for a line of its own, as TeX's prime or exponent in a formula beside a tall bracket or in small
+/// print: `script` gives the size of the second's first glyph and where its box's foot stands.
+void append(PdfBox& box, const PdfBox& more, std::optional<std::pair<double, double>> script = std::nullopt) {
     if (box.firstBlock < 0)
         box.firstBlock = more.firstBlock;
     if (more.lastBlock >= 0)
@@ -321,18 +324,30 @@ void append(PdfBox& box, const PdfBox& more) {
     auto end = static_cast<std::int32_t>(box.text.size());
     UChar32 last = 0;
     U8_PREV(box.text.data(), 0, end, last);
+    // The letter that a bar over it follows with its marks.
+    UChar32 letter = last;
+    for (std::int32_t at = end; letter > 0 && (U_GET_GC_MASK(letter) & U_GC_M_MASK) != 0 && at > 0;)
+        U8_PREV(box.text.data(), 0, at, letter);
     std::int32_t start = 0;
     UChar32 next = 0;
     U8_NEXT(more.text.data(), start, static_cast<std::int32_t>(more.text.size()), next);
     // A letter or a digit of the second that touches a letter of the first goes on in its word, as a script that
     // LuaTeX sets right after the letter before it in a run of its own; a digit that touches a digit may stand in
     // another row, as an integral's bounds beside it, and tells nothing.
-    const bool touches = box.rotation == 0 && more.rotation == 0 && !box.rightToLeft && !more.rightToLeft &&
-                         u_isalpha(last) && u_isalnum(next) &&
-                         std::abs(more.words.front().left - box.words.back().right) <=
-                             touchingGlyphs * std::max(box.fontSize, more.fontSize);
-    const bool joins = last > 0 && next > 0 &&
-                       (touches || joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next)));
+    const bool level = box.rotation == 0 && more.rotation == 0 && !box.rightToLeft && !more.rightToLeft;
+    const double gap = more.words.front().left - box.words.back().right;
+    const bool touches = level && u_isalpha(last) && u_isalnum(next) &&
+                         std::abs(gap) <= touchingGlyphs * std::max(box.fontSize, more.fontSize);
+    const bool raised = level && script && u_isalpha(letter) && gap > -touchingGlyphs * box.fontSize &&
+                        gap <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize &&
+                        raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->first,
+                                       script->second);
+    // And so does what TeX sets right after such a prime, by no more than the little space after a script.
+    const bool afterPrime = level && isPrime(static_cast<char32_t>(last)) && gap > -touchingGlyphs * box.fontSize &&
+                            gap < narrowestWordSpace * box.fontSize;
+    const bool joins =
+        last > 0 && next > 0 &&
+        (touches || raised || afterPrime || joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next)));
     const std::uint32_t space = joins ? 0 : 1;
     if (box.boldLength == box.length && more.boldLength > 0)
         box.boldLength += space + more.boldLength;
@@ -628,13 +643,20 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.endsInAnotherFont = endsInAnotherFont(run);
     box.beginsFromTheLeft = line.beginsFromTheLeft;
     box.withinDelimiters = line.withinDelimiters;
+    // The size of the run's first glyph, and where its box's foot stands, where it begins the line's first word.
+    std::optional<std::pair<double, double>> script;
+    if (!line.words.empty() && !line.words.front().characters.empty() &&
+        line.words.front().characters.front().box == run.front().box)
+        script.emplace(line.words.front().fontSize, run.front().box.bottom);
+    // A fraction's numerator and an operator's limit go on from the line before as raised as a script, but do not
+    // begin with a prime.
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
         page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;
-        return append(page.boxes.back(), box);
+        return append(page.boxes.back(), box, isPrime(run.front().code) ? script : std::nullopt);
     }
     // A note over the relation that the run begins with is read before the relation, as the step's first words.
     if (!page.boxes.empty() && (continuesLine(page.boxes.back(), box) || isNoteOverRelation(page.boxes.back(), box)))
-        return append(page.boxes.back(), box);
+        return append(page.boxes.back(), box, script);
     box.number = ++boxCount_;
     page.boxes.push_back(std::move(box));
 }

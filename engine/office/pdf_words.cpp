@@ -305,8 +305,7 @@ bool raisedAsScript(double letterSize, double letterFoot, double size, double fo
 }
 
 double widestGapBeforeScript(char32_t first) {
-    const bool prime = (first >= U'\u2032' && first <= U'\u2034') || first == U'\u2057';
-    return prime ? widestWordSpace : narrowestWordSpace;
+    return isPrime(first) ? widestWordSpace : narrowestWordSpace;
 }
 
 WordGaps& wordGaps() {

@@ -20,10 +20,14 @@ constexpr double narrowestWordSpace = 0.2;
 /// `letterSize` whose box's foot stands at `letterFoot`: in a script's size and raised above that foot. Feet are
 /// measured down the line's frame.
 bool raisedAsScript(double letterSize, double letterFoot, double size, double foot);
+/// Whether the character is a prime, two, three or four of them, which a formula raises after its letter.
+constexpr bool isPrime(char32_t character) {
+    return (character >= U'\u2032' && character <= U'\u2034') || character == U'\u2057';
+}
 /// As a part of the size of the letter before it, how far past it a script raised after it begins at most, that
 /// begins with `first`. TeX sets an exponent after a slanted letter past the letter's slant, as after an italic "T",
-/// by as much as a narrow word space; a prime, two, three or four of them, which no word begins with, past that of
-/// "V" or "Y", as wide as a word space shrunk.
+/// by as much as a narrow word space; a prime, which no word begins with, past that of "V" or "Y", as wide as a word
+/// space shrunk.
 double widestGapBeforeScript(char32_t first);
 
 /// Where a box starts and ends along a line turned by `rotation` quarter turns: 0 for one that a damaged file gives no
