@@ -338,16 +338,16 @@ void append(PdfBox& box, const PdfBox& more, std::optional<std::pair<double, dou
     const double gap = more.words.front().left - box.words.back().right;
     const bool touches = level && u_isalpha(last) && u_isalnum(next) &&
                          std::abs(gap) <= touchingGlyphs * std::max(box.fontSize, more.fontSize);
-    const bool raised = level && script && u_isalpha(letter) && gap > -touchingGlyphs * box.fontSize &&
-                        gap <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize &&
-                        raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->first,
-                                       script->second);
+    const bool raised =
+        level && script && u_isalpha(letter) && gap > -touchingGlyphs * box.fontSize &&
+        gap <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize &&
+        raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->first, script->second);
     // And so does what TeX sets right after such a prime, by no more than the little space after a script.
     const bool afterPrime = level && isPrime(static_cast<char32_t>(last)) && gap > -touchingGlyphs * box.fontSize &&
                             gap < narrowestWordSpace * box.fontSize;
-    const bool joins =
-        last > 0 && next > 0 &&
-        (touches || raised || afterPrime || joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next)));
+    const bool joins = last > 0 && next > 0 &&
+                       (touches || raised || afterPrime ||
+                        joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next)));
     const std::uint32_t space = joins ? 0 : 1;
     if (box.boldLength == box.length && more.boldLength > 0)
         box.boldLength += space + more.boldLength;
