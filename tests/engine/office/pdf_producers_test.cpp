@@ -515,8 +515,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
 
 /// A bar that a formula draws over a letter or a run of them, a rule with no text, reads as a combining overline after
 /// each character under it, in every producer; the bar of a fraction and that of a root beside such a bar read as
-/// they did, and an accent that XeTeX and LuaTeX draw before the letter under it reads after that letter. Rules that
-/// are no formula's bars stand over letters too, and read as nothing.
+/// they did, and an accent that XeTeX and LuaTeX draw before the letter under it reads after that letter, as does a bar
+/// that a browser draws as a glyph before the letters under it. Rules that are no formula's bars stand over letters
+/// too, and read as nothing.
 TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
     // U+0305 is the combining overline, U+0304 the combining macron.
     const std::vector<std::string> plain = {"is A\u0305,",
@@ -533,10 +534,14 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
                                               "\u221A 2 < 𝑤\u0305"};
     const std::vector<std::string> writer = {"is A\u0305,", "f ( A\u0305)\u2286 f\u0305 (\u0305 A\u0305)\u0305",
                                              "written A\u0305B\u0305,", "z\u0305 = a b + 1 cd", "\u221A2<w\u0305"};
+    // A browser draws each bar as a glyph centred over its base, an overline or a macron.
+    const std::vector<std::string> browser = {"is 𝐴\u0305,", "written 𝐴\u0305𝐵\u0305,", "is 𝑥\u0305.",
+                                              "𝑧\u0305 = 𝑎 𝑏 + 1 𝑐𝑑", "\u221A2 < 𝑤\u0305"};
     for (const auto& [file, phrases] : {std::pair{"overline-latex-bars.pdf", plain},
                                         {"overline-xelatex-bars.pdf", unicode},
                                         {"overline-lualatex-bars.pdf", unicode},
-                                        {"overline-writer-bars.pdf", writer}}) {
+                                        {"overline-writer-bars.pdf", writer},
+                                        {"overline-chromium-bars.pdf", browser}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         std::string read;
         for (const std::string& text : texts())
@@ -544,6 +549,8 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
         for (const std::string& phrase : phrases)
             EXPECT_THAT(read, testing::HasSubstr(phrase)) << file;
     }
+    // The browser's bar over "f(A)" stands off the middle of the base's glyphs by the spaces beside its brackets.
+    EXPECT_THAT(spacelessTexts(), testing::Contains(testing::HasSubstr("⊆𝑓\u0305(\u0305𝐴\u0305)\u0305holds")));
     // A rule as wide as the text over a word, a frame's top and bottom, a line under a word and one through it, a
     // table's rules and the rule over a page's foot, each over the letters of a line, bar none of them.
     ASSERT_TRUE(load("overline-latex-rules.pdf", test::readFile(fixture("overline-latex-rules.pdf"))));
