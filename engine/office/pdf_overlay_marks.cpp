@@ -33,10 +33,6 @@ constexpr double accentReach = 0.15;
 /// them to a thousandth of a point.
 constexpr double samePlace = 0.02;
 
-bool isMark(char32_t code) {
-    return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
-}
-
 /// A character's place in the page's words, in the order of drawing.
 struct Place {
     std::size_t word;

@@ -326,7 +326,7 @@ void append(PdfBox& box, const PdfBox& more, std::optional<std::pair<double, dou
     U8_PREV(box.text.data(), 0, end, last);
     // The letter that a bar over it follows with its marks.
     UChar32 letter = last;
-    for (std::int32_t at = end; letter > 0 && (U_GET_GC_MASK(letter) & U_GC_M_MASK) != 0 && at > 0;)
+    for (std::int32_t at = end; letter > 0 && isMark(static_cast<char32_t>(letter)) && at > 0;)
         U8_PREV(box.text.data(), 0, at, letter);
     std::int32_t start = 0;
     UChar32 next = 0;

@@ -274,10 +274,8 @@ bool isNumberBeforeNote(const PdfLineWord& number, const PdfLineWord& text, bool
 /// Whether the word is an exponent set after the letter that ends `base`, as `raisedAsScript` tells. The bar over a
 /// barred letter, and over its exponent, is a mark after each, which tells nothing of where they stand.
 bool raisedAfterLetter(const PdfLineWord& base, const PdfLineWord& script) {
-    const auto notMark = [](const platform::PdfCharacter& character) {
-        return (U_GET_GC_MASK(static_cast<UChar32>(character.code)) & U_GC_M_MASK) == 0;
-    };
-    const auto letter = std::ranges::find_if(base.characters.rbegin(), base.characters.rend(), notMark);
+    const auto letter = std::ranges::find_if_not(base.characters.rbegin(), base.characters.rend(), isMark,
+                                                 &platform::PdfCharacter::code);
     return letter != base.characters.rend() && !script.characters.empty() &&
            u_isalpha(static_cast<UChar32>(letter->code)) &&
            raisedAsScript(base.fontSize, inLineFrame(letter->box, base.rotation).bottom, script.fontSize,
@@ -412,7 +410,7 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         tracked && !letterGap && narrowestGap > 0 && widestGap <= evenSpacedLetters * narrowestGap &&
         widestGap <= widestGapInSpacedWord * lineSize && std::ranges::all_of(line.words, [](const PdfLineWord& word) {
             return std::ranges::all_of(word.characters, [](const platform::PdfCharacter& character) {
-                return u_isalpha(static_cast<UChar32>(character.code));
+                return u_isalpha(static_cast<UChar32>(character.code)) || isMark(character.code);
             });
         });
 

@@ -6,6 +6,8 @@
 
 #include "office/pdf_lines.h"
 
+#include <unicode/uchar.h>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,11 @@ namespace ust {
 /// The narrowest word space of a font, as a part of its size: a third of it, shrunk by a third, as a typesetter
 /// shrinks the spaces of a tight line. Poppler knows no width of a space that a subset of a font leaves out.
 constexpr double narrowestWordSpace = 0.2;
+
+/// Whether the character is a mark, of Unicode's classes of those that ride on their letter.
+inline bool isMark(char32_t code) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
+}
 
 /// Whether a glyph of `size` whose box's foot stands at `foot` is an index's or an exponent's raised after a letter of
 /// `letterSize` whose box's foot stands at `letterFoot`: in a script's size and raised above that foot. Feet are
