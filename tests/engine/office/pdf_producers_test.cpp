@@ -549,6 +549,10 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
         for (const std::string& phrase : phrases)
             EXPECT_THAT(read, testing::HasSubstr(phrase)) << file;
     }
+    // A barred formula alone on its line, its letters as far apart as an italic capital's slant sets them, is one word.
+    ASSERT_TRUE(load("overline-latex-alone.pdf", test::readFile(fixture("overline-latex-alone.pdf"))));
+    EXPECT_THAT(textsRead(), testing::EndsWith(" P\u0305R\u0305"));
+    ASSERT_TRUE(load("overline-chromium-bars.pdf", test::readFile(fixture("overline-chromium-bars.pdf"))));
     // The browser's bar over "f(A)" stands off the middle of the base's glyphs by the spaces beside its brackets.
     EXPECT_THAT(spacelessTexts(), testing::Contains(testing::HasSubstr("⊆𝑓\u0305(\u0305𝐴\u0305)\u0305holds")));
     // A rule as wide as the text over a word, a frame's top and bottom, a line under a word and one through it, a
