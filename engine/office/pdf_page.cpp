@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -37,6 +38,9 @@ constexpr double widestGapInBox = 1.5;
 constexpr double sameStart = 0.1;
 /// As a part of the font size, how far apart two glyphs that touch stand at most, as the file's numbers round them.
 constexpr double touchingGlyphs = 0.02;
+
+/// As a part of the size of a glyph's text, how far above or below the foot of its box a rule under it stands at most.
+constexpr double ruleUnderGlyph = 0.5;
 
 /// Typographic signs get their plain forms; other characters have none.
 std::string_view plainSign(char32_t character) {
@@ -310,6 +314,18 @@ double fontSizeOf(const PdfLine& line) {
     const auto middle = sizes.begin() + std::ssize(sizes) / 2;
     std::ranges::nth_element(sizes, middle);
     return *middle;
+}
+
+/// Whether one of the level rules, sorted from the top, stands right under the glyph's box of text of that size and
+/// across its middle, as a fraction's bar under its numerator.
+bool standsOnRule(std::span<const PdfRect> rules, const PdfRect& glyph, double size) {
+    const double middle = (glyph.left + glyph.right) / 2;
+    for (auto rule = std::ranges::lower_bound(rules, glyph.bottom - ruleUnderGlyph * size, {}, &PdfRect::top);
+         rule != rules.end() && rule->top <= glyph.bottom + ruleUnderGlyph * size; ++rule) {
+        if (rule->left <= middle && rule->right >= middle)
+            return true;
+    }
+    return false;
 }
 
 /// Two runs of a line of a script written without spaces, as runs of two sizes are, go on without one: the first word
@@ -594,6 +610,10 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     unseenSpaces_ = std::move(text.unseenSpaces);
     std::ranges::sort(unseenSpaces_, {}, &PdfRect::top);
     readOverlines(text.words, text.rules, text.textlessInk);
+    levelRules_.clear();
+    std::ranges::copy_if(text.rules, std::back_inserter(levelRules_),
+                         [](const PdfRect& rule) { return rule.width() > rule.height(); });
+    std::ranges::sort(levelRules_, {}, &PdfRect::top);
     std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless),
                                          std::move(text.advances), std::move(text.textlessInk));
     placeListMarkers(lines, text.dots);
@@ -643,10 +663,12 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.endsInAnotherFont = endsInAnotherFont(run);
     box.beginsFromTheLeft = line.beginsFromTheLeft;
     box.withinDelimiters = line.withinDelimiters;
-    // The size of the run's first glyph, and where its box's foot stands, where it begins the line's first word.
+    // The size of the run's first glyph, and where its box's foot stands, where it begins the line's first word: but
+    // for a fraction's numerator, which stands raised after a letter as a script does, but on its bar.
     std::optional<std::pair<double, double>> script;
     if (!line.words.empty() && !line.words.front().characters.empty() &&
-        line.words.front().characters.front().box == run.front().box)
+        line.words.front().characters.front().box == run.front().box &&
+        !standsOnRule(levelRules_, run.front().box, line.words.front().fontSize))
         script.emplace(line.words.front().fontSize, run.front().box.bottom);
     // A fraction's numerator and an operator's limit go on from the line before as raised as a script, but do not
     // begin with a prime.
