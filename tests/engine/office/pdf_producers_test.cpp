@@ -773,16 +773,17 @@ TEST_F(PdfProducers, ReadTheJoinsAroundLectureNotesDisplays) {
 /// A prime reads with its letter, as an exponent does, in each of TeX's engines: after an italic capital, past whose
 /// slant TeX sets it, under a bar over the letter and its prime, and where it stands so far above the letter's line,
 /// beside a tall bracket or an angle's sign, that the page's lines part it from its letter; the bracket that TeX sets
-/// right after it reads on in its word. So does an exponent in small print, parted from its letter alike.
+/// right after it reads on in its word. So does an exponent in small print, parted from its letter alike, but not a
+/// fraction's numerator after a letter, which pdfTeX sets as raised, on its bar.
 TEST_F(PdfProducers, ReadAPrimeWithItsLetter) {
     const std::vector<std::string> plain{
         "Let (V′, ψ′) be a chart beside (U′, φ′), and let P′Q′ be a side of △A′B′C′ with the angle ∡C′A′B′ and the "
         "segment A\u0305P\u0305′\u0305, so that d(P′, R) = d(Y′, R) holds.",
-        "Then det(γ′(t), n(t)) = 1 and ∥γ′′(t)∥ = κ(t) defines the curvature, and f′(x) is the derivative."};
+        "Then det(γ′(t), n(t)) = 1 and ∥γ′′(t)∥ = κ(t) defines the curvature, f′(x) is the derivative, and"};
     const std::vector<std::string> unicode{
         "Let (𝑉′, 𝜓′) be a chart beside (𝑈′, 𝜑′), and let 𝑃′𝑄′ be a side of △𝐴′𝐵′𝐶′ with the angle ∡𝐶′𝐴′𝐵′ and "
         "the segment 𝐴\u0305𝑃\u0305′\u0305, so that 𝑑(𝑃′, 𝑅) = 𝑑(𝑌′, 𝑅) holds.",
-        "Then det(𝛾′(𝑡), 𝑛(𝑡)) = 1 and ‖𝛾″(𝑡)‖ = 𝜅(𝑡) defines the curvature, and 𝑓′(𝑥) is the derivative."};
+        "Then det(𝛾′(𝑡), 𝑛(𝑡)) = 1 and ‖𝛾″(𝑡)‖ = 𝜅(𝑡) defines the curvature, 𝑓′(𝑥) is the derivative, and"};
     for (const auto& [file, texts, torus, sphere] :
          {std::tuple{"primes-latex-formulas.pdf", plain, "torus T2 =", "sphere S2 in"},
           {"primes-xelatex-formulas.pdf", unicode, "torus 𝑇2 =", "sphere 𝑆2 in"},
@@ -791,9 +792,12 @@ TEST_F(PdfProducers, ReadAPrimeWithItsLetter) {
         // Space for space: the primes' spaces are what is read here.
         const std::vector<std::string> read = this->texts();
         ASSERT_THAT(read, testing::SizeIs(testing::Ge(3))) << file;
-        EXPECT_EQ(std::vector(read.begin(), read.begin() + 2), texts) << file;
+        EXPECT_EQ(read[0], texts[0]) << file;
+        EXPECT_THAT(read[1], testing::StartsWith(texts[1])) << file;
         EXPECT_THAT(read[2], testing::AllOf(testing::HasSubstr(torus), testing::HasSubstr(sphere))) << file;
     }
+    ASSERT_TRUE(load("primes-latex-formulas.pdf", test::readFile(fixture("primes-latex-formulas.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr(" and a a′z+b′ c′z+d′ is a fraction.")));
 }
 
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
