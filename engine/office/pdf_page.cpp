@@ -340,10 +340,6 @@ void append(PdfBox& box, const PdfBox& more, std::optional<std::pair<double, dou
     auto end = static_cast<std::int32_t>(box.text.size());
     UChar32 last = 0;
     U8_PREV(box.text.data(), 0, end, last);
-    // The letter that a bar over it follows with its marks.
-    UChar32 letter = last;
-    for (std::int32_t at = end; letter > 0 && isMark(static_cast<char32_t>(letter)) && at > 0;)
-        U8_PREV(box.text.data(), 0, at, letter);
     std::int32_t start = 0;
     UChar32 next = 0;
     U8_NEXT(more.text.data(), start, static_cast<std::int32_t>(more.text.size()), next);
@@ -355,7 +351,7 @@ void append(PdfBox& box, const PdfBox& more, std::optional<std::pair<double, dou
     const bool touches = level && u_isalpha(last) && u_isalnum(next) &&
                          std::abs(gap) <= touchingGlyphs * std::max(box.fontSize, more.fontSize);
     const bool raised =
-        level && script && u_isalpha(letter) && gap > -touchingGlyphs * box.fontSize &&
+        level && script && u_isalpha(last) && gap > -touchingGlyphs * box.fontSize &&
         gap <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize &&
         raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->first, script->second);
     // And so does what TeX sets right after such a prime, by no more than the little space after a script.
@@ -670,11 +666,9 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
         line.words.front().characters.front().box == run.front().box &&
         !standsOnRule(levelRules_, run.front().box, line.words.front().fontSize))
         script.emplace(line.words.front().fontSize, run.front().box.bottom);
-    // A fraction's numerator and an operator's limit go on from the line before as raised as a script, but do not
-    // begin with a prime.
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
         page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;
-        return append(page.boxes.back(), box, isPrime(run.front().code) ? script : std::nullopt);
+        return append(page.boxes.back(), box, script);
     }
     // A note over the relation that the run begins with is read before the relation, as the step's first words.
     if (!page.boxes.empty() && (continuesLine(page.boxes.back(), box) || isNoteOverRelation(page.boxes.back(), box)))
