@@ -328,11 +328,17 @@ bool standsOnRule(std::span<const PdfRect> rules, const PdfRect& glyph, double s
     return false;
 }
 
+/// The first glyph of a run: the size of its text, and where its box's foot stands.
+struct FirstGlyph {
+    double size;
+    double foot;
+};
+
 /// Two runs of a line of a script written without spaces, as runs of two sizes are, go on without one: the first word
 /// of the second goes on with the last of the first. So does a script raised after the first's last letter, that the
 /// page's lines took for a line of its own, as TeX's prime or exponent in a formula beside a tall bracket or in small
-/// print: `script` gives the size of the second's first glyph and where its box's foot stands.
-void append(PdfBox& box, const PdfBox& more, std::optional<std::pair<double, double>> script = std::nullopt) {
+/// print, where the second's first glyph, `script`, may be one.
+void append(PdfBox& box, const PdfBox& more, std::optional<FirstGlyph> script = std::nullopt) {
     if (box.firstBlock < 0)
         box.firstBlock = more.firstBlock;
     if (more.lastBlock >= 0)
@@ -350,10 +356,9 @@ void append(PdfBox& box, const PdfBox& more, std::optional<std::pair<double, dou
     const double gap = more.words.front().left - box.words.back().right;
     const bool touches = level && u_isalpha(last) && u_isalnum(next) &&
                          std::abs(gap) <= touchingGlyphs * std::max(box.fontSize, more.fontSize);
-    const bool raised =
-        level && script && u_isalpha(last) && gap > -touchingGlyphs * box.fontSize &&
-        gap <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize &&
-        raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->first, script->second);
+    const bool raised = level && script && u_isalpha(last) && gap > -touchingGlyphs * box.fontSize &&
+                        gap <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize &&
+                        raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->size, script->foot);
     // And so does what TeX sets right after such a prime, by no more than the little space after a script.
     const bool afterPrime = level && isPrime(static_cast<char32_t>(last)) && gap > -touchingGlyphs * box.fontSize &&
                             gap < narrowestWordSpace * box.fontSize;
@@ -659,13 +664,13 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.endsInAnotherFont = endsInAnotherFont(run);
     box.beginsFromTheLeft = line.beginsFromTheLeft;
     box.withinDelimiters = line.withinDelimiters;
-    // The size of the run's first glyph, and where its box's foot stands, where it begins the line's first word: but
-    // for a fraction's numerator, which stands raised after a letter as a script does, but on its bar.
-    std::optional<std::pair<double, double>> script;
+    // The run's first glyph, where it begins the line's first word, that may be a script: but for a fraction's
+    // numerator, which stands raised after a letter as a script does, but on its bar.
+    std::optional<FirstGlyph> script;
     if (!line.words.empty() && !line.words.front().characters.empty() &&
         line.words.front().characters.front().box == run.front().box &&
         !standsOnRule(levelRules_, run.front().box, line.words.front().fontSize))
-        script.emplace(line.words.front().fontSize, run.front().box.bottom);
+        script = FirstGlyph{line.words.front().fontSize, run.front().box.bottom};
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
         page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;
         return append(page.boxes.back(), box, script);
