@@ -92,10 +92,6 @@ std::optional<double> baselineOf(const PdfWord& word) {
     return word.rotation % 2 == 0 ? word.baseline->top : word.baseline->left;
 }
 
-bool isMark(char32_t code) {
-    return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
-}
-
 /// Poppler parts a word before a vowel sign or a mark that the file draws away from the pen, as Devanagari sets
 /// them; it still belongs to the letter drawn before it, wherever it stands. Marks that begin a word of right-to-left
 /// letters are those of its first letter, drawn before it by a file that draws its line from the left, as XeLaTeX

@@ -33,10 +33,6 @@ constexpr double accentReach = 0.15;
 /// them to a thousandth of a point.
 constexpr double samePlace = 0.02;
 
-bool isMark(char32_t code) {
-    return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
-}
-
 /// A character's place in the page's words, in the order of drawing.
 struct Place {
     std::size_t word;
@@ -212,6 +208,83 @@ void joinMapsToArrows(std::vector<PdfWord>& words) {
     }
 }
 
+/// Whether the character is a bar that a browser draws over the base of MathML's `mover` as a glyph of its own: an
+/// overline or a macron.
+bool isBarGlyph(char32_t code) {
+    return code == U'\u203E' || code == U'\u00AF';
+}
+
+/// As a part of the height of the boxes of the glyphs under a bar glyph, how far the bar's middle stands off theirs at
+/// most: a browser centres the bar on the box of its base, which holds the spaces that it sets beside the base's
+/// brackets and signs.
+constexpr double barOffCentre = 0.25;
+
+/// The glyphs that the bar glyph at `place` stands over, where it stands centred over glyphs drawn right after it on
+/// a level line, above their middles, as a browser sets a bar over its base however many glyphs wide, and draws it
+/// first: of the runs of them that reach from under the bar's start past its end, the one whose middle stands nearest
+/// the bar's. None where no such run stands centred under it, as none does after a macron that a text sets on its
+/// line before a letter.
+std::vector<Place> baseUnderBar(const std::vector<PdfWord>& words, Place place) {
+    const PdfCharacter& bar = words[place.word].characters[place.at];
+    std::vector<Place> base;
+    if (words[place.word].rotation != 0 || bar.continuesGlyph)
+        return base;
+    const double tolerance = samePlace * words[place.word].fontSize;
+    const double middle = (bar.box.left + bar.box.right) / 2;
+    const double height = (bar.box.top + bar.box.bottom) / 2;
+    double left = INFINITY;
+    double right = -INFINITY;
+    std::size_t nearest = 0;
+    double nearestOff = INFINITY;
+    for (std::optional<Place> next = nextOf(words, place); next; next = nextOf(words, *next)) {
+        const PdfCharacter& glyph = words[next->word].characters[next->at];
+        if (glyph.continuesGlyph || isMark(glyph.code))
+            continue;
+        if (glyph.code == ' ' || height >= (glyph.box.top + glyph.box.bottom) / 2)
+            break;
+        left = std::min(left, glyph.box.left);
+        right = std::max(right, glyph.box.right);
+        const double bound = barOffCentre * glyph.box.height();
+        const double centre = (left + right) / 2;
+        if (left > bar.box.left + tolerance || centre > middle + bound)
+            break;
+        base.push_back(*next);
+        if (right >= bar.box.right - tolerance && std::abs(centre - middle) <= std::min(bound, nearestOff)) {
+            nearest = base.size();
+            nearestOff = std::abs(centre - middle);
+        }
+    }
+    base.resize(nearest);
+    return base;
+}
+
+/// Reads each bar glyph over its base as a combining overline after each glyph of it, as a bar drawn as a rule reads.
+void readBarGlyphsAfterTheirBases(std::vector<PdfWord>& words) {
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        for (std::size_t at = 0; at < words[w].characters.size(); ++at) {
+            if (!isBarGlyph(words[w].characters[at].code))
+                continue;
+            const std::vector<Place> base = baseUnderBar(words, {w, at});
+            if (base.empty())
+                continue;
+            PdfCharacter overline = words[w].characters[at];
+            overline.code = U'\u0305';
+            overline.continuesGlyph = true;
+            // From the last, so that each insertion leaves the places before it, and the bar's, as they were; each a
+            // further letter of its glyph, of no advance at its end, as a mark that takes no room stands.
+            for (auto glyph = base.rbegin(); glyph != base.rend(); ++glyph) {
+                std::vector<PdfCharacter>& characters = words[glyph->word].characters;
+                overline.box = characters[glyph->at].box;
+                overline.box.left = overline.box.right;
+                characters.insert(characters.begin() + static_cast<std::ptrdiff_t>(endOfGlyph(characters, glyph->at)),
+                                  overline);
+            }
+            words[w].characters.erase(words[w].characters.begin() + static_cast<std::ptrdiff_t>(at));
+            --at;
+        }
+    }
+}
+
 } // namespace
 
 void putOverlayMarksAfterTheirGlyphs(std::vector<PdfWord>& words) {
@@ -219,11 +292,12 @@ void putOverlayMarksAfterTheirGlyphs(std::vector<PdfWord>& words) {
     // tells them, where the passes below index their words anew for each.
     const bool mayHoldAny = std::ranges::any_of(words, [](const PdfWord& word) {
         return std::ranges::any_of(word.characters, [](const PdfCharacter& character) {
-            return character.code == '/' || character.code >= 0x300;
+            return character.code == '/' || character.code >= 0x300 || isBarGlyph(character.code);
         });
     });
     if (!mayHoldAny)
         return;
+    readBarGlyphsAfterTheirBases(words);
     joinMapsToArrows(words);
     for (std::size_t w = 0; w < words.size(); ++w) {
         for (std::size_t at = 0; at < words[w].characters.size(); ++at) {

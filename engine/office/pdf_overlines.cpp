@@ -1,5 +1,7 @@
 #include "office/pdf_overlines.h"
 
+#include "office/pdf_words.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -51,10 +53,6 @@ struct Place {
     float baseline;
     std::optional<float> inkTop;
 };
-
-bool isMark(char32_t code) {
-    return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
-}
 
 /// Whether the rule is drawn under characters just above it, from the first to the last of them, as a word is
 /// underlined.

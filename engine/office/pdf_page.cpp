@@ -13,6 +13,7 @@
 #include "office/pdf_skew.h"
 #include "office/pdf_spaceless.h"
 #include "office/pdf_turn.h"
+#include "office/pdf_words.h"
 
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -36,6 +38,9 @@ constexpr double widestGapInBox = 1.5;
 constexpr double sameStart = 0.1;
 /// As a part of the font size, how far apart two glyphs that touch stand at most, as the file's numbers round them.
 constexpr double touchingGlyphs = 0.02;
+
+/// As a part of the size of a glyph's text, how far above or below the foot of its box a rule under it stands at most.
+constexpr double ruleUnderGlyph = 0.5;
 
 /// Typographic signs get their plain forms; other characters have none.
 std::string_view plainSign(char32_t character) {
@@ -311,9 +316,29 @@ double fontSizeOf(const PdfLine& line) {
     return *middle;
 }
 
+/// Whether one of the level rules, sorted from the top, stands right under the glyph's box of text of that size and
+/// across its middle, as a fraction's bar under its numerator.
+bool standsOnRule(std::span<const PdfRect> rules, const PdfRect& glyph, double size) {
+    const double middle = (glyph.left + glyph.right) / 2;
+    for (auto rule = std::ranges::lower_bound(rules, glyph.bottom - ruleUnderGlyph * size, {}, &PdfRect::top);
+         rule != rules.end() && rule->top <= glyph.bottom + ruleUnderGlyph * size; ++rule) {
+        if (rule->left <= middle && rule->right >= middle)
+            return true;
+    }
+    return false;
+}
+
+/// The first glyph of a run: the size of its text, and where its box's foot stands.
+struct FirstGlyph {
+    double size;
+    double foot;
+};
+
 /// Two runs of a line of a script written without spaces, as runs of two sizes are, go on without one: the first word
-/// of the second goes on with the last of the first.
-void append(PdfBox& box, const PdfBox& more) {
+/// of the second goes on with the last of the first. So does a script raised after the first's last letter, that the
+/// page's lines took for a line of its own, as TeX's prime or exponent in a formula beside a tall bracket or in small
+/// print, where the second's first glyph, `script`, may be one.
+void append(PdfBox& box, const PdfBox& more, std::optional<FirstGlyph> script = std::nullopt) {
     if (box.firstBlock < 0)
         box.firstBlock = more.firstBlock;
     if (more.lastBlock >= 0)
@@ -327,12 +352,19 @@ void append(PdfBox& box, const PdfBox& more) {
     // A letter or a digit of the second that touches a letter of the first goes on in its word, as a script that
     // LuaTeX sets right after the letter before it in a run of its own; a digit that touches a digit may stand in
     // another row, as an integral's bounds beside it, and tells nothing.
-    const bool touches = box.rotation == 0 && more.rotation == 0 && !box.rightToLeft && !more.rightToLeft &&
-                         u_isalpha(last) && u_isalnum(next) &&
-                         std::abs(more.words.front().left - box.words.back().right) <=
-                             touchingGlyphs * std::max(box.fontSize, more.fontSize);
+    const bool level = box.rotation == 0 && more.rotation == 0 && !box.rightToLeft && !more.rightToLeft;
+    const double gap = more.words.front().left - box.words.back().right;
+    const bool touches = level && u_isalpha(last) && u_isalnum(next) &&
+                         std::abs(gap) <= touchingGlyphs * std::max(box.fontSize, more.fontSize);
+    const bool raised = level && script && u_isalpha(last) && gap > -touchingGlyphs * box.fontSize &&
+                        gap <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize &&
+                        raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->size, script->foot);
+    // And so does what TeX sets right after such a prime, by no more than the little space after a script.
+    const bool afterPrime = level && isPrime(static_cast<char32_t>(last)) && gap > -touchingGlyphs * box.fontSize &&
+                            gap < narrowestWordSpace * box.fontSize;
     const bool joins = last > 0 && next > 0 &&
-                       (touches || joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next)));
+                       (touches || raised || afterPrime ||
+                        joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next)));
     const std::uint32_t space = joins ? 0 : 1;
     if (box.boldLength == box.length && more.boldLength > 0)
         box.boldLength += space + more.boldLength;
@@ -579,6 +611,10 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     unseenSpaces_ = std::move(text.unseenSpaces);
     std::ranges::sort(unseenSpaces_, {}, &PdfRect::top);
     readOverlines(text.words, text.rules, text.textlessInk);
+    levelRules_.clear();
+    std::ranges::copy_if(text.rules, std::back_inserter(levelRules_),
+                         [](const PdfRect& rule) { return rule.width() > rule.height(); });
+    std::ranges::sort(levelRules_, {}, &PdfRect::top);
     std::vector<PdfLine> lines = linesOf(std::move(text.words), std::move(text.spaces), std::move(text.textless),
                                          std::move(text.advances), std::move(text.textlessInk));
     placeListMarkers(lines, text.dots);
@@ -628,13 +664,20 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.endsInAnotherFont = endsInAnotherFont(run);
     box.beginsFromTheLeft = line.beginsFromTheLeft;
     box.withinDelimiters = line.withinDelimiters;
+    // The run's first glyph, where it begins the line's first word, that may be a script: but for a fraction's
+    // numerator, which stands raised after a letter as a script does, but on its bar.
+    std::optional<FirstGlyph> script;
+    if (!line.words.empty() && !line.words.front().characters.empty() &&
+        line.words.front().characters.front().box == run.front().box &&
+        !standsOnRule(levelRules_, run.front().box, line.words.front().fontSize))
+        script = FirstGlyph{line.words.front().fontSize, run.front().box.bottom};
     if (!page.boxes.empty() && line.goesOnFromLineBefore) {
         page.boxes.back().displayed = page.boxes.back().displayed || !line.inText;
-        return append(page.boxes.back(), box);
+        return append(page.boxes.back(), box, script);
     }
     // A note over the relation that the run begins with is read before the relation, as the step's first words.
     if (!page.boxes.empty() && (continuesLine(page.boxes.back(), box) || isNoteOverRelation(page.boxes.back(), box)))
-        return append(page.boxes.back(), box);
+        return append(page.boxes.back(), box, script);
     box.number = ++boxCount_;
     page.boxes.push_back(std::move(box));
 }

@@ -212,6 +212,8 @@ private:
     std::vector<platform::PdfCharacter> run_;
     /// Of the page being read.
     std::vector<PdfRect> unseenSpaces_;
+    /// The page's level rules, from its top.
+    std::vector<PdfRect> levelRules_;
     std::size_t boxCount_ = 0;
     std::size_t paragraphCount_ = 0;
 };

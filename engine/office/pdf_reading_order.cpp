@@ -23,10 +23,6 @@ namespace {
 using platform::PdfCharacter;
 using platform::PdfRect;
 
-bool isMark(char32_t code) {
-    return (U_GET_GC_MASK(code) & U_GC_M_MASK) != 0;
-}
-
 /// How many letters on either side of where a loose mark stands are weighed as its own.
 constexpr std::ptrdiff_t nearbyLetters = 3;
 /// As a part of the font size: how wide a letter drawn without a width of its own is at most, as rounding leaves it.

@@ -271,15 +271,15 @@ bool isNumberBeforeNote(const PdfLineWord& number, const PdfLineWord& text, bool
     });
 }
 
-/// Whether the word is an exponent set after the letter that ends `base`: in a script's size and raised above the
-/// letter's foot. TeX sets an exponent after a slanted letter past the letter's slant, as after an italic "T", by as
-/// much as a narrow word space of the exponent's size; after an upright "S" it sets it right by the letter.
+/// Whether the word is an exponent set after the letter that ends `base`, as `raisedAsScript` tells. The bar over a
+/// barred letter, and over its exponent, is a mark after each, which tells nothing of where they stand.
 bool raisedAfterLetter(const PdfLineWord& base, const PdfLineWord& script) {
-    if (base.characters.empty() || script.characters.empty() || script.fontSize > scriptSize * base.fontSize ||
-        !u_isalpha(static_cast<UChar32>(base.characters.back().code)))
-        return false;
-    const double foot = inLineFrame(base.characters.back().box, base.rotation).bottom;
-    return foot - inLineFrame(script.characters.front().box, script.rotation).bottom >= raisedNumber * base.fontSize;
+    const auto letter = std::ranges::find_if_not(base.characters.rbegin(), base.characters.rend(), isMark,
+                                                 &platform::PdfCharacter::code);
+    return letter != base.characters.rend() && !script.characters.empty() &&
+           u_isalpha(static_cast<UChar32>(letter->code)) &&
+           raisedAsScript(base.fontSize, inLineFrame(letter->box, base.rotation).bottom, script.fontSize,
+                          inLineFrame(script.characters.front().box, script.rotation).bottom);
 }
 
 /// Whether a gap between two words of a line set on one baseline, between two letters, parts them: a letter sets its
@@ -297,6 +297,14 @@ bool joinsLetterAfter(char32_t letter) {
 }
 
 } // namespace
+
+bool raisedAsScript(double letterSize, double letterFoot, double size, double foot) {
+    return size <= scriptSize * letterSize && letterFoot - foot >= raisedNumber * letterSize;
+}
+
+double widestGapBeforeScript(char32_t first) {
+    return isPrime(first) ? widestWordSpace : narrowestWordSpace;
+}
 
 WordGaps& wordGaps() {
     thread_local WordGaps room;
@@ -375,12 +383,16 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const double size = std::min(before, after);
         // There a letter's script stands off it by the letter's slant, as TeX sets an exponent after "T": no space;
         // and so does an exponent after a letter of the line's size on any line, as "Torus T²" within a sentence, but
-        // not a word in the line's size after a larger one, as a Latin word after Chinese letters set large.
+        // not a word in the line's size after a larger one, as a Latin word after Chinese letters set large. A prime
+        // stands further off a slanted capital.
         if (std::abs(before - after) > sameSize * size && !spacedInFormula(units[i].letter) &&
-            !spacedInFormula(units[i + 1].letter) &&
-            (formulaLine || (std::abs(before - lineSize) <= sameSize * lineSize &&
-                             raisedAfterLetter(line.words[units[i].word], line.words[units[i + 1].word]))))
-            return narrowestWordSpace * std::max(before, after);
+            !spacedInFormula(units[i + 1].letter)) {
+            const bool raised = (formulaLine || std::abs(before - lineSize) <= sameSize * lineSize) &&
+                                raisedAfterLetter(line.words[units[i].word], line.words[units[i + 1].word]);
+            if (raised || formulaLine)
+                return (raised ? widestGapBeforeScript(units[i + 1].letter) : narrowestWordSpace) *
+                       std::max(before, after);
+        }
         return std::min(usual, widestLetterGap * size) + wordGap * size;
     };
     // Only the gaps between two letters or digits tell spaced-out letters: a line of short formulas in small print, as
@@ -398,7 +410,7 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         tracked && !letterGap && narrowestGap > 0 && widestGap <= evenSpacedLetters * narrowestGap &&
         widestGap <= widestGapInSpacedWord * lineSize && std::ranges::all_of(line.words, [](const PdfLineWord& word) {
             return std::ranges::all_of(word.characters, [](const platform::PdfCharacter& character) {
-                return u_isalpha(static_cast<UChar32>(character.code));
+                return u_isalpha(static_cast<UChar32>(character.code)) || isMark(character.code);
             });
         });
 

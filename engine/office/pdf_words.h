@@ -6,6 +6,8 @@
 
 #include "office/pdf_lines.h"
 
+#include <unicode/uchar.h>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,25 @@ namespace ust {
 /// The narrowest word space of a font, as a part of its size: a third of it, shrunk by a third, as a typesetter
 /// shrinks the spaces of a tight line. Poppler knows no width of a space that a subset of a font leaves out.
 constexpr double narrowestWordSpace = 0.2;
+
+/// Whether the character is a mark, of Unicode's classes of those that ride on their letter.
+inline bool isMark(char32_t code) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
+}
+
+/// Whether a glyph of `size` whose box's foot stands at `foot` is an index's or an exponent's raised after a letter of
+/// `letterSize` whose box's foot stands at `letterFoot`: in a script's size and raised above that foot. Feet are
+/// measured down the line's frame.
+bool raisedAsScript(double letterSize, double letterFoot, double size, double foot);
+/// Whether the character is a prime, two, three or four of them, which a formula raises after its letter.
+constexpr bool isPrime(char32_t character) {
+    return (character >= U'\u2032' && character <= U'\u2034') || character == U'\u2057';
+}
+/// As a part of the size of the letter before it, how far past it a script raised after it begins at most, that
+/// begins with `first`. TeX sets an exponent after a slanted letter past the letter's slant, as after an italic "T",
+/// by as much as a narrow word space; a prime, which no word begins with, past that of "V" or "Y", as wide as a word
+/// space shrunk.
+double widestGapBeforeScript(char32_t first);
 
 /// Where a box starts and ends along a line turned by `rotation` quarter turns: 0 for one that a damaged file gives no
 /// place. Each pass over a line's characters asks it of every one.

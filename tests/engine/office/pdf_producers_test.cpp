@@ -18,6 +18,7 @@
 #include <map>
 #include <ranges>
 #include <sstream>
+#include <tuple>
 
 namespace ust {
 namespace {
@@ -514,8 +515,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfTexsFormulasAroundTheirRelationsAndOperators
 
 /// A bar that a formula draws over a letter or a run of them, a rule with no text, reads as a combining overline after
 /// each character under it, in every producer; the bar of a fraction and that of a root beside such a bar read as
-/// they did, and an accent that XeTeX and LuaTeX draw before the letter under it reads after that letter. Rules that
-/// are no formula's bars stand over letters too, and read as nothing.
+/// they did, and an accent that XeTeX and LuaTeX draw before the letter under it reads after that letter, as does a bar
+/// that a browser draws as a glyph before the letters under it. Rules that are no formula's bars stand over letters
+/// too, and read as nothing.
 TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
     // U+0305 is the combining overline, U+0304 the combining macron.
     const std::vector<std::string> plain = {"is A\u0305,",
@@ -532,10 +534,14 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
                                               "\u221A 2 < 𝑤\u0305"};
     const std::vector<std::string> writer = {"is A\u0305,", "f ( A\u0305)\u2286 f\u0305 (\u0305 A\u0305)\u0305",
                                              "written A\u0305B\u0305,", "z\u0305 = a b + 1 cd", "\u221A2<w\u0305"};
+    // A browser draws each bar as a glyph centred over its base, an overline or a macron.
+    const std::vector<std::string> browser = {"is 𝐴\u0305,", "written 𝐴\u0305𝐵\u0305,", "is 𝑥\u0305.",
+                                              "𝑧\u0305 = 𝑎 𝑏 + 1 𝑐𝑑", "\u221A2 < 𝑤\u0305"};
     for (const auto& [file, phrases] : {std::pair{"overline-latex-bars.pdf", plain},
                                         {"overline-xelatex-bars.pdf", unicode},
                                         {"overline-lualatex-bars.pdf", unicode},
-                                        {"overline-writer-bars.pdf", writer}}) {
+                                        {"overline-writer-bars.pdf", writer},
+                                        {"overline-chromium-bars.pdf", browser}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         std::string read;
         for (const std::string& text : texts())
@@ -543,6 +549,12 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
         for (const std::string& phrase : phrases)
             EXPECT_THAT(read, testing::HasSubstr(phrase)) << file;
     }
+    // A barred formula alone on its line, its letters as far apart as an italic capital's slant sets them, is one word.
+    ASSERT_TRUE(load("overline-latex-alone.pdf", test::readFile(fixture("overline-latex-alone.pdf"))));
+    EXPECT_THAT(textsRead(), testing::EndsWith(" P\u0305R\u0305"));
+    ASSERT_TRUE(load("overline-chromium-bars.pdf", test::readFile(fixture("overline-chromium-bars.pdf"))));
+    // The browser's bar over "f(A)" stands off the middle of the base's glyphs by the spaces beside its brackets.
+    EXPECT_THAT(spacelessTexts(), testing::Contains(testing::HasSubstr("⊆𝑓\u0305(\u0305𝐴\u0305)\u0305holds")));
     // A rule as wide as the text over a word, a frame's top and bottom, a line under a word and one through it, a
     // table's rules and the rule over a page's foot, each over the letters of a line, bar none of them.
     ASSERT_TRUE(load("overline-latex-rules.pdf", test::readFile(fixture("overline-latex-rules.pdf"))));
@@ -711,10 +723,10 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
                                     "liegen alle in einem Intervall.",
                                     "b) Jede beschränkte monotone Folge reeller Zahlen konvergiert, z. B. die Folge "
                                     "der Partialsummen einer Reihe positiver Glieder."}},
-          {"display-latex-operator-limits.pdf", limits("n", "a", "x", "f ", "", "h", "f ′ ", ":=")},
-          {"display-xelatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", "", "ℎ", "𝑓 ′", "∶=")},
+          {"display-latex-operator-limits.pdf", limits("n", "a", "x", "f ", "", "h", "f′", ":=")},
+          {"display-xelatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", "", "ℎ", "𝑓′", "∶=")},
           // LuaTeX sets the comma after a formula's subscript a little apart.
-          {"display-lualatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", " ", "ℎ", "𝑓 ′", "∶=")}})
+          {"display-lualatex-operator-limits.pdf", limits("𝑛", "𝑎", "𝑥", "𝑓", " ", "ℎ", "𝑓′", "∶=")}})
         readsAs(file, texts);
 }
 
@@ -726,8 +738,7 @@ TEST_F(PdfProducers, ReadAnItemsOrALimitsLeadWithItsDisplay) {
 /// first line reads whole. An exponent after an italic capital, which TeX sets past the letter's slant, reads with it
 /// as one after an upright letter does.
 TEST_F(PdfProducers, ReadTheJoinsAroundLectureNotesDisplays) {
-    const auto expected = [](const std::map<char, std::string>& letter, const std::string& gamma,
-                             const std::string& displayedPrime) {
+    const auto expected = [](const std::map<char, std::string>& letter, const std::string& gamma) {
         const auto formula = [&](std::string_view text) { return withLetters(text, letter); };
         return std::vector<std::string>{
             "Die Kugeloberfläche " + formula("S2") +
@@ -743,21 +754,50 @@ TEST_F(PdfProducers, ReadTheJoinsAroundLectureNotesDisplays) {
                 " zusammenhängend ist, ist jedes Bild von " + formula("Z") +
                 " zusammenhängend und damit einpunktig. Also gilt " + formula("x = y") + ".",
             "c) " + formula("b(t)") + " sei ein Vektor, der " + gamma + formula("′(t)") + " und " + formula("n(t)") +
-                " zu einer orientierten Orthonormalbasis ergänzt. Also gilt: det(" + gamma + formula(displayedPrime) +
+                " zu einer orientierten Orthonormalbasis ergänzt. Also gilt: det(" + gamma + formula("′(t)") +
                 formula(", n(t), b(t)) = 1"),
             formula("b(t)") + " heißt Binormalenvektor, die Basis heißt begleitendes Dreibein.",
         };
     };
     const std::map<char, std::string> italic{{'S', "𝑆"}, {'T', "𝑇"}, {'R', "𝑅"}, {'g', "𝑔"}, {'z', "𝑧"}, {'x', "𝑥"},
                                              {'y', "𝑦"}, {'P', "𝑃"}, {'Z', "𝑍"}, {'b', "𝑏"}, {'t', "𝑡"}, {'n', "𝑛"}};
-    // pdfTeX sets the display's prime as an exponent of its own, apart from the letter and its bracket.
-    for (const auto& [file, texts] : {std::pair{"display-latex-statements.pdf", expected({}, "γ", " ′ (t)")},
-                                      {"display-xelatex-statements.pdf", expected(italic, "𝛾", "′(t)")},
-                                      {"display-lualatex-statements.pdf", expected(italic, "𝛾", "′(t)")}}) {
+    for (const auto& [file, texts] : {std::pair{"display-latex-statements.pdf", expected({}, "γ")},
+                                      {"display-xelatex-statements.pdf", expected(italic, "𝛾")},
+                                      {"display-lualatex-statements.pdf", expected(italic, "𝛾")}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
         // Space for space: the exponents' spaces are what is read here.
         EXPECT_EQ(this->texts(), texts) << file;
     }
+}
+
+/// A prime reads with its letter, as an exponent does, in each of TeX's engines: after an italic capital, past whose
+/// slant TeX sets it, under a bar over the letter and its prime, and where it stands so far above the letter's line,
+/// beside a tall bracket or an angle's sign, that the page's lines part it from its letter; the bracket that TeX sets
+/// right after it reads on in its word. So does an exponent in small print, parted from its letter alike, but not a
+/// fraction's numerator after a letter, which pdfTeX sets as raised, on its bar.
+TEST_F(PdfProducers, ReadAPrimeWithItsLetter) {
+    const std::vector<std::string> plain{
+        "Let (V′, ψ′) be a chart beside (U′, φ′), and let P′Q′ be a side of △A′B′C′ with the angle ∡C′A′B′ and the "
+        "segment A\u0305P\u0305′\u0305, so that d(P′, R) = d(Y′, R) holds.",
+        "Then det(γ′(t), n(t)) = 1 and ∥γ′′(t)∥ = κ(t) defines the curvature, f′(x) is the derivative, and"};
+    const std::vector<std::string> unicode{
+        "Let (𝑉′, 𝜓′) be a chart beside (𝑈′, 𝜑′), and let 𝑃′𝑄′ be a side of △𝐴′𝐵′𝐶′ with the angle ∡𝐶′𝐴′𝐵′ and "
+        "the segment 𝐴\u0305𝑃\u0305′\u0305, so that 𝑑(𝑃′, 𝑅) = 𝑑(𝑌′, 𝑅) holds.",
+        "Then det(𝛾′(𝑡), 𝑛(𝑡)) = 1 and ‖𝛾″(𝑡)‖ = 𝜅(𝑡) defines the curvature, 𝑓′(𝑥) is the derivative, and"};
+    for (const auto& [file, texts, torus, sphere] :
+         {std::tuple{"primes-latex-formulas.pdf", plain, "torus T2 =", "sphere S2 in"},
+          {"primes-xelatex-formulas.pdf", unicode, "torus 𝑇2 =", "sphere 𝑆2 in"},
+          {"primes-lualatex-formulas.pdf", unicode, "torus 𝑇2 =", "sphere 𝑆2 in"}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        // Space for space: the primes' spaces are what is read here.
+        const std::vector<std::string> read = this->texts();
+        ASSERT_THAT(read, testing::SizeIs(testing::Ge(3))) << file;
+        EXPECT_EQ(read[0], texts[0]) << file;
+        EXPECT_THAT(read[1], testing::StartsWith(texts[1])) << file;
+        EXPECT_THAT(read[2], testing::AllOf(testing::HasSubstr(torus), testing::HasSubstr(sphere))) << file;
+    }
+    ASSERT_TRUE(load("primes-latex-formulas.pdf", test::readFile(fixture("primes-latex-formulas.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr(" and a a′z+b′ c′z+d′ is a fraction.")));
 }
 
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
