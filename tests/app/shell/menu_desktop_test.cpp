@@ -904,11 +904,12 @@ TEST_P(PopupStripOverTheText, StandsNextToTheLineReadWithItsPicturesInTheReaders
     // Lit as a sentence or, while its words are read, word by word.
     ASSERT_TRUE(test::eventually(
         [&] { return app.textOnBackground("255,255,0") == read || app.textOnBackground("246,166,47") == read; }));
-    const std::optional<test::RunningApp::Area> line = app.placeOfLetters(read);
-    ASSERT_TRUE(line);
     app.press("ctrl+e");
     ASSERT_TRUE(test::eventually([&] { return app.placeOfButton("Look Up a Word").has_value(); }));
     test::eventually([] { return false; }, std::chrono::seconds(1));
+    // Where the line stands as the strip shows beside it: the page may still have been keeping it in sight as it lit.
+    const std::optional<test::RunningApp::Area> line = app.placeOfLetters(read);
+    ASSERT_TRUE(line);
 
     const test::RunningApp::Area screen{0, 0, width / scale, height / scale};
     std::vector<test::RunningApp::Area> buttons;
