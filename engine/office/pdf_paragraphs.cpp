@@ -250,6 +250,25 @@ PdfRect withDelimiterInk(const PdfBox& box) {
     return shown;
 }
 
+bool mayEndParagraph(const PdfBox& box);
+
+/// Whether the upright box `next` stands on the line under the box before it, though the two seem level: that box ends
+/// its sentence, as a paragraph's short last line does, and the next begins back before its end and reaches past it,
+/// as the next paragraph's indented first line does, the foot that most of its letters share further below that box's
+/// than a font size. A line that holds a formula's fraction reaches up past its foot by far more than its letters do,
+/// as far as into the line above; a fraction's terms, one over the other, part no sentence.
+bool beginsUnderShortLine(const PdfBox& box, const PdfBox& next) {
+    if (box.rotation != 0 || next.rotation != 0 || !mayEndParagraph(box))
+        return false;
+    const auto foot = [](const PdfBox& of) { return of.rect.bottom - of.commonFootAbove; };
+    const double size = std::max(box.fontSize, next.fontSize);
+    const PdfRect& above = box.rect;
+    const PdfRect& below = next.rect;
+    const bool under = box.rightToLeft ? below.right > above.left && below.left < above.left
+                                       : below.left < above.right && below.right > above.right;
+    return under && foot(next) - foot(box) > size;
+}
+
 /// The room that the words and cells of lines took, given back for the lines of the next page: as many lines as a page
 /// holds, each of as many words as a line holds.
 using CellRooms = RoomPool<Line::Cell, 2 * mostLinesKept, mostWordsKept>;
@@ -286,7 +305,7 @@ const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line
         const double inkBottom = shown.bottom - boxes[i].inkAboveBottom;
         if (count > 0 && boxes[i - 1].rotation == boxes[i].rotation &&
             level(withDelimiterInk(boxes[i - 1]), withDelimiterInk(boxes[i])) &&
-            !standsOnLineBelow(boxes[i - 1], boxes[i])) {
+            !standsOnLineBelow(boxes[i - 1], boxes[i]) && !beginsUnderShortLine(boxes[i - 1], boxes[i])) {
             Line& line = lines[count - 1];
             line.endBox = i + 1;
             line.shown = enclosing(line.shown, shown);
@@ -2824,8 +2843,16 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                                    goesOnInAnotherScript(paragraphScripts.main(), scripts[line].main()) &&
                                    !isQuotedWithin(boxes, lines, scripts, line, paragraphScripts.main());
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
-        const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
-                                             headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
+        // A line that holds a formula set larger than its words, as an office suite sets its formula objects, may seem
+        // larger: it goes on in lower case with the sentence of a line above as wide as the page's widest, and stands
+        // as close to it as the page's lines do.
+        const bool goesOnClose =
+            line > 0 && lines[line - 1].rect.width() >= widestLine - sameMargin(lines[line - 1], lines[line]) &&
+            !spacing.hasWiderGap(line) && !spacing.isBeyondReach(line) &&
+            goesOnInSentence(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
+        const bool resized = line > 0 && !goesOnClose &&
+                             std::max(lines[line].fontSize, lines[line - 1].fontSize) >
+                                 headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
         // The second line of a heading that hangs after its number, set as large as the first, goes on with it.
         const bool hangsInHeading =
             line > 0 && !resized && lines[line - 1].fontSize > headingSize * textSize &&

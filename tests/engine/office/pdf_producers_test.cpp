@@ -562,6 +562,32 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
         << testing::PrintToString(texts());
 }
 
+/// A line that holds a formula ends no paragraph for it: a paragraph's short last line stays apart from the indented
+/// first line of the next, though that line's fraction reaches up level with it, and a line of an office suite's
+/// formula objects, set larger than the words around them, goes on with the sentence of the full line above.
+TEST_F(PdfProducers, PartParagraphsAtTheirEndsAroundLinesOfFormulas) {
+    for (const auto& [file, paragraphs] : {std::pair{"overline-latex-bars.pdf", 3U},
+                                           {"overline-xelatex-bars.pdf", 3U},
+                                           {"overline-lualatex-bars.pdf", 3U},
+                                           {"overline-chromium-bars.pdf", 3U},
+                                           {"overline-writer-bars.pdf", 2U}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), paragraphs) << file << ": " << testing::PrintToString(read);
+        EXPECT_THAT(read[0],
+                    testing::AllOf(testing::StartsWith("The closure of a set"), testing::HasSubstr(" image, so "),
+                                   testing::EndsWith(paragraphs == 3 ? "for every set." : "holds.")))
+            << file;
+        EXPECT_THAT(read[1], testing::StartsWith("A segment")) << file;
+        if (paragraphs == 3) {
+            EXPECT_THAT(read[1], testing::AllOf(testing::HasSubstr(" the mean of the values is "),
+                                                testing::Not(testing::HasSubstr("Beside"))))
+                << file;
+            EXPECT_THAT(read[2], testing::StartsWith("Beside a fraction,")) << file;
+        }
+    }
+}
+
 /// The steps of a chain of implications, and a line that begins with a relation under a claim displayed alone, go on
 /// with the sentence above at the page's usual step between feet, though a font of symbols whose descent reaches as
 /// deep as its box, as an optimiser writes it, widens the gap between their boxes as far as a paragraph's; so do the
