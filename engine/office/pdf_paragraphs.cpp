@@ -2791,8 +2791,10 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
     ItemMargin itemMargin{};
     bool justBroke = false;
     bool underHead = false;
-    // Whether the line before ends a sentence or leaves room for the first word of the line after it.
+    // Whether the line before ends a sentence or leaves room for the first word of the line after it, and whether it
+    // is an item's line that does so.
     bool roomLeftAbove = false;
+    bool itemRoomLeftAbove = false;
     // The line under the last formula displayed within its sentence.
     std::size_t withinSentence = lines.size();
     // The line under a formula that its sentence runs into, which steps down from it as far as space set under a
@@ -2947,10 +2949,15 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // item's sentence does not go on, begins a text, as one does under a paragraph's display.
         const bool afterItemDisplay =
             underItemDisplay && !throughDisplay && beginsWithCapitalWord(boxes[lines[line].firstBox]);
+        // An item of several paragraphs parts them by less space than its items, and sets none of them in: within an
+        // item, under a line that leaves room for the next one's first word, a sentence begun with a word of the text
+        // begins a paragraph where its foot steps down further than the page's lines do.
+        const bool itemParagraph = continuesItem && !throughDisplay && itemRoomLeftAbove &&
+                                   beginsWithCapitalWord(boxes[lines[line].firstBox]) && spacing.stepsDownFurther(line);
         bool begins = false;
-        if (inSentence.apartFromLead || afterItemDisplay || line == apartUnder || structured || turns ||
-            changesScript || resized || display || underLabel || afterDisplayed || afterBlock || newBlock || boldHead ||
-            overFormula || steppedApart || leadIndented || (head && (afterSentence || underDisplay)))
+        if (itemParagraph || inSentence.apartFromLead || afterItemDisplay || line == apartUnder || structured ||
+            turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock || newBlock ||
+            boldHead || overFormula || steppedApart || leadIndented || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || (continuesItem && !throughDisplay) || underHead)
             begins = spacing.hasWiderGap(line);
@@ -3005,6 +3012,9 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                              paragraphsSetOff()));
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         roomLeftAbove = (room && room->left) || mayEndParagraph(boxes[lines[line].endBox - 1]);
+        // The items around an item's line, each short of the margin, show no margin of their own: the room that the
+        // whole of the next line's first word takes tells.
+        itemRoomLeftAbove = (item || continuesItem) && ((room && room->heldWhole) || roomLeftAbove);
         underHead = head;
         underItemDisplay = continuesItem && inSentence.leadRunsIn;
         if (item)

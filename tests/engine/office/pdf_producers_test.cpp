@@ -588,6 +588,17 @@ TEST_F(PdfProducers, PartParagraphsAtTheirEndsAroundLinesOfFormulas) {
     }
 }
 
+/// An item of several paragraphs parts them where the list sets its space between paragraphs, under the item's line
+/// that ends short without a stop, though the items around it end as short and show no margin.
+TEST_F(PdfProducers, PartAnItemsParagraphs) {
+    readsAs("para-latex-item-paragraphs.pdf",
+            {"Let x ∈ M and Z := {z ∈ M | ∃ y}. Then:", "(i) Z ≠ ∅, since M is locally path-connected",
+             "(ii) Z is open, since M is locally path-connected",
+             "(iii) ZC := {z̃ ∈ M | ∄ y} is open by the same reason",
+             "Since M is a manifold, each z̃ ∈ ZC has an open and path-connected neighbourhood Uz̃ ⊆ M.",
+             "Indeed Uz̃ ⊆ ZC, for a path from x to a point of Uz̃ would go on to z̃."});
+}
+
 /// The steps of a chain of implications, and a line that begins with a relation under a claim displayed alone, go on
 /// with the sentence above at the page's usual step between feet, though a font of symbols whose descent reaches as
 /// deep as its box, as an optimiser writes it, widens the gap between their boxes as far as a paragraph's; so do the
