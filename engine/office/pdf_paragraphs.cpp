@@ -2285,7 +2285,10 @@ struct DisplayInSentence {
 };
 
 /// Whether the box's text ends with a verb that names what follows it, as "Dann heißt" names the formula after it with
-/// the noun after that: the sentence goes on past the formula, however far under it the noun stands.
+/// the noun after that: the sentence goes on past the formula, however far under it the noun stands. Only the words
+/// tell it: German writes that noun with a capital, on a line laid out as a sentence of its own under a display is, at
+/// the margin, as far under it, ending short with its stop. Where the name goes on in lower case, as "is called the
+/// cross ratio" and "s'appelle le birapport" do, the case tells it in any language.
 bool awaitsName(const PdfBox& box) {
     static constexpr std::string_view naming[] = {"heißt", "heißen"};
     const std::string_view text = box.text;

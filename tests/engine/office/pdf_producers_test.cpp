@@ -711,6 +711,20 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
     };
     for (const auto& [file, texts] : files)
         readsAs(file, texts);
+    // English and French name what the formula defines in lower case under it, and go on with the lead there, however
+    // much space the display takes; the next paragraph, indented, begins a text.
+    readsAs(
+        "display-latex-naming-english.pdf",
+        {"Let z1, z2, z3, z4 be pairwise distinct points of the plane, no three of which lie on a line. Then CR(z1, "
+         "z2, z3, z4) := (z1 − z4)(z3 − z2) (z1 − z2)(z3 − z4) is called the cross ratio of the four points.",
+         "For a square matrix A of n rows the number tr A := a11 + a22 + · · · + ann is called the trace of A.",
+         "Every map of the plane that keeps the cross ratio is a map of circles."});
+    readsAs(
+        "display-latex-naming-french.pdf",
+        {"Soient z1, z2, z3, z4 des points du plan distincts deux à deux, dont trois ne sont jamais alignés. Alors "
+         "BR(z1, z2, z3, z4) := (z1 − z4)(z3 − z2) (z1 − z2)(z3 − z4) s'appelle le birapport des quatre points.",
+         "Pour une matrice carrée A de n lignes, le nombre tr A := a11 + a22 + · · · + ann s'appelle la trace de A.",
+         "Toute application du plan qui garde le birapport envoie les cercles sur des cercles."});
 }
 
 /// An item's sentence that runs into a formula displayed under it reads as one text with it and with the words under
