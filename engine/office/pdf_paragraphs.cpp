@@ -2851,13 +2851,15 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // A line that holds a formula set larger than its words, as an office suite sets its formula objects, may seem
         // larger: it goes on in lower case with the sentence of a line above as wide as the page's widest, and stands
         // as close to it as the page's lines do.
-        const bool goesOnClose =
-            line > 0 && lines[line - 1].rect.width() >= widestLine - sameMargin(lines[line - 1], lines[line]) &&
-            !spacing.hasWiderGap(line) && !spacing.isBeyondReach(line) &&
-            goesOnInSentence(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
-        const bool resized = line > 0 && !goesOnClose &&
+        const auto goesOnClose = [&] {
+            return lines[line - 1].rect.width() >= widestLine - sameMargin(lines[line - 1], lines[line]) &&
+                   !spacing.hasWiderGap(line) && !spacing.isBeyondReach(line) &&
+                   goesOnInSentence(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
+        };
+        const bool resized = line > 0 &&
                              std::max(lines[line].fontSize, lines[line - 1].fontSize) >
-                                 headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
+                                 headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize) &&
+                             !goesOnClose();
         // The second line of a heading that hangs after its number, set as large as the first, goes on with it.
         const bool hangsInHeading =
             line > 0 && !resized && lines[line - 1].fontSize > headingSize * textSize &&
