@@ -253,20 +253,15 @@ PdfRect withDelimiterInk(const PdfBox& box) {
 bool mayEndParagraph(const PdfBox& box);
 
 /// Whether the upright box `next` stands on the line under the box before it, though the two seem level: that box ends
-/// its sentence, as a paragraph's short last line does, and the next begins back before its end and reaches past it,
-/// as the next paragraph's indented first line does, the foot that most of its letters share further below that box's
-/// than a font size. A line that holds a formula's fraction reaches up past its foot by far more than its letters do,
-/// as far as into the line above; a fraction's terms, one over the other, part no sentence.
+/// its sentence, as a paragraph's short last line does, and the foot that most of the next one's letters share lies
+/// further below its own than a font size, as that of the next paragraph's first line does. A line that holds a
+/// formula's fraction reaches up past its foot by far more than its letters do, as far as into the line above; a
+/// fraction's terms, one over the other, part no sentence.
 bool beginsUnderShortLine(const PdfBox& box, const PdfBox& next) {
     if (box.rotation != 0 || next.rotation != 0 || !mayEndParagraph(box))
         return false;
     const auto foot = [](const PdfBox& of) { return of.rect.bottom - of.commonFootAbove; };
-    const double size = std::max(box.fontSize, next.fontSize);
-    const PdfRect& above = box.rect;
-    const PdfRect& below = next.rect;
-    const bool under = box.rightToLeft ? below.right > above.left && below.left < above.left
-                                       : below.left < above.right && below.right > above.right;
-    return under && foot(next) - foot(box) > size;
+    return foot(next) - foot(box) > std::max(box.fontSize, next.fontSize);
 }
 
 /// The room that the words and cells of lines took, given back for the lines of the next page: as many lines as a page

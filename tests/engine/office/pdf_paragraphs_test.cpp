@@ -480,6 +480,19 @@ TEST(PdfParagraphStarts, EndAParagraphOfOneLineThatEndsItsSentenceShortOfTheNext
     }
 }
 
+/// A paragraph's short last line that ends its sentence stays apart from the indented first line of the next, though a
+/// fraction in that line reaches up level with it, its foot a line further down.
+TEST(PdfParagraphStarts, KeepAShortLastLineApartFromTheLineUnderItThatAFractionLifts) {
+    const std::vector<std::string> begun = paragraphsBegunBy({
+        {{90.0, 100.0, 539.0, 111.0}, 0, "A segment from A to B is written AB, and the mean of the"},
+        {{90.0, 113.5, 150.0, 124.5}, 0, "values is x."},
+        {{105.0, 118.5, 539.0, 141.0}, 2.5F, "Beside a fraction, z = a b + 1 cd holds, and beside a root,"},
+        {{90.0, 141.5, 200.0, 152.5}, 0, "it holds too."},
+    });
+    EXPECT_THAT(begun, testing::Contains("Beside a fraction, z = a b + 1 cd holds, and beside a root,"))
+        << testing::PrintToString(begun);
+}
+
 /// Where the file ties its lines to the blocks of its structure, a line that shares no block with the line above
 /// begins a paragraph, though the line above is full and the gap the usual one; a line that holds the end of one block
 /// and the start of the next parts neither from the lines around it, nor does a line tied to none.
