@@ -2844,11 +2844,11 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                                    !isQuotedWithin(boxes, lines, scripts, line, paragraphScripts.main());
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
         // A line that holds a formula set larger than its words, as an office suite sets its formula objects, may seem
-        // larger: it goes on in lower case with the sentence of a line above as wide as the page's widest, and stands
-        // as close to it as the page's lines do.
+        // larger: it goes on in lower case with the sentence of a line above as wide as the page's widest, within a
+        // line's reach of it, as a note at the column's foot does not.
         const auto goesOnClose = [&] {
             return lines[line - 1].rect.width() >= widestLine - sameMargin(lines[line - 1], lines[line]) &&
-                   !spacing.hasWiderGap(line) && !spacing.isBeyondReach(line) &&
+                   !spacing.isBeyondReach(line) &&
                    goesOnInSentence(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
         };
         const bool resized = line > 0 &&

@@ -419,6 +419,7 @@ struct DrawnBox {
     std::int32_t lastBlock = -1;
     /// Whether a bold font draws the whole of it.
     bool bold = false;
+    double fontSize = 10.9;
 };
 
 /// Where paragraphs begin among the boxes of a page set in 10.9-point print, as the first of each paragraph's text.
@@ -428,7 +429,7 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
         PdfBox& made = boxes.emplace_back();
         made.number = boxes.size();
         made.rect = box.rect;
-        made.fontSize = 10.9;
+        made.fontSize = box.fontSize;
         made.commonFootAbove = box.footAbove;
         made.text = box.text;
         made.firstBlock = box.firstBlock;
@@ -491,6 +492,28 @@ TEST(PdfParagraphStarts, KeepAShortLastLineApartFromTheLineUnderItThatAFractionL
     });
     EXPECT_THAT(begun, testing::Contains("Beside a fraction, z = a b + 1 cd holds, and beside a root,"))
         << testing::PrintToString(begun);
+}
+
+/// A line set in small print under a full line that ends within its sentence, as a note at the column's foot, begins a
+/// text of its own where it stands apart from that line, though it begins in lower case.
+TEST(PdfParagraphStarts, BeginANoteInSmallPrintUnderAFullLineThatGoesOn) {
+    for (const double top : {150.0, 240.0}) {
+        const std::vector<std::string> begun = paragraphsBegunBy({
+            {{90.0, 100.0, 539.0, 111.0}, 0, "The reading room opens early in the morning and closes late at night"},
+            {{90.0, 113.5, 539.0, 124.5}, 0, "for those who come to read the papers and the books that it keeps"},
+            {{90.0, 127.0, 539.0, 138.0}, 0, "on its shelves for them, and the town pays for its lamps and"},
+            {{90.0, top, 400.0, top + 8.0},
+             0,
+             "see the council's minutes of the year before.",
+             false,
+             -1,
+             -1,
+             false,
+             8.0},
+        });
+        EXPECT_THAT(begun, testing::Contains("see the council's minutes of the year before."))
+            << top << ": " << testing::PrintToString(begun);
+    }
 }
 
 /// Where the file ties its lines to the blocks of its structure, a line that shares no block with the line above
