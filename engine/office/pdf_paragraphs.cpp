@@ -258,10 +258,10 @@ bool mayEndParagraph(const PdfBox& box);
 /// formula's fraction reaches up past its foot by far more than its letters do, as far as into the line above; a
 /// fraction's terms, one over the other, part no sentence.
 bool beginsUnderShortLine(const PdfBox& box, const PdfBox& next) {
-    if (box.rotation != 0 || next.rotation != 0 || !mayEndParagraph(box))
+    if (box.rotation != 0 || next.rotation != 0)
         return false;
     const auto foot = [](const PdfBox& of) { return of.rect.bottom - of.commonFootAbove; };
-    return foot(next) - foot(box) > std::max(box.fontSize, next.fontSize);
+    return foot(next) - foot(box) > std::max(box.fontSize, next.fontSize) && mayEndParagraph(box);
 }
 
 /// The room that the words and cells of lines took, given back for the lines of the next page: as many lines as a page
