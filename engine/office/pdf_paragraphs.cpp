@@ -250,6 +250,20 @@ PdfRect withDelimiterInk(const PdfBox& box) {
     return shown;
 }
 
+bool mayEndParagraph(const PdfBox& box);
+
+/// Whether the upright box `next` stands on the line under the box before it, though the two seem level: that box ends
+/// its sentence, as a paragraph's short last line does, and the foot that most of the next one's letters share lies
+/// further below its own than a font size, as that of the next paragraph's first line does. A line that holds a
+/// formula's fraction reaches up past its foot by far more than its letters do, as far as into the line above; a
+/// fraction's terms, one over the other, part no sentence.
+bool beginsUnderShortLine(const PdfBox& box, const PdfBox& next) {
+    if (box.rotation != 0 || next.rotation != 0)
+        return false;
+    const auto foot = [](const PdfBox& of) { return of.rect.bottom - of.commonFootAbove; };
+    return foot(next) - foot(box) > std::max(box.fontSize, next.fontSize) && mayEndParagraph(box);
+}
+
 /// The room that the words and cells of lines took, given back for the lines of the next page: as many lines as a page
 /// holds, each of as many words as a line holds.
 using CellRooms = RoomPool<Line::Cell, 2 * mostLinesKept, mostWordsKept>;
@@ -286,7 +300,7 @@ const std::vector<Line>& linesOf(std::span<const PdfBox> boxes, std::vector<Line
         const double inkBottom = shown.bottom - boxes[i].inkAboveBottom;
         if (count > 0 && boxes[i - 1].rotation == boxes[i].rotation &&
             level(withDelimiterInk(boxes[i - 1]), withDelimiterInk(boxes[i])) &&
-            !standsOnLineBelow(boxes[i - 1], boxes[i])) {
+            !standsOnLineBelow(boxes[i - 1], boxes[i]) && !beginsUnderShortLine(boxes[i - 1], boxes[i])) {
             Line& line = lines[count - 1];
             line.endBox = i + 1;
             line.shown = enclosing(line.shown, shown);
@@ -2266,7 +2280,10 @@ struct DisplayInSentence {
 };
 
 /// Whether the box's text ends with a verb that names what follows it, as "Dann heißt" names the formula after it with
-/// the noun after that: the sentence goes on past the formula, however far under it the noun stands.
+/// the noun after that: the sentence goes on past the formula, however far under it the noun stands. Only the words
+/// tell it: German writes that noun with a capital, on a line laid out as a sentence of its own under a display is, at
+/// the margin, as far under it, ending short with its stop. Where the name goes on in lower case, as "is called the
+/// cross ratio" and "s'appelle le birapport" do, the case tells it in any language.
 bool awaitsName(const PdfBox& box) {
     static constexpr std::string_view naming[] = {"heißt", "heißen"};
     const std::string_view text = box.text;
@@ -2772,8 +2789,10 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
     ItemMargin itemMargin{};
     bool justBroke = false;
     bool underHead = false;
-    // Whether the line before ends a sentence or leaves room for the first word of the line after it.
+    // Whether the line before ends a sentence or leaves room for the first word of the line after it, and whether it
+    // is an item's line that does so.
     bool roomLeftAbove = false;
+    bool itemRoomLeftAbove = false;
     // The line under the last formula displayed within its sentence.
     std::size_t withinSentence = lines.size();
     // The line under a formula that its sentence runs into, which steps down from it as far as space set under a
@@ -2824,8 +2843,18 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                                    goesOnInAnotherScript(paragraphScripts.main(), scripts[line].main()) &&
                                    !isQuotedWithin(boxes, lines, scripts, line, paragraphScripts.main());
         // Nor does it change its size: a heading set larger than its text, or a footnote smaller, is a text of its own.
-        const bool resized = line > 0 && std::max(lines[line].fontSize, lines[line - 1].fontSize) >
-                                             headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize);
+        // A line that holds a formula set larger than its words, as an office suite sets its formula objects, may seem
+        // larger: it goes on in lower case with the sentence of a line above as wide as the page's widest, within a
+        // line's reach of it, as a note at the column's foot does not.
+        const auto goesOnClose = [&] {
+            return lines[line - 1].rect.width() >= widestLine - sameMargin(lines[line - 1], lines[line]) &&
+                   !spacing.isBeyondReach(line) &&
+                   goesOnInSentence(boxes[lines[line - 1].endBox - 1], boxes[lines[line].firstBox]);
+        };
+        const bool resized = line > 0 &&
+                             std::max(lines[line].fontSize, lines[line - 1].fontSize) >
+                                 headingSize * std::min(lines[line].fontSize, lines[line - 1].fontSize) &&
+                             !goesOnClose();
         // The second line of a heading that hangs after its number, set as large as the first, goes on with it.
         const bool hangsInHeading =
             line > 0 && !resized && lines[line - 1].fontSize > headingSize * textSize &&
@@ -2920,10 +2949,15 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
         // item's sentence does not go on, begins a text, as one does under a paragraph's display.
         const bool afterItemDisplay =
             underItemDisplay && !throughDisplay && beginsWithCapitalWord(boxes[lines[line].firstBox]);
+        // An item of several paragraphs parts them by less space than its items, and sets none of them in: within an
+        // item, under a line that leaves room for the next one's first word, a sentence begun with a word of the text
+        // begins a paragraph where its foot steps down further than the page's lines do.
+        const bool itemParagraph = continuesItem && !throughDisplay && itemRoomLeftAbove &&
+                                   beginsWithCapitalWord(boxes[lines[line].firstBox]) && spacing.stepsDownFurther(line);
         bool begins = false;
-        if (inSentence.apartFromLead || afterItemDisplay || line == apartUnder || structured || turns ||
-            changesScript || resized || display || underLabel || afterDisplayed || afterBlock || newBlock || boldHead ||
-            overFormula || steppedApart || leadIndented || (head && (afterSentence || underDisplay)))
+        if (itemParagraph || inSentence.apartFromLead || afterItemDisplay || line == apartUnder || structured ||
+            turns || changesScript || resized || display || underLabel || afterDisplayed || afterBlock || newBlock ||
+            boldHead || overFormula || steppedApart || leadIndented || (head && (afterSentence || underDisplay)))
             begins = true;
         else if (hangsInHeading || (continuesItem && !throughDisplay) || underHead)
             begins = spacing.hasWiderGap(line);
@@ -2978,6 +3012,9 @@ PdfParagraphStarts paragraphStarts(const std::vector<PdfBox>& boxes, bool phrase
                              paragraphsSetOff()));
         justBroke = !continuesItem && !full && !runsOn && !head && endsItsOwn;
         roomLeftAbove = (room && room->left) || mayEndParagraph(boxes[lines[line].endBox - 1]);
+        // The items around an item's line, each short of the margin, show no margin of their own: the room that the
+        // whole of the next line's first word takes tells.
+        itemRoomLeftAbove = (item || continuesItem) && ((room && room->heldWhole) || roomLeftAbove);
         underHead = head;
         underItemDisplay = continuesItem && inSentence.leadRunsIn;
         if (item)

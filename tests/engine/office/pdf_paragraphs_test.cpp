@@ -419,6 +419,7 @@ struct DrawnBox {
     std::int32_t lastBlock = -1;
     /// Whether a bold font draws the whole of it.
     bool bold = false;
+    double fontSize = 10.9;
 };
 
 /// Where paragraphs begin among the boxes of a page set in 10.9-point print, as the first of each paragraph's text.
@@ -428,7 +429,7 @@ std::vector<std::string> paragraphsBegunBy(const std::vector<DrawnBox>& drawn) {
         PdfBox& made = boxes.emplace_back();
         made.number = boxes.size();
         made.rect = box.rect;
-        made.fontSize = 10.9;
+        made.fontSize = box.fontSize;
         made.commonFootAbove = box.footAbove;
         made.text = box.text;
         made.firstBlock = box.firstBlock;
@@ -477,6 +478,41 @@ TEST(PdfParagraphStarts, EndAParagraphOfOneLineThatEndsItsSentenceShortOfTheNext
             {{90.0, 181.0, 300.0, 192.0}, 0, "in the month to come."},
         });
         EXPECT_EQ(begun.size(), ends ? 3 : 2) << end << ": " << testing::PrintToString(begun);
+    }
+}
+
+/// A paragraph's short last line that ends its sentence stays apart from the indented first line of the next, though a
+/// fraction in that line reaches up level with it, its foot a line further down.
+TEST(PdfParagraphStarts, KeepAShortLastLineApartFromTheLineUnderItThatAFractionLifts) {
+    const std::vector<std::string> begun = paragraphsBegunBy({
+        {{90.0, 100.0, 539.0, 111.0}, 0, "A segment from A to B is written AB, and the mean of the"},
+        {{90.0, 113.5, 150.0, 124.5}, 0, "values is x."},
+        {{105.0, 118.5, 539.0, 141.0}, 2.5F, "Beside a fraction, z = a b + 1 cd holds, and beside a root,"},
+        {{90.0, 141.5, 200.0, 152.5}, 0, "it holds too."},
+    });
+    EXPECT_THAT(begun, testing::Contains("Beside a fraction, z = a b + 1 cd holds, and beside a root,"))
+        << testing::PrintToString(begun);
+}
+
+/// A line set in small print under a full line that ends within its sentence, as a note at the column's foot, begins a
+/// text of its own where it stands apart from that line, though it begins in lower case.
+TEST(PdfParagraphStarts, BeginANoteInSmallPrintUnderAFullLineThatGoesOn) {
+    for (const double top : {150.0, 240.0}) {
+        const std::vector<std::string> begun = paragraphsBegunBy({
+            {{90.0, 100.0, 539.0, 111.0}, 0, "The reading room opens early in the morning and closes late at night"},
+            {{90.0, 113.5, 539.0, 124.5}, 0, "for those who come to read the papers and the books that it keeps"},
+            {{90.0, 127.0, 539.0, 138.0}, 0, "on its shelves for them, and the town pays for its lamps and"},
+            {{90.0, top, 400.0, top + 8.0},
+             0,
+             "see the council's minutes of the year before.",
+             false,
+             -1,
+             -1,
+             false,
+             8.0},
+        });
+        EXPECT_THAT(begun, testing::Contains("see the council's minutes of the year before."))
+            << top << ": " << testing::PrintToString(begun);
     }
 }
 

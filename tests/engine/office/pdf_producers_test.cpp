@@ -562,6 +562,43 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
         << testing::PrintToString(texts());
 }
 
+/// A line that holds a formula ends no paragraph for it: a paragraph's short last line stays apart from the indented
+/// first line of the next, though that line's fraction reaches up level with it, and a line of an office suite's
+/// formula objects, set larger than the words around them, goes on with the sentence of the full line above.
+TEST_F(PdfProducers, PartParagraphsAtTheirEndsAroundLinesOfFormulas) {
+    for (const auto& [file, paragraphs] : {std::pair{"overline-latex-bars.pdf", 3U},
+                                           {"overline-xelatex-bars.pdf", 3U},
+                                           {"overline-lualatex-bars.pdf", 3U},
+                                           {"overline-chromium-bars.pdf", 3U},
+                                           {"overline-writer-bars.pdf", 2U}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        const std::vector<std::string> read = texts();
+        ASSERT_EQ(read.size(), paragraphs) << file << ": " << testing::PrintToString(read);
+        EXPECT_THAT(read[0],
+                    testing::AllOf(testing::StartsWith("The closure of a set"), testing::HasSubstr(" image, so "),
+                                   testing::EndsWith(paragraphs == 3 ? "for every set." : "holds.")))
+            << file;
+        EXPECT_THAT(read[1], testing::StartsWith("A segment")) << file;
+        if (paragraphs == 3) {
+            EXPECT_THAT(read[1], testing::AllOf(testing::HasSubstr(" the mean of the values is "),
+                                                testing::Not(testing::HasSubstr("Beside"))))
+                << file;
+            EXPECT_THAT(read[2], testing::StartsWith("Beside a fraction,")) << file;
+        }
+    }
+}
+
+/// An item of several paragraphs parts them where the list sets its space between paragraphs, under the item's line
+/// that ends short without a stop, though the items around it end as short and show no margin.
+TEST_F(PdfProducers, PartAnItemsParagraphs) {
+    readsAs("para-latex-item-paragraphs.pdf",
+            {"Let x ∈ M and Z := {z ∈ M | ∃ y}. Then:", "(i) Z ≠ ∅, since M is locally path-connected",
+             "(ii) Z is open, since M is locally path-connected",
+             "(iii) ZC := {z̃ ∈ M | ∄ y} is open by the same reason",
+             "Since M is a manifold, each z̃ ∈ ZC has an open and path-connected neighbourhood Uz̃ ⊆ M.",
+             "Indeed Uz̃ ⊆ ZC, for a path from x to a point of Uz̃ would go on to z̃."});
+}
+
 /// The steps of a chain of implications, and a line that begins with a relation under a claim displayed alone, go on
 /// with the sentence above at the page's usual step between feet, though a font of symbols whose descent reaches as
 /// deep as its box, as an optimiser writes it, widens the gap between their boxes as far as a paragraph's; so do the
@@ -674,6 +711,20 @@ TEST_F(PdfProducers, ReadTheSentenceThatLeadsIntoADisplayWithIt) {
     };
     for (const auto& [file, texts] : files)
         readsAs(file, texts);
+    // English and French name what the formula defines in lower case under it, and go on with the lead there, however
+    // much space the display takes; the next paragraph, indented, begins a text.
+    readsAs(
+        "display-latex-naming-english.pdf",
+        {"Let z1, z2, z3, z4 be pairwise distinct points of the plane, no three of which lie on a line. Then CR(z1, "
+         "z2, z3, z4) := (z1 − z4)(z3 − z2) (z1 − z2)(z3 − z4) is called the cross ratio of the four points.",
+         "For a square matrix A of n rows the number tr A := a11 + a22 + · · · + ann is called the trace of A.",
+         "Every map of the plane that keeps the cross ratio is a map of circles."});
+    readsAs(
+        "display-latex-naming-french.pdf",
+        {"Soient z1, z2, z3, z4 des points du plan distincts deux à deux, dont trois ne sont jamais alignés. Alors "
+         "BR(z1, z2, z3, z4) := (z1 − z4)(z3 − z2) (z1 − z2)(z3 − z4) s'appelle le birapport des quatre points.",
+         "Pour une matrice carrée A de n lignes, le nombre tr A := a11 + a22 + · · · + ann s'appelle la trace de A.",
+         "Toute application du plan qui garde le birapport envoie les cercles sur des cercles."});
 }
 
 /// An item's sentence that runs into a formula displayed under it reads as one text with it and with the words under
