@@ -33,8 +33,6 @@ struct GlyphInkReader::Fonts {
         std::vector<int> glyphOfCode;
         /// Whether no glyph reaches past the ascent and descent that the file gives the font.
         bool withinBoxes = false;
-        /// The width of the ink of all its glyphs together, as a part of the size.
-        double widestInk = 0;
         /// By code, as far as the highest code read: whether it was read, and what was found.
         struct Read {
             bool read = false;
@@ -118,10 +116,9 @@ struct GlyphInkReader::Fonts {
         }
         // The file boxes each glyph from the font's ascent to its descent; the program's box of all its glyphs tells
         // whether any of them reaches past those by more than an accent over a capital may, as Computer Modern's
-        // reach: such ink could not push two lines apart, and the glyphs' own extents are not read.
+        // reach: such ink could not push two lines apart, and only the glyphs' extents along their lines are read.
         const double em = read->face->units_per_EM;
         constexpr double accentsReach = 0.1;
-        read->widestInk = static_cast<double>(read->face->bbox.xMax - read->face->bbox.xMin) / em;
         read->withinBoxes = read->face->bbox.yMax / em <= font.getAscent() + accentsReach &&
                             read->face->bbox.yMin / em >= font.getDescent() - accentsReach;
         opened = std::move(read);
@@ -193,12 +190,10 @@ bool GlyphInkReader::tellsInk(GfxFont& font) {
     return fonts_->open(font) != nullptr;
 }
 
-std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, unsigned code, double advance, double inkOverAdvance) {
+std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, unsigned code) {
     Fonts::Font* font = fonts_->open(gfxFont);
     if (!font)
         return std::nullopt;
-    if (font->withinBoxes && !(advance * inkOverAdvance < font->widestInk))
-        return GlyphInk{.withinBox = true};
     if (code < font->glyphs.size() && font->glyphs[code].read)
         return font->glyphs[code].ink;
     std::optional<GlyphInk> ink;
