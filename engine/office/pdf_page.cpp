@@ -343,6 +343,19 @@ bool endsRaised(const std::vector<platform::PdfCharacter>& run) {
            raisedAsScript(letter->box.height(), letter->box.bottom, last->box.height(), last->box.bottom);
 }
 
+/// Whether the run is a fraction's denominator under the numerator that ends the box, read before the slash after it:
+/// centred under it, its foot less than one and a half of the numerator's size below, where the page's lines part the
+/// two, as the rows of a brace's cases do.
+bool hangsUnderNumerator(const PdfBox& box, const PdfBox& run) {
+    if (box.rotation != 0 || run.rotation != 0 || box.rightToLeft || run.rightToLeft || !box.text.ends_with('/'))
+        return false;
+    const PdfBox::Word& numerator = box.words.back();
+    const double size = box.fontSize;
+    const double drop = (run.rect.bottom - run.commonFootAbove) - (box.rect.bottom - box.commonFootAbove);
+    return std::abs((run.rect.left + run.rect.right) - (numerator.left + numerator.right)) / 2 <= sameStart * size &&
+           drop > 0 && drop < 1.5 * size;
+}
+
 /// The first glyph of a run: the size of its text, and where its box's foot stands.
 struct FirstGlyph {
     double size;
@@ -383,8 +396,10 @@ void append(PdfBox& box, const PdfBox& more, std::optional<FirstGlyph> script = 
     const bool afterScript = level && gap > -touchingGlyphs * box.fontSize &&
                              ((isPrime(static_cast<char32_t>(last)) && gap < narrowestWordSpace * box.fontSize) ||
                               (box.endsRaised && gap < spaceAfterScript * std::max(box.fontSize, more.fontSize)));
+    // A fraction's denominator, which begins back under its numerator, goes on after the slash that it is read with.
+    const bool overBar = level && last == '/' && gap < 0;
     const bool joins = last > 0 && next > 0 &&
-                       (touches || raised || afterScript ||
+                       (touches || raised || afterScript || overBar ||
                         joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next)));
     const std::uint32_t space = joins ? 0 : 1;
     if (box.boldLength == box.length && more.boldLength > 0)
@@ -636,6 +651,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     unseenSpaces_ = std::move(text.unseenSpaces);
     std::ranges::sort(unseenSpaces_, {}, &PdfRect::top);
     readOverlines(text.words, text.rules, text.textlessInk);
+    readFractionsInText(text.words, text.rules);
     levelRules_.clear();
     std::ranges::copy_if(text.rules, std::back_inserter(levelRules_),
                          [](const PdfRect& rule) { return rule.width() > rule.height(); });
@@ -703,7 +719,8 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
         return append(page.boxes.back(), box, script);
     }
     // A note over the relation that the run begins with is read before the relation, as the step's first words.
-    if (!page.boxes.empty() && (continuesLine(page.boxes.back(), box) || isNoteOverRelation(page.boxes.back(), box)))
+    if (!page.boxes.empty() && (continuesLine(page.boxes.back(), box) || isNoteOverRelation(page.boxes.back(), box) ||
+                                hangsUnderNumerator(page.boxes.back(), box)))
         return append(page.boxes.back(), box, script);
     box.number = ++boxCount_;
     page.boxes.push_back(std::move(box));
