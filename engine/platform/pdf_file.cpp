@@ -671,13 +671,15 @@ public:
             double sizeY = 0;
             state->textTransformDelta(state->getFontSize() * state->getHorizScaling(), 0, &sizeX, &sizeY);
             const double size = std::hypot(sizeX, sizeY);
-            ink = rooms_.inkReader->inkOf(*inkFont_, code);
+            // The ink of a glyph after one whose ink reaches past its advance tells where the gap between them ends.
+            const double advance = size > 0 && !pendingReach_ ? std::hypot(dx, dy) / size : 0;
+            ink = rooms_.inkReader->inkOf(*inkFont_, code, advance, inkOverAdvance);
             if (ink) {
                 const PdfRect across = inkAcross(state, x, y, *ink);
                 inks_.emplace_back(glyphs_.size(), across);
                 // Only the ink that reaches past the glyph's advance may reach past the box of its letter, as the
                 // top of an italic capital leans out past its advance where an exponent is set after it.
-                if (ink->top > ink->bottom && size > 0 && ink->end * size > std::hypot(dx, dy))
+                if ((ink->withinBox || ink->top > ink->bottom) && size > 0 && ink->end * size > std::hypot(dx, dy))
                     inkExtents_.emplace_back(glyphs_.size(), inkEnd(state, x, y, *ink));
                 if (length == 0 && across.left <= across.right)
                     textlessInk_.push_back(baseline(state, x, y, dx, dy).enclosing(across));

@@ -1026,6 +1026,11 @@ TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
             << file << ": " << texts()[0];
         EXPECT_EQ(read[1], clustersOf(after)) << file << ": " << texts()[1];
     }
+    // Space for space: the half's denominator, which the rows part from its numerator, reads right after the slash.
+    for (const char* file : {"cases-xelatex.pdf", "cases-lualatex.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("𝑥 < 0, 1/2 if 𝑥 = 0,"))) << file;
+    }
 }
 
 /// From 128 on, the T1 encoding holds the letters of Central and Eastern Europe and then those of Latin-1, but for the
