@@ -1,5 +1,6 @@
 #include "office/pdf_overlines.h"
 
+#include "office/pdf_fractions.h"
 #include "office/pdf_words.h"
 
 #include <unicode/uchar.h>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace ust {
 
@@ -139,15 +141,10 @@ bool continuesRadical(std::span<const PdfRect> radicals, std::span<const PdfRect
     return std::ranges::any_of(radicals, beginsAt) || std::ranges::any_of(inkOfTextless, beginsAt);
 }
 
-} // namespace
-
-void readOverlines(std::vector<PdfWord>& words, std::span<const PdfRect> rules,
-                   std::span<const PdfRect> inkOfTextless) {
-    if (rules.empty())
-        return;
+/// The first character of each glyph of the level words, but marks, sorted by their baselines; the size of the largest
+/// font among them, and where radical signs stand, where `radicals` is given.
+std::vector<Place> placesOf(const std::vector<PdfWord>& words, double& largest, std::vector<PdfRect>* radicals) {
     std::vector<Place> byBaseline;
-    std::vector<PdfRect> radicals;
-    double largest = 0;
     for (std::size_t w = 0; w < words.size(); ++w) {
         const PdfWord& word = words[w];
         if (word.rotation != 0 || !word.baseline)
@@ -155,8 +152,8 @@ void readOverlines(std::vector<PdfWord>& words, std::span<const PdfRect> rules,
         largest = std::max(largest, word.fontSize);
         for (std::size_t at = 0; at < word.characters.size(); ++at) {
             const PdfCharacter& character = word.characters[at];
-            if (isRadical(character.code))
-                radicals.push_back(character.box);
+            if (radicals && isRadical(character.code))
+                radicals->push_back(character.box);
             if (character.continuesGlyph || isMark(character.code))
                 continue;
             // A font whose glyphs all lie within their boxes tells no glyph's ink apart from its box.
@@ -168,6 +165,106 @@ void readOverlines(std::vector<PdfWord>& words, std::span<const PdfRect> rules,
         }
     }
     std::ranges::sort(byBaseline, {}, &Place::baseline);
+    return byBaseline;
+}
+
+/// Inserts the characters after the glyph whose first character is at `at`, as further letters of it, of no advance
+/// at its end, as a mark that takes no room stands.
+void insertAfterGlyph(std::vector<PdfCharacter>& characters, std::size_t at, std::u32string_view text) {
+    std::size_t end = at + 1;
+    while (end < characters.size() && characters[end].continuesGlyph)
+        ++end;
+    PdfCharacter more = characters[at];
+    more.continuesGlyph = true;
+    more.box.left = more.box.right;
+    for (const char32_t code : text) {
+        more.code = code;
+        characters.insert(characters.begin() + static_cast<std::ptrdiff_t>(end++), more);
+    }
+}
+
+/// Whether the box stands over or under the rule, between its ends.
+bool crosses(const PdfRect& box, const PdfRect& rule) {
+    const double middle = (box.left + box.right) / 2;
+    return middle > rule.left && middle < rule.right;
+}
+
+/// A fraction's numerator or denominator: its characters' places, where they stand together, the size of its largest
+/// print, and the places of its first and its last character along the line. A term of letters, digits and primes
+/// alone reads without brackets.
+struct Term {
+    std::vector<Place> places;
+    PdfRect extent;
+    double size = 0;
+    Place first{};
+    Place last{};
+    bool plain = true;
+    /// The baseline of its largest print.
+    float foot = 0;
+
+    void clear() {
+        places.clear();
+        size = 0;
+        plain = true;
+    }
+    void add(const Place& place, const PdfRect& box, double fontSize, char32_t code) {
+        if (places.empty() || box.left < extent.left)
+            first = place;
+        if (places.empty() || box.right >= extent.right)
+            last = place;
+        extent = places.empty() ? box : extent.enclosing(box);
+        places.push_back(place);
+        plain = plain && (u_isalnum(static_cast<UChar32>(code)) || isPrime(code));
+        if (places.size() == 1 || fontSize > size)
+            foot = place.baseline;
+        size = std::max(size, fontSize);
+    }
+    /// Whether a character of it stands below the baseline of its largest print, as an index does, by more than that
+    /// part of its size: the scripts of such a term are read in an order of their own, which the brackets would cut.
+    bool holdsLowered(double slack) const {
+        return std::ranges::any_of(places, [&](const Place& place) { return place.baseline > foot + slack * size; });
+    }
+};
+
+/// Whether a character of text in a print larger than the fraction's, as TeX sets a fraction's terms smaller within a
+/// line, stands level with the bar close before or after it, its box across the bar: a displayed formula sets its
+/// fractions in its own size, which read as they are drawn.
+bool besideText(const std::vector<PdfWord>& words, const std::vector<Place>& byBaseline, const PdfRect& bar,
+                double size, double largest) {
+    for (auto at = std::ranges::lower_bound(byBaseline, bar.bottom, {}, &Place::baseline);
+         at != byBaseline.end() && at->baseline <= bar.bottom + largest; ++at) {
+        const PdfWord& word = words[at->word];
+        const PdfRect& box = word.characters[at->at].box;
+        if (fractionSize * word.fontSize < size || box.top >= bar.top || box.bottom <= bar.bottom)
+            continue;
+        const double reach = word.fontSize;
+        if ((box.right <= bar.left + touching * reach && box.right >= bar.left - reach) ||
+            (box.left >= bar.right - touching * reach && box.left <= bar.right + reach))
+            return true;
+    }
+    return false;
+}
+
+/// Whether another of the level rules, sorted from the top, stands within the fraction, as the bar of a fraction in
+/// its numerator or denominator does.
+bool holdsAnotherBar(std::span<const PdfRect> bars, const PdfRect& bar, const PdfRect& fraction) {
+    for (auto other = std::ranges::lower_bound(bars, fraction.top, {}, &PdfRect::top);
+         other != bars.end() && other->top <= fraction.bottom; ++other) {
+        if (&*other != &bar && other->right > fraction.left && other->left < fraction.right)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void readOverlines(std::vector<PdfWord>& words, std::span<const PdfRect> rules,
+                   std::span<const PdfRect> inkOfTextless) {
+    if (rules.empty())
+        return;
+    std::vector<PdfRect> radicals;
+    double largest = 0;
+    const std::vector<Place> byBaseline = placesOf(words, largest, &radicals);
     std::vector<PdfRect> upright;
     for (const PdfRect& rule : rules) {
         if (rule.height() > rule.width() && rule.width() <= widestUpright)
@@ -229,17 +326,91 @@ void readOverlines(std::vector<PdfWord>& words, std::span<const PdfRect> rules,
     // From the last, so that each insertion leaves the places before it as they were.
     std::ranges::sort(marked,
                       [](const Place& a, const Place& b) { return a.word != b.word ? a.word > b.word : a.at > b.at; });
-    for (const Place& place : marked) {
-        std::vector<PdfCharacter>& characters = words[place.word].characters;
-        std::size_t end = place.at + 1;
-        while (end < characters.size() && characters[end].continuesGlyph)
-            ++end;
-        // A further letter of the glyph, of no advance at its end, as a mark that takes no room stands.
-        PdfCharacter bar = characters[place.at];
-        bar.code = combiningOverline;
-        bar.continuesGlyph = true;
-        bar.box.left = bar.box.right;
-        characters.insert(characters.begin() + static_cast<std::ptrdiff_t>(end), bar);
+    for (const Place& place : marked)
+        insertAfterGlyph(words[place.word].characters, place.at, std::u32string_view(&combiningOverline, 1));
+}
+
+void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> rules) {
+    std::vector<PdfRect> bars;
+    for (const PdfRect& rule : rules) {
+        if (rule.height() > 0 && rule.height() <= rule.width())
+            bars.push_back(rule);
+    }
+    if (bars.empty())
+        return;
+    std::ranges::sort(bars, {}, &PdfRect::top);
+    double largest = 0;
+    const std::vector<Place> byBaseline = placesOf(words, largest, nullptr);
+    const auto boxAt = [&](const Place& place) -> const PdfRect& { return words[place.word].characters[place.at].box; };
+    const auto sizeAt = [&](const Place& place) { return words[place.word].fontSize; };
+    struct Insertion {
+        std::uint32_t word;
+        std::uint32_t at;
+        bool after;
+        std::u32string_view text;
+    };
+    std::vector<Insertion> insertions;
+    Term over;
+    Term under;
+    for (const PdfRect& bar : bars) {
+        // The numerator stands on the bar, its baseline just over it, the denominator hangs under it.
+        over.clear();
+        under.clear();
+        // Its own scripts stand further over the bar than a numerator's reach in their smaller print.
+        const auto from =
+            std::ranges::lower_bound(byBaseline, bar.top - numeratorReach * largest, {}, &Place::baseline);
+        const auto overBar = [&](const Place& place, double size) {
+            return bar.top - place.baseline <= numeratorReach * size && crosses(boxAt(place), bar);
+        };
+        for (auto at = from; at != byBaseline.end() && at->baseline <= bar.top; ++at) {
+            if (overBar(*at, sizeAt(*at)))
+                over.add(*at, boxAt(*at), sizeAt(*at), words[at->word].characters[at->at].code);
+        }
+        for (auto at = from; !over.places.empty() && at != byBaseline.end() && at->baseline <= bar.top; ++at) {
+            if (!overBar(*at, sizeAt(*at)) && overBar(*at, over.size))
+                over.add(*at, boxAt(*at), sizeAt(*at), words[at->word].characters[at->at].code);
+        }
+        for (auto at = std::ranges::lower_bound(byBaseline, bar.bottom, {}, &Place::baseline);
+             at != byBaseline.end() && at->baseline <= bar.bottom + highestOverBaseline * largest; ++at) {
+            if (at->baseline - bar.bottom <= highestOverBaseline * sizeAt(*at) && crosses(boxAt(*at), bar) &&
+                at->inkTop.value_or(static_cast<float>(boxAt(*at).top)) >= bar.bottom - touching * sizeAt(*at))
+                under.add(*at, boxAt(*at), sizeAt(*at), words[at->word].characters[at->at].code);
+        }
+        if (over.places.empty() || under.places.empty() || over.holdsLowered(touching) || under.holdsLowered(touching))
+            continue;
+        const double size = std::max(over.size, under.size);
+        const double slack = endSlack * size;
+        const PdfRect both = over.extent.enclosing(under.extent);
+        const auto centred = [&](const Term& term) {
+            return std::abs((term.extent.left + term.extent.right) - (bar.left + bar.right)) / 2 <= offCentre * size;
+        };
+        if (std::abs(both.left - bar.left) > slack || std::abs(both.right - bar.right) > slack || !centred(over) ||
+            !centred(under) || !besideText(words, byBaseline, bar, size, largest) || holdsAnotherBar(bars, bar, both))
+            continue;
+        const auto enclose = [&](const Term& term, std::u32string_view closing) {
+            insertions.push_back({term.first.word, term.first.at, false, term.plain ? U"" : U"("});
+            insertions.push_back({term.last.word, term.last.at, true, closing});
+        };
+        enclose(over, over.plain ? U"/" : U")/");
+        enclose(under, under.plain ? U"" : U")");
+    }
+    // From the last, so that each insertion leaves the places before it as they were.
+    std::ranges::sort(insertions, [](const Insertion& a, const Insertion& b) {
+        return a.word != b.word ? a.word > b.word : a.at != b.at ? a.at > b.at : a.after > b.after;
+    });
+    for (const Insertion& insertion : insertions) {
+        if (insertion.text.empty())
+            continue;
+        std::vector<PdfCharacter>& characters = words[insertion.word].characters;
+        if (insertion.after) {
+            insertAfterGlyph(characters, insertion.at, insertion.text);
+            continue;
+        }
+        // A glyph of its own, of no advance, where the term begins.
+        PdfCharacter opening = characters[insertion.at];
+        opening.code = insertion.text.front();
+        opening.box.right = opening.box.left;
+        characters.insert(characters.begin() + insertion.at, opening);
     }
 }
 

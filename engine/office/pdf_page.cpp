@@ -38,6 +38,9 @@ constexpr double widestGapInBox = 1.5;
 constexpr double sameStart = 0.1;
 /// As a part of the font size, how far apart two glyphs that touch stand at most, as the file's numbers round them.
 constexpr double touchingGlyphs = 0.02;
+/// How far TeX sets what follows a script after it at most, where no space stands there: half a point, a twentieth of
+/// the text's size, here up to a tenth.
+constexpr double spaceAfterScript = 0.1;
 
 /// As a part of the size of a glyph's text, how far above or below the foot of its box a rule under it stands at most.
 constexpr double ruleUnderGlyph = 0.5;
@@ -328,6 +331,31 @@ bool standsOnRule(std::span<const PdfRect> rules, const PdfRect& glyph, double s
     return false;
 }
 
+/// Whether the last glyph of a level run is a script raised after a letter, told by the boxes of the two, whose
+/// heights go with their sizes.
+bool endsRaised(const std::vector<platform::PdfCharacter>& run) {
+    const auto last = std::ranges::find_if_not(run.rbegin(), run.rend(), isMark, &platform::PdfCharacter::code);
+    if (last == run.rend())
+        return false;
+    const auto letter = std::find_if_not(
+        last + 1, run.rend(), [](const platform::PdfCharacter& character) { return isMark(character.code); });
+    return letter != run.rend() && u_isalpha(static_cast<UChar32>(letter->code)) &&
+           raisedAsScript(letter->box.height(), letter->box.bottom, last->box.height(), last->box.bottom);
+}
+
+/// Whether the run is a fraction's denominator under the numerator that ends the box, read before the slash after it:
+/// centred under it, its foot less than one and a half of the numerator's size below, where the page's lines part the
+/// two, as the rows of a brace's cases do.
+bool hangsUnderNumerator(const PdfBox& box, const PdfBox& run) {
+    if (box.rotation != 0 || run.rotation != 0 || box.rightToLeft || run.rightToLeft || !box.text.ends_with('/'))
+        return false;
+    const PdfBox::Word& numerator = box.words.back();
+    const double size = box.fontSize;
+    const double drop = (run.rect.bottom - run.commonFootAbove) - (box.rect.bottom - box.commonFootAbove);
+    return std::abs((run.rect.left + run.rect.right) - (numerator.left + numerator.right)) / 2 <= sameStart * size &&
+           drop > 0 && drop < 1.5 * size;
+}
+
 /// The first glyph of a run: the size of its text, and where its box's foot stands.
 struct FirstGlyph {
     double size;
@@ -356,14 +384,22 @@ void append(PdfBox& box, const PdfBox& more, std::optional<FirstGlyph> script = 
     const double gap = more.words.front().left - box.words.back().right;
     const bool touches = level && u_isalpha(last) && u_isalnum(next) &&
                          std::abs(gap) <= touchingGlyphs * std::max(box.fontSize, more.fontSize);
-    const bool raised = level && script && u_isalpha(last) && gap > -touchingGlyphs * box.fontSize &&
-                        gap <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize &&
-                        raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->size, script->foot);
-    // And so does what TeX sets right after such a prime, by no more than the little space after a script.
-    const bool afterPrime = level && isPrime(static_cast<char32_t>(last)) && gap > -touchingGlyphs * box.fontSize &&
-                            gap < narrowestWordSpace * box.fontSize;
+    // The gap before a script is measured from the ink of its letter, past which TeX sets it.
+    const bool scriptRun =
+        level && script &&
+        raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->size, script->foot);
+    const bool raised = scriptRun && u_isalpha(last) && gap > -touchingGlyphs * box.fontSize &&
+                        gap - box.inkPastEnd <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize;
+    // And so does what TeX sets right after such a prime, by no more than the little space after a script, and right
+    // after such a script or one raised after a space ("the ¹⁴C isotope"), by that space alone: measured in the size
+    // of the text that the script is raised in, as a real space after it is as wide as that text's.
+    const bool afterScript = level && gap > -touchingGlyphs * box.fontSize &&
+                             ((isPrime(static_cast<char32_t>(last)) && gap < narrowestWordSpace * box.fontSize) ||
+                              (box.endsRaised && gap < spaceAfterScript * std::max(box.fontSize, more.fontSize)));
+    // A fraction's denominator, which begins back under its numerator, goes on after the slash that it is read with.
+    const bool overBar = level && last == '/' && gap < 0;
     const bool joins = last > 0 && next > 0 &&
-                       (touches || raised || afterPrime ||
+                       (touches || raised || afterScript || overBar ||
                         joinsWithoutSpace(static_cast<char32_t>(last), static_cast<char32_t>(next)));
     const std::uint32_t space = joins ? 0 : 1;
     if (box.boldLength == box.length && more.boldLength > 0)
@@ -403,6 +439,10 @@ void append(PdfBox& box, const PdfBox& more, std::optional<FirstGlyph> script = 
     box.spaceDrawnAtEnd = more.spaceDrawnAtEnd;
     box.spaceGivenAtEnd = more.spaceGivenAtEnd;
     box.endsInAnotherFont = more.endsInAnotherFont;
+    box.inkPastEnd = more.inkPastEnd;
+    // A script after a letter, or one set apart from what stands before it, as a mass number before its element.
+    box.endsRaised = more.endsRaised || (scriptRun && more.words.size() == 1 &&
+                                         (raised || (!joins && gap >= narrowestWordSpace * box.fontSize)));
 }
 
 /// Whether a space given for no glyph stands at the end of the box's line where it is read to, on its line: within a
@@ -611,6 +651,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     unseenSpaces_ = std::move(text.unseenSpaces);
     std::ranges::sort(unseenSpaces_, {}, &PdfRect::top);
     readOverlines(text.words, text.rules, text.textlessInk);
+    readFractionsInText(text.words, text.rules);
     levelRules_.clear();
     std::ranges::copy_if(text.rules, std::back_inserter(levelRules_),
                          [](const PdfRect& rule) { return rule.width() > rule.height(); });
@@ -662,6 +703,8 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.spaceDrawnAtEnd = line.spaceDrawnAtEnd;
     box.spaceGivenAtEnd = givesSpaceAtEnd(unseenSpaces_, box, run);
     box.endsInAnotherFont = endsInAnotherFont(run);
+    box.inkPastEnd = static_cast<float>(run.back().inkPastEndPoints());
+    box.endsRaised = endsRaised(run);
     box.beginsFromTheLeft = line.beginsFromTheLeft;
     box.withinDelimiters = line.withinDelimiters;
     // The run's first glyph, where it begins the line's first word, that may be a script: but for a fraction's
@@ -676,7 +719,8 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
         return append(page.boxes.back(), box, script);
     }
     // A note over the relation that the run begins with is read before the relation, as the step's first words.
-    if (!page.boxes.empty() && (continuesLine(page.boxes.back(), box) || isNoteOverRelation(page.boxes.back(), box)))
+    if (!page.boxes.empty() && (continuesLine(page.boxes.back(), box) || isNoteOverRelation(page.boxes.back(), box) ||
+                                hangsUnderNumerator(page.boxes.back(), box)))
         return append(page.boxes.back(), box, script);
     box.number = ++boxCount_;
     page.boxes.push_back(std::move(box));

@@ -111,6 +111,11 @@ struct PdfBox {
     /// Whether its line stands within a formula's tall delimiters, or goes on after them, level with what they
     /// enclose: it begins no paragraph.
     bool withinDelimiters = false;
+    /// How far the ink of its last glyph reaches past that glyph's advance, in points, as the top of an italic capital
+    /// leans out past it; 0 where the file tells no ink.
+    float inkPastEnd = 0;
+    /// Whether its last glyph is a script raised after the letter before it, as an exponent is.
+    bool endsRaised = false;
     /// The blocks of the document's structure that the file ties its first and its last character to, of those that it
     /// ties to any: -1 where it ties none.
     std::int32_t firstBlock = -1;

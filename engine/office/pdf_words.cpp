@@ -271,15 +271,19 @@ bool isNumberBeforeNote(const PdfLineWord& number, const PdfLineWord& text, bool
     });
 }
 
-/// Whether the word is an exponent set after the letter that ends `base`, as `raisedAsScript` tells. The bar over a
-/// barred letter, and over its exponent, is a mark after each, which tells nothing of where they stand.
-bool raisedAfterLetter(const PdfLineWord& base, const PdfLineWord& script) {
+/// Where the word is an exponent set after the letter that ends `base`, as `raisedAsScript` tells, how far that
+/// letter's ink reaches past its advance, towards the exponent: the top of an italic "V" leans out past it, and TeX
+/// sets the exponent past that lean. None where it is no such exponent. The bar over a barred letter, and over its
+/// exponent, is a mark after each, which tells nothing of where they stand.
+std::optional<double> raisedAfterLetter(const PdfLineWord& base, const PdfLineWord& script) {
     const auto letter = std::ranges::find_if_not(base.characters.rbegin(), base.characters.rend(), isMark,
                                                  &platform::PdfCharacter::code);
-    return letter != base.characters.rend() && !script.characters.empty() &&
-           u_isalpha(static_cast<UChar32>(letter->code)) &&
-           raisedAsScript(base.fontSize, inLineFrame(letter->box, base.rotation).bottom, script.fontSize,
-                          inLineFrame(script.characters.front().box, script.rotation).bottom);
+    if (letter == base.characters.rend() || script.characters.empty() ||
+        !u_isalpha(static_cast<UChar32>(letter->code)) ||
+        !raisedAsScript(base.fontSize, inLineFrame(letter->box, base.rotation).bottom, script.fontSize,
+                        inLineFrame(script.characters.front().box, script.rotation).bottom))
+        return std::nullopt;
+    return letter->inkPastEndPoints();
 }
 
 /// Whether a gap between two words of a line set on one baseline, between two letters, parts them: a letter sets its
@@ -384,14 +388,17 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // There a letter's script stands off it by the letter's slant, as TeX sets an exponent after "T": no space;
         // and so does an exponent after a letter of the line's size on any line, as "Torus T²" within a sentence, but
         // not a word in the line's size after a larger one, as a Latin word after Chinese letters set large. A prime
-        // stands further off a slanted capital.
+        // stands further off a slanted capital. The gap before a script is measured from the ink of its letter.
         if (std::abs(before - after) > sameSize * size && !spacedInFormula(units[i].letter) &&
             !spacedInFormula(units[i + 1].letter)) {
-            const bool raised = (formulaLine || std::abs(before - lineSize) <= sameSize * lineSize) &&
-                                raisedAfterLetter(line.words[units[i].word], line.words[units[i + 1].word]);
-            if (raised || formulaLine)
-                return (raised ? widestGapBeforeScript(units[i + 1].letter) : narrowestWordSpace) *
-                       std::max(before, after);
+            const std::optional<double> overhang =
+                formulaLine || std::abs(before - lineSize) <= sameSize * lineSize
+                    ? raisedAfterLetter(line.words[units[i].word], line.words[units[i + 1].word])
+                    : std::nullopt;
+            if (overhang)
+                return widestGapBeforeScript(units[i + 1].letter) * std::max(before, after) + *overhang;
+            if (formulaLine)
+                return narrowestWordSpace * std::max(before, after);
         }
         return std::min(usual, widestLetterGap * size) + wordGap * size;
     };

@@ -677,8 +677,9 @@ public:
             if (ink) {
                 const PdfRect across = inkAcross(state, x, y, *ink);
                 inks_.emplace_back(glyphs_.size(), across);
-                // Only the ink that reaches past the glyph's advance may reach past the box of its letter.
-                if (!ink->withinBox && ink->top > ink->bottom && size > 0 && ink->end * size > std::hypot(dx, dy))
+                // Only the ink that reaches past the glyph's advance may reach past the box of its letter, as the
+                // top of an italic capital leans out past its advance where an exponent is set after it.
+                if ((ink->withinBox || ink->top > ink->bottom) && size > 0 && ink->end * size > std::hypot(dx, dy))
                     inkExtents_.emplace_back(glyphs_.size(), inkEnd(state, x, y, *ink));
                 if (length == 0 && across.left <= across.right)
                     textlessInk_.push_back(baseline(state, x, y, dx, dy).enclosing(across));

@@ -118,7 +118,7 @@ struct GlyphInkReader::Fonts {
         }
         // The file boxes each glyph from the font's ascent to its descent; the program's box of all its glyphs tells
         // whether any of them reaches past those by more than an accent over a capital may, as Computer Modern's
-        // reach: such ink could not push two lines apart, and the glyphs' own extents are not read.
+        // reach: such ink could not push two lines apart, and the glyphs' own extents across their lines are not read.
         const double em = read->face->units_per_EM;
         constexpr double accentsReach = 0.1;
         read->widestInk = static_cast<double>(read->face->bbox.xMax - read->face->bbox.xMin) / em;
@@ -129,6 +129,9 @@ struct GlyphInkReader::Fonts {
     }
 
     /// The glyph of the font's program that the code draws, or none.
+    /// Of the glyph that the code draws, read once.
+    std::optional<GlyphInk> inkOf(GfxFont& gfxFont, Font& read, unsigned code);
+
     static std::optional<unsigned> glyphOf(GfxFont& gfxFont, const Font& font, unsigned code) {
         if (gfxFont.isCIDFont()) {
             // The code is the character's id, which the font maps to a glyph where it gives a map; FreeType takes the
@@ -197,12 +200,20 @@ std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, unsigned code, d
     Fonts::Font* font = fonts_->open(gfxFont);
     if (!font)
         return std::nullopt;
+    const std::optional<GlyphInk> ink = fonts_->inkOf(gfxFont, *font, code);
+    // Of a font whose boxes hold its glyphs' ink, only how far along its line a glyph's ink reaches, as an italic
+    // capital's top leans out past its advance, but where its advance is far narrower than the font's widest ink.
     if (font->withinBoxes && !(advance * inkOverAdvance < font->widestInk))
-        return GlyphInk{.withinBox = true};
+        return GlyphInk{.start = ink ? ink->start : 0, .end = ink ? ink->end : 0, .withinBox = true};
+    return ink;
+}
+
+std::optional<GlyphInk> GlyphInkReader::Fonts::inkOf(GfxFont& gfxFont, Font& read, unsigned code) {
+    Font* font = &read;
     if (code < font->glyphs.size() && font->glyphs[code].read)
         return font->glyphs[code].ink;
     std::optional<GlyphInk> ink;
-    const std::optional<unsigned> glyph = Fonts::glyphOf(gfxFont, *font, code);
+    const std::optional<unsigned> glyph = glyphOf(gfxFont, *font, code);
     if (glyph && *glyph < static_cast<unsigned>(font->face->num_glyphs) &&
         FT_Load_Glyph(font->face, *glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
         const FT_Glyph_Metrics& metrics = font->face->glyph->metrics;
@@ -219,8 +230,8 @@ std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, unsigned code, d
         ink = GlyphInk{.withinBox = true};
     }
     const std::size_t codes = std::size_t{code} + 1;
-    if (codes > font->glyphs.size() && codes - font->glyphs.size() <= mostCodes - fonts_->codesNoted) {
-        fonts_->codesNoted += codes - font->glyphs.size();
+    if (codes > font->glyphs.size() && codes - font->glyphs.size() <= mostCodes - codesNoted) {
+        codesNoted += codes - font->glyphs.size();
         font->glyphs.resize(codes);
     }
     if (code < font->glyphs.size())

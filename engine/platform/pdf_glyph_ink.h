@@ -39,9 +39,9 @@ public:
     /// Of the glyph that `code` draws in the font: none where the file embeds no program for it, where that program
     /// cannot be read or holds no such glyph, or for a font whose glyphs the file draws itself. A glyph that draws
     /// nothing, as a space, reaches nowhere: its top and bottom are both 0.
-    /// Of a font whose boxes hold the ink of its glyphs, the glyph's own extent along its line is read only where its
+    /// Of a font whose boxes hold the ink of its glyphs, the glyph's own extent across its line is read only where its
     /// `advance`, as a part of the font size, is less than `inkOverAdvance` times narrower than the widest ink of the
-    /// font: no other glyph's ink can be far wider than its advance.
+    /// font: no other glyph's ink can be far wider than its advance. Its extent along the line is told for each.
     std::optional<GlyphInk> inkOf(GfxFont& font, unsigned code, double advance, double inkOverAdvance);
     /// Whether the ink of any glyph of the font may be told.
     bool tellsInk(GfxFont& font);

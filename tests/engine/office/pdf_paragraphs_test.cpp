@@ -842,7 +842,7 @@ TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
     EXPECT_THAT(read,
                 testing::IsSupersetOf({"d3(∆(a,b,c,d))=∆(b,c,d)−∆(a,c,d)+∆(a,b,d)−∆(a,b,c),wobei:",
 
-                                       "Fürp=F−1(s)∈UseiJF(p)dieJacobimatrixvonFinp.", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
+                                       "Fürp=F−1(s)∈UseiJF(p)dieJacobimatrixvonFinp.", "⇒ℑ(σ(z))=y/((cx+d)2+(cy)2)>0",
                                        "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
         << testing::PrintToString(read);
     // The step is the last row of the display above it, and reads with it.

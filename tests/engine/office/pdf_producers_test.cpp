@@ -524,16 +524,16 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
                                             "f (A\u0305) \u2286 f\u0305 (\u0305A\u0305)\u0305",
                                             "written A\u0305B\u0305,",
                                             "is x\u0304.",
-                                            "z\u0305 = a b + 1 cd",
+                                            "z\u0305 = a/b + 1/cd",
                                             "\u221A 2 < w\u0305"};
     const std::vector<std::string> unicode = {"is 𝐴\u0305,",
                                               "𝑓(𝐴\u0305) \u2286 𝑓\u0305(\u0305𝐴\u0305)\u0305",
                                               "written 𝐴\u0305𝐵\u0305,",
                                               "is 𝑥\u0304.",
-                                              "𝑧\u0305 = 𝑎 𝑏 + 1 𝑐𝑑",
+                                              "𝑧\u0305 = 𝑎/𝑏 + 1/𝑐𝑑",
                                               "\u221A 2 < 𝑤\u0305"};
     const std::vector<std::string> writer = {"is A\u0305,", "f ( A\u0305)\u2286 f\u0305 (\u0305 A\u0305)\u0305",
-                                             "written A\u0305B\u0305,", "z\u0305 = a b + 1 cd", "\u221A2<w\u0305"};
+                                             "written A\u0305B\u0305,", "z\u0305 = a b + 1/cd", "\u221A2<w\u0305"};
     // A browser draws each bar as a glyph centred over its base, an overline or a macron.
     const std::vector<std::string> browser = {"is 𝐴\u0305,", "written 𝐴\u0305𝐵\u0305,", "is 𝑥\u0305.",
                                               "𝑧\u0305 = 𝑎 𝑏 + 1 𝑐𝑑", "\u221A2 < 𝑤\u0305"};
@@ -627,7 +627,7 @@ TEST_F(PdfProducers, KeepTheStepsOfAChainOfRelationsInTheirSentence) {
                              testing::StartsWith("The matrices act on the upper half plane by fractional linear maps, "
                                                  "and (a b c d ) \u25E6 ((p q r s ) \u25E6 z ) = (a b c d ) "
                                                  "\u25E6 pz + q rz + s = "),
-                             testing::HasSubstr(" = a pz+q rz+s + b c pz+q rz+s + d = "),
+                             testing::HasSubstr(" = a(pz+q)/(rz+s) + b c (pz+q)/(rz+s) + d = "),
                              testing::HasSubstr(" = (ap + br)z + aq + bs (cp + dr)z + cq + ds shows that "
                                                 "the action respects the product of matrices."),
                              testing::HasSubstr(" on the imaginary axis is 2d(ia, ib) ="),
@@ -824,31 +824,55 @@ TEST_F(PdfProducers, ReadTheJoinsAroundLectureNotesDisplays) {
 /// A prime reads with its letter, as an exponent does, in each of TeX's engines: after an italic capital, past whose
 /// slant TeX sets it, under a bar over the letter and its prime, and where it stands so far above the letter's line,
 /// beside a tall bracket or an angle's sign, that the page's lines part it from its letter; the bracket that TeX sets
-/// right after it reads on in its word. So does an exponent in small print, parted from its letter alike, but not a
-/// fraction's numerator after a letter, which pdfTeX sets as raised, on its bar.
+/// right after it reads on in its word. So does an exponent in small print, parted from its letter alike, also after
+/// "V", whose top leans out past its advance further than the widest gap before a script, and so does the slash or the
+/// stop right after it. A fraction set small within the sentence reads as a listener hears it, numerator over
+/// denominator, after the letter that it multiplies.
 TEST_F(PdfProducers, ReadAPrimeWithItsLetter) {
     const std::vector<std::string> plain{
         "Let (V′, ψ′) be a chart beside (U′, φ′), and let P′Q′ be a side of △A′B′C′ with the angle ∡C′A′B′ and the "
         "segment A\u0305P\u0305′\u0305, so that d(P′, R) = d(Y′, R) holds.",
-        "Then det(γ′(t), n(t)) = 1 and ∥γ′′(t)∥ = κ(t) defines the curvature, f′(x) is the derivative, and"};
+        "Then det(γ′(t), n(t)) = 1 and ∥γ′′(t)∥ = κ(t) defines the curvature, f′(x) is the derivative, and "
+        "a (a′z+b′)/(c′z+d′) is a fraction.",
+        "The torus T2 = R2/Z2 and the sphere S2 in small print, with V2 and W2."};
     const std::vector<std::string> unicode{
         "Let (𝑉′, 𝜓′) be a chart beside (𝑈′, 𝜑′), and let 𝑃′𝑄′ be a side of △𝐴′𝐵′𝐶′ with the angle ∡𝐶′𝐴′𝐵′ and "
         "the segment 𝐴\u0305𝑃\u0305′\u0305, so that 𝑑(𝑃′, 𝑅) = 𝑑(𝑌′, 𝑅) holds.",
-        "Then det(𝛾′(𝑡), 𝑛(𝑡)) = 1 and ‖𝛾″(𝑡)‖ = 𝜅(𝑡) defines the curvature, 𝑓′(𝑥) is the derivative, and"};
-    for (const auto& [file, texts, torus, sphere] :
-         {std::tuple{"primes-latex-formulas.pdf", plain, "torus T2 =", "sphere S2 in"},
-          {"primes-xelatex-formulas.pdf", unicode, "torus 𝑇2 =", "sphere 𝑆2 in"},
-          {"primes-lualatex-formulas.pdf", unicode, "torus 𝑇2 =", "sphere 𝑆2 in"}}) {
+        "Then det(𝛾′(𝑡), 𝑛(𝑡)) = 1 and ‖𝛾″(𝑡)‖ = 𝜅(𝑡) defines the curvature, 𝑓′(𝑥) is the derivative, and "
+        "𝑎(𝑎′𝑧+𝑏′)/(𝑐′𝑧+𝑑′) is a fraction.",
+        "The torus 𝑇2 = 𝑅2/𝑍2 and the sphere 𝑆2 in small print, with 𝑉2 and 𝑊2."};
+    for (const auto& [file, texts] : {std::pair{"primes-latex-formulas.pdf", plain},
+                                      {"primes-xelatex-formulas.pdf", unicode},
+                                      {"primes-lualatex-formulas.pdf", unicode}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        // Space for space: the primes' spaces are what is read here.
-        const std::vector<std::string> read = this->texts();
-        ASSERT_THAT(read, testing::SizeIs(testing::Ge(3))) << file;
-        EXPECT_EQ(read[0], texts[0]) << file;
-        EXPECT_THAT(read[1], testing::StartsWith(texts[1])) << file;
-        EXPECT_THAT(read[2], testing::AllOf(testing::HasSubstr(torus), testing::HasSubstr(sphere))) << file;
+        // Space for space: the primes' and the exponents' spaces are what is read here.
+        EXPECT_EQ(this->texts(), texts) << file;
     }
-    ASSERT_TRUE(load("primes-latex-formulas.pdf", test::readFile(fixture("primes-latex-formulas.pdf"))));
-    EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr(" and a a′z+b′ c′z+d′ is a fraction.")));
+}
+
+/// A number raised after a real space stays apart from the word before it, in the text's size and in small print,
+/// where the exponent after "Y" or "V" reads with its letter, as far from it as TeX sets it past the letter's lean:
+/// and what TeX sets right after a raised number, as a mass number's element, reads on with it. The office suite's
+/// formula editor sets a fraction small within the sentence too.
+TEST_F(PdfProducers, ReadARaisedNumberAfterASpaceApart) {
+    const std::string sentence = "The 14C isotope decays, see note 2 and the plane Y2 beside V2.";
+    const auto twice = [&](const std::map<char, std::string>& letter) {
+        const std::string once = withLetters(sentence, letter);
+        return once + " " + once;
+    };
+    const std::map<char, std::string> italic{{'Y', "𝑌"}, {'V', "𝑉"}};
+    for (const auto& [file, expected] : {std::pair{"scripts-latex-spaced.pdf", twice({})},
+                                         {"scripts-xelatex-spaced.pdf", twice(italic)},
+                                         {"scripts-lualatex-spaced.pdf", twice(italic)}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        // The small print's paragraph may read on from the one before: only the spaces are read here.
+        std::string read;
+        for (const std::string& text : texts())
+            read += (read.empty() ? "" : " ") + text;
+        EXPECT_EQ(read, expected) << file;
+    }
+    ASSERT_TRUE(load("scripts-writer-spaced.pdf", test::readFile(fixture("scripts-writer-spaced.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction.")));
 }
 
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
@@ -1036,12 +1060,12 @@ TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
          "Their product is x again, and the set {−1, 0, 1} holds every value of the first."},
         {"cases-xelatex.pdf",
          "sgn 𝑥 = { 1 if 𝑥 > 0, 0 if 𝑥 = 0, −1 if 𝑥 < 0, which takes three values, the step function by 𝐻(𝑥) = { 0 "
-         "if 𝑥 < 0, 1 2 if 𝑥 = 0, 1 if 𝑥 > 0, which is halfway at zero, and the absolute value by",
+         "if 𝑥 < 0, 1/2 if 𝑥 = 0, 1 if 𝑥 > 0, which is halfway at zero, and the absolute value by",
          "|𝑥| = { 𝑥 for 𝑥 > 0, 0 for 𝑥 = 0, −𝑥 for 𝑥 < 0.",
          "Their product is 𝑥 again, and the set {−1, 0, 1} holds every value of the first."},
         {"cases-lualatex.pdf",
          "sgn 𝑥 = { 1 if 𝑥 > 0, 0 if 𝑥 = 0, −1 if 𝑥 < 0, which takes three values, the step function by 𝐻(𝑥) = { 0 "
-         "if 𝑥 < 0, 1 2 if 𝑥 = 0, 1 if 𝑥 > 0, which is halfway at zero, and the absolute value by",
+         "if 𝑥 < 0, 1/2 if 𝑥 = 0, 1 if 𝑥 > 0, which is halfway at zero, and the absolute value by",
          "|𝑥| = { 𝑥 for 𝑥 > 0, 0 for 𝑥 = 0, −𝑥 for 𝑥 < 0.",
          "Their product is 𝑥 again, and the set {−1, 0, 1} holds every value of the first."},
     };
@@ -1052,6 +1076,11 @@ TEST_F(PdfProducers, ReadABraceOfCasesInItsFormulaAndItsSentence) {
         EXPECT_EQ(read[0], clustersOf(std::string("The sign of a real number is defined by ") + within + " " + ending))
             << file << ": " << texts()[0];
         EXPECT_EQ(read[1], clustersOf(after)) << file << ": " << texts()[1];
+    }
+    // Space for space: the half's denominator, which the rows part from its numerator, reads right after the slash.
+    for (const char* file : {"cases-xelatex.pdf", "cases-lualatex.pdf"}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("𝑥 < 0, 1/2 if 𝑥 = 0,"))) << file;
     }
 }
 
@@ -2493,7 +2522,7 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           {"display-chromium-bounds", bounds, false},
           // The office suite sets a fraction's numerator and denominator in the formula's size, one over the other.
           {"display-writer-limits",
-           std::vector<Display>{{"its own:", "∑k=1nk=n(n+1)2", "In a sentence"},
+           std::vector<Display>{{"its own:", "∑k=1nk=(n(n+1))/2", "In a sentence"},
                                 {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
                                 {"curve is", "∫01x2dx=13", "with the bounds"},
                                 {"another:", "∑i=1n∑j=1maij=s", "and reads"}},
@@ -2541,8 +2570,8 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           {"para-latex-formulas", "Seien X", "Produkt.", "mit⋃i=1m(x0)Ux0,yi×Vx0,yi⊇"},
           {"para-latex-formulas", "Seien X", "Produkt.", "Ux0:=⋂i=1m(x0)Ux0,yi."},
           // A fraction at a line's start and one at its end read in their sentence, numerator before denominator.
-          {"inline-latex-breaks", "The mean", "others.", "isthen1b−atimes"},
-          {"inline-latex-breaks", "The mean", "others.", "sentenceisn(n+1)2,wherever"},
+          {"inline-latex-breaks", "The mean", "others.", "isthen1/(b−a)times"},
+          {"inline-latex-breaks", "The mean", "others.", "sentenceis(n(n+1))/2,wherever"},
           {"inline-latex-breaks", "The mean", "others.", "union⋃i=1m(x0)Uiof"},
           {"inline-latex-breaks", "The mean", "others.", "meet⋂j=1m(x0)Vjof"}}) {
         read(name);
@@ -2559,28 +2588,32 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     // letter with scripts reads them as letters do, "P" and "R" as any other, though they stand where TeX's font of
     // big symbols draws a sum and an integral.
     const std::vector<std::vector<const char*>> unicode{
-        {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1𝑏−𝑎∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,", "product∏𝑗=1𝑚𝑎𝑗of"},
-        {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}};
+        {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1/(𝑏−𝑎)∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is(𝑛(𝑛+1))/2,", "product∏𝑗=1𝑚𝑎𝑗of"},
+        {"to∫−12𝑥2𝑑𝑥=3over", "cake,1/2of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}};
     const std::vector<std::vector<const char*>> breaks{
-        {"isthen1𝑏−𝑎timesits", "sentenceis𝑛(𝑛+1)2,wherever", "union⋃𝑖=1𝑚(𝑥0)𝑈𝑖of", "meet⋂𝑗=1𝑚(𝑥0)𝑉𝑗of"},
+        {"isthen1/(𝑏−𝑎)timesits", "sentenceis(𝑛(𝑛+1))/2,wherever", "union⋃𝑖=1𝑚(𝑥0)𝑈𝑖of", "meet⋂𝑗=1𝑚(𝑥0)𝑉𝑗of"},
         {"∫1∞𝑥−2𝑑𝑥=1holds,", "∏𝑘=1𝑛𝑎𝑘isthe", "congruent,𝐴≅𝐵,and", "inverse𝐵−1𝑡=𝐵−𝑡of"}};
+    // A browser's fractions within a sentence read as drawn, the numerator, then the denominator.
+    std::vector<std::vector<const char*>> browserBreaks = breaks;
+    browserBreaks[0][0] = "isthen1𝑏−𝑎timesits";
+    browserBreaks[0][1] = "sentenceis𝑛(𝑛+1)2,wherever";
     for (const auto& [name, paragraphs] :
-         {std::pair{
-              "inline-latex-formulas",
-              std::vector<std::vector<const char*>>{
-                  {"intervalis∫01f(x)dx,", "itis1b−a∫abf(x)dx,", "sum∑k=1nkof", "isn(n+1)2,", "product∏j=1majof"},
-                  {"to∫−12x2dx=3over", "cake,12of", "since∑i=1n2−i<1holds", "and∫1∞x−2dx=1is", "asx2iandP2iandR10do"}}},
+         {std::pair{"inline-latex-formulas",
+                    std::vector<std::vector<const char*>>{{"intervalis∫01f(x)dx,", "itis1/(b−a)∫abf(x)dx,",
+                                                           "sum∑k=1nkof", "is(n(n+1))/2,", "product∏j=1majof"},
+                                                          {"to∫−12x2dx=3over", "cake,1/2of", "since∑i=1n2−i<1holds",
+                                                           "and∫1∞x−2dx=1is", "asx2iandP2iandR10do"}}},
           {"inline-lualatex-formulas", unicode},
           {"inline-xelatex-formulas", unicode},
           // Ragged lines: a fraction at a line's start and one at its end, an integral and a congruence that begin
           // lines after lines that end short of them, and a union's upper limit of several words.
           {"inline-latex-breaks",
            std::vector<std::vector<const char*>>{
-               {"isthen1b−atimesits", "sentenceisn(n+1)2,wherever", "union⋃i=1m(x0)Uiof", "meet⋂j=1m(x0)Vjof"},
+               {"isthen1/(b−a)timesits", "sentenceis(n(n+1))/2,wherever", "union⋃i=1m(x0)Uiof", "meet⋂j=1m(x0)Vjof"},
                {"since∫1∞x−2dx=1holds,", "∏k=1nakisthe", "congruent,A∼=B,and", "inverseB−1t=B−tof"}}},
           {"inline-lualatex-breaks", breaks},
           {"inline-xelatex-breaks", breaks},
-          {"inline-chromium-breaks", breaks},
+          {"inline-chromium-breaks", browserBreaks},
           // MathML in a browser's sentences: a fraction at a line's start and one before its end, each numerator and
           // denominator in turn, and an integral and a product that begin lines after lines that end short of them.
           // A letter's upper script reads before its lower one, as on TeX's pages, though the browser draws the
