@@ -50,6 +50,11 @@ constexpr double evenSpacingTolerance = 0.05;
 /// how far a first line is indented at most, and how far below the line before it a line of the same column lies at
 /// most.
 constexpr double widerLineGap = 0.25;
+/// How far apart two steps between the feet of lines lie at most to be alike, in points, on a page whose producer
+/// places its lines to a tenth of a point.
+constexpr double evenStepRounding = 0.11;
+/// How many steps alike a page shows at least to be stepped evenly.
+constexpr std::ptrdiff_t evenStepsToJudge = 3;
 /// As a part of the font size: how far below the foot that most of a line's letters share the lowest of them stands at
 /// least, where they stand at several heights.
 constexpr double unevenFeet = 0.2;
@@ -778,6 +783,60 @@ public:
             plainUsual_.lineGap = std::min(*plainUsual_.lineGap, sized.footStep - plain.height * textSize);
             plainUsual_.bottomStep = std::min(plainUsual_.bottomStep, sized.footStep);
         }
+        setOffByEvenSteps_ = linesSetOffByEvenSteps();
+    }
+
+    /// Of each line, whether it steps down from the line before by the space that the page sets after its paragraphs,
+    /// however small against the font: where a producer places the lines of a page to a tenth of a point and steps
+    /// them evenly, as an office suite does, such a space widens each step after a paragraph alike, by less than the
+    /// wider gap may be in large print. A step counts only between two plain lines of the text's size, each as tall as
+    /// the lines that the page steps most closely, as a displayed formula's rows are not; it sets its line off only
+    /// where the page steps most of its other lines exactly alike, closer by a tenth of the font size at least, another
+    /// line steps exactly as far, and the ink of the two lines stands further apart by most of the space, where a
+    /// typesetter that pushes a line down for a deep letter or a tall mark before it, as TeX does, sets their ink as
+    /// close as it may.
+    std::vector<bool> linesSetOffByEvenSteps() const {
+        std::vector<bool> setOff(lines_.size(), false);
+        struct Step {
+            double step;
+            double inkGap;
+            std::size_t line;
+        };
+        std::vector<Step> steps;
+        for (std::size_t i = 1; i < lines_.size(); ++i) {
+            const Line& previous = lines_[i - 1];
+            if (lineGap(i) && isPlainPair(i) && previous.inked && lines_[i].inked &&
+                std::abs(lines_[i].shown.height() - previous.shown.height()) <= evenStepRounding)
+                steps.push_back({lines_[i].foot - previous.foot, lines_[i].inkTop - previous.inkBottom, i});
+        }
+        if (steps.size() < fewestLinesToJudge)
+            return setOff;
+        std::ranges::sort(steps, {}, &Step::step);
+        const double usual = steps.front().step;
+        const auto usualEnd =
+            std::ranges::find_if(steps, [&](const Step& step) { return step.step > usual + evenStepRounding; });
+        const std::span<Step> usualSteps(steps.begin(), usualEnd);
+        if (std::ssize(usualSteps) < evenStepsToJudge || 2 * usualSteps.size() < steps.size())
+            return setOff;
+        const double closestInk = std::ranges::min(usualSteps, {}, &Step::inkGap).inkGap;
+        std::vector<double> heights;
+        heights.reserve(usualSteps.size());
+        for (const Step& step : usualSteps)
+            heights.push_back(lines_[step.line].shown.height());
+        std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
+        const double height = heights[heights.size() / 2];
+        const double textSize = unit_ * unitsInFontSize;
+        // Sorted, each step past the usual ones counts where its neighbour steps alike.
+        for (auto at = usualEnd; at != steps.end(); ++at) {
+            const double further = at->step - usual;
+            const bool likeBefore = at != usualEnd && at->step - std::prev(at)->step <= evenStepRounding;
+            const bool likeAfter = std::next(at) != steps.end() && std::next(at)->step - at->step <= evenStepRounding;
+            if (further >= textSize / unitsInFontSize && (likeBefore || likeAfter) &&
+                at->inkGap >= closestInk + further / 2 &&
+                std::abs(lines_[at->line].shown.height() - height) <= evenStepRounding)
+                setOff[at->line] = true;
+        }
+        return setOff;
     }
 
     /// Set off from the line before it by a wider gap than that between the letters of the page's lines. The gap
@@ -798,6 +857,8 @@ public:
         const double wider = widerLineGap * averageHeight_;
         if (!gap || !usual_.lineGap || inkStaysClose(line))
             return false;
+        if (line < setOffByEvenSteps_.size() && setOffByEvenSteps_[line])
+            return true;
         const Line& previous = lines_[line - 1];
         if (slopedStep_ && sloped(previous) && sloped(lines_[line]))
             return lines_[line].foot - previous.foot - *slopedStep_ > wider;
@@ -1320,6 +1381,8 @@ private:
     Usual plainUsual_;
     std::vector<bool> stretchedAbove_;
     std::vector<bool> stretchedBelow_;
+    /// Of each line, as `linesSetOffByEvenSteps` finds it.
+    std::vector<bool> setOffByEvenSteps_;
 };
 
 std::string_view firstWordOf(const PdfBox& box) {

@@ -137,7 +137,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // shapes of its letters; an English line among Hebrew ones, flush left where they stand flush right, as Pango sets
     // each paragraph in its own direction, or flush right as they stand. Chinese and Japanese in single line spacing,
     // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces, or Japanese
-    // by nothing but the room after the last lines, which end alike where they hold as many letters. Georgian
+    // by nothing but the room after the last lines, which end alike where they hold as many letters; Chinese and Thai
+    // in large print parted by 0.1 cm after each paragraph, narrower than the wider gap of such lines. Georgian
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
     // parts by nothing but the room after their last lines, and Tamil justified by LuaLaTeX, whose paragraph of four
     // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
@@ -213,6 +214,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"spaceless-japanese-writer.fodt"},
                  {"spaceless-japanese-writer-flat.fodt"},
                  {"spaceless-chinese-writer-fullwidth.fodt"},
+                 {"spaceless-chinese-writer-large.fodt"},
+                 {"spaceless-thai-writer-large.fodt"},
                  {"para-pango-georgian.txt"},
                  {"para-chromium-georgian.html"},
                  {"para-pango-tamil.txt"},
