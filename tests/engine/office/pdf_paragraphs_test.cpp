@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <regex>
+#include <sstream>
 
 namespace ust {
 namespace {
@@ -799,6 +800,30 @@ TEST_F(PdfParagraphs, TellALeadIntoADisplayByItsEndAndMargin) {
     }
 }
 
+/// TeX pushes a line down from the one above it where their letters would reach too close, as a deep letter of
+/// Kannada or a tall mark of Lao does, by as much again where the same letters meet, and sets their ink as close as it
+/// may: such lines go on with their paragraph, however evenly the page steps the others, as LuaLaTeX's and XeLaTeX's
+/// do. The small space that an office suite sets after a paragraph in large print parts it.
+TEST_F(PdfParagraphs, KeepLinesPushedApartForTheirLettersInTheirParagraph) {
+    const auto paragraphsOfText = [](const char* name) {
+        std::vector<std::string> paragraphs;
+        std::istringstream lines(test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / name));
+        for (std::string line; std::getline(lines, line);) {
+            std::erase(line, ' ');
+            if (!line.empty())
+                paragraphs.push_back(line);
+        }
+        return paragraphs;
+    };
+    // LuaLaTeX leaves the first line of the Kannada page short, as it measures its glyphs narrower than it draws them,
+    // which parts the first paragraph: only the others are asked of it.
+    std::vector<std::string> kannada = paragraphsOfText("spaced-kannada.txt");
+    kannada.erase(kannada.begin());
+    const std::vector<std::string> read = spacelessTextsOf("spaced-kannada-lualatex.pdf");
+    EXPECT_THAT(read, testing::IsSupersetOf(kannada)) << testing::PrintToString(read);
+    EXPECT_EQ(spacelessTextsOf("spaced-lao-xelatex-loose-sans.pdf"), paragraphsOfText("spaced-lao.txt"));
+}
+
 /// Formulas displayed on lines of their own that end no sentence, centred or set in from the text, in lecture notes:
 /// a sentence that begins under one begins a text, also where a formula at the margin ends the sentence before with a
 /// colon, a proof's head at the margin as a sentence under a step begun with its relation at the margin, the last row
@@ -812,8 +837,10 @@ TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
                                        "Fürp=F−1(s)∈UseiJF(p)dieJacobimatrixvonFinp.", "⇒ℑ(σ(z))=y(cx+d)2+(cy)2>0",
                                        "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
         << testing::PrintToString(read);
-    // The step is the last row of the display above it, and reads with it.
-    EXPECT_THAT(read, testing::Contains(testing::EndsWith("−∆(a,b)⇒d2(d3(∆(a,b,c,d)))=0")))
+    // The step is the last row of the display above it, and reads with it; the rows, stepped alike further apart than
+    // the lines of the text, are no paragraphs of their own.
+    EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("d2(∆(a,b,d))=∆(b,d)"),
+                                                       testing::EndsWith("−∆(a,b)⇒d2(d3(∆(a,b,c,d)))=0"))))
         << testing::PrintToString(read);
     // A sentence whose words lead into a formula centred under it reads on into the formula, and on under it with the
     // noun that the formula is named.
