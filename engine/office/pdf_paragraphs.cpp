@@ -805,7 +805,7 @@ public:
         std::vector<Step> steps;
         for (std::size_t i = 1; i < lines_.size(); ++i) {
             const Line& previous = lines_[i - 1];
-            if (lineGap(i) && isPlainPair(i) && previous.inked && lines_[i].inked &&
+            if (previous.inked && lines_[i].inked && lineGap(i) && isPlainPair(i) &&
                 std::abs(lines_[i].shown.height() - previous.shown.height()) <= evenStepRounding)
                 steps.push_back({lines_[i].foot - previous.foot, lines_[i].inkTop - previous.inkBottom, i});
         }
