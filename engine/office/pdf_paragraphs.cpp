@@ -825,14 +825,13 @@ public:
             heights.push_back(lines_[step.line].shown.height());
         std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
         const double height = heights[heights.size() / 2];
-        const double textSize = unit_ * unitsInFontSize;
-        // Sorted, each step past the usual ones counts where its neighbour steps alike.
+        // Sorted, each step past the usual ones counts where its neighbour steps alike; a unit is a tenth of the font
+        // size.
         for (auto at = usualEnd; at != steps.end(); ++at) {
             const double further = at->step - usual;
             const bool likeBefore = at != usualEnd && at->step - std::prev(at)->step <= evenStepRounding;
             const bool likeAfter = std::next(at) != steps.end() && std::next(at)->step - at->step <= evenStepRounding;
-            if (further >= textSize / unitsInFontSize && (likeBefore || likeAfter) &&
-                at->inkGap >= closestInk + further / 2 &&
+            if (further >= unit_ && (likeBefore || likeAfter) && at->inkGap >= closestInk + further / 2 &&
                 std::abs(lines_[at->line].shown.height() - height) <= evenStepRounding)
                 setOff[at->line] = true;
         }
