@@ -50,8 +50,9 @@ constexpr double evenSpacingTolerance = 0.05;
 /// how far a first line is indented at most, and how far below the line before it a line of the same column lies at
 /// most.
 constexpr double widerLineGap = 0.25;
-/// How far apart two steps between the feet of lines lie at most to be alike, in points, on a page whose producer
-/// places its lines to a tenth of a point.
+/// How finely, in points, a producer that steps its lines evenly places them, as an office suite does, and how far
+/// apart two steps between the feet of such lines lie at most to be alike: each foot rounded either way.
+constexpr double evenStepPlaces = 0.1;
 constexpr double evenStepRounding = 0.11;
 /// How many steps alike a page shows at least to be stepped evenly.
 constexpr std::ptrdiff_t evenStepsToJudge = 3;
@@ -788,7 +789,8 @@ public:
 
     /// Of each line, whether it steps down from the line before by the space that the page sets after its paragraphs,
     /// however small against the font: where a producer places the lines of a page to a tenth of a point and steps
-    /// them evenly, as an office suite does, such a space widens each step after a paragraph alike, by less than the
+    /// them evenly, as an office suite does, each step between their feet is a whole number of tenths of a point, and
+    /// such a space widens each step after a paragraph alike, by less than the
     /// wider gap may be in large print. A step counts only between two plain lines of the text's size, each as tall as
     /// the lines that the page steps most closely, as a displayed formula's rows are not; it sets its line off only
     /// where the page steps most of its other lines exactly alike, closer by a tenth of the font size at least, another
@@ -802,12 +804,19 @@ public:
             double inkGap;
             std::size_t line;
         };
+        // A step that falls between the places that such a producer rounds to is a typesetter's, as TeX's are.
+        const auto rounded = [](double step) {
+            const double places = step / evenStepPlaces;
+            // Within a tenth of a place, as the file writes its numbers to a few digits.
+            return std::abs(places - std::round(places)) <= 0.1;
+        };
         std::vector<Step> steps;
         for (std::size_t i = 1; i < lines_.size(); ++i) {
             const Line& previous = lines_[i - 1];
-            if (previous.inked && lines_[i].inked && lineGap(i) && isPlainPair(i) &&
+            const double step = lines_[i].foot - previous.foot;
+            if (previous.inked && lines_[i].inked && rounded(step) && lineGap(i) && isPlainPair(i) &&
                 std::abs(lines_[i].shown.height() - previous.shown.height()) <= evenStepRounding)
-                steps.push_back({lines_[i].foot - previous.foot, lines_[i].inkTop - previous.inkBottom, i});
+                steps.push_back({step, lines_[i].inkTop - previous.inkBottom, i});
         }
         if (steps.size() < fewestLinesToJudge)
             return setOff;
