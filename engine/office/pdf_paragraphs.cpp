@@ -790,60 +790,33 @@ public:
     /// Of each line, whether it steps down from the line before by the space that the page sets after its paragraphs,
     /// however small against the font: where a producer places the lines of a page to a tenth of a point and steps
     /// them evenly, as an office suite does, each step between their feet is a whole number of tenths of a point, and
-    /// such a space widens each step after a paragraph alike, by less than the
-    /// wider gap may be in large print. A step counts only between two plain lines of the text's size, each as tall as
-    /// the lines that the page steps most closely, as a displayed formula's rows are not; it sets its line off only
-    /// where the page steps most of its other lines exactly alike, closer by a tenth of the font size at least, another
-    /// line steps exactly as far, and the ink of the two lines stands further apart by most of the space, where a
-    /// typesetter that pushes a line down for a deep letter or a tall mark before it, as TeX does, sets their ink as
-    /// close as it may.
+    /// such a space widens each step after a paragraph alike, by less than the wider gap may be in large print. A step
+    /// between two plain lines of the text's size sets its line off where the page steps most of its other lines
+    /// exactly alike, closer by a tenth of the font size at least. TeX, which pushes a line down for a deep letter or
+    /// a tall mark before it by as much again wherever the same letters meet, places its lines to no tenth of a point.
     std::vector<bool> linesSetOffByEvenSteps() const {
         std::vector<bool> setOff(lines_.size(), false);
-        struct Step {
-            double step;
-            double inkGap;
-            std::size_t line;
-        };
-        // A step that falls between the places that such a producer rounds to is a typesetter's, as TeX's are.
         const auto rounded = [](double step) {
             const double places = step / evenStepPlaces;
             // Within a tenth of a place, as the file writes its numbers to a few digits.
             return std::abs(places - std::round(places)) <= 0.1;
         };
-        std::vector<Step> steps;
+        std::vector<std::pair<double, std::size_t>> steps;
         for (std::size_t i = 1; i < lines_.size(); ++i) {
-            const Line& previous = lines_[i - 1];
-            const double step = lines_[i].foot - previous.foot;
-            if (previous.inked && lines_[i].inked && rounded(step) && lineGap(i) && isPlainPair(i) &&
-                std::abs(lines_[i].shown.height() - previous.shown.height()) <= evenStepRounding)
-                steps.push_back({step, lines_[i].inkTop - previous.inkBottom, i});
+            const double step = lines_[i].foot - lines_[i - 1].foot;
+            if (rounded(step) && lineGap(i) && isPlainPair(i))
+                steps.emplace_back(step, i);
         }
         if (steps.size() < fewestLinesToJudge)
             return setOff;
-        std::ranges::sort(steps, {}, &Step::step);
-        const double usual = steps.front().step;
-        const auto usualEnd =
-            std::ranges::find_if(steps, [&](const Step& step) { return step.step > usual + evenStepRounding; });
-        const std::span<Step> usualSteps(steps.begin(), usualEnd);
-        if (std::ssize(usualSteps) < evenStepsToJudge || 2 * usualSteps.size() < steps.size())
+        const double usual = std::ranges::min(steps).first;
+        const auto usualCount =
+            std::ranges::count_if(steps, [&](const auto& step) { return step.first <= usual + evenStepRounding; });
+        if (usualCount < evenStepsToJudge || 2 * usualCount < std::ssize(steps))
             return setOff;
-        const double closestInk = std::ranges::min(usualSteps, {}, &Step::inkGap).inkGap;
-        std::vector<double> heights;
-        heights.reserve(usualSteps.size());
-        for (const Step& step : usualSteps)
-            heights.push_back(lines_[step.line].shown.height());
-        std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
-        const double height = heights[heights.size() / 2];
-        // Sorted, each step past the usual ones counts where its neighbour steps alike; a unit is a tenth of the font
-        // size.
-        for (auto at = usualEnd; at != steps.end(); ++at) {
-            const double further = at->step - usual;
-            const bool likeBefore = at != usualEnd && at->step - std::prev(at)->step <= evenStepRounding;
-            const bool likeAfter = std::next(at) != steps.end() && std::next(at)->step - at->step <= evenStepRounding;
-            if (further >= unit_ && (likeBefore || likeAfter) && at->inkGap >= closestInk + further / 2 &&
-                std::abs(lines_[at->line].shown.height() - height) <= evenStepRounding)
-                setOff[at->line] = true;
-        }
+        // A unit is a tenth of the font size.
+        for (const auto& [step, line] : steps)
+            setOff[line] = step - usual >= unit_;
         return setOff;
     }
 

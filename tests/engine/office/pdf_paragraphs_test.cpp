@@ -801,9 +801,9 @@ TEST_F(PdfParagraphs, TellALeadIntoADisplayByItsEndAndMargin) {
 }
 
 /// TeX pushes a line down from the one above it where their letters would reach too close, as a deep letter of
-/// Kannada or a tall mark of Lao does, by as much again where the same letters meet, and sets their ink as close as it
-/// may: such lines go on with their paragraph, however evenly the page steps the others, as LuaLaTeX's and XeLaTeX's
-/// do. The small space that an office suite sets after a paragraph in large print parts it.
+/// Kannada or a tall mark of Lao or Thai does, by as much again wherever the same letters meet, to no tenth of a point:
+/// such lines go on with their paragraph, however evenly the page steps the others, as LuaLaTeX's and XeLaTeX's do.
+/// The small space that an office suite sets after a paragraph in large print, to a tenth of a point, parts it.
 TEST_F(PdfParagraphs, KeepLinesPushedApartForTheirLettersInTheirParagraph) {
     const auto paragraphsOfText = [](const char* name) {
         std::vector<std::string> paragraphs;
@@ -823,7 +823,7 @@ TEST_F(PdfParagraphs, KeepLinesPushedApartForTheirLettersInTheirParagraph) {
     EXPECT_THAT(read, testing::IsSupersetOf(kannada)) << testing::PrintToString(read);
     EXPECT_EQ(spacelessTextsOf("spaced-lao-xelatex-loose-sans.pdf"), paragraphsOfText("spaced-lao.txt"));
     // XeLaTeX pushes the lines of Thai in Noto Sans Thai apart for their tall marks exactly alike, as far as an office
-    // suite's space after a paragraph might, but to no tenth of a point: each paragraph is one text. Its text map gives
+    // suite's space after a paragraph might: each paragraph is one text. Its text map gives
     // some vowels in two signs, so each text is known by its first letters.
     const std::vector<std::string> thai = spacelessTextsOf("spaceless-thai-xelatex-noto.pdf");
     const std::vector<std::string> paragraphs = paragraphsOfText("spaceless-thai.txt");
