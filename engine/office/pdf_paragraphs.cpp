@@ -792,8 +792,9 @@ public:
     /// them evenly, as an office suite does, each step between their feet is a whole number of tenths of a point, and
     /// such a space widens each step after a paragraph alike, by less than the wider gap may be in large print. A step
     /// between two plain lines of the text's size sets its line off where the page steps most of its other lines
-    /// exactly alike, closer by a tenth of the font size at least. TeX, which pushes a line down for a deep letter or
-    /// a tall mark before it by as much again wherever the same letters meet, places its lines to no tenth of a point.
+    /// exactly alike, closer by a twentieth of the font size at least. TeX, which pushes a line down for a deep letter
+    /// or a tall mark before it by as much again wherever the same letters meet, places its lines to no tenth of a
+    /// point.
     std::vector<bool> linesSetOffByEvenSteps() const {
         std::vector<bool> setOff(lines_.size(), false);
         const auto rounded = [](double step) {
@@ -814,9 +815,9 @@ public:
             std::ranges::count_if(steps, [&](const auto& step) { return step.first <= usual + evenStepRounding; });
         if (usualCount < evenStepsToJudge || 2 * usualCount < std::ssize(steps))
             return setOff;
-        // A unit is a tenth of the font size.
+        // A unit is a tenth of the font size: 0.05 cm after a paragraph in 16 pt print is more than half of one.
         for (const auto& [step, line] : steps)
-            setOff[line] = step - usual >= unit_;
+            setOff[line] = step - usual >= unit_ / 2;
         return setOff;
     }
 
