@@ -139,7 +139,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // each paragraph in its own direction, or flush right as they stand. Chinese and Japanese in single line spacing,
     // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces, or Japanese
     // by nothing but the room after the last lines, which end alike where they hold as many letters; Chinese and Thai
-    // in large print parted by 0.1 cm after each paragraph, narrower than the wider gap of such lines. Georgian
+    // in large print parted by 0.1 or 0.05 cm after each, narrower than the wider gap of such lines. Georgian
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
     // parts by nothing but the room after their last lines, and Tamil justified by LuaLaTeX, whose paragraph of four
     // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
