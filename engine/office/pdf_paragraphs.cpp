@@ -50,6 +50,12 @@ constexpr double evenSpacingTolerance = 0.05;
 /// how far a first line is indented at most, and how far below the line before it a line of the same column lies at
 /// most.
 constexpr double widerLineGap = 0.25;
+/// How finely, in points, a producer that steps its lines evenly places them, as an office suite does, and how far
+/// apart two steps between the feet of such lines lie at most to be alike: each foot rounded either way.
+constexpr double evenStepPlaces = 0.1;
+constexpr double evenStepRounding = 0.11;
+/// How many steps alike a page shows at least to be stepped evenly.
+constexpr std::ptrdiff_t evenStepsToJudge = 3;
 /// As a part of the font size: how far below the foot that most of a line's letters share the lowest of them stands at
 /// least, where they stand at several heights.
 constexpr double unevenFeet = 0.2;
@@ -792,6 +798,41 @@ public:
             plainUsual_.lineGap = std::min(*plainUsual_.lineGap, sized.footStep - plain.height * textSize);
             plainUsual_.bottomStep = std::min(plainUsual_.bottomStep, sized.footStep);
         }
+        setOffByEvenSteps_ = linesSetOffByEvenSteps();
+    }
+
+    /// Of each line, whether it steps down from the line before by the space that the page sets after its paragraphs,
+    /// however small against the font: where a producer places the lines of a page to a tenth of a point and steps
+    /// them evenly, as an office suite does, each step between their feet is a whole number of tenths of a point, and
+    /// such a space widens each step after a paragraph alike, by less than the wider gap may be in large print. A step
+    /// between two plain lines of the text's size sets its line off where the page steps most of its other lines
+    /// exactly alike, closer by a twentieth of the font size at least. TeX, which pushes a line down for a deep letter
+    /// or a tall mark before it by as much again wherever the same letters meet, places its lines to no tenth of a
+    /// point.
+    std::vector<bool> linesSetOffByEvenSteps() const {
+        std::vector<bool> setOff(lines_.size(), false);
+        const auto rounded = [](double step) {
+            const double places = step / evenStepPlaces;
+            // Within a tenth of a place, as the file writes its numbers to a few digits.
+            return std::abs(places - std::round(places)) <= 0.1;
+        };
+        std::vector<std::pair<double, std::size_t>> steps;
+        for (std::size_t i = 1; i < lines_.size(); ++i) {
+            const double step = lines_[i].foot - lines_[i - 1].foot;
+            if (rounded(step) && lineGap(i) && isPlainPair(i))
+                steps.emplace_back(step, i);
+        }
+        if (steps.size() < fewestLinesToJudge)
+            return setOff;
+        const double usual = std::ranges::min(steps).first;
+        const auto usualCount =
+            std::ranges::count_if(steps, [&](const auto& step) { return step.first <= usual + evenStepRounding; });
+        if (usualCount < evenStepsToJudge || 2 * usualCount < std::ssize(steps))
+            return setOff;
+        // A unit is a tenth of the font size: 0.05 cm after a paragraph in 16 pt print is more than half of one.
+        for (const auto& [step, line] : steps)
+            setOff[line] = step - usual >= unit_ / 2;
+        return setOff;
     }
 
     /// Set off from the line before it by a wider gap than that between the letters of the page's lines. The gap
@@ -812,6 +853,8 @@ public:
         const double wider = widerLineGap * averageHeight_;
         if (!gap || !usual_.lineGap || inkStaysClose(line))
             return false;
+        if (line < setOffByEvenSteps_.size() && setOffByEvenSteps_[line])
+            return true;
         const Line& previous = lines_[line - 1];
         if (slopedStep_ && sloped(previous) && sloped(lines_[line]))
             return lines_[line].foot - previous.foot - *slopedStep_ > wider;
@@ -1334,6 +1377,8 @@ private:
     Usual plainUsual_;
     std::vector<bool> stretchedAbove_;
     std::vector<bool> stretchedBelow_;
+    /// Of each line, as `linesSetOffByEvenSteps` finds it.
+    std::vector<bool> setOffByEvenSteps_;
 };
 
 std::string_view firstWordOf(const PdfBox& box) {

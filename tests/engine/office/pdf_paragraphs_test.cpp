@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <regex>
+#include <sstream>
 
 namespace ust {
 namespace {
@@ -137,7 +138,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
     // shapes of its letters; an English line among Hebrew ones, flush left where they stand flush right, as Pango sets
     // each paragraph in its own direction, or flush right as they stand. Chinese and Japanese in single line spacing,
     // parted by 0.2 cm after each paragraph alone, or by a first line indented by two ideographic spaces, or Japanese
-    // by nothing but the room after the last lines, which end alike where they hold as many letters. Georgian
+    // by nothing but the room after the last lines, which end alike where they hold as many letters; Chinese and Thai
+    // in large print parted by 0.1 or 0.05 cm after each, narrower than the wider gap of such lines. Georgian
     // and Tamil set ragged by Pango and Chromium, whose long words leave lines short within paragraphs that Pango
     // parts by nothing but the room after their last lines, and Tamil justified by LuaLaTeX, whose paragraph of four
     // long words spreads them two to a line; Georgian and Armenian justified by XeLaTeX in lines of a few long words,
@@ -213,6 +215,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"spaceless-japanese-writer.fodt"},
                  {"spaceless-japanese-writer-flat.fodt"},
                  {"spaceless-chinese-writer-fullwidth.fodt"},
+                 {"spaceless-chinese-writer-large.fodt"},
+                 {"spaceless-thai-writer-large.fodt"},
                  {"para-pango-georgian.txt"},
                  {"para-chromium-georgian.html"},
                  {"para-pango-tamil.txt"},
@@ -832,6 +836,38 @@ TEST_F(PdfParagraphs, TellALeadIntoADisplayByItsEndAndMargin) {
     }
 }
 
+/// TeX pushes a line down from the one above it where their letters would reach too close, as a deep letter of
+/// Kannada or a tall mark of Lao or Thai does, by as much again wherever the same letters meet, to no tenth of a point:
+/// such lines go on with their paragraph, however evenly the page steps the others, as LuaLaTeX's and XeLaTeX's do.
+/// The small space that an office suite sets after a paragraph in large print, to a tenth of a point, parts it.
+TEST_F(PdfParagraphs, KeepLinesPushedApartForTheirLettersInTheirParagraph) {
+    const auto paragraphsOfText = [](const char* name) {
+        std::vector<std::string> paragraphs;
+        std::istringstream lines(test::readFile(test::sourceFolder() / "tests/engine/office/pdf" / name));
+        for (std::string line; std::getline(lines, line);) {
+            std::erase(line, ' ');
+            if (!line.empty())
+                paragraphs.push_back(line);
+        }
+        return paragraphs;
+    };
+    // LuaLaTeX leaves the first line of the Kannada page short, as it measures its glyphs narrower than it draws them,
+    // which parts the first paragraph: only the others are asked of it.
+    std::vector<std::string> kannada = paragraphsOfText("spaced-kannada.txt");
+    kannada.erase(kannada.begin());
+    const std::vector<std::string> read = spacelessTextsOf("spaced-kannada-lualatex.pdf");
+    EXPECT_THAT(read, testing::IsSupersetOf(kannada)) << testing::PrintToString(read);
+    EXPECT_EQ(spacelessTextsOf("spaced-lao-xelatex-loose-sans.pdf"), paragraphsOfText("spaced-lao.txt"));
+    // XeLaTeX pushes the lines of Thai in Noto Sans Thai apart for their tall marks exactly alike, as far as an office
+    // suite's space after a paragraph might: each paragraph is one text. Its text map gives
+    // some vowels in two signs, so each text is known by its first letters.
+    const std::vector<std::string> thai = spacelessTextsOf("spaceless-thai-xelatex-noto.pdf");
+    const std::vector<std::string> paragraphs = paragraphsOfText("spaceless-thai.txt");
+    ASSERT_EQ(thai.size(), paragraphs.size()) << testing::PrintToString(thai);
+    for (std::size_t at = 0; at < thai.size(); ++at)
+        EXPECT_THAT(thai[at], testing::StartsWith(paragraphs[at].substr(0, 12)));
+}
+
 /// Formulas displayed on lines of their own that end no sentence, centred or set in from the text, in lecture notes:
 /// a sentence that begins under one begins a text, also where a formula at the margin ends the sentence before with a
 /// colon, a proof's head at the margin as a sentence under a step begun with its relation at the margin, the last row
@@ -845,8 +881,10 @@ TEST_F(PdfParagraphs, BeginASentenceUnderAFormulaDisplayedApart) {
                                        "Fürp=F−1(s)∈UseiJF(p)dieJacobimatrixvonFinp.", "⇒ℑ(σ(z))=y/((cx+d)2+(cy)2)>0",
                                        "DieAbbildungbildetalsodieobereHalbebeneinsichab."}))
         << testing::PrintToString(read);
-    // The step is the last row of the display above it, and reads with it.
-    EXPECT_THAT(read, testing::Contains(testing::EndsWith("−∆(a,b)⇒d2(d3(∆(a,b,c,d)))=0")))
+    // The step is the last row of the display above it, and reads with it; the rows, stepped alike further apart than
+    // the lines of the text, are no paragraphs of their own.
+    EXPECT_THAT(read, testing::Contains(testing::AllOf(testing::StartsWith("d2(∆(a,b,d))=∆(b,d)"),
+                                                       testing::EndsWith("−∆(a,b)⇒d2(d3(∆(a,b,c,d)))=0"))))
         << testing::PrintToString(read);
     // A sentence whose words lead into a formula centred under it reads on into the formula, and on under it with the
     // noun that the formula is named.
