@@ -263,8 +263,15 @@ private:
 
     void writeBlock(std::string_view container, const Text& text, const TextFragment* from = nullptr,
                     const TextFragment* to = nullptr) {
-        const std::string_view paragraph = harmlessElementName(text.attributes["override-paragraph-type"], "p");
-        open(container, text, "text").attribute("inner", text.element) << runningOnMark() << ">";
+        // A listing's indentation and runs of spaces are its meaning: the page keeps them as the book wrote them, its
+        // lines in one block, each ended by its own line break, as a book's own preformatted block is shown.
+        const bool preformatted = text.preformatted || text.element == "pre";
+        const std::string_view paragraph =
+            preformatted ? "span" : harmlessElementName(text.attributes["override-paragraph-type"], "p");
+        open(container, text, "text").attribute("inner", text.element) << runningOnMark();
+        if (preformatted)
+            page_ << R"( data-preformatted="")";
+        page_ << ">";
         if (!applyFragments(paragraph, text, page_, generator_.markWords, from, to) && !from)
             page_ << Escaped{text.shownContent()};
         page_ << "</" << container << ">";

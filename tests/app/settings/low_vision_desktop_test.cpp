@@ -290,6 +290,77 @@ TEST_F(LowVision, AnHtmlFilesDrawingIsSeenWithThePaintThatItsStyleNames) {
     EXPECT_EQ(seen, (Rgb{0x00, 0xA0, 0x00})) << testing::PrintToString(seen);
 }
 
+// The simplified layout drew a listing's lines each from the margin, its indentation gone, and its blank line not at
+// all. In both layouts a listing's lines begin where their spaces put them, and in the largest text they still wrap
+// to the window.
+TEST_F(LowVision, AListingIsDrawnWithItsIndentationInBothLayouts) {
+    LQRouter::instance().window().resize(640, 700);
+    const test::TempFolder folder;
+    const std::string listing =
+        "<p>Before the listing.</p><pre>while (reading)\n        turn(page);\n\nstop  <b>now</b>;\n"
+        "    done = true;\n" +
+        std::string(8, ' ') + std::string(40, 'x') + " " + std::string(40, 'y') + "</pre><p>After the listing.</p>";
+    const std::pair<std::string, std::string> books[] = {
+        {"application/epub+zip", folder.write("listing.epub", test::Epub{.chapters = {listing}}.files().zipped())},
+        {"text/html", folder.write("listing.html", test::xhtmlOf(listing))},
+        {"application/x-dtbook+xml", folder.write("listing.xml", test::dtbookOf("Listing", listing))},
+    };
+    // The box of the first place of the page that holds the word, in the page's pixels: its top, bottom and right.
+    const auto boxOf = [&](const std::string& word) {
+        std::istringstream box(
+            evaluate("(() => { const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);"
+                     " for (let node = walker.nextNode(); node; node = walker.nextNode()) {"
+                     "  const at = node.data.indexOf('" +
+                     word +
+                     "'); if (at < 0) continue; const range = document.createRange(); range.setStart(node, at);"
+                     "  range.setEnd(node, at + " +
+                     std::to_string(word.size()) +
+                     "); const box = range.getClientRects()[0];"
+                     "  return [box.top, box.bottom, box.right].map(Math.round).join(' '); } return ''; })()"));
+        std::array<int, 3> edges{};
+        EXPECT_TRUE(box >> edges[0] >> edges[1] >> edges[2]) << "no line holds " << word;
+        return edges;
+    };
+    // Where the ink of the line of the word begins across the page, in the page's pixels.
+    const auto inkStartOfLineWith = [&](const std::string& word) {
+        const auto [top, bottom, right] = boxOf(word);
+        const Cairo::RefPtr<Cairo::ImageSurface> shot = pageShot();
+        const int pixels = shot->get_width() / std::stoi(evaluate("document.documentElement.clientWidth"));
+        const Rgb page = pixelAt(shot, 1, top * pixels);
+        for (int x = 0; x < right * pixels; ++x)
+            for (int y = top * pixels; y < bottom * pixels; ++y)
+                if (contrast(pixelAt(shot, x, y), page) > 3)
+                    return static_cast<double>(x) / pixels;
+        ADD_FAILURE() << "no ink in the line of " << word;
+        return -1.0;
+    };
+    for (const auto& [type, path] : books) {
+        SCOPED_TRACE(type);
+        open({.fileType = FileType::Book, .id = path, .title = "Listing", .locations = {{type, path, true}}});
+        ASSERT_TRUE(pageGives("document.body.textContent.includes('done')", "true"));
+        evaluate("document.querySelector('.sentence').scrollIntoView({block: 'start', behavior: 'instant'})");
+        const double letter = std::stod(evaluate("parseFloat(getComputedStyle(document.body).fontSize)"));
+        const double margin = inkStartOfLineWith("while");
+        // Eight spaces and four, whatever the font: a space is wider than a fifth of the text's size.
+        EXPECT_GT(inkStartOfLineWith("turn") - margin, 1.6 * letter);
+        EXPECT_GT(inkStartOfLineWith("done") - margin, 0.8 * letter);
+        EXPECT_LT(inkStartOfLineWith("done"), inkStartOfLineWith("turn"));
+        // The blank line stands between its lines as the lines stand one under the other.
+        const int step = boxOf("turn")[0] - boxOf("while")[0];
+        EXPECT_GT(step, 0);
+        EXPECT_GT(boxOf("stop")[0] - boxOf("turn")[0], 3 * step / 2);
+        showLargestText();
+        ASSERT_TRUE(pageGives("getComputedStyle(document.documentElement).fontSize", "160px"));
+        // Once the last words are laid out in lines of that size.
+        ASSERT_TRUE(pageGives("[...document.querySelectorAll('.sentence')].at(-1).getBoundingClientRect().height > 100",
+                              "true"));
+        EXPECT_EQ(evaluate("document.documentElement.scrollWidth <= document.documentElement.clientWidth"), "true");
+        openTextSettings();
+        slide("Text size", 100);
+        closeSheet();
+    }
+}
+
 TEST_F(LowVision, TheKeyboardsFocusInTheTextIsMarkedInEveryThemeAgainstThePageAndTheHighlight) {
     open({.fileType = FileType::Text,
           .id = "focus",
