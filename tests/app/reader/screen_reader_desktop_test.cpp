@@ -1,6 +1,7 @@
 #include "app/support/desktop_entries.h"
 #include "app/support/running_app.h"
 #include "app/support/screen_reader_voice.h"
+#include "app/support/stored_bookmarks.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
 #include "support/http_server.h"
@@ -1208,6 +1209,54 @@ TEST_F(WithScreenReader, AnEmptyListSaysWhatItWouldHoldAndTheKeysFindNoTableOfNo
     app.press("Delete");
     EXPECT_TRUE(eventually([&] { return focused() == noBookmarks; })) << focused().name;
     EXPECT_TRUE(app.quit());
+}
+
+// The last bookmark deleted in Book Navigation is taken out of the stored bookmarks at once, also where the program
+// ends straight after, and only its mark leaves the page: the page under the sheet, drawn again without the mark, moved
+// its caret out of the word that the mark had followed, which a screen reader took for the focus come back to the book.
+TEST_F(WithScreenReader, DeletingTheLastBookmarkTakesItOutAtOnceAndMovesNothingOfThePageButItsMark) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    const Node noBookmarks{ATSPI_ROLE_LABEL, "No bookmarks.", true};
+    const auto showsAMark = [&](const RunningApp& app) {
+        return ust::GObjectPtr<AtspiAccessible>(findInPage(app, ATSPI_ROLE_PUSH_BUTTON)) != nullptr;
+    };
+    const auto bookmarkAndDelete = [&](RunningApp& app) {
+        ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; })) << focused().name;
+        eventually([] { return false; }, 1s);
+        app.press("ctrl+b");
+        ASSERT_TRUE(eventually([&] { return announcement(app) == "Bookmark added"; }, 5s)) << announcement(app);
+        ASSERT_TRUE(eventually([&] { return showsAMark(app); }, 5s));
+        ASSERT_EQ(test::storedBookmarks(test::programData()).size(), 1U);
+        app.press("alt+b");
+        ASSERT_TRUE(eventually([&] {
+            return focused() == Node{ATSPI_ROLE_TABLE, "Bookmarks", true};
+        })) << focused().name;
+        eventually([] { return false; }, 500ms);
+        caretMoves_ = 0;
+        app.press("Delete");
+        ASSERT_TRUE(eventually([&] { return focused() == noBookmarks; })) << focused().name;
+    };
+    {
+        RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+        bookmarkAndDelete(app);
+        EXPECT_THAT(test::storedBookmarks(test::programData()), testing::IsEmpty());
+        EXPECT_TRUE(eventually([&] { return !showsAMark(app); }, 5s));
+        eventually([] { return false; }, 1s);
+        EXPECT_EQ(caretMoves_, 0) << "to " << textFromCaret();
+        EXPECT_EQ(focused(), noBookmarks);
+        // The sheet closed, the keys come back to the place that was read, the caret where it was.
+        history_.clear();
+        app.press("Escape");
+        EXPECT_TRUE(eventually([&] {
+            return std::ranges::any_of(history_,
+                                       [](const auto& node) { return describe(node.get()).name == "Farming"; });
+        })) << focused().name;
+        EXPECT_EQ(textFromCaret(), "Farming");
+        // And once more, the program ended as soon as the focus has come to the words.
+        bookmarkAndDelete(app);
+        EXPECT_TRUE(app.quit());
+    }
+    EXPECT_THAT(test::storedBookmarks(test::programData()), testing::IsEmpty());
 }
 
 TEST_F(WithScreenReader, SpeechInPlaceOfNarrationReadsFromThePhraseAndF9WhilePlayingGoesOnInTheOtherVoice) {
