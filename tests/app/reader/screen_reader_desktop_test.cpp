@@ -3515,6 +3515,29 @@ protected:
         EXPECT_EQ(orca.timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
     }
 
+    /// Deletes the book's only bookmark in Book Navigation, from its list or from its Delete button: the removal and
+    /// the empty list's words, where the focus is now, are heard once each, and nothing of the sheet around them. The
+    /// bookmark is gone from the stored bookmarks as the focus comes to the words.
+    void deletingTheOnlyBookmarkIsHeardAlone(RunningApp& app, bool fromTheButton) const {
+        keySaysOnce(app, "ctrl+b", "Bookmark added.");
+        keySaysOnce(app, "alt+b", "Bookmarks page tab.");
+        if (fromTheButton) {
+            keySaysOnce(app, "Tab", "Edit Note push button.");
+            keySaysOnce(app, "Tab", "Delete push button.");
+        }
+        ASSERT_EQ(test::storedBookmarks(test::programData()).size(), 1U);
+        const std::size_t from = orca.heard();
+        app.press(fromTheButton ? "space" : "Delete");
+        EXPECT_TRUE(orca.comesToSay("No bookmarks.", from)) << orca.saidFrom(from);
+        EXPECT_THAT(test::storedBookmarks(test::programData()), testing::IsEmpty());
+        EXPECT_TRUE(orca.comesToSay("Bookmark removed.", from)) << orca.saidFrom(from);
+        eventually([] { return false; }, 2s);
+        for (const char* words : {"Bookmark removed.", "No bookmarks."})
+            EXPECT_EQ(orca.timesSaid(words, from), 1) << words << "\n" << orca.saidFrom(from);
+        for (const char* sheet : {"Book Navigation", "page tab", "Farming", "Corn"})
+            EXPECT_EQ(orca.timesSaid(sheet, from), 0) << sheet << "\n" << orca.saidFrom(from);
+    }
+
     /// Presses each key and hears, once, the words that say what it did.
     void eachKeySaysOnce(RunningApp& app, std::span<const std::pair<const char*, const char*>> keys) const {
         for (const auto& [key, words] : keys)
@@ -5269,6 +5292,21 @@ TEST_F(WithScreenReaderSpeaking, TabAndShiftTabInTheBookmarksAreHeardByTheButton
     }
 }
 
+TEST_F(WithScreenReaderSpeaking, DeletingTheLastBookmarkIsHeardByTheRemovalAndTheEmptyListAlone) {
+    const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(orca.comesToSay("Farming", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    for (const bool fromTheButton : {false, true}) {
+        SCOPED_TRACE(fromTheButton ? "the button" : "the key");
+        deletingTheOnlyBookmarkIsHeardAlone(app, fromTheButton);
+        const std::size_t closed = orca.heard();
+        app.press("Escape");
+        ASSERT_TRUE(orca.comesToSay("Farming", closed)) << orca.saidFrom(closed);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 namespace {
 
 /// On a screen of 1280 by 900 px at twice the scale, where Orca starts once the test runs there.
@@ -5312,6 +5350,22 @@ TEST_F(WithScreenReaderAtTwiceTheScaleSpeaking, DeleteInTheBookmarksIsHeardByThe
     EXPECT_EQ(orca.timesSaid("Farming", from), 1) << orca.saidFrom(from);
     for (const char* sheet : {"Book Navigation", "page tab", "table with"})
         EXPECT_EQ(orca.timesSaid(sheet, from), 0) << sheet << "\n" << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+// Deleting the last bookmark was heard with the sheet and its tab again before the empty list's words: the list took
+// its rows away before its words were there to take the focus, and the page under the sheet, drawn again without the
+// bookmark's mark, moved its caret, which a screen reader took for the focus.
+TEST_F(WithScreenReaderAtTwiceTheScaleSpeaking, DeletingTheLastBookmarkIsHeardByTheRemovalAndTheEmptyListAlone) {
+    if (!onTheScreen())
+        return;
+    const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    setenv("GDK_DPI_SCALE", "10", 1);
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(orca.comesToSay("Farming", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    deletingTheOnlyBookmarkIsHeardAlone(app, false);
     EXPECT_TRUE(app.quit());
 }
 
