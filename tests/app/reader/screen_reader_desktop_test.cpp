@@ -1233,6 +1233,7 @@ TEST_F(WithScreenReader, DeletingTheLastBookmarkTakesItOutAtOnceAndMovesNothingO
         })) << focused().name;
         eventually([] { return false; }, 500ms);
         caretMoves_ = 0;
+        focusesGone_ = 0;
         app.press("Delete");
         ASSERT_TRUE(eventually([&] { return focused() == noBookmarks; })) << focused().name;
     };
@@ -1243,6 +1244,9 @@ TEST_F(WithScreenReader, DeletingTheLastBookmarkTakesItOutAtOnceAndMovesNothingO
         EXPECT_TRUE(eventually([&] { return !showsAMark(app); }, 5s));
         eventually([] { return false; }, 1s);
         EXPECT_EQ(caretMoves_, 0) << "to " << textFromCaret();
+        // The rows that had the focus stay until the words have it: a focus whose object has gone is found again by a
+        // screen reader with the whole sheet around it.
+        EXPECT_EQ(focusesGone_, 0);
         EXPECT_EQ(focused(), noBookmarks);
         // The sheet closed, the keys come back to the place that was read, the caret where it was.
         history_.clear();
