@@ -229,10 +229,6 @@ void LQBookNavigationVC::refreshNotes() {
     notes_.setEntries(notesArray_.size(), [this](std::size_t row) {
         return EntryList::Entry{notesArray_.at(row).text, placePercent(notesArray_.at(row).relativePosition)};
     });
-    // The buttons go with the last bookmark: the focus that one of them had goes to the list's words first, as the
-    // window left without a focus for a moment is said again with the tab around it.
-    if (notesArray_.empty() && (editButton_.has_focus() || deleteButton_.has_focus()))
-        notes_.grabFocus();
     for (Gtk::Button* button : {&editButton_, &deleteButton_})
         setShown(*button, !notesArray_.empty());
 }
