@@ -68,30 +68,41 @@ EntryList::EntryList(const std::string& name, const std::string& empty)
     view_.set_activate_on_single_click();
     view_.signal_row_activated().connect([this](const Gtk::TreePath& path, auto*) { chosen(path[0]); });
     setAccessibleName(view_, name);
-    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    signal_size_allocate().connect([this](const Gtk::Allocation&) {
+    for (Gtk::ScrolledWindow* window : {&rowsWindow_, &emptyWindow_}) {
+        window->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+        window->set_shadow_type(Gtk::SHADOW_IN);
+    }
+    rowsWindow_.signal_size_allocate().connect([this](const Gtk::Allocation&) {
         fitRowsToTheView();
         if (wholeTexts_ && !askingRoom_.connected())
             askingRoom_ = Glib::signal_idle().connect([this] {
                 askRoomForTheTallestRow();
                 return false;
             });
+    });
+    emptyWindow_.signal_size_allocate().connect([this](const Gtk::Allocation&) {
         // Measured once the list has been allocated, as the words' size changes what they ask for.
-        if (get_child() == &emptyView_ && !fittingEmptyWords_.connected())
+        if (!fittingEmptyWords_.connected())
             fittingEmptyWords_ = Glib::signal_idle().connect([this] {
                 fitEmptyWordsToTheView();
                 return false;
             });
     });
-    set_shadow_type(Gtk::SHADOW_IN);
-    add(view_);
-    view_.show();
+    rowsWindow_.add(view_);
     // A screen reader reads the words as the focus comes to them, without a role's name, as it reads a line of text.
     wrapLines(empty_);
     empty_.set_selectable();
     emptyView_.set_shadow_type(Gtk::SHADOW_NONE);
     emptyView_.add(empty_);
+    emptyWindow_.add(emptyView_);
+    view_.show();
     emptyView_.show_all();
+    // Which of them is shown is the list's own choice, whatever shows the window around it.
+    for (Gtk::ScrolledWindow* window : {&rowsWindow_, &emptyWindow_}) {
+        window->set_no_show_all();
+        pack_start(*window);
+    }
+    rowsWindow_.show();
     setEntries(0, {});
 }
 
@@ -137,16 +148,16 @@ void EntryList::askRoomForTheTallestRow() {
     gtk_widget_style_get(GTK_WIDGET(view_.gobj()), "vertical-separator", &separator, nullptr);
     Gdk::Rectangle visible;
     view_.get_visible_rect(visible);
-    const int frame = std::max(0, get_allocated_height() - visible.get_height());
+    const int frame = std::max(0, rowsWindow_.get_allocated_height() - visible.get_height());
     // The page's own border lies around the list as well.
     const int pageRoom = gtk_widget_get_allocated_height(page) - 2 * controlSpacing - frame;
     const int wanted = size() == 0 || pageRoom <= 0 ? -1 : std::min(tallest + separator, pageRoom);
-    if (wanted != get_min_content_height())
-        set_min_content_height(wanted);
+    if (wanted != rowsWindow_.get_min_content_height())
+        rowsWindow_.set_min_content_height(wanted);
 }
 
 void EntryList::fitEmptyWordsToTheView() {
-    if (get_child() != &emptyView_)
+    if (!emptyWindow_.get_visible())
         return;
     const int room = emptyView_.get_allocated_height();
     const int width = emptyView_.get_allocated_width();
@@ -183,28 +194,43 @@ void EntryList::fitEmptyWordsToTheView() {
 }
 
 void EntryList::grabFocus() {
-    if (get_child() == &emptyView_)
+    if (emptyWindow_.get_visible())
         empty_.grab_focus();
     else
         view_.grab_focus();
 }
 
 void EntryList::setEntries(std::size_t count, std::function<Entry(std::size_t)> entryAt, std::size_t cursor) {
+    // Without words of its own, an empty list keeps its frame, which the keys pass by: a table shown later would make
+    // a window sized for it grow.
+    const bool saysEmpty = count == 0 && !empty_.get_text().empty();
+    entryAt_ = std::move(entryAt);
+    count_ = count;
+    view_.set_can_focus(count > 0);
+    // The rows that give way to the words stay, hidden: a screen reader that still held the row with the focus, and
+    // found it gone as the focus reached the words, said the whole window and its tab again on the way to them.
+    if (saysEmpty && rowsWindow_.get_visible())
+        return showWords(true);
     view_.unset_model();
     rows_->clear();
-    entryAt_ = std::move(entryAt);
     for (std::size_t index = 0; index < count; ++index)
         gtk_list_store_insert_with_values(rows_->gobj(), nullptr, -1, indexColumn_.index(), index, -1);
     view_.set_model(rows_);
     setCursor(cursor);
-    // Without words of its own, an empty list keeps its frame, which the keys pass by: a table shown later would make
-    // a window sized for it grow.
-    const bool saysEmpty = count == 0 && !empty_.get_text().empty();
-    view_.set_can_focus(count > 0);
-    if (Gtk::Widget& shown = saysEmpty ? static_cast<Gtk::Widget&>(emptyView_) : view_; get_child() != &shown) {
-        remove();
-        add(shown);
-    }
+    showWords(saysEmpty);
+}
+
+void EntryList::showWords(bool words) {
+    Gtk::ScrolledWindow& shown = words ? emptyWindow_ : rowsWindow_;
+    Gtk::ScrolledWindow& hidden = words ? rowsWindow_ : emptyWindow_;
+    if (shown.get_visible() && !hidden.get_visible())
+        return;
+    shown.show();
+    // Before the other goes, which would leave the window with no focus for a moment.
+    const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+    if (const Gtk::Widget* focus = window ? window->get_focus() : nullptr; focus && focus->is_ancestor(hidden))
+        (words ? static_cast<Gtk::Widget&>(empty_) : view_).grab_focus();
+    hidden.hide();
 }
 
 void ShortenedTextRenderer::keepDrawn() {
@@ -249,7 +275,11 @@ void ShortenedTextRenderer::get_preferred_width_for_height_vfunc(Gtk::Widget& wi
 }
 
 void EntryList::showRow(const Gtk::TreeModel::const_iterator& row) {
-    Entry entry = entryAt_(row->get_value(indexColumn_));
+    const std::size_t index = row->get_value(indexColumn_);
+    // The rows kept hidden under the words hold no entries.
+    if (index >= count_)
+        return;
+    Entry entry = entryAt_(index);
     std::ranges::replace_if(
         entry.text, [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
     renderer_.property_xpad() = groupSpacing * (1 + 2 * entry.indent);
@@ -361,6 +391,8 @@ void EntryList::fitRowToTheView(Entry& entry) {
 }
 
 std::optional<std::size_t> EntryList::cursor() const {
+    if (count_ == 0)
+        return std::nullopt;
     const auto row = const_cast<Gtk::TreeView&>(view_).get_selection()->get_selected();
     return row ? std::optional(row->get_value(indexColumn_)) : std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "shell/narrow_wrapping.h"
 
 #include <functional>
+#include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
@@ -46,7 +47,7 @@ private:
     std::optional<Drawn> drawn_;
 };
 
-class EntryList final : public Gtk::ScrolledWindow {
+class EntryList final : public Gtk::Box {
 public:
     struct Entry {
         std::string text;
@@ -65,7 +66,7 @@ public:
     /// Entries are asked for only as they are shown or spoken.
     /// The cursor goes straight to its row, so that a screen reader hears of no other on the way.
     void setEntries(std::size_t count, std::function<Entry(std::size_t)> entryAt, std::size_t cursor = 0);
-    std::size_t size() const { return rows_->children().size(); }
+    std::size_t size() const { return count_; }
 
     std::optional<std::size_t> cursor() const;
     /// Also brings the row to the middle.
@@ -87,6 +88,8 @@ public:
 
 private:
     void showRow(const Gtk::TreeModel::const_iterator& row);
+    /// Shows the words that say there are no entries, or the rows, and moves the focus that the other had to them.
+    void showWords(bool words);
     /// In a list lower than a line of a row's text, as in the largest text on a low screen, draws the rows' text
     /// smaller, so that each line is whole in the list's view as a row is read through; a list that has the room draws
     /// them at its own size.
@@ -118,6 +121,12 @@ private:
     /// Holds `empty_` in place of the rows: the list stays a view that scrolls, which a window fitted to a small
     /// screen leaves in place.
     Gtk::Viewport emptyView_{Gtk::Adjustment::create(0, 0, 0), Gtk::Adjustment::create(0, 0, 0)};
+    /// The rows and the words are both held, one of them shown, so that the focus goes from one straight to the
+    /// other.
+    Gtk::ScrolledWindow rowsWindow_;
+    Gtk::ScrolledWindow emptyWindow_;
+    /// The entries shown. Rows that gave way to the words stay in the hidden view until it is filled again.
+    std::size_t count_ = 0;
     sigc::connection remeasuring_;
     sigc::connection fittingEmptyWords_;
     sigc::connection askingRoom_;

@@ -100,12 +100,17 @@ const LQTextObj* LQMyTextsVC::selectedText() const {
 }
 
 void LQMyTextsVC::fetchData() {
-    rows_.clear();
     dataSource_ = MyTextsModel::texts();
+    // Before the rows go, one of which may have the focus.
+    if (dataSource_.empty())
+        placeholderView_.standInFor(scroller_);
+    rows_.clear();
     for (const LQTextObj& text : dataSource_)
         list_.add(*rows_.emplace_back(makeRow(text)));
-    setShown(scroller_, !rows_.empty());
-    setShown(placeholderView_, rows_.empty());
+    if (!rows_.empty()) {
+        setShown(scroller_, true);
+        setShown(placeholderView_, false);
+    }
 }
 
 std::unique_ptr<Gtk::ListBoxRow> LQMyTextsVC::makeRow(const LQTextObj& text) {

@@ -27,6 +27,9 @@ public:
 
     /// Puts the focus where a screen reader will say all of it.
     void focus();
+    /// Shows itself and hides the list that has gone empty, the focus that the list had moved here first: a window
+    /// left without a focus for a moment is said again by a screen reader, with all that is around the focus.
+    void standInFor(Gtk::Widget& list);
 
 private:
     /// Draws the title as large as lets it stand whole in the view, above the way out, with its words whole, and the

@@ -299,6 +299,10 @@ function bookmarkedElement(id) {
 
 // A screen reader's caret that lands before a picture at the start of a line reads nothing of the line, so the mark
 // follows the last word of what it marks, and is bound to that word so that it never begins a line of its own.
+//
+// The word keeps the holder that binds it once its mark has gone, and takes a mark again there: a text split, joined or
+// moved under the caret moves the caret, which a screen reader takes for the focus come back to the page, also where a
+// sheet over it has the keys and a bookmark was deleted there.
 function placeAfterWords(holder, mark) {
     const isShownWord = (node) => /\S/.test(node.data) && isVisible(node.parentElement);
     const walker = document.createTreeWalker(holder, NodeFilter.SHOW_TEXT, (node) =>
@@ -310,6 +314,12 @@ function placeAfterWords(holder, mark) {
         holder.append(mark);
         return;
     }
+    const kept = last.parentElement;
+    if (kept !== holder && kept.matches(".bookmark_tail, .bookmark_word")) {
+        kept.className = "bookmark_tail";
+        kept.append(mark);
+        return;
+    }
     const wordEnd = last.data.trimEnd().length;
     const word = last.splitText(last.data.slice(0, wordEnd).search(/\S+$/));
     word.splitText(word.data.trimEnd().length);
@@ -318,13 +328,10 @@ function placeAfterWords(holder, mark) {
     tail.append(word, mark);
 }
 
+// Only the marks go: see placeAfterWords.
 function removeBookmarks() {
     $(".bookmark_container").remove();
-    for (const tail of document.querySelectorAll(".bookmark_tail")) {
-        const parent = tail.parentNode;
-        tail.replaceWith(...tail.childNodes);
-        parent.normalize();
-    }
+    for (const tail of document.querySelectorAll(".bookmark_tail")) tail.className = "bookmark_word";
 }
 
 function showBookmark(id, remove, uid) {

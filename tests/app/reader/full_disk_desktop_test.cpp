@@ -1,11 +1,10 @@
 #include "account/data_service.h"
 #include "app/support/running_app.h"
+#include "app/support/stored_bookmarks.h"
 #include "support/book_builder.h"
 #include "support/small_disk.h"
 
-#include <glib.h>
 #include <gmock/gmock.h>
-#include <picojson.h>
 
 #include <thread>
 
@@ -17,26 +16,12 @@ using namespace std::chrono_literals;
 using test::eventually;
 using test::RunningApp;
 using test::slowed;
+using test::storedBookmarks;
 
 constexpr char question[] = "Quit and lose what is not saved?";
 constexpr char notSaved[] = "The bookmark could not be saved";
 /// What every notice of something not saved says, and the question does not.
 constexpr char anyNotice[] = "Until then it is lost if Lumenquill ends.";
-
-/// The bookmarks that a file of the bookmark folder keeps, as another reader of that file finds them.
-std::vector<std::string> storedBookmarks(const std::filesystem::path& documents) {
-    std::vector<std::string> ids;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(documents)) {
-        if (!file.path().filename().string().starts_with("bm_"))
-            continue;
-        picojson::value stored;
-        picojson::parse(stored, test::readFile(file.path()));
-        for (const auto& [id, bookmark] : stored.get("bookmarks").get<picojson::object>())
-            if (!bookmark.get("deleted").evaluate_as_boolean())
-                ids.push_back(id);
-    }
-    return ids;
-}
 
 /// As a reader does, Return again until the notice that shows `text` has gone, as a key pressed while a window closes
 /// or opens is lost. False when it stays.
@@ -124,7 +109,7 @@ protected:
                                                             "<h1>Chapter 3</h1><p>They reached land.</p>"}}
                                         .files()
                                         .zipped());
-    const test::SmallDisk disk{std::filesystem::path(g_get_home_dir()) / ".local/share/lumenquill", 4 << 20};
+    const test::SmallDisk disk{test::programData(), 4 << 20};
 };
 
 TEST_F(FullDisk, CostsTheReaderNoSettingAndSaysWhatCouldNotBeSavedAtOnce) {

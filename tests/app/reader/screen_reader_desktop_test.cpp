@@ -1,6 +1,7 @@
 #include "app/support/desktop_entries.h"
 #include "app/support/running_app.h"
 #include "app/support/screen_reader_voice.h"
+#include "app/support/stored_bookmarks.h"
 #include "support/book_builder.h"
 #include "support/folders.h"
 #include "support/http_server.h"
@@ -1208,6 +1209,58 @@ TEST_F(WithScreenReader, AnEmptyListSaysWhatItWouldHoldAndTheKeysFindNoTableOfNo
     app.press("Delete");
     EXPECT_TRUE(eventually([&] { return focused() == noBookmarks; })) << focused().name;
     EXPECT_TRUE(app.quit());
+}
+
+// The last bookmark deleted in Book Navigation is taken out of the stored bookmarks at once, also where the program
+// ends straight after, and only its mark leaves the page: the page under the sheet, drawn again without the mark, moved
+// its caret out of the word that the mark had followed, which a screen reader took for the focus come back to the book.
+TEST_F(WithScreenReader, DeletingTheLastBookmarkTakesItOutAtOnceAndMovesNothingOfThePageButItsMark) {
+    const test::Epub epub{.chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    const Node noBookmarks{ATSPI_ROLE_LABEL, "No bookmarks.", true};
+    const auto showsAMark = [&](const RunningApp& app) {
+        return ust::GObjectPtr<AtspiAccessible>(findInPage(app, ATSPI_ROLE_PUSH_BUTTON)) != nullptr;
+    };
+    const auto bookmarkAndDelete = [&](RunningApp& app) {
+        ASSERT_TRUE(eventually([&] { return focused().name == "Farming"; })) << focused().name;
+        eventually([] { return false; }, 1s);
+        app.press("ctrl+b");
+        ASSERT_TRUE(eventually([&] { return announcement(app) == "Bookmark added"; }, 5s)) << announcement(app);
+        ASSERT_TRUE(eventually([&] { return showsAMark(app); }, 5s));
+        ASSERT_EQ(test::storedBookmarks(test::programData()).size(), 1U);
+        app.press("alt+b");
+        ASSERT_TRUE(eventually([&] {
+            return focused() == Node{ATSPI_ROLE_TABLE, "Bookmarks", true};
+        })) << focused().name;
+        eventually([] { return false; }, 500ms);
+        caretMoves_ = 0;
+        focusesGone_ = 0;
+        app.press("Delete");
+        ASSERT_TRUE(eventually([&] { return focused() == noBookmarks; })) << focused().name;
+    };
+    {
+        RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+        bookmarkAndDelete(app);
+        EXPECT_THAT(test::storedBookmarks(test::programData()), testing::IsEmpty());
+        EXPECT_TRUE(eventually([&] { return !showsAMark(app); }, 5s));
+        eventually([] { return false; }, 1s);
+        EXPECT_EQ(caretMoves_, 0) << "to " << textFromCaret();
+        // The rows that had the focus stay until the words have it: a focus whose object has gone is found again by a
+        // screen reader with the whole sheet around it.
+        EXPECT_EQ(focusesGone_, 0);
+        EXPECT_EQ(focused(), noBookmarks);
+        // The sheet closed, the keys come back to the place that was read, the caret where it was.
+        history_.clear();
+        app.press("Escape");
+        EXPECT_TRUE(eventually([&] {
+            return std::ranges::any_of(history_,
+                                       [](const auto& node) { return describe(node.get()).name == "Farming"; });
+        })) << focused().name;
+        EXPECT_EQ(textFromCaret(), "Farming");
+        // And once more, the program ended as soon as the focus has come to the words.
+        bookmarkAndDelete(app);
+        EXPECT_TRUE(app.quit());
+    }
+    EXPECT_THAT(test::storedBookmarks(test::programData()), testing::IsEmpty());
 }
 
 TEST_F(WithScreenReader, SpeechInPlaceOfNarrationReadsFromThePhraseAndF9WhilePlayingGoesOnInTheOtherVoice) {
@@ -3466,6 +3519,29 @@ protected:
         EXPECT_EQ(orca.timesSaid(words, from), 1) << key << "\n" << orca.saidFrom(from);
     }
 
+    /// Deletes the book's only bookmark in Book Navigation, from its list or from its Delete button: the removal and
+    /// the empty list's words, where the focus is now, are heard once each, and nothing of the sheet around them. The
+    /// bookmark is gone from the stored bookmarks as the focus comes to the words.
+    void deletingTheOnlyBookmarkIsHeardAlone(RunningApp& app, bool fromTheButton) const {
+        keySaysOnce(app, "ctrl+b", "Bookmark added.");
+        keySaysOnce(app, "alt+b", "Bookmarks page tab.");
+        if (fromTheButton) {
+            keySaysOnce(app, "Tab", "Edit Note push button.");
+            keySaysOnce(app, "Tab", "Delete push button.");
+        }
+        ASSERT_EQ(test::storedBookmarks(test::programData()).size(), 1U);
+        const std::size_t from = orca.heard();
+        app.press(fromTheButton ? "space" : "Delete");
+        EXPECT_TRUE(orca.comesToSay("No bookmarks.", from)) << orca.saidFrom(from);
+        EXPECT_THAT(test::storedBookmarks(test::programData()), testing::IsEmpty());
+        EXPECT_TRUE(orca.comesToSay("Bookmark removed.", from)) << orca.saidFrom(from);
+        eventually([] { return false; }, 2s);
+        for (const char* words : {"Bookmark removed.", "No bookmarks."})
+            EXPECT_EQ(orca.timesSaid(words, from), 1) << words << "\n" << orca.saidFrom(from);
+        for (const char* sheet : {"Book Navigation", "page tab", "Farming", "Corn"})
+            EXPECT_EQ(orca.timesSaid(sheet, from), 0) << sheet << "\n" << orca.saidFrom(from);
+    }
+
     /// Presses each key and hears, once, the words that say what it did.
     void eachKeySaysOnce(RunningApp& app, std::span<const std::pair<const char*, const char*>> keys) const {
         for (const auto& [key, words] : keys)
@@ -5220,6 +5296,21 @@ TEST_F(WithScreenReaderSpeaking, TabAndShiftTabInTheBookmarksAreHeardByTheButton
     }
 }
 
+TEST_F(WithScreenReaderSpeaking, DeletingTheLastBookmarkIsHeardByTheRemovalAndTheEmptyListAlone) {
+    const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    ASSERT_TRUE(orca.comesToSay("Farming", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    for (const bool fromTheButton : {false, true}) {
+        SCOPED_TRACE(fromTheButton ? "the button" : "the key");
+        deletingTheOnlyBookmarkIsHeardAlone(app, fromTheButton);
+        const std::size_t closed = orca.heard();
+        app.press("Escape");
+        ASSERT_TRUE(orca.comesToSay("Farming", closed)) << orca.saidFrom(closed);
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 namespace {
 
 /// On a screen of 1280 by 900 px at twice the scale, where Orca starts once the test runs there.
@@ -5263,6 +5354,22 @@ TEST_F(WithScreenReaderAtTwiceTheScaleSpeaking, DeleteInTheBookmarksIsHeardByThe
     EXPECT_EQ(orca.timesSaid("Farming", from), 1) << orca.saidFrom(from);
     for (const char* sheet : {"Book Navigation", "page tab", "table with"})
         EXPECT_EQ(orca.timesSaid(sheet, from), 0) << sheet << "\n" << orca.saidFrom(from);
+    EXPECT_TRUE(app.quit());
+}
+
+// Deleting the last bookmark was heard with the sheet and its tab again before the empty list's words: the list took
+// its rows away before its words were there to take the focus, and the page under the sheet, drawn again without the
+// bookmark's mark, moved its caret, which a screen reader took for the focus.
+TEST_F(WithScreenReaderAtTwiceTheScaleSpeaking, DeletingTheLastBookmarkIsHeardByTheRemovalAndTheEmptyListAlone) {
+    if (!onTheScreen())
+        return;
+    const test::Epub epub{.title = "Farming", .chapters = {"<h1>Farming</h1><p>Corn grows in the valley.</p>"}};
+    setenv("GDK_DPI_SCALE", "10", 1);
+    RunningApp app(folder.write("farming.epub", epub.files().zipped()));
+    unsetenv("GDK_DPI_SCALE");
+    ASSERT_TRUE(orca.comesToSay("Farming", 0)) << orca.saidFrom(0);
+    eventually([] { return false; }, 1s);
+    deletingTheOnlyBookmarkIsHeardAlone(app, false);
     EXPECT_TRUE(app.quit());
 }
 

@@ -57,12 +57,19 @@ TEST_F(MyTexts, APastedTextIsStoredOnceRenamedReadResumedAndDeleted) {
 
     LQRouter::instance().window().present();
     ASSERT_TRUE(eventually([&] { return control("Menu card").has_focus(); }));
+    // The words for no texts take the focus straight from the row that goes: a window left without a focus for a
+    // moment is said again by a screen reader, with all that is around the focus.
+    bool focusLost = false;
+    sigc::connection watch = LQRouter::instance().window().signal_set_focus().connect(
+        [&](const Gtk::Widget* focus) { focusLost = focusLost || focus == nullptr; });
     // The screen's keys take effect only once the main loop has been idle.
     EXPECT_TRUE(eventually([&] {
         test::outputOf({"xdotool", "key", "Delete"});
         return !offers("Menu card");
     }));
     EXPECT_TRUE(MyTextsModel::texts().empty());
+    EXPECT_FALSE(focusLost);
+    watch.disconnect();
 }
 
 } // namespace
