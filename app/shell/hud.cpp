@@ -4,6 +4,7 @@
 #include "shell/widgets.h"
 
 #include <atkmm/object.h>
+#include <glibmm/main.h>
 #include <pangomm/attrlist.h>
 
 #include <algorithm>
@@ -153,7 +154,17 @@ void Hud::announce(const std::string& text) {
     announcement_->set_valign(Gtk::ALIGN_START);
     add_overlay(*announcement_);
     set_overlay_pass_through(*announcement_, true);
+    // A screen reader asks whether the bar and its words show as it hears of the bar, and the toolkit tells a widget
+    // that has not been laid out yet as off the screen: where the window was laid out anew only a while after the bar
+    // came, as once a menu has gone, it found nothing to say. The bar is laid out first, and appears in its place.
+    announcement_->set_child_visible(false);
     announcement_->show_all();
+    Gtk::Box& bar = *announcement_;
+    const auto laidOut = std::make_shared<sigc::connection>();
+    *laidOut = bar.signal_size_allocate().connect([&bar, laidOut](const Gtk::Allocation&) {
+        laidOut->disconnect();
+        Glib::signal_idle().connect_once(sigc::track_obj([&bar] { bar.set_child_visible(true); }, bar));
+    });
     announcementEnd_.start(5s, [this] { announcement_.reset(); });
 }
 
