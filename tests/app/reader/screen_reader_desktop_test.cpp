@@ -1135,6 +1135,49 @@ test::TalkingBook pagesWithoutText() {
                          {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
 }
 
+TEST_F(WithScreenReader, EveryAnnouncementShowsWithItsWordsAsItAppears) {
+    // A screen reader asks, as a message bar appears, whether the bar and its words show, and says only words that
+    // do; on a busy desktop it asks a while before the program has laid the window out anew. Asked at once, they show.
+    struct Appeared {
+        std::string words;
+        bool shows = false;
+    };
+    std::vector<Appeared> appeared;
+    const auto noted = [](AtspiEvent* event, void* data) {
+        if (event->detail1 == 0 || atspi_accessible_get_role(event->source, nullptr) != ATSPI_ROLE_INFO_BAR)
+            return;
+        const ust::GObjectPtr<AtspiAccessible> label(atspi_accessible_get_child_at_index(event->source, 0, nullptr));
+        const ust::GObjectPtr<AtspiStateSet> bar(atspi_accessible_get_state_set(event->source));
+        const ust::GObjectPtr<AtspiStateSet> words(label ? atspi_accessible_get_state_set(label.get()) : nullptr);
+        static_cast<std::vector<Appeared>*>(data)->push_back(
+            {label ? describe(label.get()).name : "", bar && words &&
+                                                          atspi_state_set_contains(bar.get(), ATSPI_STATE_SHOWING) &&
+                                                          atspi_state_set_contains(words.get(), ATSPI_STATE_SHOWING)});
+    };
+    const std::unique_ptr<AtspiEventListener, void (*)(AtspiEventListener*)> listener(
+        atspi_event_listener_new(noted, &appeared, nullptr), [](AtspiEventListener* listening) {
+            atspi_event_listener_deregister(listening, "object:state-changed:showing", nullptr);
+            g_object_unref(listening);
+        });
+    ASSERT_TRUE(atspi_event_listener_register(listener.get(), "object:state-changed:showing", nullptr));
+    const test::TalkingBook book = pagesWithoutText();
+    RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    // A key's answer, and a menu's as the window that the menu hung from has the keyboard again.
+    for (const auto& [keys, words] : {std::pair<std::vector<const char*>, const char*>{{"ctrl+plus"}, "Faster: 125 %"},
+                                      {{"ctrl+t", "Return"}, "Sleep timer set: reading stops in 15 minutes"}}) {
+        appeared.clear();
+        for (const char* key : keys) {
+            eventually([] { return false; }, 500ms);
+            app.press(key);
+        }
+        ASSERT_TRUE(eventually([&] { return !appeared.empty(); }, 5s)) << words;
+        EXPECT_EQ(appeared.front().words, words);
+        EXPECT_TRUE(appeared.front().shows) << words;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) {
     const test::TalkingBook book = pagesWithoutText();
     RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
