@@ -4591,6 +4591,47 @@ TEST_F(WithScreenReaderSpeaking, TheSpeedAndTheSleepTimerOfABookWithoutTextAreHe
     EXPECT_TRUE(app.quit());
 }
 
+TEST_F(WithScreenReaderSpeaking, TheSleepTimersEndIsHeardOnceWhileTheBookPlaysAndTheBookStopsAfter) {
+    // Every timer chosen runs out this soon.
+    setenv("LQ_SLEEP_TIMER_SECONDS", "3", 1);
+    constexpr auto none = test::TalkingBook::Texts::None;
+    const test::TalkingBook recording{.chapters = {{{{"Home", 10}, {"Away", 10}}, test::mp3Of({{300, 20}}), none}}};
+    std::string chapter = "<h1>Night</h1>";
+    for (int sentence = 0; sentence < 20; ++sentence)
+        chapter += "<p>The night goes on and on, and the reader listens to every word of it.</p>";
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        const char* opened;
+    } books[] = {
+        {"an audio-only book", folder.write("recording.zip", recording.daisy3().zipped()), "Play push button"},
+        {"a text read by the synthesiser",
+         folder.write("night.epub", test::Epub{.chapters = {chapter}}.files().zipped()), "Night."},
+    };
+    const std::string ended = "Sleep timer ended: reading stops.";
+    for (const auto& [name, file, opened] : books) {
+        SCOPED_TRACE(name);
+        RunningApp app(file);
+        ASSERT_TRUE(orca.comesToSay(opened, 0)) << orca.saidFrom(0);
+        eventually([] { return false; }, 1s);
+        app.press("ctrl+space");
+        ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+        keySaysOnce(app, "ctrl+t", "Sleep Timer menu.", 5s);
+        const std::size_t from = orca.heard();
+        app.press("Return");
+        EXPECT_TRUE(orca.comesToSay("Sleep timer set: reading stops in 15 minutes.", from, 5s)) << orca.saidFrom(from);
+        // Told while the book still sounds, and then the book falls silent.
+        ASSERT_TRUE(orca.comesToSay(ended, from, 10s)) << orca.saidFrom(from);
+        EXPECT_EQ(app.player("status"), "Playing");
+        EXPECT_TRUE(eventually([&] { return app.player("status") != "Playing"; }, 5s));
+        EXPECT_EQ(orca.timesSaid(ended, from), 1) << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("Sleep timer set", from), 1) << orca.saidFrom(from);
+        EXPECT_NE(app.player("status"), "Playing");
+        EXPECT_TRUE(app.quit());
+    }
+    unsetenv("LQ_SLEEP_TIMER_SECONDS");
+}
+
 TEST_F(WithScreenReaderSpeaking, ABookFromTheCommandLineTheLastHeadingWhilePlayingAndMyBooksAfterItAreEachHeardOnce) {
     std::string last = "<h1>Last</h1>";
     for (int sentence = 0; sentence < 20; ++sentence)
