@@ -4,7 +4,6 @@
 #include "shell/widgets.h"
 
 #include <atkmm/object.h>
-#include <glibmm/main.h>
 #include <pangomm/attrlist.h>
 
 #include <algorithm>
@@ -154,17 +153,19 @@ void Hud::announce(const std::string& text) {
     announcement_->set_valign(Gtk::ALIGN_START);
     add_overlay(*announcement_);
     set_overlay_pass_through(*announcement_, true);
+    announcement_->show_all();
     // A screen reader asks whether the bar and its words show as it hears of the bar, and the toolkit tells a widget
     // that has not been laid out yet as off the screen: where the window was laid out anew only a while after the bar
-    // came, as once a menu has gone, it found nothing to say. The bar is laid out first, and appears in its place.
-    announcement_->set_child_visible(false);
-    announcement_->show_all();
-    Gtk::Box& bar = *announcement_;
-    const auto laidOut = std::make_shared<sigc::connection>();
-    *laidOut = bar.signal_size_allocate().connect([&bar, laidOut](const Gtk::Allocation&) {
-        laidOut->disconnect();
-        Glib::signal_idle().connect_once(sigc::track_obj([&bar] { bar.set_child_visible(true); }, bar));
-    });
+    // came, as once a menu has gone, it found nothing to say. The bar is given at once the place that the overlay
+    // gives it as it lays the window out, its natural size in the corner, before a screen reader can ask.
+    int leastWidth = 0;
+    int naturalWidth = 0;
+    announcement_->get_preferred_width(leastWidth, naturalWidth);
+    int leastHeight = 0;
+    int naturalHeight = 0;
+    announcement_->get_preferred_height_for_width(naturalWidth, leastHeight, naturalHeight);
+    Gtk::Allocation place(0, 0, naturalWidth, naturalHeight);
+    announcement_->size_allocate(place);
     announcementEnd_.start(5s, [this] { announcement_.reset(); });
 }
 
