@@ -154,6 +154,18 @@ void Hud::announce(const std::string& text) {
     add_overlay(*announcement_);
     set_overlay_pass_through(*announcement_, true);
     announcement_->show_all();
+    // A screen reader asks whether the bar and its words show as it hears of the bar, and the toolkit tells a widget
+    // that has not been laid out yet as off the screen: where the window was laid out anew only a while after the bar
+    // came, as once a menu has gone, it found nothing to say. The bar is given at once the place that the overlay
+    // gives it as it lays the window out, its natural size in the corner, before a screen reader can ask.
+    int leastWidth = 0;
+    int naturalWidth = 0;
+    announcement_->get_preferred_width(leastWidth, naturalWidth);
+    int leastHeight = 0;
+    int naturalHeight = 0;
+    announcement_->get_preferred_height_for_width(naturalWidth, leastHeight, naturalHeight);
+    Gtk::Allocation place(0, 0, naturalWidth, naturalHeight);
+    announcement_->size_allocate(place);
     announcementEnd_.start(5s, [this] { announcement_.reset(); });
 }
 

@@ -1136,6 +1136,49 @@ test::TalkingBook pagesWithoutText() {
                          {{{"Life"}, Phrase{"3", 1, true}, {"Last"}}, test::mp3Of({{400, 3}}), none}}};
 }
 
+TEST_F(WithScreenReader, EveryAnnouncementShowsWithItsWordsAsItAppears) {
+    // A screen reader asks, as a message bar appears, whether the bar and its words show, and says only words that
+    // do; on a busy desktop it asks a while before the program has laid the window out anew. Asked at once, they show.
+    struct Appeared {
+        std::string words;
+        bool shows = false;
+    };
+    std::vector<Appeared> appeared;
+    const auto noted = [](AtspiEvent* event, void* data) {
+        if (event->detail1 == 0 || atspi_accessible_get_role(event->source, nullptr) != ATSPI_ROLE_INFO_BAR)
+            return;
+        const ust::GObjectPtr<AtspiAccessible> label(atspi_accessible_get_child_at_index(event->source, 0, nullptr));
+        const ust::GObjectPtr<AtspiStateSet> bar(atspi_accessible_get_state_set(event->source));
+        const ust::GObjectPtr<AtspiStateSet> words(label ? atspi_accessible_get_state_set(label.get()) : nullptr);
+        static_cast<std::vector<Appeared>*>(data)->push_back(
+            {label ? describe(label.get()).name : "", bar && words &&
+                                                          atspi_state_set_contains(bar.get(), ATSPI_STATE_SHOWING) &&
+                                                          atspi_state_set_contains(words.get(), ATSPI_STATE_SHOWING)});
+    };
+    const std::unique_ptr<AtspiEventListener, void (*)(AtspiEventListener*)> listener(
+        atspi_event_listener_new(noted, &appeared, nullptr), [](AtspiEventListener* listening) {
+            atspi_event_listener_deregister(listening, "object:state-changed:showing", nullptr);
+            g_object_unref(listening);
+        });
+    ASSERT_TRUE(atspi_event_listener_register(listener.get(), "object:state-changed:showing", nullptr));
+    const test::TalkingBook book = pagesWithoutText();
+    RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
+    ASSERT_TRUE(eventually([&] { return focused() == Node{ATSPI_ROLE_PUSH_BUTTON, "Play", true}; }));
+    // A key's answer, and a menu's as the window that the menu hung from has the keyboard again.
+    for (const auto& [keys, words] : {std::pair<std::vector<const char*>, const char*>{{"ctrl+plus"}, "Faster: 125 %"},
+                                      {{"ctrl+t", "Return"}, "Sleep timer set: reading stops in 15 minutes"}}) {
+        appeared.clear();
+        for (const char* key : keys) {
+            eventually([] { return false; }, 500ms);
+            app.press(key);
+        }
+        ASSERT_TRUE(eventually([&] { return !appeared.empty(); }, 5s)) << words;
+        EXPECT_EQ(appeared.front().words, words);
+        EXPECT_TRUE(appeared.front().shows) << words;
+    }
+    EXPECT_TRUE(app.quit());
+}
+
 TEST_F(WithScreenReader, APageReachedInABookWithoutTextIsToldAsWhereAmITellsIt) {
     const test::TalkingBook book = pagesWithoutText();
     RunningApp app(folder.write("heard.zip", book.daisy3().zipped()));
@@ -4622,6 +4665,47 @@ TEST_F(WithScreenReaderSpeaking, TheSpeedAndTheSleepTimerOfABookWithoutTextAreHe
     };
     eachKeySaysOnce(app, keys);
     EXPECT_TRUE(app.quit());
+}
+
+TEST_F(WithScreenReaderSpeaking, TheSleepTimersEndIsHeardOnceWhileTheBookPlaysAndTheBookStopsAfter) {
+    // Every timer chosen runs out this soon.
+    setenv("LQ_SLEEP_TIMER_SECONDS", "3", 1);
+    constexpr auto none = test::TalkingBook::Texts::None;
+    const test::TalkingBook recording{.chapters = {{{{"Home", 10}, {"Away", 10}}, test::mp3Of({{300, 20}}), none}}};
+    std::string chapter = "<h1>Night</h1>";
+    for (int sentence = 0; sentence < 20; ++sentence)
+        chapter += "<p>The night goes on and on, and the reader listens to every word of it.</p>";
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        const char* opened;
+    } books[] = {
+        {"an audio-only book", folder.write("recording.zip", recording.daisy3().zipped()), "Play push button"},
+        {"a text read by the synthesiser",
+         folder.write("night.epub", test::Epub{.chapters = {chapter}}.files().zipped()), "Night."},
+    };
+    const std::string ended = "Sleep timer ended: reading stops.";
+    for (const auto& [name, file, opened] : books) {
+        SCOPED_TRACE(name);
+        RunningApp app(file);
+        ASSERT_TRUE(orca.comesToSay(opened, 0)) << orca.saidFrom(0);
+        eventually([] { return false; }, 1s);
+        app.press("ctrl+space");
+        ASSERT_TRUE(eventually([&] { return app.player("status") == "Playing"; }));
+        keySaysOnce(app, "ctrl+t", "Sleep Timer menu.", 5s);
+        const std::size_t from = orca.heard();
+        app.press("Return");
+        EXPECT_TRUE(orca.comesToSay("Sleep timer set: reading stops in 15 minutes.", from, 5s)) << orca.saidFrom(from);
+        // Told while the book still sounds, and then the book falls silent.
+        ASSERT_TRUE(orca.comesToSay(ended, from, 10s)) << orca.saidFrom(from);
+        EXPECT_EQ(app.player("status"), "Playing");
+        EXPECT_TRUE(eventually([&] { return app.player("status") != "Playing"; }, 5s));
+        EXPECT_EQ(orca.timesSaid(ended, from), 1) << orca.saidFrom(from);
+        EXPECT_EQ(orca.timesSaid("Sleep timer set", from), 1) << orca.saidFrom(from);
+        EXPECT_NE(app.player("status"), "Playing");
+        EXPECT_TRUE(app.quit());
+    }
+    unsetenv("LQ_SLEEP_TIMER_SECONDS");
 }
 
 TEST_F(WithScreenReaderSpeaking, ABookFromTheCommandLineTheLastHeadingWhilePlayingAndMyBooksAfterItAreEachHeardOnce) {
