@@ -313,12 +313,7 @@ protected:
         service.on("getContentResources", soap::fault("invalidOperation", message));
         if (!startOnScreen())
             return false;
-        chooseFromSideMenu("Talking Library");
-        signIn("ann", service.password);
-        chooseRow("My loans");
-        chooseRow("Tones");
-        pressButton("Add to Bookshelf");
-        pressButton("Open Book, streamed");
+        openStreamedLoan("Talking Library", service.password, "Tones");
         seeFocusOn(message);
         return true;
     }
