@@ -33,6 +33,10 @@ void drawScaled(GtkLabel* label, double scale);
 /// The label's own attributes, as kept where its layout is, else as they stand; may be null.
 PangoAttrList* ownAttributesOf(GtkLabel* label);
 
+/// The least scale at which a label that is fitted to its room is drawn with its words whole: a text drawn smaller than
+/// that would be read no better than broken within its words, as a long address is then.
+constexpr double leastWholeWordScale = 0.25;
+
 /// What becomes of a label that would need less than the least scale to stand whole.
 enum class Unfitted {
     /// It is left as it is.

@@ -1,6 +1,7 @@
 #include "shell/widgets.h"
 
 #include "shell/focus_in_sight.h"
+#include "shell/label_layout.h"
 #include "shell/localization.h"
 #include "shell/router.h"
 #include "shell/window_size.h"
@@ -8,13 +9,30 @@
 #include <atkmm/object.h>
 #include <gtkmm/settings.h>
 
+#include <climits>
+
 namespace lq {
 namespace {
+
+/// Draws the label's text as large as lets each of its words stand whole at the width that the label is given, once it
+/// has it and again as it changes: in the largest text on a small screen a library's words "There is no information"
+/// read "The-re", as a line broken within a word. Its lines may take any height, as the view around them scrolls.
+void keepWordsWholeAtItsWidth(Gtk::Label& label) {
+    label.signal_size_allocate().connect(
+        [&label](const Gtk::Allocation& given) {
+            const int width = given.get_width();
+            // Fitted while the toolkit lays the window out, the label would be measured anew within that.
+            Glib::signal_idle().connect_once(sigc::track_obj(
+                [&label, width] { drawWholeWithin(label.gobj(), width, INT_MAX / 2, leastWholeWordScale); }, label));
+        },
+        true);
+}
 
 Gtk::Label& wrappedLabel(const std::string& text) {
     auto& label = *Gtk::make_managed<Gtk::Label>(text);
     label.set_xalign(0);
     wrapLines(label);
+    keepWordsWholeAtItsWidth(label);
     return label;
 }
 

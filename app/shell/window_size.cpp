@@ -123,18 +123,25 @@ void drawLettersWithin(GtkLabel* label, int room) {
     }
 }
 
-/// Draws the title of a button that its window narrows smaller, where a word of it is wider than `room`: broken within
-/// its words, a button's one word ("Download") took three lines of the largest text at twice the scale, and the button
-/// stood taller than the screen.
-void drawWordsWithin(GtkLabel* label, int room) {
-    if (const double scale =
-            largestScaleWithin(gtk_label_get_layout(label), scaledOver(ownAttributesOf(label)), room).value_or(1);
-        scale < 1)
+/// Draws the text of a label that its window narrows smaller, where a word of it is wider than `room`, as small as
+/// keeps its words whole, down to `least`: broken within it, a word reads as two. A button's one word ("Download")
+/// took three lines of the largest text at twice the scale, and the button stood taller than the screen; a library's
+/// name in a book's details read "To-wn Library". Where even `least` is too large, the text is broken within its
+/// words, drawn smaller only where a letter of it is wider than the room.
+void drawWordsWithin(GtkLabel* label, int room, double least) {
+    const double scale =
+        largestScaleWithin(gtk_label_get_layout(label), scaledOver(ownAttributesOf(label)), room).value_or(1);
+    if (scale >= 1)
+        return;
+    if (scale >= least)
         drawScaled(label, scale);
+    else
+        drawLettersWithin(label, room);
 }
 
 /// Lets the labels that make `window` wider than `room`, as a word or a number does in very large text, take more
-/// lines, broken within a word too, at the width that the room leaves them: the widest first, until the window fits.
+/// lines at the width that the room leaves them, drawn smaller where a word of them is wider than that: the widest
+/// first, until the window fits.
 /// A label in a window that fits keeps its one line, so ordinary sizes look as before.
 void narrowLabelsTo(GtkWindow* window, int room) {
     if (leastWidthOf(GTK_WIDGET(window)) <= room)
@@ -167,10 +174,10 @@ void narrowLabelsTo(GtkWindow* window, int room) {
         // A label cut short or wrapped asks for a letter's width; the room that is left is all that it may have.
         gtk_label_set_width_chars(label, -1);
         gtk_widget_set_size_request(GTK_WIDGET(label), left, -1);
-        if (gtk_widget_get_ancestor(GTK_WIDGET(label), GTK_TYPE_BUTTON) && !widest->keepsToItsLine)
-            drawWordsWithin(label, left);
-        else if (!widest->keepsToItsLine)
-            drawLettersWithin(label, left);
+        // A button's title keeps its words whole however small that draws it, or the button grows past the screen.
+        if (!widest->keepsToItsLine)
+            drawWordsWithin(label, left,
+                            gtk_widget_get_ancestor(GTK_WIDGET(label), GTK_TYPE_BUTTON) ? 0 : leastWholeWordScale);
         if (leastWidthOf(GTK_WIDGET(label)) >= widestWidth)
             return;
     }

@@ -31,12 +31,7 @@ protected:
         addLibrary({"Talking Library", "external/dodp", service.url(),
                     categoryJson("", "", librarySettings, {loans, categoryJson("More", "new", {})})});
         start();
-        chooseFromSideMenu("Talking Library");
-        signIn("ann", service.password);
-        chooseRow("My loans");
-        chooseRow("Tones");
-        pressButton("Add to Bookshelf");
-        pressButton("Open Book, streamed");
+        openStreamedLoan("Talking Library", service.password, "Tones");
     }
 
     DaisyOnlineService::Resource& resource(const std::string& localUri) {

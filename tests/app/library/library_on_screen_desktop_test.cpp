@@ -1,5 +1,6 @@
 #include "app/library/catalogue.h"
 #include "app/support/focus_mark.h"
+#include "support/daisy_online_service.h"
 #include "support/screen.h"
 
 #include <gmock/gmock.h>
@@ -31,6 +32,10 @@ protected:
         const auto [width, height, scale, textScale] = GetParam();
         return {0, 0, width / scale, height / scale};
     }
+
+    /// The words broken within themselves that would stand whole in `room` at a quarter of the size they are drawn at,
+    /// as small as the program draws a text to keep its words whole.
+    std::vector<std::string> wordsThatCouldStandWholeWithin(int room) const { return wordsBrokenWithin(4 * room); }
 };
 
 // In text ten times its size a sign-in form's fields asked for the width of 36 letters, and the form for the height of
@@ -90,10 +95,11 @@ TEST_P(LibraryOnScreen, ASignInsFocusedFieldStandsInSightWithItsCaption) {
 }
 
 // In text ten times its size a book's details broke its names and values within their words beside each other
-// ("For-mat:", "Li-brary:", "Lan-guage:"), where one above the other each word would have stood whole. Each word of
-// the details stands on one line, but one wider than the window, which nothing else could fit in; and each control of
-// the details is reached by Tab within the screen. At twice the scale the Download button broke its one word into
-// three lines and stood taller than the screen: a button's title is drawn as small as keeps its words whole.
+// ("For-mat:", "Li-brary:", "Lan-guage:"), where one above the other each word would have stood whole. At twice the
+// scale on 800 by 600 px the library's name read "To-wn Library", and the title "V-olume 01": each word of the details
+// stands on one line, drawn smaller where it is wider than the window, and each control of the details is reached by
+// Tab within the screen. At twice the scale the Download button broke its one word into three lines and stood taller
+// than the screen: a button's title is drawn as small as keeps its words whole.
 TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedWithinTheScreen) {
     if (!startOnScreen())
         return;
@@ -106,7 +112,7 @@ TEST_P(LibraryOnScreen, ABooksDetailsBreakNoWordAndEachOfTheirControlsIsReachedW
     const RunningApp::FocusInView title = settledFocus();
     // What the window leaves a text, less its borders and those of the list of details.
     const int room = title.view.within(screen()).width * 9 / 10;
-    EXPECT_THAT(wordsBrokenWithin(room), testing::IsEmpty()) << "within " << room << " px";
+    EXPECT_THAT(wordsThatCouldStandWholeWithin(room), testing::IsEmpty()) << "within " << room << " px";
     std::vector<std::string> met;
     for (int control = 0; control < 12 && (met.empty() || met.back() != "Back"); ++control) {
         if (control > 0)
@@ -210,17 +216,24 @@ TEST_P(LibraryOnScreen, ADownloadsProgressAndItsCancelButtonAreWithinTheScreen) 
 
 // In text ten times its size at twice the scale the table of Manage Libraries stood wider than the screen, a library's
 // check box off its edge and its name broken after two letters beyond a wide blank. The table and its rows keep within
-// the screen, and each word about a library stands on one line where it fits in the room.
+// the screen. On 800 by 600 px its row read "To-wn Library", and the library's information "The-re is no": each word
+// about a library stands on one line, drawn smaller where it is wider than the room.
 TEST_P(LibraryOnScreen, ManageLibrariesKeepsItsRowsInSightAndALibrarysInformationBreaksNoWord) {
     if (!startOnScreen())
         return;
     chooseFromSideMenu("Manage Libraries");
     see("Town Library");
     const RunningApp::FocusInView row = settledFocusWithin(screen());
+    // A table's cell tells its letters' places as if on one line: the row's height tells its lines. Two words whole
+    // take two lines at most, of the reader's size or less; "To-wn Library" took three and more.
+    constexpr int ordinaryLine = 16;
+    constexpr int rowPadding = 2 * 12 + 2;
+    const int line = std::get<3>(GetParam()) * ordinaryLine;
+    EXPECT_LT(row.focus.height, 2 * line + rowPadding) << "the row " << row.focus.height << " high, a line " << line;
     const int room = row.view.within(screen()).width * 9 / 10;
     press("Return");
     seeFocusOn("There is no information about this library.");
-    EXPECT_THAT(wordsBrokenWithin(room), testing::IsEmpty()) << "within " << room << " px";
+    EXPECT_THAT(wordsThatCouldStandWholeWithin(room), testing::IsEmpty()) << "within " << room << " px";
 }
 
 /// The screens on which the word that a library listed nothing stands whole: on 800 by 600 px at twice the scale in the
@@ -281,6 +294,61 @@ TEST_P(EmptyCatalogueInAStrip, TheFocusedWordThatALibraryListedNothingIsInSight)
     EXPECT_THAT(wordsBrokenWithin(screen().width), testing::IsEmpty());
 }
 
+/// A library's message to the reader on these screens.
+class ServiceMessageOnScreen : public LibraryOnScreen {
+protected:
+    static constexpr const char* message =
+        "Your loan of this book has ended, and it has gone back to the shelves for the next reader";
+
+    /// Starts the program on this screen, and opens the loan of a talking library that answers with the message;
+    /// false where the test runs elsewhere.
+    bool openTheMessage() {
+        service.items["tones"] = {.title = "Tones"};
+        service.lists["issued"] = {"tones"};
+        addLibrary({.name = "Talking Library",
+                    .implementationId = "external/dodp",
+                    .url = service.url(),
+                    .rootCategory = categoryJson("", "", {{"website", "https://library.example.org/help"}},
+                                                 {categoryJson("My loans", "issued", {{"search_result_type", "B"}})})});
+        service.on("getContentResources", soap::fault("invalidOperation", message));
+        if (!startOnScreen())
+            return false;
+        openStreamedLoan("Talking Library", service.password, "Tones");
+        seeFocusOn(message);
+        return true;
+    }
+
+    /// Whether the focused text's letter at `offset` stands within the view around it, on the screen.
+    bool letterInSight(int offset) const {
+        const std::optional<RunningApp::Area> view = placeOfViewAroundFocus();
+        const std::optional<RunningApp::Area> letter = placeOfFocusedLetter(offset);
+        return view && letter && view->within(screen()).contains(*letter);
+    }
+
+    DaisyOnlineService service;
+};
+
+// In text ten times its size at twice the scale a library's message stood 1632 px high in a view of 180: its first two
+// lines showed as it took the focus, and Down went on to the help below it, the rest of the message never in sight.
+// Down scrolls through the message, the focus staying on it, until its last letter is in sight, and then goes on to
+// the help, whose first letter is in sight as it takes the focus.
+TEST_P(ServiceMessageOnScreen, EachLineOfALibrarysMessageIsBroughtIntoSightByDown) {
+    if (!openTheMessage())
+        return;
+    settledFocus();
+    EXPECT_TRUE(letterInSight(0));
+    const int last = static_cast<int>(std::string_view(message).size()) - 1;
+    for (int step = 0; step < 30 && !letterInSight(last); ++step) {
+        press("Down");
+        ASSERT_EQ(settledFocus().name, message) << "Down " << step + 1 << " left the message";
+    }
+    EXPECT_TRUE(letterInSight(last));
+    press("Down");
+    seeFocusOn("If you need help, please contact the library.");
+    settledFocus();
+    EXPECT_TRUE(letterInSight(0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LibraryOnScreen,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 1}),
@@ -288,6 +356,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, LibraryOnScreen,
 INSTANTIATE_TEST_SUITE_P(Screens, EmptyCatalogueOnScreen,
                          testing::Values(Screen{1280, 900, 1, 10}, Screen{1024, 768, 1, 10}, Screen{800, 600, 1, 10},
                                          Screen{1280, 900, 2, 10}, Screen{1024, 768, 2, 1}),
+                         [](const auto& screen) { return nameOf(screen.param); });
+
+INSTANTIATE_TEST_SUITE_P(Screens, ServiceMessageOnScreen,
+                         testing::Values(Screen{1280, 900, 1, 10}, Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 1}),
                          [](const auto& screen) { return nameOf(screen.param); });
 
 INSTANTIATE_TEST_SUITE_P(Screens, EmptyCatalogueInAStrip, testing::Values(Screen{800, 600, 2, 10}),

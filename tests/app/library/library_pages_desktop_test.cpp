@@ -41,12 +41,7 @@ TEST_F(LibraryPages, TheLibrarysMessageComesWithItsNameItsBannerAndItsWebsite) {
     addTalkingLibrary("Talking Library");
     service.on("getContentResources", soap::fault("invalidOperation", "Your loan has ended"));
     start();
-    chooseFromSideMenu("Talking Library");
-    signIn("ann", service.password);
-    chooseRow("My loans");
-    chooseRow("Tones");
-    pressButton("Add to Bookshelf");
-    pressButton("Open Book, streamed");
+    openStreamedLoan("Talking Library", service.password, "Tones");
 
     seeFocusOn("Your loan has ended");
     see("Message from Talking Library");

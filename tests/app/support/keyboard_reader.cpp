@@ -331,6 +331,16 @@ void KeyboardReaderTest::signInWithToken(const std::string& token) {
     enter(token);
 }
 
+void KeyboardReaderTest::openStreamedLoan(const std::string& library, const std::string& password,
+                                          const std::string& title) {
+    chooseFromSideMenu(library);
+    signIn("ann", password);
+    chooseRow("My loans");
+    chooseRow(title);
+    pressButton("Add to Bookshelf");
+    pressButton("Open Book, streamed");
+}
+
 void KeyboardReaderTest::acknowledge(const std::string& text) {
     see(text);
     pressButton("OK");

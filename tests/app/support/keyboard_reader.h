@@ -94,6 +94,9 @@ protected:
     void signIn(const std::string& user, const std::string& password);
     /// On the form of a library that takes a token.
     void signInWithToken(const std::string& token);
+    /// From the side menu, signed in as "ann", to the loan `title` listed under "My loans", added to the bookshelf and
+    /// opened streamed.
+    void openStreamedLoan(const std::string& library, const std::string& password, const std::string& title);
     /// Closes the alert that says this.
     void acknowledge(const std::string& text);
 
