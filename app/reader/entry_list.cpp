@@ -227,8 +227,7 @@ void EntryList::showWords(bool words) {
         return;
     shown.show();
     // Before the other goes, which would leave the window with no focus for a moment.
-    const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
-    if (const Gtk::Widget* focus = window ? window->get_focus() : nullptr; focus && focus->is_ancestor(hidden))
+    if (holdsTheFocus(hidden))
         (words ? static_cast<Gtk::Widget&>(empty_) : view_).grab_focus();
     hidden.hide();
 }

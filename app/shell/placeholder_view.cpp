@@ -134,9 +134,7 @@ void LQPlaceHolderView::focus() {
 
 void LQPlaceHolderView::standInFor(Gtk::Widget& list) {
     setShown(*this, true);
-    const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
-    if (const Gtk::Widget* focused = window ? window->get_focus() : nullptr;
-        focused && (focused == &list || focused->is_ancestor(list)))
+    if (holdsTheFocus(list))
         focus();
     setShown(list, false);
 }

@@ -8,6 +8,7 @@
 
 #include <atkmm/object.h>
 #include <gtkmm/settings.h>
+#include <gtkmm/window.h>
 
 #include <climits>
 
@@ -117,6 +118,12 @@ Gtk::Label& paragraph(const std::string& text) {
     Gtk::Label& label = wrappedLabel(text);
     makeFocusable(label);
     return label;
+}
+
+bool holdsTheFocus(const Gtk::Widget& widget) {
+    const auto* const window = dynamic_cast<const Gtk::Window*>(widget.get_toplevel());
+    const Gtk::Widget* const focus = window ? window->get_focus() : nullptr;
+    return focus && (focus == &widget || focus->is_ancestor(const_cast<Gtk::Widget&>(widget)));
 }
 
 void makeFocusable(Gtk::Label& label) {

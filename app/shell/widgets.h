@@ -50,6 +50,9 @@ void setWrapMode(Gtk::Label& label, Pango::WrapMode mode);
 Gtk::Label& heading(const std::string& text);
 Gtk::Label& paragraph(const std::string& text);
 
+/// Whether the focus of the window that holds `widget` is on it or on a widget within it.
+bool holdsTheFocus(const Gtk::Widget& widget);
+
 /// A label that merely can have the focus never takes it, and so stops the Tab key for good.
 void makeFocusable(Gtk::Label& label);
 

@@ -40,7 +40,7 @@ Ending endingOf(char c) {
 
 /// Line ends and spaces of such texts stand as they are, and a word holds the line end after it.
 bool isPreformatted(const Text& text) {
-    return text.preformatted || text.element == "pre" || text.element == "code";
+    return text.inPreformattedBlock() || text.element == "code";
 }
 
 class Splitter {

@@ -593,6 +593,9 @@ struct Text : Event {
     /// the emphasis join: its white space is the book's, and each of its lines a paragraph.
     bool preformatted : 1 = false;
 
+    /// Whether the text is a preformatted block's, or stands within one: its white space and line ends are the book's.
+    bool inPreformattedBlock() const { return preformatted || element == "pre"; }
+
     /// The content as the page shows it: without a space that its loader added.
     std::string_view shownContent() const {
         const std::string_view shown = content;

@@ -265,7 +265,7 @@ private:
                     const TextFragment* to = nullptr) {
         // A listing's indentation and runs of spaces are its meaning: the page keeps them as the book wrote them, its
         // lines in one block, each ended by its own line break, as a book's own preformatted block is shown.
-        const bool preformatted = text.preformatted || text.element == "pre";
+        const bool preformatted = text.inPreformattedBlock();
         const std::string_view paragraph =
             preformatted ? "span" : harmlessElementName(text.attributes["override-paragraph-type"], "p");
         open(container, text, "text").attribute("inner", text.element) << runningOnMark();
