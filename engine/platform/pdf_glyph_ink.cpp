@@ -128,10 +128,10 @@ struct GlyphInkReader::Fonts {
         return opened.get();
     }
 
-    /// The glyph of the font's program that the code draws, or none.
-    /// Of the glyph that the code draws, read once.
-    std::optional<GlyphInk> inkOf(GfxFont& gfxFont, Font& read, unsigned code);
+    /// The ink of the glyph that the code draws, read once.
+    std::optional<GlyphInk> inkOf(GfxFont& gfxFont, Font& font, unsigned code);
 
+    /// The glyph of the font's program that the code draws, or none.
     static std::optional<unsigned> glyphOf(GfxFont& gfxFont, const Font& font, unsigned code) {
         if (gfxFont.isCIDFont()) {
             // The code is the character's id, which the font maps to a glyph where it gives a map; FreeType takes the
@@ -208,34 +208,33 @@ std::optional<GlyphInk> GlyphInkReader::inkOf(GfxFont& gfxFont, unsigned code, d
     return ink;
 }
 
-std::optional<GlyphInk> GlyphInkReader::Fonts::inkOf(GfxFont& gfxFont, Font& read, unsigned code) {
-    Font* font = &read;
-    if (code < font->glyphs.size() && font->glyphs[code].read)
-        return font->glyphs[code].ink;
+std::optional<GlyphInk> GlyphInkReader::Fonts::inkOf(GfxFont& gfxFont, Font& font, unsigned code) {
+    if (code < font.glyphs.size() && font.glyphs[code].read)
+        return font.glyphs[code].ink;
     std::optional<GlyphInk> ink;
-    const std::optional<unsigned> glyph = glyphOf(gfxFont, *font, code);
-    if (glyph && *glyph < static_cast<unsigned>(font->face->num_glyphs) &&
-        FT_Load_Glyph(font->face, *glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
-        const FT_Glyph_Metrics& metrics = font->face->glyph->metrics;
-        const double em = font->face->units_per_EM;
+    const std::optional<unsigned> glyph = glyphOf(gfxFont, font, code);
+    if (glyph && *glyph < static_cast<unsigned>(font.face->num_glyphs) &&
+        FT_Load_Glyph(font.face, *glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+        const FT_Glyph_Metrics& metrics = font.face->glyph->metrics;
+        const double em = font.face->units_per_EM;
         const auto part = [&](FT_Pos units) { return static_cast<float>(static_cast<double>(units) / em); };
         ink = GlyphInk{.top = part(metrics.horiBearingY),
                        .bottom = part(metrics.horiBearingY - metrics.height),
                        .start = part(metrics.horiBearingX),
                        .end = part(metrics.horiBearingX + metrics.width),
-                       .withinBox = font->withinBoxes};
+                       .withinBox = font.withinBoxes};
         if (metrics.height == 0)
-            ink = GlyphInk{.withinBox = font->withinBoxes};
-    } else if (font->withinBoxes) {
+            ink = GlyphInk{.withinBox = font.withinBoxes};
+    } else if (font.withinBoxes) {
         ink = GlyphInk{.withinBox = true};
     }
     const std::size_t codes = std::size_t{code} + 1;
-    if (codes > font->glyphs.size() && codes - font->glyphs.size() <= mostCodes - codesNoted) {
-        codesNoted += codes - font->glyphs.size();
-        font->glyphs.resize(codes);
+    if (codes > font.glyphs.size() && codes - font.glyphs.size() <= mostCodes - codesNoted) {
+        codesNoted += codes - font.glyphs.size();
+        font.glyphs.resize(codes);
     }
-    if (code < font->glyphs.size())
-        font->glyphs[code] = {true, ink};
+    if (code < font.glyphs.size())
+        font.glyphs[code] = {true, ink};
     return ink;
 }
 
