@@ -499,7 +499,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                                 return signs->spaceAfter(last);
                             }();
                             const bool atSpace =
-                                (phrases && before->spaceDrawnAtEnd) || afterSign ||
+                                (phrases && (before->spaceDrawnAtEnd || before->endsAtSpace)) || afterSign ||
                                 (beforeBrokenAtSpaces && phrases &&
                                  !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
                                    before->length >= fullLineDensity * density * lengthOf(*before) &&

@@ -1962,7 +1962,9 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, or short of the margin
 /// inside a word or before one too wide for the room left, and gives no space there: it goes on without one. Chromium
 /// breaks Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last line short by
-/// less than the next phrase: no space is added there, and those it broke its lines at are lost. Its dictionary finds
+/// less than the next phrase: no space is added there, and those it broke its lines at are lost, but where a line left
+/// room for the next line's whole first phrase, at its end or in the gaps that justification widened, where a break
+/// inside that phrase would have set it, whatever the dictionary: there the line ends at a space. Its dictionary finds
 /// other words than Unicode's line breaking: in Khmer OS, lines end inside what the latter takes for one word, and
 /// justification widens gaps past its shorter first words; such lines go on without a space. LuaLaTeX draws no space in
 /// Arabic either: in Amiri, a word's next piece begins a little past a letter that joins none after it, a gap narrower
@@ -2007,8 +2009,12 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-chromium-khmer-os-justified", "para-khmer-three.txt", 2},
         {"para-chromium-khmer-os", "para-khmer-three.txt", 2},
         {"para-chromium-khmer-os-narrow", "para-khmer-three.txt", 7},
-        {"para-chromium-lao-justified", "spaced-lao.txt", 2},
-        {"para-chromium-lao", "spaced-lao.txt", 2},
+        {"para-chromium-lao-justified", "spaced-lao.txt", 1},
+        {"para-chromium-lao", "spaced-lao.txt", 1},
+        // XeLaTeX breaks Burmese between words and ends a line short before a word that would have overfilled it by
+        // less than the glyphs' positions round, after gaps that it stretched as far as it may: inside a word, where
+        // the room that the line shows would hold the rest of it.
+        {"order-conjuncts-burmese-xelatex", "order-conjuncts-burmese.txt", 0},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
         {"para-pango-burmese-serif-wide", "para-burmese.txt", 0},
