@@ -375,7 +375,9 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
 /// ends of lines: each line goes on with the next without a space, nor is a letter spaced out by justification parted
 /// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which XeLaTeX, and
 /// the office suite on a justified line, break their lines at without drawing them: the one that falls at a line's end
-/// is lost, as nothing tells it from a break between two words; at the end of a ragged line the office suite draws it.
+/// is lost, as nothing tells it from a break between two words, but after the mark that repeats a word, "ๆ", which
+/// Thai's spelling sets a space after, where the text never writes it straight before a letter; at the end of a ragged
+/// line the office suite draws it.
 /// Paragraphs of a line, most of them as long as the line is, each stand apart from the next by the space after them
 /// alone, where most of the page's gaps are between paragraphs. A ragged line of Thai, which breaks only where a word
 /// ends, ends short where the next line's first word would not have fitted, and goes on with its paragraph.
@@ -390,7 +392,7 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
     } scripts[] = {
         {"chinese", {"保持", "批评", "他们"}, {0, 0}},
         {"japanese", {"読み上げソフト", "保たなければならない"}, {0, 0}},
-        {"thai", {"มองเห็น", "สามารถ", "ไม่มีการเว้นวรรค"}, {1, 1}},
+        {"thai", {"มองเห็น", "สามารถ", "ไม่มีการเว้นวรรค"}, {1, 0}},
         {"chinese-lines", {"灯塔", "防波堤", "改正过来"}, {0, 0}},
         {"japanese-lines", {"読み上げソフト", "防波堤", "直したい"}, {0, 0}},
         // Justified, with Latin words and numbers among the letters; Thai also set ragged.
