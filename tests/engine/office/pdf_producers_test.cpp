@@ -2013,9 +2013,9 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-chromium-khmer-os-narrow", "para-khmer-three.txt", 7},
         {"para-chromium-lao-justified", "spaced-lao.txt", 1},
         {"para-chromium-lao", "spaced-lao.txt", 1},
-        // XeLaTeX breaks Burmese between words and ends a line short before a word that would have overfilled it by
-        // less than the glyphs' positions round, after gaps that it stretched as far as it may: inside a word, where
-        // the room that the line shows would hold the rest of it.
+        // XeLaTeX breaks Burmese between words, and ends a line short before a word that would have overfilled it by
+        // less than the glyphs' positions round: a break inside a word, though the room that the line shows seems to
+        // hold the rest of it. Nor do the gaps of a line that ends short tell room, however wide they stand.
         {"order-conjuncts-burmese-xelatex", "order-conjuncts-burmese.txt", 0},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
