@@ -375,9 +375,13 @@ void joinAtMargin(const std::vector<MarginCut>& cuts, const Writings& written, s
 }
 
 /// Whether the character is a sign of a script that parts its phrases with spaces that ends a sentence or a phrase, as
-/// Khmer's khan "។" and Myanmar's "။", "၊" and genitive "၏" do.
+/// Khmer's khan "។" and Myanmar's "။", "၊" and genitive "၏" do, or the mark that repeats the word before it, Thai's
+/// "ๆ" and Lao's "ໆ", which Thai's spelling sets a space after.
 bool isSignOfPhrases(char32_t character) {
-    return partsPhrasesWithSpaces(character) && (U_GET_GC_MASK(static_cast<UChar32>(character)) & U_GC_P_MASK) != 0;
+    constexpr char32_t thaiRepetition = U'\u0E46';
+    constexpr char32_t laoRepetition = U'\u0EC6';
+    return partsPhrasesWithSpaces(character) && ((U_GET_GC_MASK(static_cast<UChar32>(character)) & U_GC_P_MASK) != 0 ||
+                                                 character == thaiRepetition || character == laoRepetition);
 }
 
 /// How the document's lines go on after such signs: Khmer and Myanmar write a space after a sentence's stop before the
@@ -499,7 +503,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                                 return signs->spaceAfter(last);
                             }();
                             const bool atSpace =
-                                (phrases && before->spaceDrawnAtEnd) || afterSign ||
+                                (phrases && (before->spaceDrawnAtEnd || before->endsAtSpace)) || afterSign ||
                                 (beforeBrokenAtSpaces && phrases &&
                                  !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
                                    before->length >= fullLineDensity * density * lengthOf(*before) &&

@@ -671,6 +671,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     moveColumnNotesAfterTheText(page.boxes);
     page.phrasesBrokenAtSpaces = breaksPhrasesOnlyAtSpaces(page.boxes);
     page.hangulBrokenAtSpaces = breaksHangulOnlyAtSpaces(page.boxes);
+    markPhraseEndsAtSpaces(page.boxes);
     page.breakSpacesGiven = std::ranges::any_of(page.boxes, &PdfBox::spaceGivenAtEnd);
     const PdfParagraphStarts found = paragraphStarts(page.boxes, page.phrasesBrokenAtSpaces);
     const std::vector<bool>& starts = found.starts;

@@ -103,7 +103,8 @@ struct PdfBox {
     /// Whether its line begins a paragraph that reads from the left as a whole, though it holds right-to-left words.
     bool beginsFromTheLeft = false;
     /// Whether its line ends where a space stood that the file does not draw, as a line of Korean that left room at
-    /// its end for the next line's first syllable does.
+    /// its end for the next line's first syllable does, or one of Thai or its kin that left room for the next line's
+    /// first phrase.
     bool endsAtSpace = false;
     /// Whether it holds a big operator with its limits stacked over and under it, as a formula is set on a line of its
     /// own: in a line of text the limits stand beside the operator.

@@ -83,6 +83,21 @@ std::pair<double, std::size_t> gapsOf(const PdfBox& line) {
     return {gaps, line.words.size() - 1};
 }
 
+/// The gaps of a run's lines that end short of `margin` by more than a letter, which justification did not widen: the
+/// median of their lines' gaps on average, or infinity where no such line holds a gap.
+double plainGapOf(std::span<const PdfBox> lines, double margin) {
+    std::vector<double> plainGaps;
+    for (const PdfBox& line : lines) {
+        const auto [gaps, count] = gapsOf(line);
+        if (count > 0 && margin - line.rect.right > line.fontSize)
+            plainGaps.push_back(gaps / static_cast<double>(count));
+    }
+    if (plainGaps.empty())
+        return INFINITY;
+    std::ranges::nth_element(plainGaps, plainGaps.begin() + static_cast<std::ptrdiff_t>(plainGaps.size() / 2));
+    return plainGaps[plainGaps.size() / 2];
+}
+
 /// How the lines of such scripts end that another line of them goes on under.
 struct LineEnds {
     /// Short of the margin by room that would have held the next line's first word, but not its first phrase, where
@@ -257,14 +272,7 @@ bool leavesRoomForSyllable(std::span<PdfBox> lines) {
         return false;
     const RunShape shape(lines);
     const double margin = shape.margin;
-    std::vector<double> plainGaps;
-    for (const PdfBox& line : lines) {
-        const auto [gaps, count] = gapsOf(line);
-        if (count > 0 && margin - line.rect.right > line.fontSize)
-            plainGaps.push_back(gaps / static_cast<double>(count));
-    }
-    std::ranges::sort(plainGaps);
-    const double plainGap = plainGaps.empty() ? INFINITY : plainGaps[plainGaps.size() / 2];
+    const double plainGap = plainGapOf(lines, margin);
     const double hangulSyllable = syllableWidth(lines);
     bool roomLeft = false;
     for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
@@ -290,7 +298,40 @@ bool leavesRoomForSyllable(std::span<PdfBox> lines) {
     return roomLeft;
 }
 
+/// Marks each line of the run of Thai, Lao, Khmer or Myanmar that the next line goes on under, where nothing sets the
+/// next line off, as ending at a space where it left room for the whole phrase that the next line begins with, up to
+/// its first space: a producer that broke the line inside that phrase, wherever its dictionary finds the words, would
+/// have set the rest of the phrase on the line, as it fitted. So a line broke at the space before a phrase that did
+/// not fit with that space, however its producer breaks these scripts. A line spread to its column by justification
+/// had its room in the gaps widened past those of the lines that end short; the room must exceed the phrase by more
+/// than the positions of the glyphs round, as a typesetter breaks before a word that overfills its line by less.
+void markRoomForPhrase(std::span<PdfBox> lines) {
+    if (!goesOnIn(std::span<const PdfBox>(lines), partsPhrasesWithSpaces))
+        return;
+    const RunShape shape(lines);
+    const double plainGap = plainGapOf(lines, shape.margin);
+    for (std::size_t at = 0; at + 1 < lines.size(); ++at) {
+        PdfBox& line = lines[at];
+        const PdfBox& next = lines[at + 1];
+        if (!partsPhrasesWithSpaces(utf8_lastCharacter(line.text)) ||
+            !partsPhrasesWithSpaces(utf8_firstCharacter(next.text)) || next.words.size() < 2 ||
+            shape.setsOff(line, next))
+            continue;
+        const auto [gaps, count] = gapsOf(line);
+        const PdfBox::Word& phrase = next.words.front();
+        const double end = shape.column - line.rect.right;
+        const double room = end > line.fontSize || !std::isfinite(plainGap)
+                                ? end
+                                : end + std::max(0.0, gaps - plainGap * static_cast<double>(count));
+        line.endsAtSpace = room > phrase.right - phrase.left + line.fontSize * roundingOfPositions;
+    }
+}
+
 } // namespace
+
+void markPhraseEndsAtSpaces(std::span<PdfBox> boxes) {
+    forEachRun(boxes, [](std::span<PdfBox> run) { markRoomForPhrase(run); });
+}
 
 bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes) {
     LineEnds ends;

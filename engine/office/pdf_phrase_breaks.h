@@ -24,4 +24,8 @@ bool breaksPhrasesOnlyAtSpaces(std::span<const PdfBox> boxes);
 /// room at its end for the next line's first syllable as ending at a space.
 bool breaksHangulOnlyAtSpaces(std::span<PdfBox> boxes);
 
+/// Marks each line of Thai, Lao, Khmer or Myanmar that left room, at its end or in the gaps that justification widened,
+/// for the whole first phrase of the line under it, which goes on with it, as ending at a space.
+void markPhraseEndsAtSpaces(std::span<PdfBox> boxes);
+
 } // namespace ust

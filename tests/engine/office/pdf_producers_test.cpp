@@ -375,7 +375,9 @@ TEST_F(PdfProducers, ReadEachFileAsTheTextItWasMadeFrom) {
 /// ends of lines: each line goes on with the next without a space, nor is a letter spaced out by justification parted
 /// from the next, so that a word over two lines is found whole. Thai parts its phrases with spaces, which XeLaTeX, and
 /// the office suite on a justified line, break their lines at without drawing them: the one that falls at a line's end
-/// is lost, as nothing tells it from a break between two words; at the end of a ragged line the office suite draws it.
+/// is lost, as nothing tells it from a break between two words, but after the mark that repeats a word, "ๆ", which
+/// Thai's spelling sets a space after, where the text never writes it straight before a letter; at the end of a ragged
+/// line the office suite draws it.
 /// Paragraphs of a line, most of them as long as the line is, each stand apart from the next by the space after them
 /// alone, where most of the page's gaps are between paragraphs. A ragged line of Thai, which breaks only where a word
 /// ends, ends short where the next line's first word would not have fitted, and goes on with its paragraph.
@@ -390,7 +392,7 @@ TEST_F(PdfProducers, ReadScriptsWrittenWithoutSpacesWithoutSpacesBetweenTheirLet
     } scripts[] = {
         {"chinese", {"保持", "批评", "他们"}, {0, 0}},
         {"japanese", {"読み上げソフト", "保たなければならない"}, {0, 0}},
-        {"thai", {"มองเห็น", "สามารถ", "ไม่มีการเว้นวรรค"}, {1, 1}},
+        {"thai", {"มองเห็น", "สามารถ", "ไม่มีการเว้นวรรค"}, {1, 0}},
         {"chinese-lines", {"灯塔", "防波堤", "改正过来"}, {0, 0}},
         {"japanese-lines", {"読み上げソフト", "防波堤", "直したい"}, {0, 0}},
         // Justified, with Latin words and numbers among the letters; Thai also set ragged.
@@ -1962,7 +1964,9 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// Tibetan. A phrase wider than its line Pango breaks inside a word where the line is full, or short of the margin
 /// inside a word or before one too wide for the room left, and gives no space there: it goes on without one. Chromium
 /// breaks Khmer and Lao between words, also where it justifies the lines and leaves a paragraph's last line short by
-/// less than the next phrase: no space is added there, and those it broke its lines at are lost. Its dictionary finds
+/// less than the next phrase: no space is added there, and those it broke its lines at are lost, but where a line left
+/// room for the next line's whole first phrase, at its end or in the gaps that justification widened, where a break
+/// inside that phrase would have set it, whatever the dictionary: there the line ends at a space. Its dictionary finds
 /// other words than Unicode's line breaking: in Khmer OS, lines end inside what the latter takes for one word, and
 /// justification widens gaps past its shorter first words; such lines go on without a space. LuaLaTeX draws no space in
 /// Arabic either: in Amiri, a word's next piece begins a little past a letter that joins none after it, a gap narrower
@@ -2007,8 +2011,12 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-chromium-khmer-os-justified", "para-khmer-three.txt", 2},
         {"para-chromium-khmer-os", "para-khmer-three.txt", 2},
         {"para-chromium-khmer-os-narrow", "para-khmer-three.txt", 7},
-        {"para-chromium-lao-justified", "spaced-lao.txt", 2},
-        {"para-chromium-lao", "spaced-lao.txt", 2},
+        {"para-chromium-lao-justified", "spaced-lao.txt", 1},
+        {"para-chromium-lao", "spaced-lao.txt", 1},
+        // XeLaTeX breaks Burmese between words, and ends a line short before a word that would have overfilled it by
+        // less than the glyphs' positions round: a break inside a word, though the room that the line shows seems to
+        // hold the rest of it. Nor do the gaps of a line that ends short tell room, however wide they stand.
+        {"order-conjuncts-burmese-xelatex", "order-conjuncts-burmese.txt", 0},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
         {"para-pango-burmese-serif-wide", "para-burmese.txt", 0},
