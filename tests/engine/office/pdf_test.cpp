@@ -472,5 +472,14 @@ TEST_F(PdfBook, ShowsEachPartOfAParagraphOverAPagesEndOnItsPage) {
     isOnSecondPage("Then");
 }
 
+TEST_F(PdfBook, ReadsEachPageAfreshWhateverThePageBeforeLeftOpen) {
+    // A text that stands in for the glyphs drawn after it, never ended: it ends with its page, as every state of a
+    // page's drawing does, and the next page reads as it is drawn.
+    test::Pdf::Page unended = pageOfLines({"One"});
+    unended.drawing = "/Span<</ActualText(Uno)>>BDC";
+    ASSERT_TRUE(load({.pages = {unended, pageOfLines({"Two"}), pageOfLines({"Three"})}}));
+    EXPECT_THAT(texts(), testing::IsSupersetOf({"Two", "Three"}));
+}
+
 } // namespace
 } // namespace ust
