@@ -871,8 +871,12 @@ TEST_F(PdfProducers, ReadARaisedNumberAfterASpaceApart) {
             read += (read.empty() ? "" : " ") + text;
         EXPECT_EQ(read, expected) << file;
     }
+    // The office suite draws its formula objects larger than the line's letters, each exponent smaller: it reads with
+    // its letter, and the formula's signs, which the suite sets apart by less than the line's space, with theirs.
     ASSERT_TRUE(load("scripts-writer-spaced.pdf", test::readFile(fixture("scripts-writer-spaced.pdf"))));
-    EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction.")));
+    EXPECT_THAT(texts(), testing::ElementsAre(testing::AllOf(
+                             testing::HasSubstr("The plane Y2 beside V2 and the torus T2=R2/Z2, and the map"),
+                             testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction."))));
 }
 
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
