@@ -527,6 +527,20 @@ bool readsAsPopplerDoes(const GfxFont& font, bool bigSymbols) {
 constexpr double inkOverAdvance = 4;
 
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
+/// The size of the glyph's font as the file gives it, where it is drawn by a procedure of the file's own in the usual
+/// glyph space, of a thousand units to the size, upright or turned upside down; 0 otherwise.
+float sizeAsGiven(const GfxState* state) {
+    const std::shared_ptr<GfxFont>& font = state->getFont();
+    if (!font || font->getType() != fontType3)
+        return 0;
+    const double* matrix = font->getFontMatrix();
+    constexpr double usual = 0.001;
+    constexpr double close = 1e-6;
+    const bool upright = std::abs(matrix[0] - usual) < close && std::abs(std::abs(matrix[3]) - usual) < close &&
+                         std::abs(matrix[1]) < close && std::abs(matrix[2]) < close;
+    return upright ? static_cast<float>(state->getTransformedFontSize()) : 0;
+}
+
 class WordReader : public TextOutputDev {
 public:
     /// A glyph drawn: where it is given in the page's text, and how many characters it stands for.
@@ -537,6 +551,9 @@ public:
         float slope = 0;
         /// That the file ties it to, or -1.
         std::int32_t block = -1;
+        /// Of its font, where the file draws it by a procedure of its own in the usual glyph space, a thousand units
+        /// to the size; 0 where Poppler's size holds.
+        float givenSize = 0;
     };
 
     /// Of a font: whether it names any of TeX's big symbols, and whether its glyphs read as Poppler reads them.
@@ -723,7 +740,7 @@ public:
             if (dx != 0 || dy != 0)
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
-        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
+        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock(), sizeAsGiven(state)});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -863,6 +880,13 @@ public:
     float slopeOf(const TextWord& word) {
         const auto first = firstGlyphOf(word);
         return first == glyphs_.end() ? 0 : first->slope;
+    }
+
+    /// The size of the font of the word's first glyph as the file gives it, where Poppler's is a guess; 0 where it
+    /// is not.
+    double givenSizeOf(const TextWord& word) {
+        const auto first = firstGlyphOf(word);
+        return first == glyphs_.end() ? 0 : first->givenSize;
     }
 
     /// Where the spaces of the page are drawn, the glyphs that stand for no text, and the advances of the others.
@@ -1525,6 +1549,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
         const std::int32_t block = reader.blockOf(word);
         PdfWord& read = words.emplace_back(PdfWord{.characters = rooms.take(),
                                                    .fontSize = word.getFontSize(),
+                                                   .givenSize = reader.givenSizeOf(word),
                                                    .rotation = word.getRotation(),
                                                    .slope = reader.slopeOf(word)});
         read.characters.reserve(static_cast<std::size_t>(word.getLength()));
