@@ -2576,6 +2576,10 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           {"para-latex-formulas", "Seien X", "Produkt.", "Ux0:=⋂i=1m(x0)Ux0,yi."},
           // A fraction at a line's start and one at its end read in their sentence, numerator before denominator.
           {"inline-latex-breaks", "The mean", "others.", "isthen1/(b−a)times"},
+          // And after a word alone, as "but", before the line's end, at a line's start and after its comma.
+          {"fractions-latex-but", "The glass", "is left.", "emptybut1/2full,andits"},
+          {"fractions-latex-but", "The glass", "is left.", "zero,but1/2.Theparcelisthesamebut1/2kg"},
+          {"fractions-latex-but", "The glass", "is left.", "comma,but1/3ofit"},
           {"inline-latex-breaks", "The mean", "others.", "sentenceis(n(n+1))/2,wherever"},
           {"inline-latex-breaks", "The mean", "others.", "union⋃i=1m(x0)Uiof"},
           {"inline-latex-breaks", "The mean", "others.", "meet⋂j=1m(x0)Vjof"}}) {
