@@ -526,7 +526,6 @@ bool readsAsPopplerDoes(const GfxFont& font, bool bigSymbols) {
 /// How many times as wide as its advance the ink of a glyph is at least whose ink tells where the gap after it begins.
 constexpr double inkOverAdvance = 4;
 
-/// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
 /// The size of the glyph's font as the file gives it, where it is drawn by a procedure of the file's own in the usual
 /// glyph space, of a thousand units to the size, upright or turned upside down; 0 otherwise.
 float sizeAsGiven(const GfxState* state) {
@@ -536,11 +535,12 @@ float sizeAsGiven(const GfxState* state) {
     const double* matrix = font->getFontMatrix();
     constexpr double usual = 0.001;
     constexpr double close = 1e-6;
-    const bool upright = std::abs(matrix[0] - usual) < close && std::abs(std::abs(matrix[3]) - usual) < close &&
-                         std::abs(matrix[1]) < close && std::abs(matrix[2]) < close;
-    return upright ? static_cast<float>(state->getTransformedFontSize()) : 0;
+    const bool usualSpace = std::abs(matrix[0] - usual) < close && std::abs(std::abs(matrix[3]) - usual) < close &&
+                            std::abs(matrix[1]) < close && std::abs(matrix[2]) < close;
+    return usualSpace ? static_cast<float>(state->getTransformedFontSize()) : 0;
 }
 
+/// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
 class WordReader : public TextOutputDev {
 public:
     /// A glyph drawn: where it is given in the page's text, and how many characters it stands for.
