@@ -625,6 +625,7 @@ public:
         advanced_.clear();
         previous_ = {};
         found_ = 0;
+        sizesGiven_ = false;
         markedBlocks_.clear();
         nextMark_ = 0;
         openNamed();
@@ -741,6 +742,7 @@ public:
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
         glyphs_.push_back({position_, length, baselineSlope(state), markedBlock(), sizeAsGiven(state)});
+        sizesGiven_ = sizesGiven_ || glyphs_.back().givenSize > 0;
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -885,6 +887,8 @@ public:
     /// The size of the font of the word's first glyph as the file gives it, where Poppler's is a guess; 0 where it
     /// is not.
     double givenSizeOf(const TextWord& word) {
+        if (!sizesGiven_)
+            return 0;
         const auto first = firstGlyphOf(word);
         return first == glyphs_.end() ? 0 : first->givenSize;
     }
@@ -1457,6 +1461,8 @@ private:
     Pen previous_;
     /// Where the glyph found last for a word stands among them.
     std::size_t found_ = 0;
+    /// Whether a glyph of the page has the size that the file gives its font, as most pages have none.
+    bool sizesGiven_ = false;
     /// The letters of the glyph drawn last, where its name gave them.
     std::vector<Unicode> named_;
     std::span<const TiedContent> tied_;
