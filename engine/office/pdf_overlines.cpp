@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -226,21 +227,54 @@ struct Term {
     }
 };
 
+/// The size of the word's print, as the file gives it where Poppler only guesses it: a browser draws the glyphs of
+/// a formula by procedures of the file's own, whose size Poppler guesses from one glyph's width.
+double printOf(const PdfWord& word) {
+    return word.givenSize > 0 ? word.givenSize : word.fontSize;
+}
+
 /// Whether a character of text in a print larger than the fraction's, as TeX sets a fraction's terms smaller within a
-/// line, stands level with the bar close before or after it, its box across the bar: a displayed formula sets its
-/// fractions in its own size, which read as they are drawn.
+/// line, stands level with the bar close before or after it, its box across the bar, or past the signs of its formula
+/// in the fraction's print, each close to the next, as an office suite sets a formula object's signs in the size of its
+/// fraction's terms: a displayed formula sets its fractions in its own size, which read as they are drawn.
 bool besideText(const std::vector<PdfWord>& words, const std::vector<Place>& byBaseline, const PdfRect& bar,
                 double size, double largest) {
+    struct Level {
+        PdfRect box;
+        double reach;
+        bool larger;
+    };
+    thread_local std::vector<Level> level;
+    level.clear();
     for (auto at = std::ranges::lower_bound(byBaseline, bar.bottom, {}, &Place::baseline);
          at != byBaseline.end() && at->baseline <= bar.bottom + largest; ++at) {
         const PdfWord& word = words[at->word];
         const PdfRect& box = word.characters[at->at].box;
-        if (fractionSize * word.fontSize < size || box.top >= bar.top || box.bottom <= bar.bottom)
+        if (box.top < bar.top && box.bottom > bar.bottom)
+            level.push_back({box, printOf(word), fractionSize * printOf(word) >= size});
+    }
+    // From the bar outwards on each side, as long as each stands close to the one before.
+    std::ranges::sort(level, std::greater{}, [](const Level& glyph) { return glyph.box.right; });
+    double edge = bar.left;
+    for (const Level& glyph : level) {
+        if (glyph.box.right > edge + touching * glyph.reach)
             continue;
-        const double reach = word.fontSize;
-        if ((box.right <= bar.left + touching * reach && box.right >= bar.left - reach) ||
-            (box.left >= bar.right - touching * reach && box.left <= bar.right + reach))
+        if (glyph.box.right < edge - glyph.reach)
+            break;
+        if (glyph.larger)
             return true;
+        edge = std::min(edge, glyph.box.left);
+    }
+    std::ranges::sort(level, {}, [](const Level& glyph) { return glyph.box.left; });
+    edge = bar.right;
+    for (const Level& glyph : level) {
+        if (glyph.box.left < edge - touching * glyph.reach)
+            continue;
+        if (glyph.box.left > edge + glyph.reach)
+            break;
+        if (glyph.larger)
+            return true;
+        edge = std::max(edge, glyph.box.right);
     }
     return false;
 }
@@ -342,7 +376,7 @@ void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> r
     double largest = 0;
     const std::vector<Place> byBaseline = placesOf(words, largest, nullptr);
     const auto boxAt = [&](const Place& place) -> const PdfRect& { return words[place.word].characters[place.at].box; };
-    const auto sizeAt = [&](const Place& place) { return words[place.word].fontSize; };
+    const auto sizeAt = [&](const Place& place) { return printOf(words[place.word]); };
     struct Insertion {
         std::uint32_t word;
         std::uint32_t at;

@@ -286,6 +286,14 @@ std::optional<double> raisedAfterLetter(const PdfLineWord& base, const PdfLineWo
     return letter->inkPastEndPoints();
 }
 
+/// Whether a word of the size `after` after one of the size `before` may be a script of a formula set larger than
+/// the line's letters, as an office suite draws a formula object in a size of its own: the letter larger than the
+/// line's, its script smaller. A word in the line's size after a larger one, as a Latin word after Chinese letters set
+/// large, is none.
+bool scriptOfLargerFormula(double before, double after, double lineSize) {
+    return before > (1 + sameSize) * lineSize && after < (1 - sameSize) * lineSize;
+}
+
 /// Whether a gap between two words of a line set on one baseline, between two letters, parts them: a letter sets its
 /// neighbours no further apart than the line's usual gap, where no stretch without text is drawn in it, as a kashida
 /// is, and neither is a sign such as a stop, which the font sets apart from its word.
@@ -392,7 +400,8 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         if (std::abs(before - after) > sameSize * size && !spacedInFormula(units[i].letter) &&
             !spacedInFormula(units[i + 1].letter)) {
             const std::optional<double> overhang =
-                formulaLine || std::abs(before - lineSize) <= sameSize * lineSize
+                formulaLine || std::abs(before - lineSize) <= sameSize * lineSize ||
+                        scriptOfLargerFormula(before, after, lineSize)
                     ? raisedAfterLetter(line.words[units[i].word], line.words[units[i + 1].word])
                     : std::nullopt;
             if (overhang)
@@ -704,7 +713,13 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         }
         // The stretch that justification draws within a word, where no space is drawn, parts nothing.
         const bool stretched = next && first.stretched && !first.spaceDrawn;
-        const bool narrow = narrowestSpace && !(next && first.spaceDrawn) && gaps[i] < *narrowestSpace;
+        // Within a formula that the file draws larger than the line's letters, as an office suite draws a formula
+        // object, whose signs it sets apart by less than the line's space, a gap narrower than the spaces that the
+        // line draws parts nothing.
+        const bool inLargerFormula =
+            first.fontSize > (1 + sameSize) * lineSize && second.fontSize > (1 + sameSize) * lineSize;
+        const bool narrow = narrowestSpace && !(next && first.spaceDrawn) &&
+                            gaps[i] < (inLargerFormula ? *narrowestSpace / undrawnSpace : *narrowestSpace);
         // On a line that draws no space where its page draws them, a gap that Poppler takes for one is none but where
         // it is wide for its line.
         const bool spaced = !tracked && !drawsNoSpace && next && !stretched && !narrow && first.spaceAfter &&

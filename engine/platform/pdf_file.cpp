@@ -526,6 +526,20 @@ bool readsAsPopplerDoes(const GfxFont& font, bool bigSymbols) {
 /// How many times as wide as its advance the ink of a glyph is at least whose ink tells where the gap after it begins.
 constexpr double inkOverAdvance = 4;
 
+/// The size of the glyph's font as the file gives it, where it is drawn by a procedure of the file's own in the usual
+/// glyph space, of a thousand units to the size, upright or turned upside down; 0 otherwise.
+float sizeAsGiven(const GfxState* state) {
+    const std::shared_ptr<GfxFont>& font = state->getFont();
+    if (!font || font->getType() != fontType3)
+        return 0;
+    const double* matrix = font->getFontMatrix();
+    constexpr double usual = 0.001;
+    constexpr double close = 1e-6;
+    const bool usualSpace = std::abs(matrix[0] - usual) < close && std::abs(std::abs(matrix[3]) - usual) < close &&
+                            std::abs(matrix[1]) < close && std::abs(matrix[2]) < close;
+    return usualSpace ? static_cast<float>(state->getTransformedFontSize()) : 0;
+}
+
 /// Poppler's word reader in the order of drawing, which also notes where the file draws a space: Poppler drops them.
 class WordReader : public TextOutputDev {
 public:
@@ -537,6 +551,9 @@ public:
         float slope = 0;
         /// That the file ties it to, or -1.
         std::int32_t block = -1;
+        /// Of its font, where the file draws it by a procedure of its own in the usual glyph space, a thousand units
+        /// to the size; 0 where Poppler's size holds.
+        float givenSize = 0;
     };
 
     /// Of a font: whether it names any of TeX's big symbols, and whether its glyphs read as Poppler reads them.
@@ -608,6 +625,7 @@ public:
         advanced_.clear();
         previous_ = {};
         found_ = 0;
+        sizesGiven_ = false;
         markedBlocks_.clear();
         nextMark_ = 0;
         openNamed();
@@ -723,7 +741,8 @@ public:
             if (dx != 0 || dy != 0)
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
-        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
+        glyphs_.push_back({position_, length, baselineSlope(state), markedBlock(), sizeAsGiven(state)});
+        sizesGiven_ = sizesGiven_ || glyphs_.back().givenSize > 0;
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
@@ -863,6 +882,15 @@ public:
     float slopeOf(const TextWord& word) {
         const auto first = firstGlyphOf(word);
         return first == glyphs_.end() ? 0 : first->slope;
+    }
+
+    /// The size of the font of the word's first glyph as the file gives it, where Poppler's is a guess; 0 where it
+    /// is not.
+    double givenSizeOf(const TextWord& word) {
+        if (!sizesGiven_)
+            return 0;
+        const auto first = firstGlyphOf(word);
+        return first == glyphs_.end() ? 0 : first->givenSize;
     }
 
     /// Where the spaces of the page are drawn, the glyphs that stand for no text, and the advances of the others.
@@ -1433,6 +1461,8 @@ private:
     Pen previous_;
     /// Where the glyph found last for a word stands among them.
     std::size_t found_ = 0;
+    /// Whether a glyph of the page has the size that the file gives its font, as most pages have none.
+    bool sizesGiven_ = false;
     /// The letters of the glyph drawn last, where its name gave them.
     std::vector<Unicode> named_;
     std::span<const TiedContent> tied_;
@@ -1525,6 +1555,7 @@ void readWords(PDFDoc& document, int index, WordReader& reader, PdfPageText& tex
         const std::int32_t block = reader.blockOf(word);
         PdfWord& read = words.emplace_back(PdfWord{.characters = rooms.take(),
                                                    .fontSize = word.getFontSize(),
+                                                   .givenSize = reader.givenSizeOf(word),
                                                    .rotation = word.getRotation(),
                                                    .slope = reader.slopeOf(word)});
         read.characters.reserve(static_cast<std::size_t>(word.getLength()));

@@ -138,6 +138,11 @@ struct PdfWord {
     std::vector<PdfCharacter> characters;
     /// The font's size, in points.
     double fontSize = 0;
+    /// The font's size as the file gives it, where `fontSize` is Poppler's guess: of a font whose glyphs the file
+    /// draws by procedures of its own, Poppler guesses the size from the width of one glyph, as such a font may draw
+    /// in any glyph space; where its glyph space is the usual one, as a browser writes the fonts of a formula, the
+    /// size that the file gives is its own. 0 where `fontSize` holds.
+    double givenSize = 0;
     /// The direction of its line in quarter turns clockwise: 0 for a line that runs from the left, 1 for one that runs
     /// down the page. Glyphs that stand upright one below the other, as in vertical Japanese, are each a word of
     /// direction 0.

@@ -535,10 +535,10 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
                                               "𝑧\u0305 = 𝑎/𝑏 + 1/𝑐𝑑",
                                               "\u221A 2 < 𝑤\u0305"};
     const std::vector<std::string> writer = {"is A\u0305,", "f ( A\u0305)\u2286 f\u0305 (\u0305 A\u0305)\u0305",
-                                             "written A\u0305B\u0305,", "z\u0305 = a b + 1/cd", "\u221A2<w\u0305"};
+                                             "written A\u0305B\u0305,", "z\u0305 = a/b + 1/cd", "\u221A2<w\u0305"};
     // A browser draws each bar as a glyph centred over its base, an overline or a macron.
     const std::vector<std::string> browser = {"is 𝐴\u0305,", "written 𝐴\u0305𝐵\u0305,", "is 𝑥\u0305.",
-                                              "𝑧\u0305 = 𝑎 𝑏 + 1 𝑐𝑑", "\u221A2 < 𝑤\u0305"};
+                                              "𝑧\u0305 = 𝑎/𝑏 + 1/𝑐𝑑", "\u221A2 < 𝑤\u0305"};
     for (const auto& [file, phrases] : {std::pair{"overline-latex-bars.pdf", plain},
                                         {"overline-xelatex-bars.pdf", unicode},
                                         {"overline-lualatex-bars.pdf", unicode},
@@ -873,8 +873,12 @@ TEST_F(PdfProducers, ReadARaisedNumberAfterASpaceApart) {
             read += (read.empty() ? "" : " ") + text;
         EXPECT_EQ(read, expected) << file;
     }
+    // The office suite draws its formula objects larger than the line's letters, each exponent smaller: it reads with
+    // its letter, and the formula's signs, which the suite sets apart by less than the line's space, with theirs.
     ASSERT_TRUE(load("scripts-writer-spaced.pdf", test::readFile(fixture("scripts-writer-spaced.pdf"))));
-    EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction.")));
+    EXPECT_THAT(texts(), testing::ElementsAre(testing::AllOf(
+                             testing::HasSubstr("The plane Y2 beside V2 and the torus T2=R2/Z2, and the map"),
+                             testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction."))));
 }
 
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
@@ -2528,11 +2532,12 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
            true},
           {"display-lualatex-bounds", bounds, true},
           {"display-chromium-bounds", bounds, false},
-          // The office suite sets a fraction's numerator and denominator in the formula's size, one over the other.
+          // The office suite sets a fraction's numerator and denominator in the formula's size, one over the other,
+          // smaller than the signs beside them, or beside signs of that size after larger ones.
           {"display-writer-limits",
            std::vector<Display>{{"its own:", "∑k=1nk=(n(n+1))/2", "In a sentence"},
                                 {"same way:", "∏j=1maj=a1a2⋯am", "and the area"},
-                                {"curve is", "∫01x2dx=13", "with the bounds"},
+                                {"curve is", "∫01x2dx=1/3", "with the bounds"},
                                 {"another:", "∑i=1n∑j=1maij=s", "and reads"}},
            false}}) {
         read(name);
@@ -2579,6 +2584,10 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           {"para-latex-formulas", "Seien X", "Produkt.", "Ux0:=⋂i=1m(x0)Ux0,yi."},
           // A fraction at a line's start and one at its end read in their sentence, numerator before denominator.
           {"inline-latex-breaks", "The mean", "others.", "isthen1/(b−a)times"},
+          // And after a word alone, as "but", before the line's end, at a line's start and after its comma.
+          {"fractions-latex-but", "The glass", "is left.", "emptybut1/2full,andits"},
+          {"fractions-latex-but", "The glass", "is left.", "zero,but1/2.Theparcelisthesamebut1/2kg"},
+          {"fractions-latex-but", "The glass", "is left.", "comma,but1/3ofit"},
           {"inline-latex-breaks", "The mean", "others.", "sentenceis(n(n+1))/2,wherever"},
           {"inline-latex-breaks", "The mean", "others.", "union⋃i=1m(x0)Uiof"},
           {"inline-latex-breaks", "The mean", "others.", "meet⋂j=1m(x0)Vjof"}}) {
@@ -2601,9 +2610,9 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     const std::vector<std::vector<const char*>> breaks{
         {"isthen1/(𝑏−𝑎)timesits", "sentenceis(𝑛(𝑛+1))/2,wherever", "union⋃𝑖=1𝑚(𝑥0)𝑈𝑖of", "meet⋂𝑗=1𝑚(𝑥0)𝑉𝑗of"},
         {"∫1∞𝑥−2𝑑𝑥=1holds,", "∏𝑘=1𝑛𝑎𝑘isthe", "congruent,𝐴≅𝐵,and", "inverse𝐵−1𝑡=𝐵−𝑡of"}};
-    // A browser's fractions within a sentence read as drawn, the numerator, then the denominator.
+    // A browser's fractions within a sentence read as TeX's, but for one whose bar reaches past its numerator's
+    // bracket, read as drawn, the numerator, then the denominator.
     std::vector<std::vector<const char*>> browserBreaks = breaks;
-    browserBreaks[0][0] = "isthen1𝑏−𝑎timesits";
     browserBreaks[0][1] = "sentenceis𝑛(𝑛+1)2,wherever";
     for (const auto& [name, paragraphs] :
          {std::pair{"inline-latex-formulas",
@@ -2628,8 +2637,9 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
           // lower first.
           {"inline-chromium-formulas",
            std::vector<std::vector<const char*>>{
-               {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1𝑏−𝑎∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,andtheproduct∏𝑗=1𝑚𝑎𝑗of"},
-               {"to∫−12𝑥2𝑑𝑥=3over", "cake,12of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is", "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}}}}) {
+               {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1/(𝑏−𝑎)∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,andtheproduct∏𝑗=1𝑚𝑎𝑗of"},
+               {"to∫−12𝑥2𝑑𝑥=3over", "cake,1/2of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is",
+                "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}}}}) {
         read(name);
         const std::vector<std::string> read = texts();
         ASSERT_EQ(read.size(), paragraphs.size()) << name << ": " << testing::PrintToString(read);
