@@ -875,6 +875,27 @@ TEST_F(PdfProducers, ReadARaisedNumberAfterASpaceApart) {
     EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction.")));
 }
 
+/// A letter right after an exponent is the next factor and reads apart from it, after a letter as after a closing
+/// bracket, where the exponent reads on with what it is raised after, also beside a tall bracket that parts the lines
+/// of the page; a mass number before its element and a prime stay as they are (above). Fractions set small in braces
+/// read over their bars, the root of the line under them set close under the denominators.
+TEST_F(PdfProducers, ReadTheFactorAfterAnExponentApart) {
+    const std::vector<std::string> plain{"(−1)k ak = χ(K)", "(x + y)n = ", " xn−k yk ∀n", "{ 1/2 , 1/3 , 2/3 }",
+                                         "{ z/n | z"};
+    const std::vector<std::string> unicode{"(−1)𝑘 𝑎𝑘 = 𝜒(𝐾)", "(𝑥 + 𝑦)𝑛 = ", "𝑥𝑛−𝑘 𝑦𝑘 ∀𝑛", "{1/2 , 1/3 , 2/3 }",
+                                           "{𝑧/𝑛 ∣ 𝑧"};
+    for (const auto& [file, parts] : {std::pair{"scripts-latex-factors.pdf", plain},
+                                      {"scripts-xelatex-factors.pdf", unicode},
+                                      {"scripts-lualatex-factors.pdf", unicode}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        std::string read;
+        for (const std::string& text : texts())
+            read += text + " ";
+        for (const std::string& part : parts)
+            EXPECT_THAT(read, testing::HasSubstr(part)) << file;
+    }
+}
+
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
 /// sentence that leads into it as any displayed formula does: on into it after "Dann heißt", and on under it with the
 /// noun that it defines or in lower case; the paragraph under that begins a text of its own. So does a sentence whose
