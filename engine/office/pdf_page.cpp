@@ -457,7 +457,11 @@ void append(PdfBox& box, const PdfBox& more, std::optional<FirstGlyph> script = 
     box.endsInAnotherFont = more.endsInAnotherFont;
     box.inkPastEnd = more.inkPastEnd;
     // A script after a letter, or one set apart from what stands before it, as a mass number before its element.
-    box.endsInExponent = more.endsInExponent || (scriptRun && more.words.size() == 1 && raised);
+    // What the script's line took after it, as a bracket set large after an exponent, ends none.
+    UChar32 moreEnd = 0;
+    auto endAt = static_cast<std::int32_t>(more.text.size());
+    U8_PREV(more.text.data(), 0, endAt, moreEnd);
+    box.endsInExponent = more.endsInExponent || (scriptRun && more.words.size() == 1 && raised && u_isalnum(moreEnd));
     box.endsRaised = more.endsRaised || (scriptRun && more.words.size() == 1 &&
                                          (raised || (!joins && gap >= narrowestWordSpace * box.fontSize)));
 }

@@ -875,6 +875,26 @@ TEST_F(PdfProducers, ReadARaisedNumberAfterASpaceApart) {
     EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction.")));
 }
 
+/// The steps of a chain of equations whose relations TeX sets right before their first terms, "=R²(…)", as `=&` in
+/// `align*` does, read on with the chain's first row to its last, each relation under the one before; the sentence
+/// under the chain stands apart.
+TEST_F(PdfProducers, ReadTheStepsOfAChainWhoseRelationsTouchTheirTermsWithIt) {
+    for (const auto& [file, last] : {std::pair{"relations-latex-tight.pdf", " =R2"},
+                                     {"relations-xelatex-tight.pdf", " =𝑅2"},
+                                     {"relations-lualatex-tight.pdf", " =𝑅2"}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        const std::vector<std::string> read = texts();
+        ASSERT_FALSE(read.empty()) << file;
+        EXPECT_EQ(read.back(), "Das war zu zeigen.") << file;
+        EXPECT_TRUE(std::ranges::any_of(read,
+                                        [&](const std::string& text) {
+                                            return std::string_view(text).ends_with(last) &&
+                                                   std::ranges::count(text, '=') == 4;
+                                        }))
+            << file << testing::PrintToString(read);
+    }
+}
+
 /// A letter right after an exponent is the next factor and reads apart from it, after a letter as after a closing
 /// bracket, where the exponent reads on with what it is raised after, also beside a tall bracket that parts the lines
 /// of the page; a mass number before its element and a prime stay as they are (above). Fractions set small in braces
