@@ -307,20 +307,17 @@ bool beginsFactorAfterExponent(const PdfLine& line, const std::vector<PlacedUnit
                                std::size_t i) {
     const PdfLineWord& first = line.words[units[i].word];
     const PdfLineWord& second = line.words[units[i + 1].word];
-    if (!(gaps[i] > 0) || !beginsFactorAfterScript(units[i].letter, units[i + 1].letter) ||
-        first.fontSize > scriptSize * second.fontSize)
+    if (first.fontSize > scriptSize * second.fontSize || !(gaps[i] > 0) ||
+        !beginsFactorAfterScript(units[i].letter, units[i + 1].letter))
         return false;
     const double close = narrowestWordSpace * second.fontSize;
     std::size_t script = firstOf[units[i].word];
     while (script > 0 && line.words[units[script - 1].word].fontSize <= scriptSize * second.fontSize &&
            firstOf[units[script - 1].word] < script && gaps[script - 1] < close)
         script = firstOf[units[script - 1].word];
-    // Each of its ends raised, as a bracket set large after an exponent is not.
     const PdfLineWord& lead = line.words[units[script].word];
-    if (script > 0) {
-        const PdfLineWord& base = line.words[units[script - 1].word];
-        return gaps[script - 1] < close && raisedAfterFactor(base, lead) && raisedAfterFactor(base, first);
-    }
+    if (script > 0)
+        return gaps[script - 1] < close && raisedAfterFactor(line.words[units[script - 1].word], lead);
     // Where the exponent begins the line, as the page's lines part it from a letter beside a tall bracket, one that
     // holds a letter stands raised over the letter after it: a mass number, "¹⁴C", is of digits.
     const auto letter = [](const PlacedUnit& unit) { return u_isalpha(static_cast<UChar32>(unit.letter)); };

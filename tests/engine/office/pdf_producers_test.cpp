@@ -23,6 +23,14 @@
 namespace ust {
 namespace {
 
+/// The texts read, one after the other, each followed by a space.
+std::string joined(const std::vector<std::string>& texts) {
+    std::string read;
+    for (const std::string& text : texts)
+        read += text + ' ';
+    return read;
+}
+
 /// Words without the signs around them, folded as a reader would compare them.
 std::vector<std::string> wordsOf(const std::string& text) {
     return test::wordsWithoutSigns(text, ".,:;!?\"'()");
@@ -543,9 +551,7 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
                                         {"overline-writer-bars.pdf", writer},
                                         {"overline-chromium-bars.pdf", browser}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        std::string read;
-        for (const std::string& text : texts())
-            read += text + ' ';
+        const std::string read = joined(texts());
         for (const std::string& phrase : phrases)
             EXPECT_THAT(read, testing::HasSubstr(phrase)) << file;
     }
@@ -876,8 +882,8 @@ TEST_F(PdfProducers, ReadARaisedNumberAfterASpaceApart) {
 }
 
 /// The steps of a chain of equations whose relations TeX sets right before their first terms, "=R²(…)", as `=&` in
-/// `align*` does, read on with the chain's first row to its last, each relation under the one before; the sentence
-/// under the chain stands apart.
+/// `align*` does, read on with the chain's first row to its last, each relation under the one before, a bracket set
+/// large after an exponent with the term after it; the sentence under the chain stands apart.
 TEST_F(PdfProducers, ReadTheStepsOfAChainWhoseRelationsTouchTheirTermsWithIt) {
     for (const auto& [file, last] : {std::pair{"relations-latex-tight.pdf", " =R2"},
                                      {"relations-xelatex-tight.pdf", " =𝑅2"},
@@ -889,7 +895,8 @@ TEST_F(PdfProducers, ReadTheStepsOfAChainWhoseRelationsTouchTheirTermsWithIt) {
         EXPECT_TRUE(std::ranges::any_of(read,
                                         [&](const std::string& text) {
                                             return std::string_view(text).ends_with(last) &&
-                                                   std::ranges::count(text, '=') == 4;
+                                                   std::ranges::count(text, '=') == 4 &&
+                                                   text.find("( ") == std::string::npos;
                                         }))
             << file << testing::PrintToString(read);
     }
@@ -908,9 +915,7 @@ TEST_F(PdfProducers, ReadTheFactorAfterAnExponentApart) {
                                       {"scripts-xelatex-factors.pdf", unicode},
                                       {"scripts-lualatex-factors.pdf", unicode}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        std::string read;
-        for (const std::string& text : texts())
-            read += text + " ";
+        const std::string read = joined(texts());
         for (const std::string& part : parts)
             EXPECT_THAT(read, testing::HasSubstr(part)) << file;
     }
@@ -1516,9 +1521,7 @@ TEST_F(PdfProducers, ReadAProducersKashidaOfNoCharacterAsNothing) {
             source += line + ' ';
     }
     ASSERT_TRUE(load("para-lualatex-arabic.pdf", test::readFile(fixture("para-lualatex-arabic.pdf"))));
-    std::string read;
-    for (const std::string& text : texts())
-        read += text + ' ';
+    const std::string read = joined(texts());
     EXPECT_EQ(read.find("\uFFFD"), std::string::npos) << read;
     EXPECT_EQ(clustersOf(read), clustersOf(source));
 }
@@ -1856,9 +1859,7 @@ TEST_F(PdfProducers, ReadEachRephBeforeTheClusterThatItIsDrawnOn) {
 /// its letters the map leaves out.
 TEST_F(PdfProducers, KeepTheSpaceAfterAWordThatEndsInAGlyphWithoutText) {
     ASSERT_TRUE(load("spaced-devanagari-xelatex.pdf", test::readFile(fixture("spaced-devanagari-xelatex.pdf"))));
-    std::string read;
-    for (const std::string& text : texts())
-        read += text + ' ';
+    const std::string read = joined(texts());
     std::string source = test::readFile(fixture("spaced-devanagari.txt"));
     std::ranges::replace(source, '\n', ' ');
     // The page's number, alone under the text, adds one.
