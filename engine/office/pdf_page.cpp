@@ -456,12 +456,13 @@ void append(PdfBox& box, const PdfBox& more, std::optional<FirstGlyph> script = 
     box.spaceGivenAtEnd = more.spaceGivenAtEnd;
     box.endsInAnotherFont = more.endsInAnotherFont;
     box.inkPastEnd = more.inkPastEnd;
-    // A script after a letter, or one set apart from what stands before it, as a mass number before its element.
-    // What the script's line took after it, as a bracket set large after an exponent, ends none.
+    // An exponent right after its letter; what the script's line took after it, as a bracket set large after an
+    // exponent, ends none.
     UChar32 moreEnd = 0;
-    auto endAt = static_cast<std::int32_t>(more.text.size());
-    U8_PREV(more.text.data(), 0, endAt, moreEnd);
+    if (auto endAt = static_cast<std::int32_t>(more.text.size()); endAt > 0)
+        U8_PREV(more.text.data(), 0, endAt, moreEnd);
     box.endsInExponent = more.endsInExponent || (scriptRun && more.words.size() == 1 && raised && u_isalnum(moreEnd));
+    // A script after a letter, or one set apart from what stands before it, as a mass number before its element.
     box.endsRaised = more.endsRaised || (scriptRun && more.words.size() == 1 &&
                                          (raised || (!joins && gap >= narrowestWordSpace * box.fontSize)));
 }
