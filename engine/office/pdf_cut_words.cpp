@@ -509,7 +509,7 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                                    before->length >= fullLineDensity * density * lengthOf(*before) &&
                                    !mayBreakBetween(before->text, next.text)));
                             before->joinsNext =
-                                !atSpace && (joinsWithoutSpace(last, first) ||
+                                !atSpace && (joinsWithoutSpace(last, first) || beginsUnderNumerator(*before, next) ||
                                              endsInOpeningBracketBeforeOtherDirection(*before, next) ||
                                              (joinsAnotherScript(last, first) && isMostlyUnspaced(before->text)) ||
                                              endsInsideWord(*before, next, margin, beforeHangulAtSpaces));

@@ -280,11 +280,12 @@ bool besideText(const std::vector<PdfWord>& words, const std::vector<Place>& byB
 }
 
 /// Whether another of the level rules, sorted from the top, stands within the fraction, as the bar of a fraction in
-/// its numerator or denominator does.
-bool holdsAnotherBar(std::span<const PdfRect> bars, const PdfRect& bar, const PdfRect& fraction) {
+/// its numerator or denominator does, between the ends of that term. A bar that reaches out past the fraction's ends
+/// is of something beside it, as the bar of a root on the line below, set close under the denominator.
+bool holdsAnotherBar(std::span<const PdfRect> bars, const PdfRect& bar, const PdfRect& fraction, double slack) {
     for (auto other = std::ranges::lower_bound(bars, fraction.top, {}, &PdfRect::top);
          other != bars.end() && other->top <= fraction.bottom; ++other) {
-        if (&*other != &bar && other->right > fraction.left && other->left < fraction.right)
+        if (&*other != &bar && other->left >= fraction.left - slack && other->right <= fraction.right + slack)
             return true;
     }
     return false;
@@ -386,6 +387,7 @@ void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> r
     std::vector<Insertion> insertions;
     Term over;
     Term under;
+    std::vector<Place> kept;
     for (const PdfRect& bar : bars) {
         // The numerator stands on the bar, its baseline just over it, the denominator hangs under it.
         over.clear();
@@ -410,6 +412,22 @@ void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> r
                 at->inkTop.value_or(static_cast<float>(boxAt(*at).top)) >= bar.bottom - touching * sizeAt(*at))
                 under.add(*at, boxAt(*at), sizeAt(*at), words[at->word].characters[at->at].code);
         }
+        if (over.places.empty() || under.places.empty())
+            continue;
+        // A glyph in print larger than the other term's by more than a fraction's terms are set smaller than their
+        // text stands on the line below or above, as a tall root's sign set close under the denominator.
+        const auto keepWithin = [&](Term& term, double otherSize) {
+            if (fractionSize * term.size <= otherSize)
+                return;
+            kept.assign(term.places.begin(), term.places.end());
+            term.clear();
+            for (const Place& place : kept) {
+                if (fractionSize * sizeAt(place) <= otherSize)
+                    term.add(place, boxAt(place), sizeAt(place), words[place.word].characters[place.at].code);
+            }
+        };
+        keepWithin(under, over.size);
+        keepWithin(over, under.size);
         if (over.places.empty() || under.places.empty() || over.holdsLowered(touching) || under.holdsLowered(touching))
             continue;
         const double size = std::max(over.size, under.size);
@@ -419,7 +437,8 @@ void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> r
             return std::abs((term.extent.left + term.extent.right) - (bar.left + bar.right)) / 2 <= offCentre * size;
         };
         if (std::abs(both.left - bar.left) > slack || std::abs(both.right - bar.right) > slack || !centred(over) ||
-            !centred(under) || !besideText(words, byBaseline, bar, size, largest) || holdsAnotherBar(bars, bar, both))
+            !centred(under) || !besideText(words, byBaseline, bar, size, largest) ||
+            holdsAnotherBar(bars, bar, both, slack))
             continue;
         const auto enclose = [&](const Term& term, std::u32string_view closing) {
             insertions.push_back({term.first.word, term.first.at, false, term.plain ? U"" : U"("});

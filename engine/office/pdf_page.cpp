@@ -331,29 +331,40 @@ bool standsOnRule(std::span<const PdfRect> rules, const PdfRect& glyph, double s
     return false;
 }
 
-/// Whether the last glyph of a level run is a script raised after a letter, told by the boxes of the two, whose
-/// heights go with their sizes.
+/// Whether the character may end what a formula raises an exponent after: a letter, or a closing bracket, as of
+/// (x + y)^n.
+bool endsFactor(UChar32 code) {
+    return u_isalpha(code) || u_charType(code) == U_END_PUNCTUATION;
+}
+
+/// Whether the last glyph of a level run is a script raised after a letter or a closing bracket, told by the boxes of
+/// the two, whose heights go with their sizes.
 bool endsRaised(const std::vector<platform::PdfCharacter>& run) {
     const auto last = std::ranges::find_if_not(run.rbegin(), run.rend(), isMark, &platform::PdfCharacter::code);
     if (last == run.rend())
         return false;
     const auto letter = std::find_if_not(
         last + 1, run.rend(), [](const platform::PdfCharacter& character) { return isMark(character.code); });
-    return letter != run.rend() && u_isalpha(static_cast<UChar32>(letter->code)) &&
+    return letter != run.rend() && endsFactor(static_cast<UChar32>(letter->code)) &&
            raisedAsScript(letter->box.height(), letter->box.bottom, last->box.height(), last->box.bottom);
 }
 
-/// Whether the run is a fraction's denominator under the numerator that ends the box, read before the slash after it:
-/// centred under it, its foot less than one and a half of the numerator's size below, where the page's lines part the
+/// Whether the text of `left` to `right` stands centred under the numerator that ends the box, before the slash that
+/// it is read with, its foot less than one and a half of the numerator's size below, where the page's lines part the
 /// two, as the rows of a brace's cases do.
-bool hangsUnderNumerator(const PdfBox& box, const PdfBox& run) {
+bool centredUnderNumerator(const PdfBox& box, const PdfBox& run, double left, double right) {
     if (box.rotation != 0 || run.rotation != 0 || box.rightToLeft || run.rightToLeft || !box.text.ends_with('/'))
         return false;
     const PdfBox::Word& numerator = box.words.back();
     const double size = box.fontSize;
     const double drop = (run.rect.bottom - run.commonFootAbove) - (box.rect.bottom - box.commonFootAbove);
-    return std::abs((run.rect.left + run.rect.right) - (numerator.left + numerator.right)) / 2 <= sameStart * size &&
-           drop > 0 && drop < 1.5 * size;
+    return std::abs((left + right) - (numerator.left + numerator.right)) / 2 <= sameStart * size && drop > 0 &&
+           drop < 1.5 * size;
+}
+
+/// Whether the run is a fraction's denominator alone under the numerator that ends the box.
+bool hangsUnderNumerator(const PdfBox& box, const PdfBox& run) {
+    return centredUnderNumerator(box, run, run.rect.left, run.rect.right);
 }
 
 /// The first glyph of a run: the size of its text, and where its box's foot stands.
@@ -388,14 +399,19 @@ void append(PdfBox& box, const PdfBox& more, std::optional<FirstGlyph> script = 
     const bool scriptRun =
         level && script &&
         raisedAsScript(box.fontSize, box.rect.bottom - box.commonFootAbove, script->size, script->foot);
-    const bool raised = scriptRun && u_isalpha(last) && gap > -touchingGlyphs * box.fontSize &&
+    const bool raised = scriptRun && endsFactor(last) && gap > -touchingGlyphs * box.fontSize &&
                         gap - box.inkPastEnd <= widestGapBeforeScript(static_cast<char32_t>(next)) * box.fontSize;
+    // A factor in the print of the text right after an exponent is the next one, x^{n−k}y^k, however close.
+    const bool nextFactor = box.endsInExponent &&
+                            beginsFactorAfterScript(static_cast<char32_t>(last), static_cast<char32_t>(next)) &&
+                            more.fontSize > scriptSize * box.fontSize;
     // And so does what TeX sets right after such a prime, by no more than the little space after a script, and right
     // after such a script or one raised after a space ("the ¹⁴C isotope"), by that space alone: measured in the size
     // of the text that the script is raised in, as a real space after it is as wide as that text's.
-    const bool afterScript = level && gap > -touchingGlyphs * box.fontSize &&
-                             ((isPrime(static_cast<char32_t>(last)) && gap < narrowestWordSpace * box.fontSize) ||
-                              (box.endsRaised && gap < spaceAfterScript * std::max(box.fontSize, more.fontSize)));
+    const bool afterScript =
+        level && gap > -touchingGlyphs * box.fontSize &&
+        ((isPrime(static_cast<char32_t>(last)) && gap < narrowestWordSpace * box.fontSize) ||
+         (box.endsRaised && !nextFactor && gap < spaceAfterScript * std::max(box.fontSize, more.fontSize)));
     // A fraction's denominator, which begins back under its numerator, goes on after the slash that it is read with.
     const bool overBar = level && last == '/' && gap < 0;
     const bool joins = last > 0 && next > 0 &&
@@ -440,6 +456,12 @@ void append(PdfBox& box, const PdfBox& more, std::optional<FirstGlyph> script = 
     box.spaceGivenAtEnd = more.spaceGivenAtEnd;
     box.endsInAnotherFont = more.endsInAnotherFont;
     box.inkPastEnd = more.inkPastEnd;
+    // An exponent right after its letter; what the script's line took after it, as a bracket set large after an
+    // exponent, ends none.
+    UChar32 moreEnd = 0;
+    if (auto endAt = static_cast<std::int32_t>(more.text.size()); endAt > 0)
+        U8_PREV(more.text.data(), 0, endAt, moreEnd);
+    box.endsInExponent = more.endsInExponent || (scriptRun && more.words.size() == 1 && raised && u_isalnum(moreEnd));
     // A script after a letter, or one set apart from what stands before it, as a mass number before its element.
     box.endsRaised = more.endsRaised || (scriptRun && more.words.size() == 1 &&
                                          (raised || (!joins && gap >= narrowestWordSpace * box.fontSize)));
@@ -706,6 +728,7 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
     box.endsInAnotherFont = endsInAnotherFont(run);
     box.inkPastEnd = static_cast<float>(run.back().inkPastEndPoints());
     box.endsRaised = endsRaised(run);
+    box.endsInExponent = box.endsRaised;
     box.beginsFromTheLeft = line.beginsFromTheLeft;
     box.withinDelimiters = line.withinDelimiters;
     // The run's first glyph, where it begins the line's first word, that may be a script: but for a fraction's
@@ -725,6 +748,10 @@ void PdfPageBuilder::addRun(PdfPage& page, const std::vector<platform::PdfCharac
         return append(page.boxes.back(), box, script);
     box.number = ++boxCount_;
     page.boxes.push_back(std::move(box));
+}
+
+bool beginsUnderNumerator(const PdfBox& box, const PdfBox& next) {
+    return !next.words.empty() && centredUnderNumerator(box, next, next.words.front().left, next.words.front().right);
 }
 
 bool standsOnLineBelow(const PdfBox& box, const PdfBox& run) {

@@ -117,6 +117,9 @@ struct PdfBox {
     float inkPastEnd = 0;
     /// Whether its last glyph is a script raised after the letter before it, as an exponent is.
     bool endsRaised = false;
+    /// Whether that script stands right after its letter or bracket, not set apart before what it is raised for, as
+    /// a mass number before its element is.
+    bool endsInExponent = false;
     /// The blocks of the document's structure that the file ties its first and its last character to, of those that it
     /// ties to any: -1 where it ties none.
     std::int32_t firstBlock = -1;
@@ -128,6 +131,11 @@ struct PdfBox {
 /// Where the file gives a word of that line in a fallback font a taller box than the line's, as a Chinese word among
 /// English ones, the word reaches up into the line above and seems level with it.
 bool standsOnLineBelow(const PdfBox& box, const PdfBox& run);
+
+/// Whether the next box begins with a fraction's denominator under the numerator that ends the box, read after its
+/// slash without a space, where the page's lines took the numerator for one with the words before it, and the
+/// denominator for one with the words after it, as on a line set close under another.
+bool beginsUnderNumerator(const PdfBox& box, const PdfBox& next);
 
 /// A run of a page's boxes, which may be empty: a paragraph, or the part of one that a page holds.
 struct PdfParagraph {

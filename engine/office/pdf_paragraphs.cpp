@@ -573,6 +573,15 @@ bool beginsWithRelationSign(std::string_view text) {
     return !text.empty() && isRelationSign(code);
 }
 
+/// Whether the text begins with "=" or a relation sign beyond ASCII, as a step of a chain of equations may, set right
+/// before its first term: not "<" or ">", which begin a line of markup.
+bool beginsWithStepRelation(std::string_view text) {
+    std::int32_t at = 0;
+    UChar32 code = 0;
+    U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), code);
+    return !text.empty() && (code == '=' || (code >= 0x80 && isRelationSign(code)));
+}
+
 /// Which of the box's words is the relation that it begins with, if it begins with one: its first word, or the first
 /// after the words of a note set in small print over it, as "Def. 55.b" names what a step of a chain of equations
 /// follows from above its "=": the last of them reaches past the relation's start.
@@ -594,6 +603,9 @@ std::optional<std::size_t> leadingRelationOf(const PdfBox& box) {
                 return at;
             return std::nullopt;
         }
+        // A step that TeX sets with its relation right before its first term, as "=R²(…)" in an array.
+        if (at == 0 && beginsWithStepRelation(text))
+            return at;
     }
     return std::nullopt;
 }

@@ -65,9 +65,6 @@ constexpr double evenSpaces = 0.01;
 
 /// As a part of the size of the text after it, how far above that text's foot a note's number stands at least.
 constexpr double raisedNumber = 0.2;
-/// As a part of the size of the letter before it, how large an index or an exponent is set at most: TeX sets them at
-/// seven tenths of its size, or three quarters in small print, a browser at seven tenths.
-constexpr double scriptSize = 0.8;
 
 /// As Unicode's letters and digits, told without a call for those of ASCII.
 bool isLetterOrDigit(char32_t character) {
@@ -292,6 +289,49 @@ std::optional<double> raisedAfterLetter(const PdfLineWord& base, const PdfLineWo
 /// large, is none.
 bool scriptOfLargerFormula(double before, double after, double lineSize) {
     return before > (1 + sameSize) * lineSize && after < (1 - sameSize) * lineSize;
+}
+
+/// Whether the script is an exponent raised right after the letter or the closing bracket that ends `base`, as TeX
+/// sets x^{n−k} or (−1)^k: a letter in the print of the text right after it is the next factor, x^{n−k}y^k, however
+/// close TeX sets it.
+bool raisedAfterFactor(const PdfLineWord& base, const PdfLineWord& script) {
+    const auto end = std::ranges::find_if_not(base.characters.rbegin(), base.characters.rend(), isMark,
+                                              &platform::PdfCharacter::code);
+    if (end == base.characters.rend() || script.characters.empty())
+        return false;
+    const auto code = static_cast<UChar32>(end->code);
+    const PdfRect letter = inLineFrame(end->box, base.rotation);
+    const PdfRect raised = inLineFrame(script.characters.front().box, script.rotation);
+    // An exponent reaches up past its letter, where an index does not.
+    return (u_isalpha(code) || u_charType(code) == U_END_PUNCTUATION) && raised.top < letter.top &&
+           raisedAsScript(base.fontSize, letter.bottom, script.fontSize, raised.bottom);
+}
+
+/// Whether the unit after the `i`th, the last of its word, is the next factor after an exponent that stands right
+/// after its letter or bracket, as y after x^{n−k}: in the print of the text, of a letter, past a gap however narrow.
+/// The exponent may be words of its own, as "n", "−" and "k" of x^{n−k}, which `firstOf` tells the first units of.
+bool beginsFactorAfterExponent(const PdfLine& line, const std::vector<PlacedUnit>& units,
+                               const std::vector<double>& gaps, const std::vector<std::size_t>& firstOf,
+                               std::size_t i) {
+    const PdfLineWord& first = line.words[units[i].word];
+    const PdfLineWord& second = line.words[units[i + 1].word];
+    if (first.fontSize > scriptSize * second.fontSize || !(gaps[i] > 0) ||
+        !beginsFactorAfterScript(units[i].letter, units[i + 1].letter))
+        return false;
+    const double close = narrowestWordSpace * second.fontSize;
+    std::size_t script = firstOf[units[i].word];
+    while (script > 0 && line.words[units[script - 1].word].fontSize <= scriptSize * second.fontSize &&
+           firstOf[units[script - 1].word] < script && gaps[script - 1] < close)
+        script = firstOf[units[script - 1].word];
+    const PdfLineWord& lead = line.words[units[script].word];
+    if (script > 0)
+        return gaps[script - 1] < close && raisedAfterFactor(line.words[units[script - 1].word], lead);
+    // Where the exponent begins the line, as the page's lines part it from a letter beside a tall bracket, one that
+    // holds a letter stands raised over the letter after it: a mass number, "¹⁴C", is of digits.
+    const auto letter = [](const PlacedUnit& unit) { return u_isalpha(static_cast<UChar32>(unit.letter)); };
+    return std::any_of(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(i) + 1, letter) &&
+           raisedAsScript(second.fontSize, inLineFrame(second.characters.front().box, second.rotation).bottom,
+                          lead.fontSize, inLineFrame(lead.characters.front().box, lead.rotation).bottom);
 }
 
 /// Whether a gap between two words of a line set on one baseline, between two letters, parts them: a letter sets its
@@ -571,6 +611,10 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         const PdfLineWord& second = line.words[after.word];
         const bool next = lastOf[before.word] == i && firstOf[after.word] == i + 1 && after.word == before.word + 1;
         if (next && isNumberBeforeNote(first, second, firstOf[before.word] == 0)) {
+            ends[i] = true;
+            continue;
+        }
+        if (next && beginsFactorAfterExponent(line, units, gaps, firstOf, i)) {
             ends[i] = true;
             continue;
         }

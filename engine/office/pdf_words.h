@@ -18,6 +18,10 @@ namespace ust {
 /// shrinks the spaces of a tight line. Poppler knows no width of a space that a subset of a font leaves out.
 constexpr double narrowestWordSpace = 0.2;
 
+/// As a part of the size of the letter before it, how large an index or an exponent is set at most: TeX sets them at
+/// seven tenths of its size, or three quarters in small print, a browser at seven tenths.
+constexpr double scriptSize = 0.8;
+
 /// Whether the character is a mark, of Unicode's classes of those that ride on their letter.
 inline bool isMark(char32_t code) {
     return (U_GET_GC_MASK(static_cast<UChar32>(code)) & U_GC_M_MASK) != 0;
@@ -30,6 +34,12 @@ bool raisedAsScript(double letterSize, double letterFoot, double size, double fo
 /// Whether the character is a prime, two, three or four of them, which a formula raises after its letter.
 constexpr bool isPrime(char32_t character) {
     return (character >= U'\u2032' && character <= U'\u2034') || character == U'\u2057';
+}
+/// Whether the character begins a factor of a product, as a letter or the sign of a partial derivative does: one set
+/// right after an exponent, x^{n−k}y^k, is a word of its own. A prime is a letter's mark, not its exponent, and what
+/// follows it goes on, A′B′.
+inline bool beginsFactorAfterScript(char32_t scriptEnd, char32_t next) {
+    return !isPrime(scriptEnd) && (u_isalpha(static_cast<UChar32>(next)) || next == U'\u2202');
 }
 /// As a part of the size of the letter before it, how far past it a script raised after it begins at most, that
 /// begins with `first`. TeX sets an exponent after a slanted letter past the letter's slant, as after an italic "T",

@@ -293,6 +293,50 @@ TEST(PdfPage, JoinAnOpeningBracketAtALinesEndToThePhraseOfTheOtherDirectionThatI
     }
 }
 
+/// A fraction's denominator that the page's lines took with the words after it, and its numerator with the words
+/// before it, as on a line set close under another, reads on after the slash: where its first word stands centred
+/// under the numerator, a little below it, and not where the next line begins at the margin or far below.
+TEST(PdfPage, ReadsADenominatorWithTheWordsAfterItOnAfterTheSlash) {
+    // "mit ε = 1/" in 10 points, its numerator's word "1/" from 60 to 64, its foot at 105.
+    PdfBox numerator;
+    numerator.text = "mit ε = 1/";
+    numerator.fontSize = 10;
+    numerator.words = {{0, 20, 36}, {4, 40, 44}, {6, 48, 54}, {8, 60, 64}};
+    numerator.rect = {20, 95, 64, 110};
+    numerator.commonFootAbove = 5;
+    const struct {
+        const char* what;
+        double left;
+        double foot;
+        bool joins;
+    } cases[] = {
+        {"a denominator under the numerator", 60, 110, true},
+        {"a line at the margin", 20, 110, false},
+        {"a line further below than one and a half of the text's size", 60, 125, false},
+        {"a line level with the numerator", 60, 105, false},
+    };
+    for (const auto& [what, left, foot, joins] : cases) {
+        PdfBox next;
+        next.text = "2 ‖F‖. Folgt";
+        next.fontSize = 10;
+        next.words = {{0, static_cast<float>(left), static_cast<float>(left + 4)},
+                      {2, static_cast<float>(left + 8), static_cast<float>(left + 30)},
+                      {7, static_cast<float>(left + 34), static_cast<float>(left + 60)}};
+        next.rect = {left, foot - 10, left + 60, foot + 3};
+        next.commonFootAbove = 3;
+        EXPECT_EQ(beginsUnderNumerator(numerator, next), joins) << what;
+    }
+    // Only after the slash that the fraction is read with.
+    numerator.text = "mit ε = 1";
+    PdfBox next;
+    next.text = "2 ‖F‖";
+    next.fontSize = 10;
+    next.words = {{0, 60, 64}, {2, 68, 90}};
+    next.rect = {60, 100, 90, 113};
+    next.commonFootAbove = 3;
+    EXPECT_FALSE(beginsUnderNumerator(numerator, next));
+}
+
 /// A note set in small print over the relation that a chain's step begins with, on a line of its own as TeX sets it
 /// over a step of letters alone, is read before the relation, in the step's box. A run of text that is no such note
 /// stays a box of its own: one in the step's size, of more words, off the relation's middle, far above it, or over a

@@ -23,6 +23,14 @@
 namespace ust {
 namespace {
 
+/// The texts read, one after the other, each followed by a space.
+std::string joined(const std::vector<std::string>& texts) {
+    std::string read;
+    for (const std::string& text : texts)
+        read += text + ' ';
+    return read;
+}
+
 /// Words without the signs around them, folded as a reader would compare them.
 std::vector<std::string> wordsOf(const std::string& text) {
     return test::wordsWithoutSigns(text, ".,:;!?\"'()");
@@ -545,9 +553,7 @@ TEST_F(PdfProducers, ReadABarOverLettersWithThem) {
                                         {"overline-writer-bars.pdf", writer},
                                         {"overline-chromium-bars.pdf", browser}}) {
         ASSERT_TRUE(load(file, test::readFile(fixture(file))));
-        std::string read;
-        for (const std::string& text : texts())
-            read += text + ' ';
+        const std::string read = joined(texts());
         for (const std::string& phrase : phrases)
             EXPECT_THAT(read, testing::HasSubstr(phrase)) << file;
     }
@@ -879,6 +885,46 @@ TEST_F(PdfProducers, ReadARaisedNumberAfterASpaceApart) {
     EXPECT_THAT(texts(), testing::ElementsAre(testing::AllOf(
                              testing::HasSubstr("The plane Y2 beside V2 and the torus T2=R2/Z2, and the map"),
                              testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction."))));
+}
+
+/// The steps of a chain of equations whose relations TeX sets right before their first terms, "=R²(…)", as `=&` in
+/// `align*` does, read on with the chain's first row to its last, each relation under the one before, a bracket set
+/// large after an exponent with the term after it; the sentence under the chain stands apart.
+TEST_F(PdfProducers, ReadTheStepsOfAChainWhoseRelationsTouchTheirTermsWithIt) {
+    for (const auto& [file, last] : {std::pair{"relations-latex-tight.pdf", " =R2"},
+                                     {"relations-xelatex-tight.pdf", " =𝑅2"},
+                                     {"relations-lualatex-tight.pdf", " =𝑅2"}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        const std::vector<std::string> read = texts();
+        ASSERT_FALSE(read.empty()) << file;
+        EXPECT_EQ(read.back(), "Das war zu zeigen.") << file;
+        EXPECT_TRUE(std::ranges::any_of(read,
+                                        [&](const std::string& text) {
+                                            return std::string_view(text).ends_with(last) &&
+                                                   std::ranges::count(text, '=') == 4 &&
+                                                   text.find("( ") == std::string::npos;
+                                        }))
+            << file << testing::PrintToString(read);
+    }
+}
+
+/// A letter right after an exponent is the next factor and reads apart from it, after a letter as after a closing
+/// bracket, where the exponent reads on with what it is raised after, also beside a tall bracket that parts the lines
+/// of the page; a mass number before its element and a prime stay as they are (above). Fractions set small in braces
+/// read over their bars, the root of the line under them set close under the denominators.
+TEST_F(PdfProducers, ReadTheFactorAfterAnExponentApart) {
+    const std::vector<std::string> plain{"(−1)k ak = χ(K)", "(x + y)n = ", " xn−k yk ∀n", "{ 1/2 , 1/3 , 2/3 }",
+                                         "{ z/n | z"};
+    const std::vector<std::string> unicode{"(−1)𝑘 𝑎𝑘 = 𝜒(𝐾)", "(𝑥 + 𝑦)𝑛 = ", "𝑥𝑛−𝑘 𝑦𝑘 ∀𝑛", "{1/2 , 1/3 , 2/3 }",
+                                           "{𝑧/𝑛 ∣ 𝑧"};
+    for (const auto& [file, parts] : {std::pair{"scripts-latex-factors.pdf", plain},
+                                      {"scripts-xelatex-factors.pdf", unicode},
+                                      {"scripts-lualatex-factors.pdf", unicode}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        const std::string read = joined(texts());
+        for (const std::string& part : parts)
+            EXPECT_THAT(read, testing::HasSubstr(part)) << file;
+    }
 }
 
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
@@ -1481,9 +1527,7 @@ TEST_F(PdfProducers, ReadAProducersKashidaOfNoCharacterAsNothing) {
             source += line + ' ';
     }
     ASSERT_TRUE(load("para-lualatex-arabic.pdf", test::readFile(fixture("para-lualatex-arabic.pdf"))));
-    std::string read;
-    for (const std::string& text : texts())
-        read += text + ' ';
+    const std::string read = joined(texts());
     EXPECT_EQ(read.find("\uFFFD"), std::string::npos) << read;
     EXPECT_EQ(clustersOf(read), clustersOf(source));
 }
@@ -1821,9 +1865,7 @@ TEST_F(PdfProducers, ReadEachRephBeforeTheClusterThatItIsDrawnOn) {
 /// its letters the map leaves out.
 TEST_F(PdfProducers, KeepTheSpaceAfterAWordThatEndsInAGlyphWithoutText) {
     ASSERT_TRUE(load("spaced-devanagari-xelatex.pdf", test::readFile(fixture("spaced-devanagari-xelatex.pdf"))));
-    std::string read;
-    for (const std::string& text : texts())
-        read += text + ' ';
+    const std::string read = joined(texts());
     std::string source = test::readFile(fixture("spaced-devanagari.txt"));
     std::ranges::replace(source, '\n', ' ');
     // The page's number, alone under the text, adds one.
