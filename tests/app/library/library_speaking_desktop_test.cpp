@@ -211,6 +211,36 @@ TEST_F(LibrarySpeaking, TheBackKeysSayWhereNothingIsBefore) {
     backSays("Token", "This is the sign-in to Town Library, with nothing before it.");
 }
 
+// A level whose menu listed nothing took its rows away, or changed them to the way back alone, before the words that
+// say so had the focus, and the window's name or the way back was heard first. The words come straight from the row
+// chosen: heard once, and nothing else of the screen on the way.
+TEST_F(LibrarySpeaking, ALevelThatListsNothingIsHeardByItsWordsAlone) {
+    addLibrary({.name = "North Library",
+                .implementationId = "contentmeta2/base",
+                .url = server.url("/"),
+                .rootCategory = categoryJson(
+                    "", "", {{"providerIdentifier", "North"}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
+    server.on("GET", "/North/categories/top",
+              HttpReply{R"({"name":"North","sub":[)"
+                        R"({"name":"Bare shelf","ri":[["dynamic_menu","1"],["dynamic_menu_id","bare"]]},)"
+                        R"({"name":"Shelf on the way","ri":[["dynamic_menu","1"],["dynamic_menu_id","way"]]}]})"});
+    // A menu of its own, with no rows, and one that offers the way back alone.
+    server.on("GET", "/North/categories/bare", HttpReply{R"({"name":"Bare","sub":[]})"});
+    server.on("GET", "/North/categories/way", HttpReply{R"({"name":"Way","ri":[["dynamic_menu_back","top"]]})"});
+    start();
+    for (const std::string shelf : {"Bare shelf", "Shelf on the way"}) {
+        SCOPED_TRACE(shelf);
+        chooseFromSideMenu("North Library");
+        moveTo(shelf, "Down");
+        const std::size_t from = heardOnceSilent();
+        press("Return");
+        seeFocusOn("This library listed nothing");
+        EXPECT_THAT(saidWith("This library listed nothing", from), testing::SizeIs(1)) << orca.saidFrom(from);
+        for (const char* stale : {"North Library", "Back", "shelf", "Shelf"})
+            EXPECT_THAT(saidWith(stale, from), testing::IsEmpty()) << stale << "\n" << orca.saidFrom(from);
+    }
+}
+
 // A library without a banner was heard as "check box checked. Town Library. image.": the empty picture was named.
 // As Manage Libraries opened, "checked." was heard alone before its title.
 TEST_F(LibrarySpeaking, ManageLibrariesSaysEachLibraryWithoutAnEmptyPicture) {
