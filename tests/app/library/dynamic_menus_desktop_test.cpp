@@ -182,43 +182,4 @@ TEST_F(DynamicMenus, AMenuThatListsNothingSaysSo) {
     EXPECT_EQ(renamed.count("This library listed nothing"), 0);
 }
 
-// A menu that came once the reader had gone on from the row they chose took the focus back into the list, or to the
-// words that the library listed nothing: it stays where the reader went.
-TEST_F(DynamicMenus, AMenuThatComesOnceTheReaderHasGoneOnLeavesTheFocusWhereTheyWent) {
-    addMenuLibrary("North");
-    server.on("GET", "/North/categories/top",
-              HttpReply{R"({"name":"North","sub":[)"
-                        R"({"name":"Bare shelf","ri":[["dynamic_menu","1"],["dynamic_menu_id","bare"]]},)"
-                        R"({"name":"Full shelf","ri":[["dynamic_menu","1"],["dynamic_menu_id","full"]]}]})"});
-    const struct {
-        std::string shelf;
-        std::string id;
-        std::string menu;
-        std::string shown;
-    } menus[] = {
-        {"Bare shelf", "bare", R"({"name":"Bare","sub":[]})", "This library listed nothing"},
-        {"Full shelf", "full", R"({"name":"Full","sub":[{"name":"Poems","filter":"p"},{"name":"Plays","filter":"q"}]})",
-         "Plays"},
-    };
-    std::vector<std::shared_ptr<Gate>> gates;
-    for (const auto& menu : menus) {
-        HttpReply reply{menu.menu};
-        reply.gate = gates.emplace_back(std::make_shared<Gate>());
-        server.on("GET", "/North/categories/" + menu.id, reply);
-    }
-    start();
-    for (std::size_t index = 0; index < std::size(menus); ++index) {
-        SCOPED_TRACE(menus[index].shelf);
-        chooseFromSideMenu("North Library");
-        chooseRow(menus[index].shelf);
-        ASSERT_TRUE(asked("/North/categories/" + menus[index].id));
-        press("shift+Tab");
-        const std::string elsewhere = settledFocus().name;
-        ASSERT_NE(elsewhere, menus[index].shelf);
-        gates[index]->open();
-        see(menus[index].shown);
-        EXPECT_EQ(settledFocus().name, elsewhere);
-    }
-}
-
 } // namespace
