@@ -185,13 +185,15 @@ TEST_F(NewspapersSpeaking, ThePlaceIsHeardOnceAsADialogOverTheListsCloses) {
     EXPECT_EQ(orca.timesSaid("Morning Post", from), 1) << orca.saidFrom(from);
 }
 
-// The last subscription ended hid the list, whose row had the focus, before the words for no newspapers were there to
-// take it. The words come straight from the row: heard once, and neither the row nor the window's name again.
+// As the last subscription ends, the words for no newspapers take the focus straight from its row, before the list
+// goes: heard once, and neither the row nor the window's name again.
 TEST_F(NewspapersSpeaking, TheLastSubscriptionEndedIsHeardByTheWordsForNoNewspapersAlone) {
     subscribe();
     press("Delete");
     see("Unsubscribe");
     moveTo("Unsubscribe", "Tab");
+    // Once Orca has come to the dialog's button, so that what it says from here on is of the Return alone.
+    ASSERT_TRUE(orca.comesToSay("Unsubscribe push button", 0)) << orca.saidFrom(0);
     const std::size_t from = orca.heard();
     press("Return");
     seeFocusOn("Add a Newspaper");
