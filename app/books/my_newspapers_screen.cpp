@@ -35,8 +35,7 @@ LQMyNewspapersVC::LQMyNewspapersVC() : list_(LocalizedString("myNewspapers-list"
 
 void LQMyNewspapersVC::viewWillAppear() {
     LQReaderModule::instance().releaseDocument();
-    placeholder_.hide();
-    list_.show();
+    placeholder_.standInFor(list_, false, [this] { list_.focusRows(); });
     beginFetch();
     magazineService_.emplace();
     magazineService_->updateMagazines.connect([this](const Magazines& magazines) { updateMagazines(magazines); });
@@ -71,11 +70,7 @@ void LQMyNewspapersVC::updateMagazines(const Magazines& magazines) {
     list_.setRows(std::move(rows));
     if (!magazineService_->isLogining())
         endWait();
-    if (placeholder_.get_visible() != magazines_.empty()) {
-        placeholder_.set_visible(magazines_.empty());
-        list_.set_visible(!magazines_.empty());
-        viewDidAppear();
-    }
+    placeholder_.standInFor(list_, magazines_.empty(), [this] { list_.focusRows(); });
 }
 
 void LQMyNewspapersVC::confirmUnsubscribe(MagazinePtr magazine) {

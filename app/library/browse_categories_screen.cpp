@@ -67,9 +67,9 @@ void LQBrowseCategoriesVC::viewWillDisappear() {
     LibraryScreen::viewWillDisappear();
 }
 
-void LQBrowseCategoriesVC::take(const CategoryBrowser::Step& step) {
+void LQBrowseCategoriesVC::take(const CategoryBrowser::Step& step, bool fetched) {
     if (std::holds_alternative<CategoryBrowser::ShowRows>(step))
-        showRows();
+        showRows(fetched);
     else if (const auto* menu = std::get_if<CategoryBrowser::FetchMenu>(&step))
         fetchMenu(menu->id);
     else if (const auto* listing = std::get_if<Listing>(&step))
@@ -78,12 +78,13 @@ void LQBrowseCategoriesVC::take(const CategoryBrowser::Step& step) {
 
 void LQBrowseCategoriesVC::fetchMenu(const std::string& menuId) {
     beginWait("general-loading");
+    focusWhenAsked_ = LQRouter::instance().window().get_focus();
     menuRequest_ = LQBookShelfModule::instance().getUpdatedCategories(
         content_, menuId, whileShown([this](const std::optional<Category>& node, const std::string& failure) {
             menuRequest_.reset();
             endWait();
             if (node)
-                take(browser_.menuArrived(*node));
+                take(browser_.menuArrived(*node), true);
             else if (!isSignedOut(content_)) // The library has said so, and offered the sign-in.
                 LQAlert::showOK(content_->name, failure.empty() ? LocalizedString("library-menu_failed") : failure);
         }));
@@ -104,7 +105,10 @@ std::string LQBrowseCategoriesVC::nothingBefore() const {
     return LocalizedString("library-at_first_level");
 }
 
-void LQBrowseCategoriesVC::showRows() {
+void LQBrowseCategoriesVC::showRows(bool fetched) {
+    // A level that comes once the reader has gone on to another part of the window leaves the focus there.
+    const bool takesTheFocus = !fetched || placeholder_.mayTakeTheFocusFrom(list_) ||
+                               LQRouter::instance().window().get_focus() == focusWhenAsked_;
     // The level's name goes before its row, which the screen reader says as the cursor comes to it.
     if (!browser_.spoken().empty())
         LQRouter::instance().hud().announce(browser_.spoken());
@@ -116,13 +120,23 @@ void LQBrowseCategoriesVC::showRows() {
     // The list is called by its level, which a screen reader says as the focus comes back into it, as from a list
     // of books: called by the library, it told the reader of a place that they had left.
     list_.setName(browser_.name());
-    list_.set_visible(!rows.empty());
+    // The words take the focus before the rows change under it, and a list that comes back is filled before it shows.
+    if (listsNothing && rows.empty()) {
+        placeholder_.standInFor(list_, true, {});
+    } else if (listsNothing) {
+        list_.show();
+        placeholder_.show();
+        if (takesTheFocus)
+            placeholder_.focus();
+    }
     list_.setRows(std::move(rows));
     list_.setCursor(browser_.cursor());
-    placeholder_.set_visible(listsNothing);
+    if (!listsNothing)
+        placeholder_.standInFor(list_, false, [this] { list_.focusRows(); });
     searchBar_.offer(browser_.defaultSearchCategory(), browser_.defaultSearchCategory() != nullptr);
     showHeading(browser_.title());
-    viewDidAppear();
+    if (takesTheFocus)
+        viewDidAppear();
 }
 
 void LQBrowseCategoriesVC::joinButtonPressed() {

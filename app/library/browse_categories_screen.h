@@ -22,9 +22,10 @@ protected:
     std::string nothingBefore() const override;
 
 private:
-    void take(const CategoryBrowser::Step& step);
+    /// `fetched`: the step comes with a menu that was awaited, rather than straight from the reader's key.
+    void take(const CategoryBrowser::Step& step, bool fetched = false);
     void fetchMenu(const std::string& menuId);
-    void showRows();
+    void showRows(bool fetched);
     void joinButtonPressed();
     void onJoined(const std::optional<std::string>& groupName);
 
@@ -32,6 +33,8 @@ private:
     bool started_ = false;
     /// The request for the menu that is awaited, if one is.
     std::optional<unsigned> menuRequest_;
+    /// Where the focus was as the menu was asked for, which the menu may take it from. Compared, never reached.
+    const Gtk::Widget* focusWhenAsked_ = nullptr;
     TextList list_;
     LQPlaceHolderView placeholder_;
 };

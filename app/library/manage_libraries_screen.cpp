@@ -104,9 +104,10 @@ void LQManageLibrariesVC::reload() {
         if (shown[enabledColumn_] != libraries_[row]->isUserLibrary())
             shown[enabledColumn_] = libraries_[row]->isUserLibrary();
     }
-    scroller_.set_visible(!libraries_.empty());
-    placeholder_.set_visible(libraries_.empty());
-    if (changed)
+    // A list that comes while the reader is in another part of the window leaves the focus there.
+    const bool takesTheFocus = changed && placeholder_.mayTakeTheFocusFrom(scroller_);
+    placeholder_.standInFor(scroller_, libraries_.empty(), [this] { table_.grab_focus(); });
+    if (takesTheFocus)
         viewDidAppear();
 }
 

@@ -120,10 +120,13 @@ void LQSearchResultsVC::showBooks() {
                         : failed                          ? "library-search_failed"
                                                           : "general-connection_issue_title";
     noItems_.setTitle(LocalizedString(empty), "edit-find-symbolic", "");
-    noItems_.set_visible(isEmpty);
     loadingLabel_.hide();
-    list_.set_visible(!isEmpty);
+    // The words take the focus before the rows go, and a list that comes back is filled before it shows.
+    if (isEmpty)
+        noItems_.standInFor(list_, true, {});
     list_.setBooks(results_.books());
+    if (!isEmpty)
+        noItems_.standInFor(list_, false, [this] { list_.focusBooks(); });
 }
 
 void LQSearchResultsVC::focusList() {

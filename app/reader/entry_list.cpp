@@ -221,15 +221,9 @@ void EntryList::setEntries(std::size_t count, std::function<Entry(std::size_t)> 
 }
 
 void EntryList::showWords(bool words) {
-    Gtk::ScrolledWindow& shown = words ? emptyWindow_ : rowsWindow_;
-    Gtk::ScrolledWindow& hidden = words ? rowsWindow_ : emptyWindow_;
-    if (shown.get_visible() && !hidden.get_visible())
-        return;
-    shown.show();
-    // Before the other goes, which would leave the window with no focus for a moment.
-    if (holdsTheFocus(hidden))
-        (words ? static_cast<Gtk::Widget&>(empty_) : view_).grab_focus();
-    hidden.hide();
+    Gtk::Widget& focused = words ? static_cast<Gtk::Widget&>(empty_) : view_;
+    showInPlaceOf(words ? emptyWindow_ : rowsWindow_, words ? rowsWindow_ : emptyWindow_,
+                  [&focused] { focused.grab_focus(); });
 }
 
 void ShortenedTextRenderer::keepDrawn() {

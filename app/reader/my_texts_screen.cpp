@@ -101,16 +101,19 @@ const LQTextObj* LQMyTextsVC::selectedText() const {
 
 void LQMyTextsVC::fetchData() {
     dataSource_ = MyTextsModel::texts();
+    const auto swap = [this](bool empty) { placeholderView_.standInFor(scroller_, empty, [this] { focusRow(0); }); };
     // Before the rows go, one of which may have the focus.
     if (dataSource_.empty())
-        placeholderView_.standInFor(scroller_);
+        swap(true);
     rows_.clear();
-    for (const LQTextObj& text : dataSource_)
-        list_.add(*rows_.emplace_back(makeRow(text)));
-    if (!rows_.empty()) {
-        setShown(scroller_, true);
-        setShown(placeholderView_, false);
+    for (const LQTextObj& text : dataSource_) {
+        Gtk::ListBoxRow& row = *rows_.emplace_back(makeRow(text));
+        row.show_all();
+        list_.add(row);
     }
+    // Once the rows are there to take the focus.
+    if (!rows_.empty())
+        swap(false);
 }
 
 std::unique_ptr<Gtk::ListBoxRow> LQMyTextsVC::makeRow(const LQTextObj& text) {

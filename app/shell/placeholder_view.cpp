@@ -4,6 +4,7 @@
 #include "shell/widgets.h"
 
 #include <atkmm/object.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <climits>
@@ -51,6 +52,8 @@ LQPlaceHolderView::LQPlaceHolderView() : sight_(column_, get_vadjustment()) {
     action_.get_style_context()->add_class("suggested-action");
     setShown(action_, false);
     column_.add(action_);
+    // Shown as a whole wherever it is shown, by whatever shows it; the way out only where it is offered.
+    column_.show_all();
     // In the largest text on a small screen the title was higher than the view and broken within its words, as
     // "noth-ing": its words are fitted once the view has its size, and again as it changes.
     signal_size_allocate().connect(
@@ -132,11 +135,16 @@ void LQPlaceHolderView::focus() {
         title_.grab_focus();
 }
 
-void LQPlaceHolderView::standInFor(Gtk::Widget& list) {
-    setShown(*this, true);
-    if (holdsTheFocus(list))
-        focus();
-    setShown(list, false);
+void LQPlaceHolderView::standInFor(Gtk::Widget& list, bool empty, const std::function<void()>& focusList) {
+    if (empty)
+        showInPlaceOf(*this, list, [this] { focus(); });
+    else
+        showInPlaceOf(list, *this, focusList);
+}
+
+bool LQPlaceHolderView::mayTakeTheFocusFrom(const Gtk::Widget& list) const {
+    const auto* const window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+    return !window || !window->get_focus() || holdsTheFocus(*this) || holdsTheFocus(list);
 }
 
 } // namespace lq

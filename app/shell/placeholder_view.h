@@ -27,9 +27,13 @@ public:
 
     /// Puts the focus where a screen reader will say all of it.
     void focus();
-    /// Shows itself and hides the list that has gone empty, the focus that the list had moved here first: a window
+    /// Shows itself in place of the list while `empty`, and the list in its place otherwise. The one that goes gives
+    /// the focus that it holds to the one that comes before it is hidden (`focusList` puts it in the list): a window
     /// left without a focus for a moment is said again by a screen reader, with all that is around the focus.
-    void standInFor(Gtk::Widget& list);
+    void standInFor(Gtk::Widget& list, bool empty, const std::function<void()>& focusList);
+    /// Whether what comes in place of the list, or of this, may take the focus: the focus is in one of them, or nowhere
+    /// in the window. A list that a fetch fills while the reader is in another part of the window leaves them there.
+    bool mayTakeTheFocusFrom(const Gtk::Widget& list) const;
 
 private:
     /// Draws the title as large as lets it stand whole in the view, above the way out, with its words whole, and the

@@ -126,6 +126,18 @@ bool holdsTheFocus(const Gtk::Widget& widget) {
     return focus && (focus == &widget || focus->is_ancestor(const_cast<Gtk::Widget&>(widget)));
 }
 
+void showInPlaceOf(Gtk::Widget& coming, Gtk::Widget& going, const std::function<void()>& focus) {
+    if (coming.get_visible() && !going.get_visible())
+        return;
+    // Which of them shows is the caller's choice, whatever shows the window around them later.
+    for (Gtk::Widget* widget : {&coming, &going})
+        widget->set_no_show_all();
+    coming.show();
+    if (holdsTheFocus(going))
+        focus();
+    going.hide();
+}
+
 void makeFocusable(Gtk::Label& label) {
     // The screen reader says nothing of a label that selects its whole text as the Tab key brings the focus to it.
     Gtk::Settings::get_default()->property_gtk_label_select_on_focus() = false;

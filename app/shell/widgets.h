@@ -53,6 +53,11 @@ Gtk::Label& paragraph(const std::string& text);
 /// Whether the focus of the window that holds `widget` is on it or on a widget within it.
 bool holdsTheFocus(const Gtk::Widget& widget);
 
+/// Shows `coming` and hides `going`. Where the focus is in `going`, `focus` first moves it into `coming`: a window left
+/// without a focus for a moment, as the widget that had it leaves, is said again by a screen reader, with all that is
+/// around the focus. A focus held elsewhere stays where it is.
+void showInPlaceOf(Gtk::Widget& coming, Gtk::Widget& going, const std::function<void()>& focus);
+
 /// A label that merely can have the focus never takes it, and so stops the Tab key for good.
 void makeFocusable(Gtk::Label& label);
 

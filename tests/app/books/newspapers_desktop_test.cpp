@@ -184,3 +184,23 @@ TEST_F(NewspapersSpeaking, ThePlaceIsHeardOnceAsADialogOverTheListsCloses) {
     seeFocusOn(today);
     EXPECT_EQ(orca.timesSaid("Morning Post", from), 1) << orca.saidFrom(from);
 }
+
+// As the last subscription ends, the words for no newspapers take the focus straight from its row, before the list
+// goes: heard once, and neither the row nor the window's name again.
+TEST_F(NewspapersSpeaking, TheLastSubscriptionEndedIsHeardByTheWordsForNoNewspapersAlone) {
+    subscribe();
+    press("Delete");
+    see("Unsubscribe");
+    moveTo("Unsubscribe", "Tab");
+    // Once Orca has come to the dialog's button, so that what it says from here on is of the Return alone.
+    ASSERT_TRUE(orca.comesToSay("Unsubscribe push button", 0)) << orca.saidFrom(0);
+    const std::size_t from = orca.heard();
+    press("Return");
+    seeFocusOn("Add a Newspaper");
+    eventually([] { return false; }, 3s);
+    EXPECT_EQ(orca.timesSaid("No newspapers yet", from), 1) << orca.saidFrom(from);
+    // The window's name as the dialog closes, as any dialog over the list.
+    EXPECT_LE(orca.timesSaid("My Newspapers", from), 1) << orca.saidFrom(from);
+    for (const char* stale : {"Morning Post", "unread"})
+        EXPECT_EQ(orca.timesSaid(stale, from), 0) << stale << "\n" << orca.saidFrom(from);
+}

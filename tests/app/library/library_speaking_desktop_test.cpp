@@ -46,6 +46,21 @@ protected:
         return SIZE_MAX;
     }
 
+    /// "North Library", whose menus come from the server at "/North/categories/", its first from "top": these rows,
+    /// each the way to the menu of its id.
+    void addMenuLibrary(const std::vector<std::pair<std::string, std::string>>& rows) {
+        addLibrary({.name = "North Library",
+                    .implementationId = "contentmeta2/base",
+                    .url = server.url("/"),
+                    .rootCategory = categoryJson(
+                        "", "", {{"providerIdentifier", "North"}, {"dynamic_menu", "1"}, {"dynamic_menu_id", "top"}})});
+        std::string top;
+        for (const auto& [name, id] : rows)
+            top += std::string(top.empty() ? "" : ",") + R"({"name":")" + name +
+                   R"(","ri":[["dynamic_menu","1"],["dynamic_menu_id",")" + id + R"("]]})";
+        server.on("GET", "/North/categories/top", HttpReply{R"({"name":"North","sub":[)" + top + "]}"});
+    }
+
     ScreenReaderVoice orca;
 };
 
@@ -209,6 +224,66 @@ TEST_F(LibrarySpeaking, TheBackKeysSayWhereNothingIsBefore) {
     pressButton("Sign Out");
     seeFocusOn("Token");
     backSays("Token", "This is the sign-in to Town Library, with nothing before it.");
+}
+
+// Where a level's menu lists nothing, the list gives way to the words that say so, or keeps the way back alone beside
+// them: the words take the focus from the row chosen before the rows go or change, and are heard once, with nothing
+// else of the screen on the way.
+TEST_F(LibrarySpeaking, ALevelThatListsNothingIsHeardByItsWordsAlone) {
+    addMenuLibrary({{"Bare shelf", "bare"}, {"Shelf on the way", "way"}});
+    // A menu of its own, with no rows, and one that offers the way back alone.
+    server.on("GET", "/North/categories/bare", HttpReply{R"({"name":"Bare","sub":[]})"});
+    server.on("GET", "/North/categories/way", HttpReply{R"({"name":"Way","ri":[["dynamic_menu_back","top"]]})"});
+    start();
+    for (const std::string shelf : {"Bare shelf", "Shelf on the way"}) {
+        SCOPED_TRACE(shelf);
+        chooseFromSideMenu("North Library");
+        moveTo(shelf, "Down");
+        const std::size_t from = heardOnceSilent();
+        press("Return");
+        seeFocusOn("This library listed nothing");
+        EXPECT_THAT(saidWith("This library listed nothing", from), testing::SizeIs(1)) << orca.saidFrom(from);
+        for (const char* stale : {"North Library", "Back", "shelf", "Shelf"})
+            EXPECT_THAT(saidWith(stale, from), testing::IsEmpty()) << stale << "\n" << orca.saidFrom(from);
+    }
+}
+
+// A menu that came once the reader had gone on from the row they chose took the focus back into the list, and its
+// first row, or the words that the library listed nothing, were heard where the reader had gone on to the menu. The
+// focus stays where the reader went, and nothing of the list is heard.
+TEST_F(LibrarySpeaking, AMenuThatComesOnceTheReaderHasGoneOnLeavesThemWhereTheyWent) {
+    addMenuLibrary({{"Bare shelf", "bare"}, {"Full shelf", "full"}});
+    const struct {
+        std::string shelf;
+        std::string id;
+        std::string menu;
+        std::string shown;
+    } menus[] = {
+        {"Bare shelf", "bare", R"({"name":"Bare","sub":[]})", "This library listed nothing"},
+        {"Full shelf", "full", R"({"name":"Full","sub":[{"name":"Poems","filter":"p"},{"name":"Plays","filter":"q"}]})",
+         "Poems"},
+    };
+    std::vector<std::shared_ptr<Gate>> gates;
+    for (const auto& menu : menus) {
+        HttpReply reply{menu.menu};
+        reply.gate = gates.emplace_back(std::make_shared<Gate>());
+        server.on("GET", "/North/categories/" + menu.id, reply);
+    }
+    start();
+    for (std::size_t index = 0; index < std::size(menus); ++index) {
+        SCOPED_TRACE(menus[index].shelf);
+        chooseFromSideMenu("North Library");
+        chooseRow(menus[index].shelf);
+        ASSERT_TRUE(eventually([&] { return !server.requests("/North/categories/" + menus[index].id).empty(); }));
+        press("shift+Tab");
+        const std::string elsewhere = settledFocus().name;
+        ASSERT_NE(elsewhere, menus[index].shelf);
+        const std::size_t from = heardOnceSilent();
+        gates[index]->open();
+        see(menus[index].shown);
+        EXPECT_EQ(settledFocus().name, elsewhere);
+        EXPECT_THAT(saidWith(menus[index].shown, from), testing::IsEmpty()) << orca.saidFrom(from);
+    }
 }
 
 // A library without a banner was heard as "check box checked. Town Library. image.": the empty picture was named.
