@@ -522,7 +522,7 @@ TEST_F(ReadingScreen, AHelpPageOrALinkThatNoOtherApplicationOpensIsToldWithWhere
     // With a browser, the help opens at the entry.
     applications.add("browser", "Browser", "text/html", applications.viewer());
     applications.makeDefault("browser", "text/html");
-    ASSERT_TRUE(eventually([] { return applicationsFor("text/html").size() == 1; }));
+    ASSERT_TRUE(eventually([] { return test::DesktopEntries::defaultFor("text/html") == "browser.desktop"; }));
     openHelp(loadErrorHelpPage(), loadErrorHelpFragment(5));
     EXPECT_TRUE(eventually([&] { return applications.opened().ends_with("error-messages-in-lumenquill.html#E5"); }))
         << applications.opened();

@@ -3,6 +3,8 @@
 #include "app/support/running_app.h"
 #include "support/folders.h"
 
+#include <gio/gio.h>
+
 #include <map>
 #include <sstream>
 
@@ -59,6 +61,14 @@ void DesktopEntries::makeDefault(const std::string& id, const std::string& mimeT
     const std::filesystem::path list = home_ / ".config/mimeapps.list";
     const std::string before = std::filesystem::exists(list) ? readFile(list) : "[Default Applications]\n";
     writeFile(list, before + mimeType + '=' + id + ".desktop\n");
+}
+
+std::string DesktopEntries::defaultFor(const std::string& mimeType) {
+    GAppInfo* application = g_app_info_get_default_for_type(mimeType.c_str(), false);
+    const std::string id = application ? g_app_info_get_id(application) : "";
+    if (application)
+        g_object_unref(application);
+    return id;
 }
 
 std::filesystem::path DesktopEntries::viewer() const {

@@ -21,6 +21,9 @@ public:
     /// As an uninstalled package's entry goes.
     void remove(const std::string& id) const;
     void makeDefault(const std::string& id, const std::string& mimeType) const;
+    /// The entry that this process is given for files of the type, or "". The desktop takes in a change to its files
+    /// a while after it is written, one folder at a time: the entries may be known before the defaults that name them.
+    static std::string defaultFor(const std::string& mimeType);
 
     /// A program that writes where it was asked to open into `opened()`.
     std::filesystem::path viewer() const;

@@ -706,7 +706,7 @@ TEST_F(ReaderPage, AHeadingIsDrawnAsLargeAsLeavesItsLongestWordWhole) {
     const std::string size = "(parseFloat(getComputedStyle(document.querySelector('h2')).fontSize)"
                              " / parseFloat(getComputedStyle(document.documentElement).fontSize)).toFixed(2)";
     page.evaluate("ust_setTextSize_internal(400)");
-    EXPECT_LT(std::stod(page.evaluate(size)), 3);
+    EXPECT_LT(page.number(size), 3);
     page.evaluate("ust_setTextSize_internal(100)");
     EXPECT_EQ(page.evaluate(size), "3.00");
 

@@ -43,8 +43,8 @@ TEST_P(PdfInAWebView, BoxesLieOnTheirLinesAndAnswerThePointer) {
 
     // "ends" takes the characters 11 to 15 of the line's 20.
     const std::string line = "document.getElementById('par_0#b5').getBoundingClientRect()";
-    page.clickAt(std::stod(page.evaluate(line + ".left + " + line + ".width * 13 / 20")),
-                 std::stod(page.evaluate(line + ".top + " + line + ".height / 2")));
+    page.clickAt(page.number(line + ".left + " + line + ".width * 13 / 20"),
+                 page.number(line + ".top + " + line + ".height / 2"));
     EXPECT_TRUE(page.waitFor([] { return ust_reader_currenttext_getWord() == std::string("ends"); }));
 
     page.evaluate("adjustZoom(50)");

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -152,6 +154,15 @@ std::string WebPage::evaluate(const std::string& script) {
     return answer->value_or("no answer");
 }
 
+double WebPage::number(const std::string& script) {
+    const std::string answer = evaluate(script);
+    char* end = nullptr;
+    const double value = std::strtod(answer.c_str(), &end);
+    if (answer.empty() || *end != '\0' || !std::isfinite(value))
+        throw std::runtime_error(script + " gave " + answer);
+    return value;
+}
+
 bool WebPage::resize(int width) {
     int height = 0;
     gtk_window_get_size(GTK_WINDOW(window_), nullptr, &height);
@@ -185,10 +196,7 @@ std::string WebPage::pointerTo(double x, double y) const {
 
 void WebPage::click(const std::string& element, int button) {
     const std::string box = "(" + element + ").getClientRects()[0]";
-    const std::string x = evaluate(box + ".left + " + box + ".width / 2");
-    const std::string y = evaluate(box + ".top + " + box + ".height / 2");
-    ASSERT_TRUE(std::isdigit(x[0]) && std::isdigit(y[0])) << element << ": " << x << ", " << y;
-    clickAt(std::stod(x), std::stod(y), button);
+    clickAt(number(box + ".left + " + box + ".width / 2"), number(box + ".top + " + box + ".height / 2"), button);
 }
 
 void WebPage::clickAt(double x, double y, int button) {

@@ -23,6 +23,8 @@ public:
 
     /// The value of a script as a text. A script that throws gives its error.
     std::string evaluate(const std::string& script);
+    /// The value of a script that gives a number. Throws where it gives none, with the script and what it gave.
+    double number(const std::string& script);
     /// Each runs the event loop until the condition holds, and is false when that takes too long.
     bool waitFor(const std::function<bool()>& condition);
     bool becomes(const std::string& condition);
