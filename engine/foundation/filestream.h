@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+namespace lq {
+class BookFile;
+}
+
 namespace ust {
 
 struct FileCloser {
@@ -11,7 +15,12 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-/// A regular file. Constructing it opens nothing.
+/// Tells the log, and so the load's errors, why a reader's file was not opened: what it is, or what the system said.
+/// Leaves `errno` telling it too.
+void logUnopened(const std::string& path, const lq::BookFile& file);
+
+/// A reader's regular file, opened through the one opener of the reader's files and read from what was opened, no
+/// further than its size then. Constructing it opens nothing.
 class filestream : public ustream {
 public:
     explicit filestream(std::string path = {}) : path_(std::move(path)) {}
