@@ -78,13 +78,14 @@ std::optional<QByteArray> readStartOf(const QString& path, qint64 size) {
     return start;
 }
 
-bool copyReaderFile(const QString& source, const QString& destination) {
+bool copyReaderFile(const QString& source, const QString& destination, const std::function<bool()>& goOn) {
     const lq::BookFile file = openReaderFile(source);
     QFile copy(destination);
     if (!file.isOpen() || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     const bool copied = file.readThrough([&](std::string_view block) {
-        return copy.write(block.data(), static_cast<qint64>(block.size())) == static_cast<qint64>(block.size());
+        return (!goOn || goOn()) &&
+               copy.write(block.data(), static_cast<qint64>(block.size())) == static_cast<qint64>(block.size());
     });
     if (copied && copy.flush())
         return true;

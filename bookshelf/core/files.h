@@ -29,8 +29,9 @@ lq::BookFile openReaderFile(const QString& path);
 bool openReaderFile(QFile& file, const QString& path);
 /// The file's first `size` bytes, or all of it where it holds fewer; nothing where it could not be read.
 std::optional<QByteArray> readStartOf(const QString& path, qint64 size);
-/// Copies a reader's file as it was opened to a new file, which is removed again where the copy fails.
-bool copyReaderFile(const QString& source, const QString& destination);
+/// Copies a reader's file as it was opened to a new file, which is removed again where the copy fails or where
+/// `goOn`, asked before each block, says to stop.
+bool copyReaderFile(const QString& source, const QString& destination, const std::function<bool()>& goOn = {});
 
 /// What the system gave of a file of the reader's that `replaceFile` keeps.
 struct SavedFile {

@@ -423,6 +423,26 @@ TEST_F(Imports, AnAbortInTheMiddleOfTheCopyLeavesNothingAndTheSourceWhole) {
     EXPECT_EQ(entriesOf(source.path()), before);
 }
 
+TEST_F(Imports, AnAbortEndsTheCopyOfALargeFileAtOnce) {
+    const fs::path large = source.write("large.txt", "Large.\n");
+    fs::resize_file(large, std::uintmax_t{4} << 30);
+    const BookImportProgress* import = nullptr;
+    host.onCallback = [&](const TestHost::Event& event) {
+        if (event.type == CallbackType::ImportProgress && import->status == ImportStatus::Copying)
+            bs_abortImport(event.handle);
+        return 0;
+    };
+    host.start();
+    const Book* book = host.scan(source.path()).at(0);
+    const auto start = std::chrono::steady_clock::now();
+    host.call([&] { import = bs_importBook(book, book->locations); });
+    host.awaitThat([&] { return import->status >= ImportStatus::Added; });
+    EXPECT_EQ(import->status, ImportStatus::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    host.stop();
+    EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
+}
+
 TEST_F(Imports, FailWhenTheLibraryIsInsideTheSourceOrCannotBeSaved) {
     const fs::path home = host.folder("books").parent_path();
     talkingBook("Home").daisy202().writeTo(home);
