@@ -42,6 +42,7 @@ bool filestream::open() {
         return false;
     }
     fileSize_ = static_cast<std::int64_t>(opened.size());
+    position_ = 0;
     return true;
 }
 
@@ -49,21 +50,25 @@ bool filestream::seek(std::int64_t offset, Whence whence) {
     if (!file_)
         return false;
     // Its end is where it ended when it was opened.
-    if (whence == Whence::End)
-        return fseeko(file_.get(), fileSize_ + offset, SEEK_SET) == 0;
-    return fseeko(file_.get(), offset, whence == Whence::Start ? SEEK_SET : SEEK_CUR) == 0;
+    const std::int64_t target = offset + (whence == Whence::End       ? fileSize_
+                                          : whence == Whence::Current ? position_
+                                                                      : 0);
+    if (target < 0 || fseeko(file_.get(), target, SEEK_SET) != 0)
+        return false;
+    position_ = target;
+    return true;
 }
 
 std::int64_t filestream::read(void* buffer, std::int64_t length) {
     // No further than the size it had when it was opened, so that a file that grows as it is read ends.
-    const std::int64_t left = file_ ? std::max<std::int64_t>(fileSize_ - tell(), 0) : 0;
-    length = std::min(length, left);
-    if (length <= 0)
+    length = std::min(length, fileSize_ - position_);
+    if (!file_ || length <= 0)
         return 0;
     const std::int64_t count = std::fread(buffer, 1, length, file_.get());
+    position_ += count;
     if (failed())
         ustLog(LogLevel::Error, "read", "Failed to read len %jd at %jd, new tell: %jd", std::intmax_t{length},
-               std::intmax_t{tell() - count}, std::intmax_t{tell()});
+               std::intmax_t{position_ - count}, std::intmax_t{position_});
     return count;
 }
 

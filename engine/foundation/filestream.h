@@ -34,7 +34,7 @@ public:
     void close() override { file_.reset(); }
     bool seek(std::int64_t offset, Whence whence = Whence::Start) override;
     std::int64_t len() override { return file_ ? fileSize_ : 0; }
-    std::int64_t tell() override { return file_ ? ftello(file_.get()) : -1; }
+    std::int64_t tell() override { return file_ ? position_ : -1; }
     std::int64_t read(void* buffer, std::int64_t length) override;
     bool failed() const override { return file_ && std::ferror(file_.get()); }
 
@@ -42,6 +42,7 @@ private:
     std::string path_;
     FilePtr file_;
     std::int64_t fileSize_ = 0;
+    std::int64_t position_ = 0;
 };
 
 } // namespace ust
