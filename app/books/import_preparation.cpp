@@ -4,10 +4,7 @@
 #include "shell/text_format.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <glibmm/checksum.h>
-#include <unistd.h>
-#include <vector>
 
 namespace lq {
 namespace {
@@ -20,24 +17,12 @@ bool beginsBook(const std::string& entryName) {
 } // namespace
 
 std::string md5(const BookFile& file, std::stop_token stop) {
-    if (!file.isOpen())
-        return {};
     Glib::Checksum checksum(Glib::Checksum::CHECKSUM_MD5);
-    std::vector<char> block(1 << 18);
-    // As far as its size when it was opened, so that a file that grows as it is read ends.
-    for (std::uintmax_t left = file.size(); left > 0;) {
-        if (stop.stop_requested())
-            return {};
-        const ssize_t read = ::read(file.descriptor(), block.data(), std::min<std::uintmax_t>(left, block.size()));
-        if (read < 0 && errno == EINTR)
-            continue;
-        // Ended before its size: it shrank as it was read.
-        if (read <= 0)
-            return {};
-        checksum.update(reinterpret_cast<const guchar*>(block.data()), read);
-        left -= static_cast<std::uintmax_t>(read);
-    }
-    return checksum.get_string();
+    const bool read = file.readThrough([&](std::string_view block) {
+        checksum.update(reinterpret_cast<const guchar*>(block.data()), static_cast<gssize>(block.size()));
+        return !stop.stop_requested();
+    });
+    return read ? checksum.get_string() : "";
 }
 
 std::string md5(const std::filesystem::path& file, std::stop_token stop) {

@@ -2,6 +2,7 @@
 
 #include "library/book_facts.h"
 #include "library/bookshelf_module.h"
+#include "platform/book_file.h"
 #include "platform/folders.h"
 #include "platform/http.h"
 #include "reader/mime_types.h"
@@ -31,9 +32,10 @@ std::string keyOf(const Book& book) {
 }
 
 bool drawFirstPage(const std::string& file, const std::filesystem::path& target, int& pageCount) {
-    const ust::GObjectPtr<GFile> source(g_file_new_for_path(file.c_str()));
+    // Poppler reads the file that was opened, and takes its descriptor.
+    BookFile opened = BookFile::open(file);
     const ust::GObjectPtr<PopplerDocument> document(
-        poppler_document_new_from_gfile(source.get(), nullptr, nullptr, nullptr));
+        opened.isOpen() ? poppler_document_new_from_fd(opened.release(), nullptr, nullptr) : nullptr);
     pageCount = document ? poppler_document_get_n_pages(document.get()) : 0;
     const ust::GObjectPtr<PopplerPage> page(pageCount > 0 ? poppler_document_get_page(document.get(), 0) : nullptr);
     double width = 0;

@@ -1,5 +1,7 @@
 #include "platform/folders.h"
 
+#include "platform/book_file.h"
+
 #include <lq/saved_files.h>
 
 #include <glibmm/checksum.h>
@@ -9,7 +11,6 @@
 #include <glib/gstdio.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace lq {
 namespace {
@@ -57,14 +58,8 @@ std::string displayStem(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error)
-        return {};
-    std::string bytes(size, '\0');
-    if (!std::ifstream(file, std::ios::binary).read(bytes.data(), std::ssize(bytes)))
-        return {};
-    return bytes;
+    // As a reader's file is, for a book's text is read by it too.
+    return BookFile::open(file).readWhole();
 }
 
 bool replaceFile(const std::filesystem::path& file, std::string_view bytes) {

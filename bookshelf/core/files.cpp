@@ -4,7 +4,10 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <unistd.h>
 
 namespace qts {
 
@@ -43,10 +46,51 @@ bool isEmptyDir(const QString& path) {
 }
 
 std::optional<QByteArray> readFile(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return std::nullopt;
-    return file.readAll();
+    std::optional<std::string> bytes = openReaderFile(path).readWhole();
+    if (!bytes || bytes->size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return QByteArray(bytes->data(), static_cast<int>(bytes->size()));
+}
+
+lq::BookFile openReaderFile(const QString& path) {
+    return lq::BookFile::open(pathOf(path));
+}
+
+bool openReaderFile(QFile& file, const QString& path) {
+    lq::BookFile opened = openReaderFile(path);
+    if (!opened.isOpen() || !file.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return false;
+    opened.release();
+    return true;
+}
+
+std::optional<QByteArray> readStartOf(const QString& path, qint64 size) {
+    const lq::BookFile file = openReaderFile(path);
+    if (!file.isOpen())
+        return std::nullopt;
+    QByteArray start(static_cast<int>(std::min<std::uintmax_t>(file.size(), static_cast<std::uintmax_t>(size))), '\0');
+    const ssize_t read = ::pread(file.descriptor(), start.data(), static_cast<std::size_t>(start.size()), 0);
+    if (read < 0)
+        return std::nullopt;
+    start.truncate(static_cast<int>(read));
+    return start;
+}
+
+bool copyReaderFile(const QString& source, const QString& destination, const std::function<bool()>& goOn) {
+    const lq::BookFile file = openReaderFile(source);
+    QFile copy(destination);
+    if (!file.isOpen() || !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool copied = file.readThrough([&](std::string_view block) {
+        return (!goOn || goOn()) &&
+               copy.write(block.data(), static_cast<qint64>(block.size())) == static_cast<qint64>(block.size());
+    });
+    if (copied && copy.flush())
+        return true;
+    copy.remove();
+    return false;
 }
 
 SavedFile readSavedFile(const QString& path) {
@@ -123,7 +167,7 @@ bool copyDir(const QString& source, bool recursive, const QString& destination, 
     const QDir target(destination);
     for (const QFileInfo& file : filesOf(source)) {
         if ((observer && !observer->onFile(file.filePath())) ||
-            !QFile::copy(file.filePath(), target.filePath(file.fileName())))
+            !copyReaderFile(file.filePath(), target.filePath(file.fileName())))
             return false;
     }
     if (!recursive)

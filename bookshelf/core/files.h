@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <lq/book_file.h>
 #include <lq/saved_files.h>
 
 #include <functional>
@@ -17,7 +19,19 @@ bool fileExists(const QString& path);
 /// True for a folder that holds nothing, hidden entries included.
 bool isEmptyDir(const QString& path);
 
+/// The whole file, opened as a reader's file is (below).
 std::optional<QByteArray> readFile(const QString& path);
+
+/// A reader's file, opened as every part of the program opens one: at once, refused where it is no regular file, and
+/// read from what was opened as far as its size then, never by its name again.
+lq::BookFile openReaderFile(const QString& path);
+/// Opens `file` on such a file, which it then holds. False, with nothing opened, where the opener refused it.
+bool openReaderFile(QFile& file, const QString& path);
+/// The file's first `size` bytes, or all of it where it holds fewer; nothing where it could not be read.
+std::optional<QByteArray> readStartOf(const QString& path, qint64 size);
+/// Copies a reader's file as it was opened to a new file, which is removed again where the copy fails or where
+/// `goOn`, asked before each block, says to stop.
+bool copyReaderFile(const QString& source, const QString& destination, const std::function<bool()>& goOn = {});
 
 /// What the system gave of a file of the reader's that `replaceFile` keeps.
 struct SavedFile {

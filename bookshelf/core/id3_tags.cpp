@@ -1,5 +1,7 @@
 #include "core/id3_tags.h"
 
+#include "core/files.h"
+
 #include <QFile>
 #include <QTextCodec>
 #include <QtEndian>
@@ -17,8 +19,8 @@ constexpr int unsupportedFlags = 0xE0;
 enum TextEncoding : char { Latin1, Utf16WithMark };
 
 QByteArray readVersion2Body(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!qts::openReaderFile(file, path))
         return {};
     const QByteArray header = file.read(headerBytes);
     if (header.size() < headerBytes || !header.startsWith(QByteArray("ID3\3\0", 5)) ||
@@ -78,8 +80,8 @@ bool parseId3v1Tag(const QString& path, QString& title, QString& artist) {
     constexpr int fieldBytes = 30;
     enum FieldOffset { Title = 3, Artist = 33, Album = 63 };
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= tagBytes || !file.seek(file.size() - tagBytes))
+    QFile file;
+    if (!qts::openReaderFile(file, path) || file.size() <= tagBytes || !file.seek(file.size() - tagBytes))
         return false;
     const QByteArray tag = file.read(tagBytes);
     if (tag.size() != tagBytes || !tag.startsWith("TAG"))

@@ -1,5 +1,6 @@
 #include "local/book_check.h"
 
+#include "core/files.h"
 #include "core/formats.h"
 #include "local/reading_engine.h"
 #include "local/start_file.h"
@@ -99,8 +100,7 @@ QString damageOfArchive(const QString& path, const Format& format) {
 }
 
 bool hasPdfHeader(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(pdfHeaderWindow).contains("%PDF");
+    return qts::readStartOf(path, pdfHeaderWindow).value_or(QByteArray()).contains("%PDF");
 }
 
 } // namespace

@@ -121,7 +121,7 @@ private:
             return false;
         record.index = filesCopied_++;
         reportProgressUpdate();
-        return QFile::copy(source, destination);
+        return qts::copyReaderFile(source, destination, [this] { return !aborted_; });
     }
 
     void beginCopy(int files) {

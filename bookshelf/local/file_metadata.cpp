@@ -1,6 +1,7 @@
 #include "local/file_metadata.h"
 
 #include "core/file_name_codec.h"
+#include "core/files.h"
 #include "local/reading_engine.h"
 
 #include <QJsonDocument>
@@ -21,8 +22,7 @@ constexpr int shortestTitle = 2;
 constexpr int longestTitle = 65;
 
 QByteArray readStart(const QFileInfo& info, qint64 size = bytesExamined) {
-    QFile file(info.absoluteFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.read(size) : QByteArray();
+    return qts::readStartOf(info.absoluteFilePath(), size).value_or(QByteArray());
 }
 
 Location locationOf(const QFileInfo& file, const QString& mimeType) {

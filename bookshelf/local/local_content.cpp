@@ -1,6 +1,7 @@
 #include "local/local_content.h"
 
 #include "core/file_names.h"
+#include "core/files.h"
 #include "local/async.h"
 #include "local/disk.h"
 #include "local/edition_id.h"
@@ -42,9 +43,14 @@ bool hasFieldsOf(const Content::Book& stored, const Content::Book& book) {
 /// The digest by which the host knows a file that the reader adds again, as its import of a single file records it:
 /// the MD5 of the file's bytes, which the library's copy shares.
 void addImportDigest(Content::Book& book) {
-    QFile file(book.locations.isEmpty() ? QString() : book.locations.first().url);
+    if (book.locations.isEmpty())
+        return;
+    const lq::BookFile file = qts::openReaderFile(book.locations.first().url);
     QCryptographicHash digest(QCryptographicHash::Md5);
-    if (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly) && digest.addData(&file))
+    if (file.readThrough([&](std::string_view block) {
+            digest.addData(block.data(), static_cast<int>(block.size()));
+            return true;
+        }))
         book.addMetaNvp("import_md5", digest.result().toHex());
 }
 

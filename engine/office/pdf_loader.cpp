@@ -10,7 +10,8 @@
 #include "office/pdf_cut_words.h"
 
 #include <algorithm>
-#include <fstream>
+#include <lq/book_file.h>
+#include <unistd.h>
 #include <utility>
 
 namespace ust {
@@ -51,14 +52,11 @@ bool endsWhole(std::string_view contents) {
            std::string_view::npos;
 }
 
-bool endsWhole(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const auto size = static_cast<std::streamoff>(file.tellg());
-    std::string tail(
-        static_cast<std::size_t>(std::clamp<std::streamoff>(size, 0, static_cast<std::streamoff>(endLength))), '\0');
-    file.seekg(size - std::ssize(tail));
-    file.read(tail.data(), std::ssize(tail));
-    return file && endsWhole(std::string_view(tail));
+bool endsWhole(const lq::BookFile& file) {
+    std::string tail(static_cast<std::size_t>(std::min<std::uintmax_t>(file.size(), endLength)), '\0');
+    const auto read =
+        ::pread(file.descriptor(), tail.data(), tail.size(), static_cast<off_t>(file.size() - tail.size()));
+    return read == std::ssize(tail) && endsWhole(std::string_view(tail));
 }
 
 struct OpenedPdf {
@@ -71,8 +69,14 @@ std::variant<OpenedPdf, LoadError> openPdf(const std::string& path, const std::s
     std::variant<PdfFile, PdfFile::Failure> opened = PdfFile::Failure::Unreadable;
     bool whole = true;
     if (!hasFileExtension(path, ".zip")) {
-        opened = PdfFile::open(path, password);
-        whole = endsWhole(path);
+        // Opened as every file of a book is, and read from what was opened.
+        const lq::BookFile file = lq::BookFile::open(path);
+        if (!file.isOpen()) {
+            logUnopened(path, file);
+            return LoadError::Unreadable;
+        }
+        opened = PdfFile::open(file, password);
+        whole = endsWhole(file);
     } else {
         ZipArchive archive(std::make_shared<filestream>(path));
         const auto& entries = archive.getFileList();

@@ -19,8 +19,11 @@
 #include <Stream.h>
 #include <TextOutputDev.h>
 #include <UTF.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <goo/GooString.h>
+#include <goo/gfile.h>
+#include <lq/book_file.h>
 #include <splash/SplashBitmap.h>
 #include <ust/gobject_ptr.h>
 
@@ -52,6 +55,8 @@ struct TiedContent {
 
 /// One document for the text, the outline and the pictures of a file.
 struct PdfFile::Opened {
+    /// The file that a document opened from the disk reads from for as long as it lives.
+    std::unique_ptr<GooFile> file;
     /// The bytes that a document opened from memory reads from for as long as it lives.
     std::shared_ptr<const std::string> contents;
     /// The fonts of the document's pages, read once for all of them; they outlive the document, whose table holds
@@ -1651,14 +1656,25 @@ std::variant<PdfFile, PdfFile::Failure> PdfFile::openWith(const std::string& pas
     return Failure::NeedsPassword;
 }
 
-std::variant<PdfFile, PdfFile::Failure> PdfFile::open(const std::string& path, const std::string& password) {
-    auto opened = openWith(password, [&](Opened&, const std::optional<GooString>& attempt, auto rebuilt) {
-        return std::make_unique<PDFDoc>(std::make_unique<GooString>(path), attempt, attempt, nullptr, rebuilt);
+std::variant<PdfFile, PdfFile::Failure> PdfFile::open(const lq::BookFile& file, const std::string& password) {
+    if (!file.isOpen())
+        return Failure::Unreadable;
+    const auto size = static_cast<Goffset>(file.size());
+    auto opened = openWith(password, [&](Opened& into, const std::optional<GooString>& attempt, auto rebuilt) {
+        // Each attempt reads the file that was opened, never its name again, and no further than its size then.
+        const int descriptor = ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0)
+            return std::unique_ptr<PDFDoc>();
+        into.file = GooFile::open(descriptor);
+        return std::make_unique<PDFDoc>(new FileStream(into.file.get(), 0, true, size, Object(objNull)), attempt,
+                                        attempt, nullptr, rebuilt);
     });
     if (std::get_if<Failure>(&opened) && std::get<Failure>(opened) == Failure::NeedsPassword) {
-        const Owned<GMappedFile, g_mapped_file_unref> mapped(g_mapped_file_new(path.c_str(), false, nullptr));
-        if (!mapped || !namesPasswordSecurity(std::string_view(g_mapped_file_get_contents(mapped.get()),
-                                                               g_mapped_file_get_length(mapped.get()))))
+        const Owned<GMappedFile, g_mapped_file_unref> mapped(
+            g_mapped_file_new_from_fd(file.descriptor(), false, nullptr));
+        if (!mapped || !namesPasswordSecurity(std::string_view(
+                           g_mapped_file_get_contents(mapped.get()),
+                           std::min<std::size_t>(g_mapped_file_get_length(mapped.get()), file.size()))))
             return Failure::UnknownSecurity;
     }
     return opened;

@@ -16,6 +16,10 @@
 
 class PDFDoc;
 
+namespace lq {
+class BookFile;
+}
+
 namespace ust::platform {
 
 struct PdfRect {
@@ -233,8 +237,9 @@ class PdfFile {
 public:
     enum class Failure { NeedsPassword, UnknownSecurity, Unreadable };
 
-    /// The password is ignored by a file that needs none.
-    static std::variant<PdfFile, Failure> open(const std::string& path, const std::string& password);
+    /// The password is ignored by a file that needs none. The file is read as far as its size when it was opened, for
+    /// as long as the document lives, through descriptors of its own.
+    static std::variant<PdfFile, Failure> open(const lq::BookFile& file, const std::string& password);
     /// The bytes of a file, such as one taken out of an archive.
     static std::variant<PdfFile, Failure> openContents(std::string contents, const std::string& password);
 

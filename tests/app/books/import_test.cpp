@@ -5,12 +5,17 @@
 #include "books/zip_helper.h"
 #include "support/book_archives.h"
 #include "support/book_builder.h"
+#include "support/pdf_builder.h"
 #include "support/small_disk.h"
 
+#include <fcntl.h>
 #include <gdkmm/wrap_init.h>
 #include <gmock/gmock.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <future>
 #include <stop_token>
 
 namespace lq {
@@ -170,6 +175,26 @@ TEST(Thumbnail, IsTheBooksOwnCoverAndLeavesNoFileWhenThereIsNone) {
     files["OEBPS/c.png"] = "picture";
     EXPECT_TRUE(make(files));
     EXPECT_EQ(test::readFile(folder / "cover"), "picture");
+}
+
+// Poppler reads the file that was looked at: a pipe named as a PDF was waited on for ever.
+TEST(Thumbnail, OfAPdfIsItsFirstPageAndAPipeHasNone) {
+    const test::TempFolder folder;
+    int pageCount = 0;
+    const std::string pdf = test::Pdf{.pages = {{.lines = {{72, 72, "Words."}}}, {}}}.bytes();
+    EXPECT_TRUE(makeThumbnail({"application/pdf", folder.write("a.pdf", pdf)}, folder / "cover", pageCount));
+    EXPECT_EQ(pageCount, 2);
+    const std::filesystem::path pipe = folder / "held.pdf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto drawing = std::async(std::launch::async, [&] {
+        return makeThumbnail({"application/pdf", pipe}, folder / "none", pageCount);
+    });
+    if (drawing.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "waited on a pipe";
+        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    EXPECT_FALSE(drawing.get());
+    EXPECT_FALSE(std::filesystem::exists(folder / "none"));
 }
 
 /// Of this process, in bytes.

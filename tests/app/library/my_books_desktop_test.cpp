@@ -1029,6 +1029,16 @@ TEST_F(MyBooks, RefusesAtOnceWhatIsNoFileSayingWhatItIsAndAnswersOn) {
     EXPECT_FALSE(app->shows("pipe"));
 }
 
+TEST_F(MyBooks, RefusesAPipeGivenOnItsCommandLineAndAnswersOn) {
+    // Nothing ever writes to it.
+    const std::filesystem::path pipe = folder / "held.epub";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    app.emplace(pipe);
+    ASSERT_NO_FATAL_FAILURE(expectAlert(pipe.string() + " is a pipe, not a file, so it was not read."));
+    importAndClose(folder.write("after.txt", "The book after begins.\n"), "The book after begins.");
+    EXPECT_FALSE(app->shows("held"));
+}
+
 TEST_F(MyBooks, KeepsTextDroppedOnItAsATextBook) {
     start();
     app->press("ctrl+f");

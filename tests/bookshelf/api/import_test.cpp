@@ -6,6 +6,7 @@
 #include "support/sound.h"
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <ust/load.h>
 
@@ -313,6 +314,39 @@ TEST_F(Imports, ABookOnADiskThatIsReadOnlyIsAdded) {
     EXPECT_THAT(localTitles(), UnorderedElementsAre("Emma", "Capitals"));
 }
 
+// Each was looked at as a file when it was found, and put in its place after: nothing waits on it or reads it without
+// end.
+TEST_F(Imports, ABookPutInPlaceAsAPipeOrADeviceAfterItWasFoundFailsAtOnce) {
+    source.write("emma.epub", Epub{.title = "Emma", .chapters = {"<p>E</p>"}}.files().zipped());
+    source.write("notes.txt", "Notes on coffee.");
+    talkingBook("Capitals").daisy202().writeTo(source / "daisy");
+    host.start();
+    const auto found = host.scan(source.path());
+    ASSERT_EQ(found.size(), 3u);
+    fs::remove(source / "emma.epub");
+    ASSERT_EQ(::mkfifo((source / "emma.epub").c_str(), 0600), 0);
+    fs::remove(source / "notes.txt");
+    fs::create_symlink("/dev/zero", source / "notes.txt");
+    for (const auto& entry : fs::directory_iterator(source / "daisy")) {
+        if (entry.path().extension() == ".smil") {
+            fs::remove(entry.path());
+            ASSERT_EQ(::mkfifo(entry.path().c_str(), 0600), 0);
+        }
+    }
+    // A folder's book is copied without what in it is no file, which its reader then finds missing.
+    for (const Book* book : found) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(host.import(*book),
+                  book->title == std::string("Capitals") ? ImportStatus::Added : ImportStatus::Failed)
+            << book->title;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << book->title;
+    }
+    EXPECT_THAT(localTitles(), UnorderedElementsAre("Capitals"));
+    source.write("more/anna.epub", Epub{.title = "Anna", .chapters = {"<p>A</p>"}}.files().zipped());
+    importAll(source / "more");
+    EXPECT_THAT(localTitles(), UnorderedElementsAre("Capitals", "Anna"));
+}
+
 TEST_F(Imports, AnAbortedOrReleasedImportLeavesNothingAndTheSourceWhole) {
     talkingBook("Long").daisy202().writeTo(source.path());
     const auto before = entriesOf(source.path());
@@ -387,6 +421,26 @@ TEST_F(Imports, AnAbortInTheMiddleOfTheCopyLeavesNothingAndTheSourceWhole) {
     host.stop();
     EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
     EXPECT_EQ(entriesOf(source.path()), before);
+}
+
+TEST_F(Imports, AnAbortEndsTheCopyOfALargeFileAtOnce) {
+    const fs::path large = source.write("large.txt", "Large.\n");
+    fs::resize_file(large, std::uintmax_t{4} << 30);
+    const BookImportProgress* import = nullptr;
+    host.onCallback = [&](const TestHost::Event& event) {
+        if (event.type == CallbackType::ImportProgress && import->status == ImportStatus::Copying)
+            bs_abortImport(event.handle);
+        return 0;
+    };
+    host.start();
+    const Book* book = host.scan(source.path()).at(0);
+    const auto start = std::chrono::steady_clock::now();
+    host.call([&] { import = bs_importBook(book, book->locations); });
+    host.awaitThat([&] { return import->status >= ImportStatus::Added; });
+    EXPECT_EQ(import->status, ImportStatus::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    host.stop();
+    EXPECT_THAT(entriesOf(host.folder("Downloads")), IsEmpty());
 }
 
 TEST_F(Imports, FailWhenTheLibraryIsInsideTheSourceOrCannotBeSaved) {

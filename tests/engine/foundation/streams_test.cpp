@@ -1,5 +1,6 @@
 #include "foundation/block_memory_stream.h"
 #include "foundation/bufferedstream.h"
+#include "foundation/filestream.h"
 #include "foundation/load_error.h"
 #include "foundation/log.h"
 #include "foundation/memorystream.h"
@@ -89,6 +90,24 @@ TEST(Streams, ReadTheSameWhereverTheyAreSought) {
     expectRandomReadsEqual(buffered, bytes, 500);
     blockMemoryStream cached(std::make_shared<memorystream>(bytes), 64, 2);
     expectRandomReadsEqual(cached, bytes, 500);
+}
+
+// What was opened is read, as far as it reached then: a file that grows ends, and one put in its place is not read.
+TEST(Streams, AFileIsReadAsItWasOpened) {
+    const test::TempFolder folder;
+    const std::filesystem::path path = folder.write("book.txt", "abcdef");
+    filestream file(path);
+    ASSERT_TRUE(file.open());
+    std::ofstream(path, std::ios::app) << "ghi";
+    EXPECT_EQ(file.len(), 6);
+    EXPECT_EQ(file.readAll(), "abcdef");
+    ASSERT_TRUE(file.seek(-2, Whence::End));
+    std::string end(4, '\0');
+    end.resize(file.read(end.data(), std::ssize(end)));
+    EXPECT_EQ(end, "ef");
+    std::filesystem::rename(folder.write("other.txt", "other"), path);
+    ASSERT_TRUE(file.seek(0));
+    EXPECT_EQ(file.readAll(), "abcdef");
 }
 
 TEST(Streams, AHostStreamIsReadToItsRealEndAndClosedOnce) {
