@@ -1,6 +1,7 @@
 #include "settings/settings_sheet.h"
 
 #include "reader/reader_module.h"
+#include "shell/label_layout.h"
 #include "shell/localization.h"
 #include "shell/narrow_wrapping.h"
 #include "shell/picker.h"
@@ -191,10 +192,8 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
         // it. It is measured once the form is laid out in the new text, since the words of its controls are drawn in
         // it only then.
         if (std::exchange(textChanged_, false)) {
-            for (const auto& [label, scale] : std::exchange(textScales_, {})) {
-                Pango::AttrList own = drawnAt(1);
-                label->set_attributes(own);
-            }
+            for (const auto& [label, scale] : std::exchange(textScales_, {}))
+                drawFittedAt(label->gobj(), 1);
             followUntil_ = g_get_monotonic_time() + followingTime;
             form_.queue_resize();
         }
@@ -414,10 +413,8 @@ void SettingsSheet::fitRowsWithin(int height) {
     // In hundredths, so that the labels, laid out again at the sizes that they are given, come to rest.
     constexpr double steps = 100;
     const auto drawAt = [this](Gtk::Label* label, double scale) {
-        if (!label || std::exchange(textScales_.try_emplace(label, 1).first->second, scale) == scale)
-            return;
-        Pango::AttrList attributes = drawnAt(scale);
-        label->set_attributes(attributes);
+        if (label)
+            drawFittedAt(label->gobj(), textScales_.insert_or_assign(label, scale).first->second);
     };
     for (const Row& row : rows_) {
         const RowParts parts = partsOf(row);
