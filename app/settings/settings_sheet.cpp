@@ -192,8 +192,10 @@ SettingsSheet::SettingsSheet(const std::string& title, const std::string& closeK
         // it. It is measured once the form is laid out in the new text, since the words of its controls are drawn in
         // it only then.
         if (std::exchange(textChanged_, false)) {
-            for (const auto& [label, scale] : std::exchange(textScales_, {}))
-                drawFittedAt(label->gobj(), 1);
+            for (const auto& [label, scale] : std::exchange(textScales_, {})) {
+                Pango::AttrList own = drawnAt(1);
+                label->set_attributes(own);
+            }
             followUntil_ = g_get_monotonic_time() + followingTime;
             form_.queue_resize();
         }

@@ -181,7 +181,7 @@ void drawFittedAt(GtkLabel* label, double scale) {
     }
     PangoAttrList* const under = own->attributes;
     if (const int width = gtk_widget_get_allocated_width(GTK_WIDGET(label));
-        gtk_label_get_line_wrap(label) && width > 1) {
+        gtk_label_get_line_wrap(label) && gtk_label_get_line_wrap_mode(label) == PANGO_WRAP_WORD_CHAR && width > 1) {
         const double whole = largestScaleWithin(gtk_label_get_layout(label), scaledOver(under), width).value_or(1);
         if (whole >= leastWholeWordScale)
             scale = std::min(scale, whole);

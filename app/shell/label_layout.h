@@ -53,8 +53,8 @@ void drawWholeWithin(GtkLabel* label, int width, int height, double least, Unfit
 
 /// Draws the label's text `scale` times its size, over its own attributes, as a control fits its words to the height
 /// that it has; but no larger than lets each of its words stand whole at the width that the label is given, down to
-/// `leastWholeWordScale`, where it wraps: each of a settings sheet's fittings set a size of its own and undid the
-/// window's, and in the largest text a slider's value read "100" above "%".
+/// `leastWholeWordScale`, where it may wrap within a word: each of a settings sheet's fittings set a size of its own
+/// and undid the window's, and in the largest text a slider's value read "100" above "%".
 void drawFittedAt(GtkLabel* label, double scale);
 
 /// Gives the label the layout that was kept, and keeps it no more; nothing where none was kept.
