@@ -36,12 +36,27 @@ void makeWrapping(Gtk::Label& label) {
     wrapWords(label);
 }
 
-/// Hides the button when there is no key.
+/// Gives the button its title and picture, in a label and an image made once: the toolkit's own way makes a new label
+/// each time, and the window, which had narrowed the title to fit the screen in very large text, did so anew. Hides
+/// the button when there is no key.
 void setAction(Gtk::Button& button, const char* titleKey, const char* iconName) {
     if (titleKey) {
-        button.set_label(LocalizedString(titleKey));
-        button.set_image_from_icon_name(iconName);
-        button.set_always_show_image();
+        auto* content = dynamic_cast<Gtk::Box*>(button.get_child());
+        if (!content) {
+            // Spaced as the toolkit spaces a button's own picture and title.
+            int spacing = 0;
+            button.get_style_property("image-spacing", spacing);
+            content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, spacing);
+            content->set_halign(Gtk::ALIGN_CENTER);
+            content->pack_start(*Gtk::make_managed<Gtk::Image>(), Gtk::PACK_SHRINK);
+            content->pack_start(*Gtk::make_managed<Gtk::Label>());
+            button.add(*content);
+        }
+        const std::vector<Gtk::Widget*> parts = content->get_children();
+        static_cast<Gtk::Image*>(parts.at(0))->set_from_icon_name(iconName, Gtk::ICON_SIZE_BUTTON);
+        auto& title = *static_cast<Gtk::Label*>(parts.at(1));
+        if (const std::string text = LocalizedString(titleKey); title.get_text() != text)
+            title.set_text(text);
     }
     setShown(button, titleKey != nullptr);
 }
@@ -246,12 +261,14 @@ void LQBookDetailVC::setupActionButtons() {
         downloadView_.setProgress(*download);
     setShown(downloadView_, download.has_value());
 
-    std::apply(std::bind_front(setAction, std::ref(action1Btn_)), titleAndIconOf(actions_.first));
+    const auto [firstTitleKey, firstIcon] = titleAndIconOf(actions_.first);
+    setAction(action1Btn_, firstTitleKey, firstIcon);
     std::apply(std::bind_front(setAction, std::ref(action2Btn_)),
                titleAndIconOf(actions_.second, audioPlayer_.isPlaying()));
-    setAccessibleName(action1Btn_, actions_.first == FirstAction::OpenStreamed
-                                       ? LocalizedString("general-acc_open_book_stream")
-                                       : action1Btn_.get_label().raw());
+    if (firstTitleKey)
+        setAccessibleName(action1Btn_,
+                          LocalizedString(actions_.first == FirstAction::OpenStreamed ? "general-acc_open_book_stream"
+                                                                                      : firstTitleKey));
     setShown(actionAssignBtn_, actions_.canAssign);
     setShown(actionUnassignBtn_, actions_.canAssign);
     setIcon(returnBookButtonItem_, "user-trash-symbolic",

@@ -60,9 +60,7 @@ void LQManageLibrariesVC::buildTable() {
     names.set_expand();
     nameWrapping_.emplace(table_, names, *static_cast<Gtk::CellRendererText*>(names.get_first_cell()));
     // Broken within it, a name's word reads as two ("To-wn Library"): it is drawn as small as keeps it whole.
-    names.set_cell_data_func(*names.get_first_cell(), [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator&) {
-        nameWrapping_->keepWordsWhole();
-    });
+    nameWrapping_->keepWordsWholeInEachRow();
     table_.append_column("", bannerColumn_);
 
     table_.set_headers_visible(false);

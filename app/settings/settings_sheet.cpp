@@ -1,6 +1,7 @@
 #include "settings/settings_sheet.h"
 
 #include "reader/reader_module.h"
+#include "shell/label_layout.h"
 #include "shell/localization.h"
 #include "shell/narrow_wrapping.h"
 #include "shell/picker.h"
@@ -414,10 +415,8 @@ void SettingsSheet::fitRowsWithin(int height) {
     // In hundredths, so that the labels, laid out again at the sizes that they are given, come to rest.
     constexpr double steps = 100;
     const auto drawAt = [this](Gtk::Label* label, double scale) {
-        if (!label || std::exchange(textScales_.try_emplace(label, 1).first->second, scale) == scale)
-            return;
-        Pango::AttrList attributes = drawnAt(scale);
-        label->set_attributes(attributes);
+        if (label)
+            drawFittedAt(label->gobj(), textScales_.insert_or_assign(label, scale).first->second);
     };
     for (const Row& row : rows_) {
         const RowParts parts = partsOf(row);

@@ -1,5 +1,6 @@
 #include "settings/step_slider.h"
 
+#include "shell/label_layout.h"
 #include "shell/widgets.h"
 
 #include <gtk/gtk-a11y.h>
@@ -147,15 +148,7 @@ void StepSlider::fitValueTo(int width) {
         if (textHeight > room)
             scale = std::min(scale, std::max(1.0, std::floor(steps * room / textHeight)) / steps);
     }
-    if (scale == valueScale_)
-        return;
-    valueScale_ = scale;
-    Pango::AttrList attributes;
-    if (scale < 1) {
-        Pango::Attribute smaller = Pango::Attribute::create_attr_scale(scale);
-        attributes.insert(smaller);
-    }
-    valueLabel_.set_attributes(attributes);
+    drawFittedAt(valueLabel_.gobj(), scale);
 }
 
 void StepSlider::fitWithinHeight(int height) {

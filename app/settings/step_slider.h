@@ -58,7 +58,6 @@ private:
 
     StepScale scale_;
     Gtk::Label valueLabel_;
-    double valueScale_ = 1;
     int mostHeight_ = 0;
     sigc::connection moved_;
 };

@@ -1,5 +1,6 @@
 #include "shell/label_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -26,6 +27,17 @@ struct LabelLayout {
 
 constexpr const char* unnarrowed = "lq-unnarrowed";
 constexpr const char* fittedScale = "lq-fitted-scale";
+constexpr const char* ownBeforeFitting = "lq-own-attributes";
+
+/// The attributes that the label had before `drawFittedAt` first drew it; null where it had none.
+struct OwnAttributes {
+    PangoAttrList* attributes;
+
+    ~OwnAttributes() {
+        if (attributes)
+            pango_attr_list_unref(attributes);
+    }
+};
 
 const LabelLayout* keptLayoutOf(GtkLabel* label) {
     return static_cast<const LabelLayout*>(g_object_get_data(G_OBJECT(label), unnarrowed));
@@ -156,6 +168,31 @@ void drawWholeWithin(GtkLabel* label, int width, int height, double least, Unfit
                                reinterpret_cast<GDestroyNotify>(pango_attr_list_unref));
     }
     pango_attr_list_unref(scaled);
+}
+
+void drawFittedAt(GtkLabel* label, double scale) {
+    auto* own = static_cast<OwnAttributes*>(g_object_get_data(G_OBJECT(label), ownBeforeFitting));
+    if (!own) {
+        // A window that narrowed the label first keeps what it had before.
+        PangoAttrList* const first = keptLayoutOf(label) ? keptAttributesOf(label) : gtk_label_get_attributes(label);
+        own = new OwnAttributes{first ? pango_attr_list_ref(first) : nullptr};
+        g_object_set_data_full(G_OBJECT(label), ownBeforeFitting, own,
+                               [](gpointer kept) { delete static_cast<OwnAttributes*>(kept); });
+    }
+    PangoAttrList* const under = own->attributes;
+    if (const int width = gtk_widget_get_allocated_width(GTK_WIDGET(label));
+        gtk_label_get_line_wrap(label) && gtk_label_get_line_wrap_mode(label) == PANGO_WRAP_WORD_CHAR && width > 1) {
+        const double whole = largestScaleWithin(gtk_label_get_layout(label), scaledOver(under), width).value_or(1);
+        if (whole >= leastWholeWordScale)
+            scale = std::min(scale, whole);
+    }
+    PangoAttrList* const now = gtk_label_get_attributes(label);
+    PangoAttrList* const scaled = scale < 1 ? scaledCopyOf(under, scale) : under ? pango_attr_list_ref(under) : nullptr;
+    // Set again, the same attributes would lay the label out again, and this would be asked again.
+    if (now != scaled && !(now && scaled && pango_attr_list_equal(now, scaled)))
+        gtk_label_set_attributes(label, scaled);
+    if (scaled)
+        pango_attr_list_unref(scaled);
 }
 
 void giveLayoutBack(GtkLabel* label) {

@@ -51,6 +51,12 @@ enum class Unfitted {
 /// `least` is drawn as `unfitted` says.
 void drawWholeWithin(GtkLabel* label, int width, int height, double least, Unfitted unfitted = Unfitted::AsItIs);
 
+/// Draws the label's text `scale` times its size, over its own attributes, as a control fits its words to the height
+/// that it has; but no larger than lets each of its words stand whole at the width that the label is given, down to
+/// `leastWholeWordScale`, where it may wrap within a word: each of a settings sheet's fittings set a size of its own
+/// and undid the window's, and in the largest text a slider's value read "100" above "%".
+void drawFittedAt(GtkLabel* label, double scale);
+
 /// Gives the label the layout that was kept, and keeps it no more; nothing where none was kept.
 void giveLayoutBack(GtkLabel* label);
 

@@ -142,6 +142,11 @@ void NarrowWrapping::measureCellsSoon() {
         });
 }
 
+void NarrowWrapping::keepWordsWholeInEachRow() {
+    column_.set_cell_data_func(text_,
+                               [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator&) { keepWordsWhole(); });
+}
+
 void NarrowWrapping::keepWordsWhole() {
     text_.property_size_set() = false;
     const int room = room_ - 2 * static_cast<int>(text_.property_xpad());

@@ -45,13 +45,15 @@ public:
     /// text, such as the reader's own note, wraps over the lines it needs in a wide table too, in a table that lets its
     /// rows differ in height.
     void fitCell(bool whole = false);
-    /// For a cell data function, once the cell has its text: in a narrow table, the text of a row that has a word
-    /// wider than the cell, as in the largest text at twice the scale, is drawn as small as keeps its words whole,
-    /// where broken within one ("Langu-age") it would read as two.
-    void keepWordsWhole();
+    /// In a narrow table, the text of a row that has a word wider than the cell, as in the largest text at twice the
+    /// scale, is drawn as small as keeps its words whole, where broken within one ("Langu-age") it would read as two:
+    /// row by row, as the column gives the cell each row's text. The column's cell data function.
+    void keepWordsWholeInEachRow();
     bool isNarrow() const { return room_ > 0; }
 
 private:
+    /// Once the cell has the row's text.
+    void keepWordsWhole();
     void measure(int tableWidth);
     void showCursorRowSoon();
     void measureCellsSoon();

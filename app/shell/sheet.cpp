@@ -81,7 +81,12 @@ void Sheet::dismiss() {
     std::erase(openSheets(), this);
     if (openSheets().empty())
         notifications().returnedFromModal();
-    postToMainThread([this] { delete this; });
+    postToMainThread([this] {
+        // The window lets its focus go as it is destroyed, after the widgets that a sheet holds as its own, such as a
+        // picker's list, have gone with the sheet's members: it would tell of the end of a focus on a row destroyed.
+        unset_focus();
+        delete this;
+    });
 }
 
 void Sheet::useListSize() {

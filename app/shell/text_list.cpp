@@ -27,8 +27,7 @@ TextList::TextList(const std::string& name) {
     table_.append_column("", text);
     wrapping_.emplace(table_, *table_.get_column(0), text);
     table_.get_column(0)->add_attribute(text.property_markup(), markupColumn_);
-    table_.get_column(0)->set_cell_data_func(
-        text, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator&) { wrapping_->keepWordsWhole(); });
+    wrapping_->keepWordsWholeInEachRow();
     table_.set_search_column(titleColumn_);
     table_.set_headers_visible(false);
     table_.set_grid_lines(Gtk::TREE_VIEW_GRID_LINES_HORIZONTAL);

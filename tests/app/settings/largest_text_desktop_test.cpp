@@ -241,6 +241,89 @@ TEST_P(LargestTextRows, EachFocusedRowShowsItsNameItsControlAndItsValue) {
     }
 }
 
+/// On a small screen in the largest text, at each scale.
+class LargestTextWords : public LargestText {};
+
+// In text ten times its size on a screen of 1024 by 768 px, the voice settings' pitch read "100" above "%", a word
+// broken within itself, which reads as two: each fitting of a settings sheet's words to its height drew them at a size
+// of its own, and undid the smaller size at which the window had drawn them to keep them whole. Every word of every
+// settings sheet and list that it opens, each as the focus comes to a control, stands whole where a quarter of the
+// size it is drawn at would let it, at either scale on screens of 800 by 600 and 1024 by 768 px.
+TEST_P(LargestTextWords, EverySettingsSheetKeepsItsWordsWhole) {
+    if (!readOnTheScreen())
+        return;
+    // Each control of the sheet in turn, as it fits the row with the focus to its view, until `last`.
+    std::vector<std::string> broken;
+    const auto seeWordsWhole = [&](const std::string& sheet, const std::string& last) {
+        for (int control = 0; control < 30; ++control) {
+            const RunningApp::FocusInView focus = settledFocus();
+            EXPECT_TRUE(eventually([&] { return (broken = wordsBrokenWithin(4 * screen.width)).empty(); },
+                                   std::chrono::seconds(5)))
+                << sheet << ", at " << focus.name << ": " << testing::PrintToString(broken);
+            if (focus.name.starts_with(last))
+                return;
+            press("Tab");
+        }
+        ADD_FAILURE() << sheet << ": no " << last;
+    };
+    const auto closeSheet = [&](const std::string& shown) {
+        press("Escape");
+        seeNo(shown);
+    };
+    const auto openFromAudioSettings = [&](const std::string& button) {
+        press("F8");
+        seeFocusOn("Speech rate");
+        moveTo(button, "Tab");
+        press("Return");
+    };
+    press("F7");
+    seeFocusOn("Text size");
+    seeWordsWhole("Text Settings", "Close");
+    moveTo("Font", "shift+Tab");
+    press("Return");
+    see("Arial");
+    seeWordsWhole("the fonts", "Default font");
+    // The font chosen as it was.
+    press("Return");
+    seeFocusOn("Font");
+    moveTo("Background colour", "Tab");
+    press("Return");
+    see("Custom colour");
+    seeWordsWhole("Background colour", "Back");
+    moveTo("Custom colour", "Up");
+    press("Return");
+    seeWordsWhole("a custom colour", "Cancel");
+    closeSheet("Cancel");
+    closeSheet("Custom colour");
+    closeSheet("Reset to Defaults");
+
+    press("F8");
+    seeFocusOn("Speech rate");
+    seeWordsWhole("Audio Settings", "Close");
+    closeSheet("Reset to Defaults");
+    for (const auto& [button, first] :
+         {std::pair{"What to Read Aloud", "Read images"}, std::pair{"Voice Settings", "Pitch"}}) {
+        openFromAudioSettings(button);
+        seeFocusOn(first);
+        seeWordsWhole(button, "Back");
+        closeSheet(first);
+        closeSheet("Reset to Defaults");
+    }
+    openFromAudioSettings("New lexicon");
+    seeFocusOn("Lexicon name");
+    seeWordsWhole("the new lexicon's name", "Add");
+    moveTo("Lexicon name", "Tab");
+    enter("Pets");
+    seeFocusOn("Word");
+    type("cat");
+    seeWordsWhole("the lexicon Pets", "Close");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LargestTextWords,
+                         testing::Values(Screen{800, 600, 2, 10}, Screen{1024, 768, 2, 10}, Screen{800, 600, 1, 10},
+                                         Screen{1024, 768, 1, 10}),
+                         [](const auto& screen) { return test::nameOf(screen.param); });
+
 /// On a screen of its size, in a window made smaller and larger again.
 class LargestTextInAResizedWindow : public LargestText {};
 

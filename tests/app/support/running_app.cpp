@@ -139,9 +139,10 @@ AtspiAccessible* focused(AtspiAccessible* node) {
     return found;
 }
 
-/// The words of a text that shows, and of those within it, whose letters stand on more than one line and take no more
-/// than `room` side by side. Within a view that scrolls and shows, each text that is not hidden counts, in sight or
-/// scrolled out of it: the toolkit tells the rows of a list box there as out of sight wherever they stand.
+/// The words of a text or a button's title that shows, and of those within it, whose letters stand on more than one
+/// line and take no more than `room` side by side: the toolkit tells a button's title as the button's own text. Within
+/// a view that scrolls and shows, each text that is not hidden counts, in sight or scrolled out of it: the toolkit
+/// tells the rows of a list box there as out of sight wherever they stand.
 void findBrokenWords(AtspiAccessible* node, int room, std::vector<std::string>& broken, bool withinView = false) {
     const AtspiRole role = atspi_accessible_get_role(node, nullptr);
     const ust::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node));
@@ -149,8 +150,8 @@ void findBrokenWords(AtspiAccessible* node, int room, std::vector<std::string>& 
         !(withinView && atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE)))
         return;
     withinView = withinView || role == ATSPI_ROLE_SCROLL_PANE;
-    if (const ust::GObjectPtr<AtspiText> text{role == ATSPI_ROLE_LABEL ? atspi_accessible_get_text_iface(node)
-                                                                       : nullptr}) {
+    const bool hasWords = role == ATSPI_ROLE_LABEL || role == ATSPI_ROLE_PUSH_BUTTON;
+    if (const ust::GObjectPtr<AtspiText> text{hasWords ? atspi_accessible_get_text_iface(node) : nullptr}) {
         const std::string letters = ust::takeString(atspi_text_get_text(text.get(), 0, -1, nullptr));
         std::string word;
         int top = 0;
