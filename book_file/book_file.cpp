@@ -101,6 +101,8 @@ bool BookFile::readThrough(const std::function<bool(std::string_view block)>& ta
 }
 
 std::optional<std::string> BookFile::readWhole() const {
+    if (tooLargeToReadWhole())
+        return std::nullopt;
     std::string bytes;
     bytes.reserve(size_);
     if (!readThrough([&](std::string_view block) {

@@ -102,8 +102,11 @@ bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool au
     import_ = {.file = file, .autoOpen = autoOpen, .replaced = std::move(replaced), .isFoundFile = isFoundFile};
     LQRouter::instance().hud().showProgress(LocalizedString("general-please_wait"),
                                             LocalizedString("import-importing"));
-    const auto hashed = calledOnMainThread(
-        sigc::slot<void(BookFile::Kind, std::string)>([this](BookFile::Kind kind, std::string checksum) {
+    const auto hashed = calledOnMainThread(sigc::slot<void(BookFile::Kind, bool, std::string)>(
+        [this](BookFile::Kind kind, bool tooLarge, std::string checksum) {
+            // A text too large to be read is refused unread, and nothing of it is stored.
+            if (tooLarge)
+                return failNamingFile("import-text_too_large");
             // What is no file is refused before anything waits on it; a folder may hold a book's files.
             if (kind == BookFile::Kind::Unopened)
                 return fail("import-error-message-not_read");
@@ -116,9 +119,11 @@ bool LQBookService::importBookFromURL(const std::filesystem::path& file, bool au
         }));
     worker_.add([file, hashed](std::stop_token stop) {
         const BookFile opened = BookFile::open(file);
+        if (isTextTooLargeToRead(file, opened))
+            return hashed(opened.kind(), true, "");
         std::string checksum = md5(opened, stop);
         if (!stop.stop_requested())
-            hashed(opened.kind(), std::move(checksum));
+            hashed(opened.kind(), false, std::move(checksum));
     });
     return true;
 }

@@ -29,6 +29,10 @@ std::string md5(const std::filesystem::path& file, std::stop_token stop) {
     return md5(BookFile::open(file), stop);
 }
 
+bool isTextTooLargeToRead(const std::filesystem::path& file, const BookFile& opened) {
+    return lowercased(file.extension()) == ".txt" && opened.tooLargeToReadWhole();
+}
+
 PreparedImport prepareImport(const std::filesystem::path& file, const std::filesystem::path& scratch,
                              std::stop_token stop) {
     if (lowercased(file.extension()) != ".zip")

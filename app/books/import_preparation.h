@@ -14,6 +14,9 @@ namespace lq {
 std::string md5(const BookFile& file, std::stop_token stop = {});
 std::string md5(const std::filesystem::path& file, std::stop_token stop = {});
 
+/// A text book is read whole as it opens, so one past what may be read whole is refused before it is added.
+bool isTextTooLargeToRead(const std::filesystem::path& file, const BookFile& opened);
+
 struct PreparedImport {
     /// Where the bookshelf engine is to look for the book.
     std::filesystem::path path;

@@ -120,10 +120,19 @@ Attempt attemptLoad(const ReadingSource& source) {
     return loadLocation(*location);
 }
 
+/// A text is read whole before the engine sees it, so one past what may be read whole is refused unread.
+bool isTextTooLargeToRead(const ReadingSource& source) {
+    const BookLocation* location = source.fileType == FileType::Text ? nullptr : source.getLocalLocation();
+    return location && loaderFor(location->mimeType) == BookLoader::Text &&
+           BookFile::open(location->url).tooLargeToReadWhole();
+}
+
 } // namespace
 
 LoadResult loadSource(const ReadingSource& source) {
     using namespace std::chrono;
+    if (isTextTooLargeToRead(source))
+        return {.errorCode = Err_TooLargeForMemory};
     const auto start = steady_clock::now();
     const Attempt attempt = attemptLoad(source);
 

@@ -2,6 +2,8 @@
 /// and is used by one thread at a time.
 #pragma once
 
+#include <lq/largest_whole_read.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,8 +16,9 @@ enum class Whence { Start = 0, Current = 1, End = 2 };
 
 class ustream {
 public:
-    /// What readAll accepts by default. A small archive can inflate to any size.
-    static constexpr std::int64_t largestWholeRead = 512 << 20;
+    /// What readAll accepts by default, as much as the application reads whole. A small archive can inflate to any
+    /// size.
+    static constexpr std::int64_t largestWholeRead = lq::largestWholeRead;
 
     ustream() = default;
     ustream(const ustream&) = delete;

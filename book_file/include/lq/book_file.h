@@ -4,6 +4,8 @@
 /// thread may call these.
 #pragma once
 
+#include "lq/largest_whole_read.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,7 +46,10 @@ public:
     /// been read of it before. False when `take` does, and when the file ended before that size (it shrank as it was
     /// read) or could not be read.
     bool readThrough(const std::function<bool(std::string_view block)>& take) const;
-    /// The whole of it, by `readThrough`; nothing when it was not open or could not be read to its size.
+    /// Larger than anything may read whole (`largestWholeRead`).
+    bool tooLargeToReadWhole() const { return size_ > largestWholeRead; }
+    /// The whole of it, by `readThrough`; nothing when it was not open, is too large to read whole, or could not be
+    /// read to its size.
     std::optional<std::string> readWhole() const;
 
 private:

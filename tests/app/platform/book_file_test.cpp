@@ -98,5 +98,32 @@ TEST(BookFile, IsReadAsItWasOpenedSoThatOneThatGrowsEndsAndOneThatShrinksIsNotTa
     EXPECT_EQ(md5(file), "");
 }
 
+// A text is read whole as it opens: one past the bound is refused at once, unread, however large it claims to be.
+TEST(BookFile, ReadsWholeUpToTheBoundAndRefusesALargerFileUnread) {
+    const test::TempFolder folder;
+    const std::pair<std::uintmax_t, bool> cases[] = {
+        {largestWholeRead - 1, true},
+        {largestWholeRead, true},
+        {largestWholeRead + 1, false},
+        {std::uintmax_t{40} << 30, false},
+    };
+    for (const auto& [size, read] : cases) {
+        const fs::path path = folder / "book.txt";
+        fs::remove(path);
+        std::ofstream(path) << "Words.";
+        fs::resize_file(path, size);
+        const BookFile file = BookFile::open(path);
+        EXPECT_EQ(file.tooLargeToReadWhole(), !read) << size;
+        EXPECT_EQ(isTextTooLargeToRead(path, file), !read) << size;
+        const std::optional<std::string> whole = file.readWhole();
+        ASSERT_EQ(whole.has_value(), read) << size;
+        EXPECT_EQ(whole.value_or("").size(), read ? size : 0) << size;
+    }
+    // Any other kind of book, as an audio book, may be larger than anything read whole: it is not refused.
+    std::ofstream(folder / "book.zip") << "PK";
+    fs::resize_file(folder / "book.zip", largestWholeRead + 1);
+    EXPECT_FALSE(isTextTooLargeToRead(folder / "book.zip", BookFile::open(folder / "book.zip")));
+}
+
 } // namespace
 } // namespace lq

@@ -19,6 +19,8 @@
 #include <ust/navigation.h>
 #include <ust/search.h>
 
+#include <chrono>
+
 namespace lq {
 namespace {
 
@@ -254,6 +256,27 @@ TEST(LoadFailure, LeavesWhatIsNoFileUnreadAndSaysWhatItIs) {
         EXPECT_EQ(result.errorCode, 0) << file;
         EXPECT_THAT(describeFailure(source, result.errorCode, "").message, HasSubstr(file.string() + ' ' + told));
     }
+}
+
+// A text past what may be read whole would have stalled the program reading it, or exhausted its memory.
+TEST(LoadFailure, TellsOfATextTooLargeToReadAtOnceAndOpensOneOfAHundredMegabytes) {
+    registerHostStreamCallbacks();
+    const test::TempFolder folder;
+    const std::string large = folder.write("large.txt", "Words.");
+    std::filesystem::resize_file(large, std::uintmax_t{40} << 30);
+    const ReadingSource source{.locations = {{"text/plain", large, true}}};
+    const auto start = std::chrono::steady_clock::now();
+    const LoadResult result = loadSource(source);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(result.loaded);
+    EXPECT_EQ(result.errorCode, Err_TooLargeForMemory);
+    EXPECT_THAT(describeFailure(source, result.errorCode, "").message, HasSubstr("too large to open"));
+
+    std::string words;
+    for (std::size_t line = 0; words.size() < 100'000'000; ++line)
+        words += "Line " + std::to_string(line) + " of a long text.\n";
+    const std::string hundred = folder.write("hundred.txt", words);
+    EXPECT_TRUE(loadSource({.locations = {{"text/plain", hundred, true}}}).loaded);
 }
 
 TEST(LoadFailure, NeverTakesTheCodeOfAnEarlierLoad) {
