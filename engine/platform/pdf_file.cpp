@@ -600,6 +600,8 @@ public:
         namesFont_.reset();
         namedGlyphs_ = {};
         replacement_.reset();
+        innerReplacements_ = 0;
+        state_ = state;
         severalLetters_ = false;
         movedBack_.clear();
         reaches_.clear();
@@ -723,76 +725,98 @@ public:
             if (dx != 0 || dy != 0)
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
+        state_ = state;
         glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
     }
-    /// Poppler takes the text that the file gives in the place of the glyphs between these for one glyph of its own.
+    /// Poppler takes the text that the file gives in the place of the glyphs between these for one glyph of its own. A
+    /// replacement within another is part of what the outer one replaces, and so is not read.
     void beginActualText(GfxState* state, const GooString* text) override {
+        state_ = state;
+        if (replacement_) {
+            ++innerReplacements_;
+            return;
+        }
         Unicode* characters = nullptr;
         replacement_ = Replacement{.first = glyphs_.size(),
                                    .position = position_,
                                    .length = TextStringToUCS4(text->toStr(), &characters),
                                    .slope = baselineSlope(state),
-                                   .block = markedBlock()};
+                                   .block = markedBlock(),
+                                   .forms = forms_};
         replacement_->space = replacement_->length == 1 && characters[0] == ' ';
         gfree(characters);
         TextOutputDev::beginActualText(state, text);
     }
     void endActualText(GfxState* state) override {
-        if (replacement_) {
-            // A space given for no glyph at all, which Poppler drops.
-            if (replacement_->space && glyphs_.size() == replacement_->first)
-                unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
-            // The ink of the glyphs that it stands in for, where each is known.
-            const auto replaced =
-                std::ranges::lower_bound(inks_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
-            std::optional<PdfRect> ink;
-            if (replaced != inks_.end() &&
-                inks_.end() - replaced == static_cast<std::ptrdiff_t>(glyphs_.size() - replacement_->first)) {
-                ink = replaced->second;
-                for (auto glyph = replaced + 1; glyph != inks_.end(); ++glyph)
-                    ink = ink->enclosing(glyph->second);
-            }
-            inks_.erase(replaced, inks_.end());
-            // And how far the ink of those whose ink reaches past their advances reaches, all of them together.
-            const auto extents =
-                std::ranges::lower_bound(inkExtents_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
-            std::optional<PdfRect> extent;
-            for (auto glyph = extents; glyph != inkExtents_.end(); ++glyph)
-                extent = extent ? extent->enclosing(glyph->second) : glyph->second;
-            inkExtents_.erase(extents, inkExtents_.end());
-            glyphs_.resize(replacement_->first);
-            if (position_ > replacement_->position) {
-                if (ink)
-                    inks_.emplace_back(glyphs_.size(), *ink);
-                if (extent)
-                    inkExtents_.emplace_back(glyphs_.size(), *extent);
-                glyphs_.push_back(
-                    {replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
-                severalLetters_ = severalLetters_ || replacement_->length > 1;
-                if (replacement_->extent && replacement_->length > 1)
-                    replaced_.push_back(
-                        {glyphs_.size() - 1,
-                         {*replacement_->extent, replacement_->firstBaseline, replacement_->letterBaseline}});
-                else if (replacement_->advanced && replacement_->length == 1)
-                    advanced_.push_back({glyphs_.size() - 1, *replacement_->advanced});
-            }
-            std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
-            std::erase_if(reaches_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
-            // The ink of its last glyph may reach on past the pen towards the glyph after it.
-            if (pendingReach_ && pendingReach_->replacement == replacement_->first &&
-                position_ > replacement_->position) {
-                pendingReach_->glyph = glyphs_.size() - 1;
-                pendingReach_->replacement.reset();
-                pendingReach_->replaced = true;
-            } else if (pendingReach_ && pendingReach_->replacement) {
-                pendingReach_.reset();
-            }
-            replacement_.reset();
+        state_ = state;
+        if (innerReplacements_ > 0) {
+            --innerReplacements_;
+            return;
         }
+        // Ended already where the content that began it ended.
+        if (!replacement_)
+            return;
+        // A space given for no glyph at all, which Poppler drops.
+        if (replacement_->space && glyphs_.size() == replacement_->first)
+            unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
+        // The ink of the glyphs that it stands in for, where each is known.
+        const auto replaced =
+            std::ranges::lower_bound(inks_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
+        std::optional<PdfRect> ink;
+        if (replaced != inks_.end() &&
+            inks_.end() - replaced == static_cast<std::ptrdiff_t>(glyphs_.size() - replacement_->first)) {
+            ink = replaced->second;
+            for (auto glyph = replaced + 1; glyph != inks_.end(); ++glyph)
+                ink = ink->enclosing(glyph->second);
+        }
+        inks_.erase(replaced, inks_.end());
+        // And how far the ink of those whose ink reaches past their advances reaches, all of them together.
+        const auto extents =
+            std::ranges::lower_bound(inkExtents_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
+        std::optional<PdfRect> extent;
+        for (auto glyph = extents; glyph != inkExtents_.end(); ++glyph)
+            extent = extent ? extent->enclosing(glyph->second) : glyph->second;
+        inkExtents_.erase(extents, inkExtents_.end());
+        glyphs_.resize(replacement_->first);
+        if (position_ > replacement_->position) {
+            if (ink)
+                inks_.emplace_back(glyphs_.size(), *ink);
+            if (extent)
+                inkExtents_.emplace_back(glyphs_.size(), *extent);
+            glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
+            severalLetters_ = severalLetters_ || replacement_->length > 1;
+            if (replacement_->extent && replacement_->length > 1)
+                replaced_.push_back(
+                    {glyphs_.size() - 1,
+                     {*replacement_->extent, replacement_->firstBaseline, replacement_->letterBaseline}});
+            else if (replacement_->advanced && replacement_->length == 1)
+                advanced_.push_back({glyphs_.size() - 1, *replacement_->advanced});
+        }
+        std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
+        std::erase_if(reaches_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
+        // The ink of its last glyph may reach on past the pen towards the glyph after it.
+        if (pendingReach_ && pendingReach_->replacement == replacement_->first && position_ > replacement_->position) {
+            pendingReach_->glyph = glyphs_.size() - 1;
+            pendingReach_->replacement.reset();
+            pendingReach_->replaced = true;
+        } else if (pendingReach_ && pendingReach_->replacement) {
+            pendingReach_.reset();
+        }
+        replacement_.reset();
         TextOutputDev::endActualText(state);
+    }
+    void restoreState(GfxState* state) override {
+        state_ = state;
+        TextOutputDev::restoreState(state);
+    }
+    /// A replacement that the page begins and never ends stands for the rest of the page's text.
+    void endPage() override {
+        if (replacement_)
+            endUnended();
+        TextOutputDev::endPage();
     }
     void fill(GfxState* state) override {
         noteShape(state, true);
@@ -837,6 +861,9 @@ public:
         TextOutputDev::beginForm(id);
     }
     void endForm(Ref id) override {
+        // A replacement that the form begins and never ends stands for the rest of the form's content.
+        if (replacement_ && replacement_->forms == forms_ && forms_ > 0)
+            endUnended();
         forms_ = std::max(forms_ - 1, 0);
         TextOutputDev::endForm(id);
     }
@@ -1286,7 +1313,15 @@ private:
         /// Whether its text is a space alone.
         bool space = false;
         std::int32_t block = -1;
+        /// How deep in forms the content that begins it is drawn.
+        int forms = 0;
     };
+
+    /// Ends the replacement that stands, and those within it, where the content that began it ends without ending it.
+    void endUnended() {
+        innerReplacements_ = 0;
+        endActualText(state_);
+    }
 
     /// Of the baseline of the text that the file draws now, where it runs across the page: how far down the page it
     /// goes for each point rightwards. 0 for a line that runs down or up the page.
@@ -1443,6 +1478,10 @@ private:
     std::size_t nextMark_ = 0;
     /// How many forms the page draws within each other here.
     int forms_ = 0;
+    /// How many replacements have begun within the one that stands, and not ended.
+    int innerReplacements_ = 0;
+    /// The drawing state that the page's content last told, which lives until the page's end.
+    GfxState* state_ = nullptr;
 };
 
 /// The name of the font's face, past the tag of the subset that the file embeds: a producer may embed several subsets
