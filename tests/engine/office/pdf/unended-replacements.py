@@ -9,22 +9,12 @@
 # the replacement ends with the form, and the page reads "Before form" and then "After".
 import sys
 
-objects = []
-
-
-def add(body):
-    objects.append(body)
-    return len(objects)
-
-
-def stream(data):
-    return b'<< /Length %d >>\nstream\n%s\nendstream' % (len(data), data)
-
+from written_pdf import add, objects, stream, write
 
 font = add(b'<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>')
 form_content = b'BT /F1 12 Tf 90 240 Td /Span << /ActualText (form) >> BDC (F) Tj ET'
-form = add(b'<< /Type /XObject /Subtype /Form /BBox [0 0 400 300] /Resources << /Font << /F1 %d 0 R >> >> '
-           b'/Length %d >>\nstream\n%s\nendstream' % (font, len(form_content), form_content))
+form = add(stream(form_content, b' /Type /XObject /Subtype /Form /BBox [0 0 400 300] '
+                       b'/Resources << /Font << /F1 %d 0 R >> >>' % font))
 contents = [
     b'BT /F1 12 Tf 40 240 Td (Read before ) Tj /Span << /ActualText (twelve) >> BDC (12) Tj 0 -30 Td (and after) Tj ET',
     b'BT /F1 12 Tf 40 240 Td /Span << /ActualText (one) >> BDC (1) Tj /Span << /ActualText (two) >> BDC (2) Tj EMC '
@@ -40,13 +30,4 @@ for content in contents:
 add(b'<< /Type /Pages /Kids [%s] /Count %d >>' % (b' '.join(b'%d 0 R' % kid for kid in kids), len(kids)))
 catalog = add(b'<< /Type /Catalog /Pages %d 0 R >>' % pages)
 
-out = bytearray(b'%PDF-1.4\n')
-offsets = []
-for number, body in enumerate(objects, 1):
-    offsets.append(len(out))
-    out += b'%d 0 obj\n%s\nendobj\n' % (number, body)
-xref = len(out)
-out += b'xref\n0 %d\n0000000000 65535 f \n' % (len(objects) + 1)
-out += b''.join(b'%010d 00000 n \n' % offset for offset in offsets)
-out += b'trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n' % (len(objects) + 1, catalog, xref)
-open(sys.argv[1], 'wb').write(out)
+write(sys.argv[1], catalog)
