@@ -1186,10 +1186,7 @@ TEST_F(PdfProducers, ReadAGlyphThatItsFontGivesNoLettersByItsName) {
 /// and one within another is part of what the outer replaces: the text after it is neither lost nor read twice.
 TEST_F(PdfProducers, EndAReplacementTextWhereItsContentEnds) {
     ASSERT_TRUE(load("unended-replacements.pdf", test::readFile(fixture("unended-replacements.pdf"))));
-    std::string read;
-    for (const std::string& text : texts())
-        read += (read.empty() ? "" : " ") + text;
-    EXPECT_EQ(read, "Read before twelve one end Before form After");
+    EXPECT_EQ(textsRead(), "Read before twelve one end Before form After");
 }
 
 /// A Chinese paragraph goes on over a page's end: where a browser moves a letter to the next line with the stop that
