@@ -601,7 +601,6 @@ public:
         namedGlyphs_ = {};
         replacement_.reset();
         innerReplacements_ = 0;
-        state_ = state;
         severalLetters_ = false;
         movedBack_.clear();
         reaches_.clear();
@@ -717,15 +716,16 @@ public:
             const PdfRect advance = baseline(state, x, y, dx, dy);
             const bool first = replacement_->first == glyphs_.size();
             replacement_->extent = first ? advance : replacement_->extent->enclosing(advance);
-            if (first)
+            if (first) {
                 replacement_->firstBaseline = advance;
+                replacement_->drawn.reset(state->copy(true));
+            }
             const auto length = [](const PdfRect& stretch) { return stretch.width() + stretch.height(); };
             if (first || length(advance) > length(replacement_->letterBaseline))
                 replacement_->letterBaseline = advance;
             if (dx != 0 || dy != 0)
                 replacement_->advanced = replacement_->advanced ? replacement_->advanced->enclosing(advance) : advance;
         }
-        state_ = state;
         glyphs_.push_back({position_, length, baselineSlope(state), markedBlock()});
         severalLetters_ = severalLetters_ || length > 1;
         position_ += bytes;
@@ -734,7 +734,6 @@ public:
     /// Poppler takes the text that the file gives in the place of the glyphs between these for one glyph of its own. A
     /// replacement within another is part of what the outer one replaces, and so is not read.
     void beginActualText(GfxState* state, const GooString* text) override {
-        state_ = state;
         if (replacement_) {
             ++innerReplacements_;
             return;
@@ -751,7 +750,6 @@ public:
         TextOutputDev::beginActualText(state, text);
     }
     void endActualText(GfxState* state) override {
-        state_ = state;
         if (innerReplacements_ > 0) {
             --innerReplacements_;
             return;
@@ -808,14 +806,12 @@ public:
         replacement_.reset();
         TextOutputDev::endActualText(state);
     }
-    void restoreState(GfxState* state) override {
-        state_ = state;
-        TextOutputDev::restoreState(state);
-    }
-    /// A replacement that the page begins and never ends stands for the rest of the page's text.
+    /// A replacement that the page begins and never ends stands for the rest of the page's text; one that stands for
+    /// no glyph at all has nothing to stand in.
     void endPage() override {
-        if (replacement_)
+        if (replacement_ && replacement_->drawn)
             endUnended();
+        replacement_.reset();
         TextOutputDev::endPage();
     }
     void fill(GfxState* state) override {
@@ -861,8 +857,9 @@ public:
         TextOutputDev::beginForm(id);
     }
     void endForm(Ref id) override {
-        // A replacement that the form begins and never ends stands for the rest of the form's content.
-        if (replacement_ && replacement_->forms == forms_ && forms_ > 0)
+        // A replacement that the form begins and never ends stands for the rest of the form's content, where that draws
+        // any glyph; else for what the page draws after the form.
+        if (replacement_ && replacement_->drawn && replacement_->forms == forms_ && forms_ > 0)
             endUnended();
         forms_ = std::max(forms_ - 1, 0);
         TextOutputDev::endForm(id);
@@ -1315,12 +1312,16 @@ private:
         std::int32_t block = -1;
         /// How deep in forms the content that begins it is drawn.
         int forms = 0;
+        /// The drawing state of the first glyph that it stands for, kept for where it is never ended.
+        std::unique_ptr<GfxState> drawn = nullptr;
     };
 
-    /// Ends the replacement that stands, and those within it, where the content that began it ends without ending it.
+    /// Ends the replacement that stands, and those within it, where the content that began it ends without ending it,
+    /// in the drawing state of the first glyph that it stands for: the content's own state may be gone.
     void endUnended() {
         innerReplacements_ = 0;
-        endActualText(state_);
+        const std::unique_ptr<GfxState> drawn = std::move(replacement_->drawn);
+        endActualText(drawn.get());
     }
 
     /// Of the baseline of the text that the file draws now, where it runs across the page: how far down the page it
@@ -1480,8 +1481,6 @@ private:
     int forms_ = 0;
     /// How many replacements have begun within the one that stands, and not ended.
     int innerReplacements_ = 0;
-    /// The drawing state that the page's content last told, which lives until the page's end.
-    GfxState* state_ = nullptr;
 };
 
 /// The name of the font's face, past the tag of the subset that the file embeds: a producer may embed several subsets
