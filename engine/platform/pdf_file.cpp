@@ -622,6 +622,7 @@ public:
         namesFont_.reset();
         namedGlyphs_ = {};
         replacement_.reset();
+        innerReplacements_ = 0;
         severalLetters_ = false;
         movedBack_.clear();
         reaches_.clear();
@@ -738,8 +739,10 @@ public:
             const PdfRect advance = baseline(state, x, y, dx, dy);
             const bool first = replacement_->first == glyphs_.size();
             replacement_->extent = first ? advance : replacement_->extent->enclosing(advance);
-            if (first)
+            if (first) {
                 replacement_->firstBaseline = advance;
+                replacement_->drawn.reset(state->copy(true));
+            }
             const auto length = [](const PdfRect& stretch) { return stretch.width() + stretch.height(); };
             if (first || length(advance) > length(replacement_->letterBaseline))
                 replacement_->letterBaseline = advance;
@@ -752,71 +755,88 @@ public:
         position_ += bytes;
         TextOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, bytes, text, length);
     }
-    /// Poppler takes the text that the file gives in the place of the glyphs between these for one glyph of its own.
+    /// Poppler takes the text that the file gives in the place of the glyphs between these for one glyph of its own. A
+    /// replacement within another is part of what the outer one replaces, and so is not read.
     void beginActualText(GfxState* state, const GooString* text) override {
+        if (replacement_) {
+            ++innerReplacements_;
+            return;
+        }
         Unicode* characters = nullptr;
         replacement_ = Replacement{.first = glyphs_.size(),
                                    .position = position_,
                                    .length = TextStringToUCS4(text->toStr(), &characters),
                                    .slope = baselineSlope(state),
-                                   .block = markedBlock()};
+                                   .block = markedBlock(),
+                                   .forms = forms_};
         replacement_->space = replacement_->length == 1 && characters[0] == ' ';
         gfree(characters);
         TextOutputDev::beginActualText(state, text);
     }
     void endActualText(GfxState* state) override {
-        if (replacement_) {
-            // A space given for no glyph at all, which Poppler drops.
-            if (replacement_->space && glyphs_.size() == replacement_->first)
-                unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
-            // The ink of the glyphs that it stands in for, where each is known.
-            const auto replaced =
-                std::ranges::lower_bound(inks_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
-            std::optional<PdfRect> ink;
-            if (replaced != inks_.end() &&
-                inks_.end() - replaced == static_cast<std::ptrdiff_t>(glyphs_.size() - replacement_->first)) {
-                ink = replaced->second;
-                for (auto glyph = replaced + 1; glyph != inks_.end(); ++glyph)
-                    ink = ink->enclosing(glyph->second);
-            }
-            inks_.erase(replaced, inks_.end());
-            // And how far the ink of those whose ink reaches past their advances reaches, all of them together.
-            const auto extents =
-                std::ranges::lower_bound(inkExtents_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
-            std::optional<PdfRect> extent;
-            for (auto glyph = extents; glyph != inkExtents_.end(); ++glyph)
-                extent = extent ? extent->enclosing(glyph->second) : glyph->second;
-            inkExtents_.erase(extents, inkExtents_.end());
-            glyphs_.resize(replacement_->first);
-            if (position_ > replacement_->position) {
-                if (ink)
-                    inks_.emplace_back(glyphs_.size(), *ink);
-                if (extent)
-                    inkExtents_.emplace_back(glyphs_.size(), *extent);
-                glyphs_.push_back(
-                    {replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
-                severalLetters_ = severalLetters_ || replacement_->length > 1;
-                if (replacement_->extent && replacement_->length > 1)
-                    replaced_.push_back(
-                        {glyphs_.size() - 1,
-                         {*replacement_->extent, replacement_->firstBaseline, replacement_->letterBaseline}});
-                else if (replacement_->advanced && replacement_->length == 1)
-                    advanced_.push_back({glyphs_.size() - 1, *replacement_->advanced});
-            }
-            std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
-            std::erase_if(reaches_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
-            // The ink of its last glyph may reach on past the pen towards the glyph after it.
-            if (pendingReach_ && pendingReach_->replacement == replacement_->first &&
-                position_ > replacement_->position) {
-                pendingReach_->glyph = glyphs_.size() - 1;
-                pendingReach_->replacement.reset();
-                pendingReach_->replaced = true;
-            } else if (pendingReach_ && pendingReach_->replacement) {
-                pendingReach_.reset();
-            }
-            replacement_.reset();
+        if (innerReplacements_ > 0) {
+            --innerReplacements_;
+            return;
         }
+        // Ended already where the content that began it ended.
+        if (!replacement_)
+            return;
+        // A space given for no glyph at all, which Poppler drops.
+        if (replacement_->space && glyphs_.size() == replacement_->first)
+            unseenSpaces_.push_back(baseline(state, state->getCurX(), state->getCurY(), 0, 0));
+        // The ink of the glyphs that it stands in for, where each is known.
+        const auto replaced =
+            std::ranges::lower_bound(inks_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
+        std::optional<PdfRect> ink;
+        if (replaced != inks_.end() &&
+            inks_.end() - replaced == static_cast<std::ptrdiff_t>(glyphs_.size() - replacement_->first)) {
+            ink = replaced->second;
+            for (auto glyph = replaced + 1; glyph != inks_.end(); ++glyph)
+                ink = ink->enclosing(glyph->second);
+        }
+        inks_.erase(replaced, inks_.end());
+        // And how far the ink of those whose ink reaches past their advances reaches, all of them together.
+        const auto extents =
+            std::ranges::lower_bound(inkExtents_, replacement_->first, {}, &std::pair<std::size_t, PdfRect>::first);
+        std::optional<PdfRect> extent;
+        for (auto glyph = extents; glyph != inkExtents_.end(); ++glyph)
+            extent = extent ? extent->enclosing(glyph->second) : glyph->second;
+        inkExtents_.erase(extents, inkExtents_.end());
+        glyphs_.resize(replacement_->first);
+        if (position_ > replacement_->position) {
+            if (ink)
+                inks_.emplace_back(glyphs_.size(), *ink);
+            if (extent)
+                inkExtents_.emplace_back(glyphs_.size(), *extent);
+            glyphs_.push_back({replacement_->position, replacement_->length, replacement_->slope, replacement_->block});
+            severalLetters_ = severalLetters_ || replacement_->length > 1;
+            if (replacement_->extent && replacement_->length > 1)
+                replaced_.push_back(
+                    {glyphs_.size() - 1,
+                     {*replacement_->extent, replacement_->firstBaseline, replacement_->letterBaseline}});
+            else if (replacement_->advanced && replacement_->length == 1)
+                advanced_.push_back({glyphs_.size() - 1, *replacement_->advanced});
+        }
+        std::erase_if(movedBack_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
+        std::erase_if(reaches_, [&](const auto& glyph) { return glyph.first >= replacement_->first; });
+        // The ink of its last glyph may reach on past the pen towards the glyph after it.
+        if (pendingReach_ && pendingReach_->replacement == replacement_->first && position_ > replacement_->position) {
+            pendingReach_->glyph = glyphs_.size() - 1;
+            pendingReach_->replacement.reset();
+            pendingReach_->replaced = true;
+        } else if (pendingReach_ && pendingReach_->replacement) {
+            pendingReach_.reset();
+        }
+        replacement_.reset();
         TextOutputDev::endActualText(state);
+    }
+    /// A replacement that the page begins and never ends stands for the rest of the page's text; one that stands for
+    /// no glyph at all has nothing to stand in.
+    void endPage() override {
+        if (replacement_ && replacement_->drawn)
+            endUnended();
+        replacement_.reset();
+        TextOutputDev::endPage();
     }
     void fill(GfxState* state) override {
         noteShape(state, true);
@@ -861,6 +881,10 @@ public:
         TextOutputDev::beginForm(id);
     }
     void endForm(Ref id) override {
+        // A replacement that the form begins and never ends stands for the rest of the form's content, where that draws
+        // any glyph; else for what the page draws after the form.
+        if (replacement_ && replacement_->drawn && replacement_->forms == forms_ && forms_ > 0)
+            endUnended();
         forms_ = std::max(forms_ - 1, 0);
         TextOutputDev::endForm(id);
     }
@@ -1319,7 +1343,19 @@ private:
         /// Whether its text is a space alone.
         bool space = false;
         std::int32_t block = -1;
+        /// How deep in forms the content that begins it is drawn.
+        int forms = 0;
+        /// The drawing state of the first glyph that it stands for, kept for where it is never ended.
+        std::unique_ptr<GfxState> drawn = nullptr;
     };
+
+    /// Ends the replacement that stands, and those within it, where the content that began it ends without ending it,
+    /// in the drawing state of the first glyph that it stands for: the content's own state may be gone.
+    void endUnended() {
+        innerReplacements_ = 0;
+        const std::unique_ptr<GfxState> drawn = std::move(replacement_->drawn);
+        endActualText(drawn.get());
+    }
 
     /// Of the baseline of the text that the file draws now, where it runs across the page: how far down the page it
     /// goes for each point rightwards. 0 for a line that runs down or up the page.
@@ -1478,6 +1514,8 @@ private:
     std::size_t nextMark_ = 0;
     /// How many forms the page draws within each other here.
     int forms_ = 0;
+    /// How many replacements have begun within the one that stands, and not ended.
+    int innerReplacements_ = 0;
 };
 
 /// The name of the font's face, past the tag of the subset that the file embeds: a producer may embed several subsets

@@ -1234,6 +1234,13 @@ TEST_F(PdfProducers, ReadAGlyphThatItsFontGivesNoLettersByItsName) {
     EXPECT_EQ(read, "fine oer \u0152uvre effort fine flow caf\u00E9 kite a 2\u00D73 \u00B7");
 }
 
+/// A replacement text that a page or a form begins and never ends stands for the rest of the content that began it,
+/// and one within another is part of what the outer replaces: the text after it is neither lost nor read twice.
+TEST_F(PdfProducers, EndAReplacementTextWhereItsContentEnds) {
+    ASSERT_TRUE(load("unended-replacements.pdf", test::readFile(fixture("unended-replacements.pdf"))));
+    EXPECT_EQ(textsRead(), "Read before twelve one end Before form After");
+}
+
 /// A Chinese paragraph goes on over a page's end: where a browser moves a letter to the next line with the stop that
 /// may not begin a line after it, the page's last line ends a letter short; where XeLaTeX sets the paragraph's
 /// indented first line last on a page of paragraphs of two lines, its second line stands alone on the next page.

@@ -14,20 +14,10 @@
 # 183 is the middle dot of Latin-1. It reads "a 2×3 ·".
 import sys
 
+from written_pdf import add, objects, stream, write
+
 BOX = b'500 0 0 0 400 600 d1 0 0 400 600 re f'
 LETTERS = 'acefiknortw'
-
-
-def stream(data, extra=b''):
-    return b'<< /Length %d%s >>\nstream\n%s\nendstream' % (len(data), extra, data)
-
-
-objects = []
-
-
-def add(body):
-    objects.append(body)
-    return len(objects)
 
 
 def type3(name, names, to_unicode=None):
@@ -81,13 +71,4 @@ page = add(b'<< /Type /Page /Parent %d 0 R /MediaBox [0 0 400 300] /Contents %d 
 add(b'<< /Type /Pages /Kids [%d 0 R] /Count 1 >>' % page)
 catalog = add(b'<< /Type /Catalog /Pages %d 0 R >>' % pages)
 
-out = bytearray(b'%PDF-1.4\n')
-offsets = []
-for number, body in enumerate(objects, 1):
-    offsets.append(len(out))
-    out += b'%d 0 obj\n%s\nendobj\n' % (number, body)
-xref = len(out)
-out += b'xref\n0 %d\n0000000000 65535 f \n' % (len(objects) + 1)
-out += b''.join(b'%010d 00000 n \n' % offset for offset in offsets)
-out += b'trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n' % (len(objects) + 1, catalog, xref)
-open(sys.argv[1], 'wb').write(out)
+write(sys.argv[1], catalog)
