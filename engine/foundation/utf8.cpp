@@ -77,6 +77,9 @@ bool utf8_showsSomething(std::string_view text) {
 }
 
 char32_t utf8_firstCharacter(std::string_view text) {
+    // The macro reads a byte before it looks at the length.
+    if (text.empty())
+        return 0;
     std::int32_t at = 0;
     UChar32 character = 0;
     U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), character);

@@ -567,19 +567,15 @@ bool beginsInLowerCase(const PdfBox& box) {
 
 /// Whether the text begins with a relation sign.
 bool beginsWithRelationSign(std::string_view text) {
-    std::int32_t at = 0;
-    UChar32 code = 0;
-    U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), code);
-    return !text.empty() && isRelationSign(code);
+    const auto code = static_cast<UChar32>(utf8_firstCharacter(text));
+    return code > 0 && isRelationSign(code);
 }
 
 /// Whether the text begins with "=" or a relation sign beyond ASCII, as a step of a chain of equations may, set right
 /// before its first term: not "<" or ">", which begin a line of markup.
 bool beginsWithStepRelation(std::string_view text) {
-    std::int32_t at = 0;
-    UChar32 code = 0;
-    U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), code);
-    return !text.empty() && (code == '=' || (code >= 0x80 && isRelationSign(code)));
+    const auto code = static_cast<UChar32>(utf8_firstCharacter(text));
+    return code == '=' || (code >= 0x80 && isRelationSign(code));
 }
 
 /// Which of the box's words is the relation that it begins with, if it begins with one: its first word, or the first
