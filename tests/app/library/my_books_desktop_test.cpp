@@ -1003,8 +1003,13 @@ TEST_F(MyBooks, RefusesAtOnceWhatIsNoFileSayingWhatItIsAndAnswersOn) {
         handOver(folder / name);
         ASSERT_NO_FATAL_FAILURE(expectAlert((folder / name).string() + ' ' + told)) << name;
     }
+    // A text larger than is read whole is refused unread, and nothing of it is added.
+    const std::filesystem::path large = heldBook("large.txt");
+    handOver(large);
+    ASSERT_NO_FATAL_FAILURE(
+        expectAlert(large.string() + " is a text too large for Lumenquill to hold in memory, so it was not read."));
     // A file that shrinks as it is read is not taken for the whole of it.
-    const std::filesystem::path shrinking = heldBook("shrinking.txt");
+    const std::filesystem::path shrinking = heldBook("shrinking.epub");
     startAgain(shrinking);
     // Once the program has it open.
     const auto opened = [&] {
