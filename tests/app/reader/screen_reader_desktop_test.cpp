@@ -5268,8 +5268,9 @@ TEST_F(WithScreenReaderSpeaking, EnterAndDeleteOnAPronunciationAreHeardWithWhatT
         app.press("ctrl+a");
         app.type(replacement);
         keySaysOnce(app, "Return", "Pronunciation saved.");
-        app.press("shift+Tab");
-        keySaysOnce(app, "shift+Tab", "Word");
+        // The button between says the field that it speaks, "Word", after its name.
+        keySaysOnce(app, "shift+Tab", "Speak push button.");
+        keySaysOnce(app, "shift+Tab", "Word text.");
     }
     from = orca.heard();
     ASSERT_TRUE(keyComesToSay(app, "Tab", "cat - tiger.", 8)) << orca.saidFrom(from);
@@ -5329,8 +5330,8 @@ TEST_F(WithScreenReaderSpeaking,
     app.type("cheef");
     keySaysOnce(app, "Return", "Pronunciation saved.");
     // Without a word there is nothing to save, and Enter says what is missing.
-    app.press("shift+Tab");
-    keySaysOnce(app, "shift+Tab", "Word");
+    keySaysOnce(app, "shift+Tab", "Speak push button.");
+    keySaysOnce(app, "shift+Tab", "Word text.");
     app.press("ctrl+a");
     app.press("BackSpace");
     keySaysOnce(app, "Return", "Type the word whose pronunciation to save.");
