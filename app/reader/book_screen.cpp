@@ -73,7 +73,15 @@ LQBookVC::LQBookVC(ReadingSource source)
 }
 
 LQBookVC::~LQBookVC() {
+    pageRegainsFocus_.disconnect();
     viewDidLeave();
+}
+
+void LQBookVC::afterLettingGoOfTheFocus(const std::function<void()>& leave) {
+    if (isLoaded())
+        overPage(leave)();
+    else
+        leave();
 }
 
 void LQBookVC::viewDidLeave() {
@@ -308,6 +316,8 @@ void LQBookVC::announceChosenPlace() {
 
 void LQBookVC::viewWillDisappear() {
     inFront_ = false;
+    // Gone from the front, the page never takes the focus back.
+    pageRegainsFocus_.disconnect();
     LQReadingTimeHelper& readingTime = LQReadingTimeHelper::instance();
     readingTime.readingTimePassiveEnd();
     readingTime.readingTimeClosedEnd();

@@ -27,6 +27,9 @@ public:
     void viewDidAppear() override;
     void viewWillDisappear() override;
     void viewDidLeave() override;
+    /// The page that loses the focus tells a screen reader of its caret. Told after the screen that comes next has
+    /// taken the focus, that draws the screen reader back into the page, and it says all of that screen a second time.
+    void afterLettingGoOfTheFocus(const std::function<void()>& leave) override;
 
 private:
     // Opening and leaving, in book_screen.cpp.

@@ -108,7 +108,7 @@ MenuEntries LQBookVC::viewMenu() {
          }),
          {"F6"}},
         {LocalizedString("menu-view-close"),
-         command([] { LQRouter::instance().returnToKeptScreens(); }),
+         command([] { LQRouter::instance().leaveFront([] { LQRouter::instance().returnToKeptScreens(); }); }),
          {"<Control>w"}},
     };
 }

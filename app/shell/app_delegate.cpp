@@ -85,6 +85,11 @@ void tellOfUnsavedChanges() {
     });
 }
 
+/// An action that takes the reader away from the screen in front, run once that screen has let go of the focus.
+std::function<void()> leavingFront(std::function<void()> leave) {
+    return [leave = std::move(leave)] { LQRouter::instance().leaveFront(leave); };
+}
+
 } // namespace
 
 LQAppDelegate::LQAppDelegate() : Gtk::Application("org.lumenquill.Lumenquill", Gio::APPLICATION_HANDLES_OPEN) {
@@ -197,14 +202,16 @@ MenuEntries LQAppDelegate::defaultMenus() {
     return {{.title = LocalizedString("menu-file"),
              .children =
                  {
-                     {LocalizedString("menu-file-open"), chooseBookToOpen, {"<Control>o"}},
+                     {LocalizedString("menu-file-open"), leavingFront(chooseBookToOpen), {"<Control>o"}},
                      {},
                      {LocalizedString("menu-file-quit"), [this] { askToQuit(); }, {quitKey}},
                  }},
             {.title = LocalizedString("menu-go"),
              .children = {
-                 {LocalizedString("menu-go-side_menu"), [] { LQRouter::instance().showMenu(); }, {"<Control>m"}},
-                 {LocalizedString("leftMenu-my_books"), showMyBooks, {"<Alt>Home"}},
+                 {LocalizedString("menu-go-side_menu"),
+                  leavingFront([] { LQRouter::instance().showMenu(); }),
+                  {"<Control>m"}},
+                 {LocalizedString("leftMenu-my_books"), leavingFront(showMyBooks), {"<Alt>Home"}},
              }}};
 }
 

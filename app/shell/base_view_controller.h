@@ -6,6 +6,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <functional>
+
 namespace lq {
 
 class LQBaseViewController : public Gtk::Box {
@@ -20,6 +22,9 @@ public:
     virtual bool placesFocusLater() const { return false; }
     /// Once the screen has left the window for good, before it is destroyed: it lets go of what it holds.
     virtual void viewDidLeave() {}
+    /// Runs `leave`, which takes the reader elsewhere (another screen, a dialog, a menu), once the screen has let go of
+    /// the focus; at once, unless what holds the focus tells a screen reader of it only after it has gone.
+    virtual void afterLettingGoOfTheFocus(const std::function<void()>& leave) { leave(); }
 
     void setNavigationTittle(const std::string& title);
     std::string navigationTittle() const { return title_.get_text(); }

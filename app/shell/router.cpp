@@ -181,6 +181,12 @@ void LQRouter::returnToKeptScreens() {
         change(std::exchange(keptCount_, 0), nullptr);
 }
 
+void LQRouter::leaveFront(const std::function<void()>& leave) {
+    if (screens_.empty())
+        return leave();
+    screens_.back()->afterLettingGoOfTheFocus(leave);
+}
+
 void LQRouter::pushVC(Screen screen) {
     screen->showBackButton();
     change(screens_.size(), std::move(screen));

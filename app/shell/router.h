@@ -62,6 +62,8 @@ public:
 
     /// Opens the side menu from the front screen's bar.
     void showMenu() { screens_.back()->showMenu(); }
+    /// Runs `leave`, which takes the reader away from the front screen, once that screen has let go of the focus.
+    void leaveFront(const std::function<void()>& leave);
     void showSideMenu(Gtk::Widget& anchor);
     /// Asked each time the side menu opens.
     std::function<MenuEntries()> sideMenuEntries;
