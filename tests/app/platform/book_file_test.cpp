@@ -124,10 +124,15 @@ TEST(BookFile, ReadsWholeUpToTheBoundAndRefusesALargerFileUnread) {
         ASSERT_EQ(whole.bytes.has_value(), read) << size;
         EXPECT_EQ(whole.bytes.value_or("").size(), read ? size : 0) << size;
     }
-    // Any other kind of book, as an audio book, may be larger than anything read whole: it is not refused.
-    std::ofstream(folder / "book.zip") << "PK";
-    fs::resize_file(folder / "book.zip", largestWholeRead + 1);
-    EXPECT_FALSE(isTextTooLargeToRead(folder / "book.zip", BookFile::open(folder / "book.zip")));
+    // Whatever the library adds as a plain text is refused, by any name that it takes for one. Any other kind of book,
+    // as an audio book, may be larger than anything read whole: it is not refused.
+    const std::pair<const char*, bool> names[] = {
+        {"BOOK.TXT", true}, {"entities.ent", true}, {"book.zip", false}, {"book.epub", false}, {"txt", false}};
+    for (const auto& [name, refused] : names) {
+        std::ofstream(folder / name) << "PK";
+        fs::resize_file(folder / name, largestWholeRead + 1);
+        EXPECT_EQ(isTextTooLargeToRead(folder / name, BookFile::open(folder / name)), refused) << name;
+    }
 }
 
 } // namespace
