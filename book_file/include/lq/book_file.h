@@ -15,11 +15,11 @@
 
 namespace lq {
 
-/// The bytes of a file read whole, or why there are none.
+/// The bytes of a file, or of a part of one, read whole, or why there are none.
 struct WholeRead {
     enum class Fault {
         None,
-        /// It was not open: `BookFile::kind` and `BookFile::error` tell why.
+        /// There was nothing open to read: for a file, `BookFile::kind` and `BookFile::error` tell why.
         NotOpen,
         /// It is larger than anything may read whole (`largestWholeRead`), and none of it was read.
         TooLarge,
