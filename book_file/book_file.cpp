@@ -100,17 +100,20 @@ bool BookFile::readThrough(const std::function<bool(std::string_view block)>& ta
     return true;
 }
 
-std::optional<std::string> BookFile::readWhole() const {
+WholeRead BookFile::readWhole() const {
+    using enum WholeRead::Fault;
+    if (!isOpen())
+        return {.fault = NotOpen};
     if (tooLargeToReadWhole())
-        return std::nullopt;
+        return {.fault = TooLarge};
     std::string bytes;
     bytes.reserve(size_);
     if (!readThrough([&](std::string_view block) {
             bytes += block;
             return true;
         }))
-        return std::nullopt;
-    return bytes;
+        return {.fault = EndedShort};
+    return {.bytes = std::move(bytes)};
 }
 
 std::string_view whatItIs(BookFile::Kind kind) {

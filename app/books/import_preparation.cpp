@@ -1,9 +1,11 @@
 #include "books/import_preparation.h"
 
 #include "books/zip_helper.h"
+#include "reader/mime_types.h"
 #include "shell/text_format.h"
 
 #include <algorithm>
+#include <bookshelf/library.h>
 #include <glibmm/checksum.h>
 
 namespace lq {
@@ -30,7 +32,7 @@ std::string md5(const std::filesystem::path& file, std::stop_token stop) {
 }
 
 bool isTextTooLargeToRead(const std::filesystem::path& file, const BookFile& opened) {
-    return lowercased(file.extension()) == ".txt" && opened.tooLargeToReadWhole();
+    return opened.tooLargeToReadWhole() && loaderFor(bs_typeOfFileNamed(file.c_str())) == BookLoader::Text;
 }
 
 PreparedImport prepareImport(const std::filesystem::path& file, const std::filesystem::path& scratch,

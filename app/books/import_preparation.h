@@ -14,7 +14,8 @@ namespace lq {
 std::string md5(const BookFile& file, std::stop_token stop = {});
 std::string md5(const std::filesystem::path& file, std::stop_token stop = {});
 
-/// A text book is read whole as it opens, so one past what may be read whole is refused before it is added.
+/// A text book is read whole as it opens, so one past what may be read whole is refused before it is added, as it is
+/// when it opens: a book of the type that the library would give the file, which the reader loads as a plain text.
 bool isTextTooLargeToRead(const std::filesystem::path& file, const BookFile& opened);
 
 struct PreparedImport {

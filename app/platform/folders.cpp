@@ -59,7 +59,7 @@ std::string displayStem(const std::filesystem::path& path) {
 
 std::optional<std::string> readFile(const std::filesystem::path& file) {
     // As a reader's file is, for a book's text is read by it too.
-    return BookFile::open(file).readWhole();
+    return BookFile::open(file).readWhole().bytes;
 }
 
 bool replaceFile(const std::filesystem::path& file, std::string_view bytes) {

@@ -2,7 +2,6 @@
 
 #include "platform/book_file.h"
 #include "platform/configuration.h"
-#include "platform/folders.h"
 #include "platform/text_decoding.h"
 #include "reader/mime_types.h"
 #include "reader/stream_registry.h"
@@ -26,13 +25,15 @@ using Attempt = std::optional<bool>;
 constexpr int pdfWidthFactor = 130;
 constexpr double pdfZoomWeight = 0.465;
 
-/// A plain text in whatever encoding it comes, which the engine then takes as UTF-8.
-Attempt loadText(std::optional<std::string> text) {
-    if (text)
-        text = decodeText(std::move(*text));
-    if (!text)
+/// A plain text in whatever encoding it comes, which the engine then takes as UTF-8. One past what is read whole is
+/// refused unread, with nothing asked of the engine.
+Attempt loadText(WholeRead text, bool& tooLarge) {
+    tooLarge = text.fault == WholeRead::Fault::TooLarge;
+    if (text.bytes)
+        text.bytes = decodeText(std::move(*text.bytes));
+    if (!text.bytes)
         return {};
-    return ust_reader_load_textUtf8_stream(StreamHandle::reading(std::move(*text)).get());
+    return ust_reader_load_textUtf8_stream(StreamHandle::reading(std::move(*text.bytes)).get());
 }
 
 bool isTextFileName(std::string_view name) {
@@ -41,12 +42,14 @@ bool isTextFileName(std::string_view name) {
            std::ranges::equal(name.substr(name.size() - extension.size()), extension, {}, g_ascii_tolower);
 }
 
-/// The first ".txt" of the archive, the text that the engine's loader of zipped text would take.
-std::optional<std::string> readZippedText(const char* path) {
+/// The first ".txt" of the archive, the text that the engine's loader of zipped text would take, within the bound of
+/// what the engine reads whole: a small archive may inflate to any size.
+WholeRead readZippedText(const char* path) {
+    using enum WholeRead::Fault;
     registerHostStreamCallbacks();
     const StreamHandle file(ust_stream_loadFileStream(path));
     if (!file)
-        return {};
+        return {.fault = NotOpen};
     const StreamHandle archive(ust_zip_open(file.get()));
     for (int index = 0, count = ust_zip_fileCount(archive.get()); index < count; ++index) {
         const std::string name = ust_zip_fileName(archive.get(), index);
@@ -54,15 +57,20 @@ std::optional<std::string> readZippedText(const char* path) {
             continue;
         const StreamHandle entry(ust_zip_getFile(archive.get(), name.c_str()));
         const auto bytes = std::make_shared<NSStringWriteStream>();
-        const StreamHandle writing = StreamHandle::writingTo(bytes);
-        if (ust_stream_copyTo(entry.get(), writing.get()) == 0)
-            return {};
-        return bytes->take();
+        switch (ust_stream_copyWholeTo(entry.get(), StreamHandle::writingTo(bytes).get())) {
+        case wholeCopy_copied:
+            return {.bytes = bytes->take()};
+        case wholeCopy_tooLarge:
+            return {.fault = TooLarge};
+        case wholeCopy_failed:
+            break;
+        }
+        return {.fault = EndedShort};
     }
-    return {};
+    return {.fault = NotOpen};
 }
 
-Attempt loadLocation(const BookLocation& location) {
+Attempt loadLocation(const BookLocation& location, const BookFile& file, bool& tooLarge) {
     const char* path = location.url.c_str();
     switch (loaderFor(location.mimeType)) {
     case BookLoader::Epub:
@@ -84,10 +92,10 @@ Attempt loadLocation(const BookLocation& location) {
     case BookLoader::Docx:
         return ust_reader_load_docx(path);
     case BookLoader::Text:
-        return loadText(readFile(path));
+        return loadText(file.readWhole(), tooLarge);
     case BookLoader::TextZip:
         // Read by the same guess as the text unzipped.
-        return loadText(readZippedText(path));
+        return loadText(readZippedText(path), tooLarge);
     case BookLoader::Xhtml:
         return ust_reader_load_xhtml(path);
     case BookLoader::KddZip:
@@ -106,7 +114,7 @@ Attempt loadLocation(const BookLocation& location) {
     return {};
 }
 
-Attempt attemptLoad(const ReadingSource& source) {
+Attempt attemptLoad(const ReadingSource& source, bool& tooLarge) {
     if (source.fileType == FileType::Text)
         return ust_reader_load_xhtml_stream(StreamHandle::reading(source.text).get());
     const BookLocation* location = source.getLocalLocation();
@@ -117,24 +125,18 @@ Attempt attemptLoad(const ReadingSource& source) {
     const BookFile file = BookFile::open(location->url);
     if (!file.isOpen() && file.kind() != BookFile::Kind::Unopened && file.kind() != BookFile::Kind::Folder)
         return {};
-    return loadLocation(*location);
-}
-
-/// A text is read whole before the engine sees it, so one past what may be read whole is refused unread.
-bool isTextTooLargeToRead(const ReadingSource& source) {
-    const BookLocation* location = source.fileType == FileType::Text ? nullptr : source.getLocalLocation();
-    return location && loaderFor(location->mimeType) == BookLoader::Text &&
-           BookFile::open(location->url).tooLargeToReadWhole();
+    return loadLocation(*location, file, tooLarge);
 }
 
 } // namespace
 
 LoadResult loadSource(const ReadingSource& source) {
     using namespace std::chrono;
-    if (isTextTooLargeToRead(source))
-        return {.errorCode = Err_TooLargeForMemory};
     const auto start = steady_clock::now();
-    const Attempt attempt = attemptLoad(source);
+    bool tooLarge = false;
+    const Attempt attempt = attemptLoad(source, tooLarge);
+    if (tooLarge)
+        return {.errorCode = Err_TooLargeForMemory};
 
     LoadResult result{.loaded = attempt.value_or(false)};
     result.milliseconds = static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - start).count());

@@ -1,12 +1,15 @@
 #include "api/conversion.h"
 #include "api/runtime.h"
 #include "core/files.h"
+#include "core/formats.h"
 #include "local/book_import_handler.h"
 #include "local/send_to.h"
 
 #include <bookshelf/library.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 
@@ -237,6 +240,10 @@ Handle bs_sendToDevice(const Device* device, const Location* location) {
 void bs::dll::tellLibraryTrouble(LibraryTrouble trouble, const QString& path, int error) {
     if (const TroubleCallback callback = troubleCallback().load())
         callback(trouble, QFile::encodeName(path).constData(), error);
+}
+
+const char* bs_typeOfFileNamed(const char* path) {
+    return qts::mimeTypeTextForExtension(QFileInfo(QFile::decodeName(path)).suffix());
 }
 
 bool bs_libraryWasDamaged() {

@@ -48,7 +48,7 @@ bool isEmptyDir(const QString& path) {
 std::optional<QByteArray> readFile(const QString& path) {
     if (path.isEmpty())
         return std::nullopt;
-    std::optional<std::string> bytes = openReaderFile(path).readWhole();
+    std::optional<std::string> bytes = openReaderFile(path).readWhole().bytes;
     if (!bytes || bytes->size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return std::nullopt;
     return QByteArray(bytes->data(), static_cast<int>(bytes->size()));

@@ -154,6 +154,10 @@ QString extensionForContentType(const QString& contentType) {
 }
 
 QString mimeTypeForExtension(const QString& extension) {
+    return mimeTypeTextForExtension(extension);
+}
+
+const char* mimeTypeTextForExtension(const QString& extension) {
     constexpr std::pair<const char*, const char*> rows[] = {
         {"mp3", "audio/mpeg"},
         {"wav", "audio/wav"},

@@ -43,5 +43,7 @@ QString extensionForContentType(const QString& contentType);
 
 /// For an extension without its dot, in any case; "application/octet-stream" when it is unknown.
 QString mimeTypeForExtension(const QString& extension);
+/// The same, as text that lasts as long as the program.
+const char* mimeTypeTextForExtension(const QString& extension);
 
 } // namespace qts

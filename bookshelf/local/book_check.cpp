@@ -84,11 +84,11 @@ bool holdsItsFirstFile(const QString& path, const Format& format) {
 }
 
 QString damageOfArchive(const QString& path, const Format& format) {
-    if (!holdsItsFirstFile(path, format))
-        return damaged;
+    // The entries are read within what a book may take, writing nothing, before the first is unpacked to be looked
+    // at: a few megabytes may unpack to gigabytes.
     switch (checkZipEntries(path)) {
     case zipEntries_whole:
-        return {};
+        return holdsItsFirstFile(path, format) ? QString() : damaged;
     case zipEntries_tooLarge:
         return tooLarge;
     case zipEntries_tooMany:

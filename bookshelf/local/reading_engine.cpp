@@ -66,6 +66,9 @@ std::optional<MetadataMap> readMetadata(const QString& path, const QString& endi
 } // namespace
 
 bool unzipFile(const QString& zipPath, const QDir& target) {
+    // A few megabytes may unpack to gigabytes, which would fill the disk.
+    if (checkZipEntries(zipPath) != zipEntries_whole)
+        return false;
     const Stream file(ust_stream_loadFileStream(native(zipPath).constData()));
     const Stream archive(ust_zip_open(file));
     const int count = ust_zip_fileCount(archive);

@@ -11,7 +11,8 @@
 namespace bs {
 
 /// Extracts the entries at the top level of an archive, replacing files of the same names. False when the archive
-/// cannot be opened or an entry cannot be written.
+/// cannot be opened or an entry cannot be written, and, with nothing written, when its entries are damaged or unpack
+/// past what a book may take (`checkZipEntries`).
 bool unzipFile(const QString& zipPath, const QDir& target);
 
 /// The names of an archive's entries, in its order; none for a file that is no archive, or whose directory is damaged.

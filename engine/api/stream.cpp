@@ -59,6 +59,21 @@ int ust_stream_copyTo(int readHandle, int writeHandle) {
     });
 }
 
+ust_stream_WholeCopy ust_stream_copyWholeTo(int readHandle, int writeHandle) {
+    return guarded(wholeCopy_failed, [&] {
+        const DetailsReading notALoad;
+        const StreamPtr reader = lookupReadStream(readHandle);
+        const auto writer = lookupWriteStream(writeHandle);
+        if (!reader || !writer || !reader->ensureOpen())
+            return wholeCopy_failed;
+        bool tooLarge = false;
+        const std::optional<std::string> bytes = reader->readAll(ustream::largestWholeRead, tooLarge);
+        if (tooLarge)
+            return wholeCopy_tooLarge;
+        return bytes && writer->write(*bytes) && writer->flush() ? wholeCopy_copied : wholeCopy_failed;
+    });
+}
+
 bool ust_stream_destroyStream(int handle) {
     return removeStream(handle);
 }

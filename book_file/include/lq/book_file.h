@@ -15,6 +15,23 @@
 
 namespace lq {
 
+/// The bytes of a file, or of a part of one, read whole, or why there are none.
+struct WholeRead {
+    enum class Fault {
+        None,
+        /// There was nothing open to read: for a file, `BookFile::kind` and `BookFile::error` tell why.
+        NotOpen,
+        /// It is larger than anything may read whole (`largestWholeRead`), and none of it was read.
+        TooLarge,
+        /// It ended before its size, or could not be read.
+        EndedShort,
+    };
+
+    /// Nothing unless the whole was read.
+    std::optional<std::string> bytes;
+    Fault fault = Fault::None;
+};
+
 /// A file opened for reading without waiting on anything. What is not a regular file (a pipe, a device, a socket, a
 /// folder, or a link to one) is refused as it is opened and never read, so that nothing that waits for a writer, or
 /// that never ends, can hold whoever opened it; what it is stays known, as a folder may hold a book's files. A regular
@@ -48,9 +65,8 @@ public:
     bool readThrough(const std::function<bool(std::string_view block)>& take) const;
     /// Larger than anything may read whole (`largestWholeRead`).
     bool tooLargeToReadWhole() const { return size_ > largestWholeRead; }
-    /// The whole of it, by `readThrough`; nothing when it was not open, is too large to read whole, or could not be
-    /// read to its size.
-    std::optional<std::string> readWhole() const;
+    /// The whole of it, by `readThrough`, or why it was not read.
+    WholeRead readWhole() const;
 
 private:
     BookFile() = default;

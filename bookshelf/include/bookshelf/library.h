@@ -34,6 +34,11 @@ enum class LibraryTrouble : int {
 
 extern "C" {
 
+/// The type by which the library knows a file of this name that it finds by itself, as it is imported: "text/plain"
+/// for "notes.txt", before anything of it is read; "application/octet-stream" for a name that it does not know. The
+/// text lasts as long as the program.
+const char* bs_typeOfFileNamed(const char* path);
+
 /// One page of the library, the most recently read or added book first. Only the query's `pageNum` is read. The page
 /// can be read at once: there is no callback.
 bs::dll::Handle bs_getLocalBooks(const bs::dll::SearchQuery* query);

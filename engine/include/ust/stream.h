@@ -24,6 +24,14 @@ int ust_stream_newWriteFileStream(const char* path);
 /// Opens the reader if need be and copies from its position to its end. 0 when reading or writing failed, else 1.
 int ust_stream_copyTo(int readHandle, int writeHandle);
 
+/// What `ust_stream_copyWholeTo` did.
+typedef enum { wholeCopy_copied, wholeCopy_tooLarge, wholeCopy_failed } ust_stream_WholeCopy;
+/// Copies the whole of the reader, from its start, to the writer, where it is to be held in memory: no more than the
+/// engine itself reads whole. A reader that says it holds more, as an archive's entry that inflates past that, is
+/// refused before a byte of it is read; one that holds more than it said fails as it is read. Nothing is written but
+/// the whole.
+ust_stream_WholeCopy ust_stream_copyWholeTo(int readHandle, int writeHandle);
+
 /// A stream that the engine still uses lives on without its handle; the host hears of its end by the close callback.
 bool ust_stream_destroyStream(int handle);
 

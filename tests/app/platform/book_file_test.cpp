@@ -57,6 +57,7 @@ TEST(BookFile, RefusesWhatIsNoRegularFileAsItOpensItAndTellsWhatItIs) {
         EXPECT_FALSE(file.isOpen()) << path;
         EXPECT_EQ(file.kind(), kind) << path;
         EXPECT_NE(notAFileKey(file.kind()), "") << path;
+        EXPECT_EQ(file.readWhole().fault, WholeRead::Fault::NotOpen) << path;
         // Neither digested nor unpacked: each would wait on it, or never end.
         EXPECT_EQ(md5(path), "") << path;
         EXPECT_EQ(prepareImport(path, folder / "scratch").refused, path.extension() == ".zip" ? kind : Kind::Regular)
@@ -96,6 +97,9 @@ TEST(BookFile, IsReadAsItWasOpenedSoThatOneThatGrowsEndsAndOneThatShrinksIsNotTa
     const BookFile file = BookFile::open(path);
     fs::resize_file(path, 2);
     EXPECT_EQ(md5(file), "");
+    const WholeRead shrunk = file.readWhole();
+    EXPECT_EQ(shrunk.fault, WholeRead::Fault::EndedShort);
+    EXPECT_EQ(shrunk.bytes, std::nullopt);
 }
 
 // A text is read whole as it opens: one past the bound is refused at once, unread, however large it claims to be.
@@ -115,14 +119,20 @@ TEST(BookFile, ReadsWholeUpToTheBoundAndRefusesALargerFileUnread) {
         const BookFile file = BookFile::open(path);
         EXPECT_EQ(file.tooLargeToReadWhole(), !read) << size;
         EXPECT_EQ(isTextTooLargeToRead(path, file), !read) << size;
-        const std::optional<std::string> whole = file.readWhole();
-        ASSERT_EQ(whole.has_value(), read) << size;
-        EXPECT_EQ(whole.value_or("").size(), read ? size : 0) << size;
+        const WholeRead whole = file.readWhole();
+        EXPECT_EQ(whole.fault, read ? WholeRead::Fault::None : WholeRead::Fault::TooLarge) << size;
+        ASSERT_EQ(whole.bytes.has_value(), read) << size;
+        EXPECT_EQ(whole.bytes.value_or("").size(), read ? size : 0) << size;
     }
-    // Any other kind of book, as an audio book, may be larger than anything read whole: it is not refused.
-    std::ofstream(folder / "book.zip") << "PK";
-    fs::resize_file(folder / "book.zip", largestWholeRead + 1);
-    EXPECT_FALSE(isTextTooLargeToRead(folder / "book.zip", BookFile::open(folder / "book.zip")));
+    // Whatever the library adds as a plain text is refused, by any name that it takes for one. Any other kind of book,
+    // as an audio book, may be larger than anything read whole: it is not refused.
+    const std::pair<const char*, bool> names[] = {
+        {"BOOK.TXT", true}, {"entities.ent", true}, {"book.zip", false}, {"book.epub", false}, {"txt", false}};
+    for (const auto& [name, refused] : names) {
+        std::ofstream(folder / name) << "PK";
+        fs::resize_file(folder / name, largestWholeRead + 1);
+        EXPECT_EQ(isTextTooLargeToRead(folder / name, BookFile::open(folder / name)), refused) << name;
+    }
 }
 
 } // namespace

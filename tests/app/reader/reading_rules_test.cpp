@@ -14,6 +14,7 @@
 #include "support/folders.h"
 
 #include <gmock/gmock.h>
+#include <lq/largest_whole_read.h>
 #include <sys/stat.h>
 #include <ust/load.h>
 #include <ust/navigation.h>
@@ -264,13 +265,18 @@ TEST(LoadFailure, TellsOfATextTooLargeToReadAtOnceAndOpensOneOfAHundredMegabytes
     const test::TempFolder folder;
     const std::string large = folder.write("large.txt", "Words.");
     std::filesystem::resize_file(large, std::uintmax_t{40} << 30);
-    const ReadingSource source{.locations = {{"text/plain", large, true}}};
-    const auto start = std::chrono::steady_clock::now();
-    const LoadResult result = loadSource(source);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    EXPECT_FALSE(result.loaded);
-    EXPECT_EQ(result.errorCode, Err_TooLargeForMemory);
-    EXPECT_THAT(describeFailure(source, result.errorCode, "").message, HasSubstr("too large to open"));
+    // A few megabytes that inflate to a gigabyte.
+    const std::string zipped = folder.write(
+        "large.zip", test::zippedWithRepeats({}, "large.txt", "Words.", "    ", 2 * std::uint64_t{largestWholeRead}));
+    for (const auto& [mimeType, path] : {std::pair{"text/plain", large}, std::pair{"text/plain+zip", zipped}}) {
+        const ReadingSource source{.locations = {{mimeType, path, true}}};
+        const auto start = std::chrono::steady_clock::now();
+        const LoadResult result = loadSource(source);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << path;
+        EXPECT_FALSE(result.loaded) << path;
+        EXPECT_EQ(result.errorCode, Err_TooLargeForMemory) << path;
+        EXPECT_THAT(describeFailure(source, result.errorCode, "").message, HasSubstr("too large to open")) << path;
+    }
 
     std::string words;
     for (std::size_t line = 0; words.size() < 100'000'000; ++line)

@@ -1,5 +1,6 @@
 #include "bookshelf/api/engine_fixture.h"
 #include "support/book_archives.h"
+#include "support/small_disk.h"
 
 namespace test {
 namespace {
@@ -168,6 +169,28 @@ TEST_F(Downloads, WhatUnpackingLeavesOutIsReadWithinAsMuchAgainAsABookMayTake) {
     const BookDownload* refused = host.download(*books[1]);
     EXPECT_EQ(refused->state, DownloadState::Failed);
     EXPECT_THAT(refused->message.load(), testing::HasSubstr("unpacks to more than a book can take"));
+}
+
+// A zipped text of a few megabytes that unpacks to a gigabyte is refused by what it unpacks to, before any of it is
+// unpacked to be looked at: a scratch disk too small for it shows the order.
+TEST_F(Downloads, AnArchiveThatUnpacksPastWhatABookMayTakeIsRefusedBeforeAnyOfItIsUnpacked) {
+    library.offer("Bomb", zippedWithRepeats({}, "book.txt", "Words.", "    ", std::uint64_t{1} << 30),
+                  "text/plain+zip");
+    library.offer("Notes", BookFiles{{"book.txt", "Words of a text."}}.zipped(), "text/plain+zip");
+    const test::SmallDisk scratch(host.folder("scratch"), 4 << 20);
+    if (!scratch.available())
+        GTEST_SKIP() << "no right to mount a small disk";
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(QString::fromStdString(scratch.path().string())));
+    const auto restore = qScopeGuard([&] { temporary.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", temporary); });
+    host.start();
+    const auto books = offered();
+    ASSERT_EQ(books.size(), 2u);
+    const BookDownload* refused = host.download(*books[0]);
+    EXPECT_EQ(refused->state, DownloadState::Failed);
+    EXPECT_THAT(refused->message.load(), testing::HasSubstr("unpacks to more than a book can take"));
+    EXPECT_EQ(host.download(*books[1])->state, DownloadState::Complete);
+    EXPECT_EQ(host.localBooks().size(), 1u);
 }
 
 TEST_F(Downloads, FailuresEndInTheFailedStateAndAddNothing) {

@@ -356,6 +356,10 @@ TEST_F(Scan, UnzippingTakesTheTopLevelAndReportsFailures) {
     EXPECT_FALSE(QFile::exists(at("target/in")) || QFile::exists(at("out.txt")));
     EXPECT_FALSE(bs::unzipFile(at("a.zip"), at("missing")));
     EXPECT_FALSE(bs::unzipFile(at("target/top.txt"), at("target")));
+    // A few megabytes that unpack past what a book may take write nothing.
+    folder.write("bomb.zip", test::zippedWithRepeats({{"small.txt", "x"}}, "large.txt", "", "    ", 300 << 20));
+    EXPECT_FALSE(bs::unzipFile(at("bomb.zip"), at("target")));
+    EXPECT_FALSE(QFile::exists(at("target/small.txt")) || QFile::exists(at("target/large.txt")));
 }
 
 TEST(EscapeHtml, KeepsOnlyParagraphTags) {

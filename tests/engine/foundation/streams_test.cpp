@@ -262,6 +262,57 @@ TEST_F(Archive, AnEntryLongerThanItSaysOrEncipheredFailsTheCopyAndIsNoLoadsFault
     EXPECT_EQ(latestLoadError, LoadError::Damaged);
 }
 
+// What is to be held in memory is copied only within what the engine itself reads whole: a small archive may say that
+// it inflates to any size, or say little and inflate past it. Nothing is written of what is refused.
+TEST_F(Archive, AnEntryIsCopiedWholeOnlyWithinWhatIsReadWhole) {
+    const std::int64_t bound = ustream::largestWholeRead;
+    const auto copied = [&](int reader) {
+        const int out = ust_stream_newWriteFileStream((folder / "out").c_str());
+        const ust_stream_WholeCopy copy = ust_stream_copyWholeTo(reader, out);
+        ust_stream_destroyStream(out);
+        ust_stream_destroyStream(reader);
+        return std::pair{copy, std::filesystem::file_size(folder / "out")};
+    };
+    // At the bound it is copied; saying more, it is refused before a byte is read; saying less, as a stream that
+    // cannot tell its size, no more than a byte past the bound is read.
+    const struct {
+        std::int64_t size, stated;
+        ust_stream_WholeCopy copy;
+        std::int64_t mostRead;
+    } taps[] = {
+        {bound, bound, wholeCopy_copied, bound},
+        {bound + 1, bound + 1, wholeCopy_tooLarge, 0},
+        {bound + 1, 10, wholeCopy_tooLarge, bound + 1},
+    };
+    for (const auto& [size, stated, copy, mostRead] : taps) {
+        const auto tap = std::make_shared<Tap>(size, stated);
+        EXPECT_EQ(copied(addReadStream(tap)), std::pair(copy, std::uintmax_t(copy == wholeCopy_copied ? size : 0)))
+            << size << ' ' << stated;
+        EXPECT_LE(tap->tell(), mostRead) << size << ' ' << stated;
+    }
+
+    const test::BookFiles notes{{"notes.txt", "One two three."}};
+    const std::string over = test::zippedWithRepeats(notes, "text.txt", "", "    ", bound + 1);
+    const struct {
+        const char* what;
+        std::string zip;
+        const char* entry;
+        ust_stream_WholeCopy copy;
+    } entries[] = {
+        {"small", notes.zipped(), "notes.txt", wholeCopy_copied},
+        {"past the bound", over, "text.txt", wholeCopy_tooLarge},
+        {"saying less than it holds", test::withStatedSize(over, "text.txt", 1000), "text.txt", wholeCopy_failed},
+        {"not there", notes.zipped(), "other.txt", wholeCopy_failed},
+    };
+    for (const auto& [what, zip, entry, copy] : entries) {
+        const int archive = open(folder.write("a.zip", zip));
+        EXPECT_EQ(copied(ust_zip_getFile(archive, entry)),
+                  std::pair(copy, std::uintmax_t(copy == wholeCopy_copied ? 14 : 0)))
+            << what;
+        ust_stream_destroyStream(archive);
+    }
+}
+
 TEST_F(Archive, EntriesThatShareOrOverlapTheirBytesMakeItDamaged) {
     const std::string zip = test::BookFiles{{"one.xhtml", noise(5'000)}, {"two.xhtml", noise(5'000)}}.zipped();
     // Where the directory says the second entry's local header starts.
