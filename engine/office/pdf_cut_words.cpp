@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <string>
 #include <unordered_map>
 
 namespace ust {
@@ -423,6 +425,70 @@ private:
     std::vector<char32_t> beforeLetters_;
 };
 
+/// How the document's lines go on before the words of such scripts that begin their phrases: a word that the document
+/// writes within its lines after a space, more than once, and never straight after a letter, begins a phrase wherever
+/// it stands, so a space stood before it where a line within its paragraph ends and the next begins with it. A word
+/// that begins a phrase in one place and goes on after a letter in another tells nothing. The words are those that
+/// Unicode's line breaking finds in each phrase on its own, as it finds the next line's first.
+class WordsAfterSpaces {
+public:
+    explicit WordsAfterSpaces(const std::vector<PdfPage>& pages) {
+        std::vector<std::int32_t> breaks;
+        for (const PdfPage& page : pages) {
+            for (const PdfBox& box : page.boxes) {
+                std::string_view text = box.text;
+                for (bool first = true; !text.empty(); first = false) {
+                    const std::size_t end = std::min(text.find(' '), text.size());
+                    const std::string_view phrase = text.substr(0, end);
+                    text.remove_prefix(std::min(end + 1, text.size()));
+                    if (!partsPhrasesWithSpaces(utf8_firstCharacter(phrase)))
+                        continue;
+                    breaksWithin(phrase, breaks);
+                    std::int32_t start = 0;
+                    // The line's first word may go on from the line before: where it began is not known.
+                    if (!first)
+                        ++counts_[std::string(firstWordOf(phrase, breaks))].afterSpace;
+                    for (const std::int32_t at : breaks) {
+                        if (start > 0)
+                            ++counts_[std::string(phrase.substr(start, at - start))].afterLetter;
+                        start = at;
+                    }
+                    if (start > 0)
+                        ++counts_[std::string(phrase.substr(start))].afterLetter;
+                }
+            }
+        }
+    }
+
+    /// Whether a space stood before the line's text where a line within its paragraph ends before it.
+    bool spaceBefore(std::string_view line) {
+        const std::string_view phrase = line.substr(0, line.find(' '));
+        breaksWithin(phrase, breaks_);
+        word_.assign(firstWordOf(phrase, breaks_));
+        const auto counted = counts_.find(word_);
+        return counted != counts_.end() && counted->second.afterSpace >= fewestAfterSpaces &&
+               counted->second.afterLetter == 0;
+    }
+
+private:
+    /// One word after a space may be a name or a phrase's only use of it; two begin phrases as the document writes
+    /// them.
+    static constexpr int fewestAfterSpaces = 2;
+
+    struct Counts {
+        int afterSpace = 0;
+        int afterLetter = 0;
+    };
+
+    static std::string_view firstWordOf(std::string_view phrase, std::span<const std::int32_t> breaks) {
+        return breaks.empty() ? phrase : phrase.substr(0, static_cast<std::size_t>(breaks.front()));
+    }
+
+    std::unordered_map<std::string, Counts> counts_;
+    std::vector<std::int32_t> breaks_;
+    std::string word_;
+};
+
 } // namespace
 
 bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
@@ -435,6 +501,8 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
     // How the document's lines go on after the signs that end the sentences and phrases of such scripts: read once, for
     // the first line that ends in one within its paragraph.
     std::optional<SignsBeforeSpaces> signs;
+    // And before the words that begin their phrases: read once, for the first line that such a word begins.
+    std::optional<WordsAfterSpaces> wordsAfterSpaces;
     for (std::size_t page = 0; page < pages.size(); ++page) {
         for (const PdfParagraph& paragraph : pages[page].paragraphs) {
             if (paragraph.continued)
@@ -502,8 +570,15 @@ void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {
                                     signs.emplace(pages);
                                 return signs->spaceAfter(last);
                             }();
+                            // And before a word that begins the document's phrases wherever it stands.
+                            const auto beforeWordAfterSpaces = [&] {
+                                if (!wordsAfterSpaces)
+                                    wordsAfterSpaces.emplace(pages);
+                                return wordsAfterSpaces->spaceBefore(next.text);
+                            };
                             const bool atSpace =
                                 (phrases && (before->spaceDrawnAtEnd || before->endsAtSpace)) || afterSign ||
+                                (phrases && beforeWordAfterSpaces()) ||
                                 (beforeBrokenAtSpaces && phrases &&
                                  !(before->text.find(' ') == std::string::npos && reachesMargin(*before, margin) &&
                                    before->length >= fullLineDensity * density * lengthOf(*before) &&

@@ -152,6 +152,17 @@ void mayBreakAt(std::string_view run, std::span<const std::int32_t> places, std:
     utext_close(&text);
 }
 
+void breaksWithin(std::string_view run, std::vector<std::int32_t>& places) {
+    places.clear();
+    const auto length = static_cast<std::int32_t>(run.size());
+    UText text = UTEXT_INITIALIZER;
+    if (UBreakIterator* lines = lineBreaksOf(run, text)) {
+        for (std::int32_t at = ubrk_following(lines, 0); at != UBRK_DONE && at < length; at = ubrk_next(lines))
+            places.push_back(at);
+    }
+    utext_close(&text);
+}
+
 double shareBeforeFirstBreak(std::string_view run) {
     const auto length = static_cast<std::int32_t>(run.size());
     UText text = UTEXT_INITIALIZER;

@@ -61,6 +61,9 @@ bool mayBreakBetween(std::string_view before, std::string_view after);
 /// For each of the places in `run`, offsets in its UTF-8 in order, whether Unicode's line breaking lets a line end
 /// there: 1 or 0 in `may`, or 1 for each where it cannot tell.
 void mayBreakAt(std::string_view run, std::span<const std::int32_t> places, std::vector<std::uint8_t>& may);
+/// The places within a run of such letters in UTF-8 where Unicode's line breaking, with its dictionary of words, lets
+/// a line end: offsets into its UTF-8 in order, without its start and its end. None where it cannot tell.
+void breaksWithin(std::string_view run, std::vector<std::int32_t>& places);
 /// The same for the first run of a line's text, up to its first space: the share of a line's first word that a line
 /// broken within it may have held.
 inline double shareOfFirstRunBeforeBreak(std::string_view text) {

@@ -2021,7 +2021,9 @@ TEST_F(PdfProducers, ReadPointedHebrewWithEachMarkOnItsLetter) {
 /// room for the next line's whole first phrase, at its end or in the gaps that justification widened, where a break
 /// inside that phrase would have set it, whatever the dictionary: there the line ends at a space. Its dictionary finds
 /// other words than Unicode's line breaking: in Khmer OS, lines end inside what the latter takes for one word, and
-/// justification widens gaps past its shorter first words; such lines go on without a space. LuaLaTeX draws no space in
+/// justification widens gaps past its shorter first words; such lines go on without a space. Whatever the producer, a
+/// line that ends before a word that the text writes within its lines after a space, more than once, and never straight
+/// after a letter, as Lao's "ແລະ" and Khmer's "និង", ends at a space. LuaLaTeX draws no space in
 /// Arabic either: in Amiri, a word's next piece begins a little past a letter that joins none after it, a gap narrower
 /// than the line's spaces, which parts nothing.
 TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
@@ -2030,14 +2032,14 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         const char* source;
         int spacesAtLineEnds;
     } files[] = {
-        {"spaced-lao-xelatex", "spaced-lao.txt", 3},
+        {"spaced-lao-xelatex", "spaced-lao.txt", 2},
         {"spaced-lao-lualatex", "spaced-lao.txt", 0},
         {"spaced-lao-xelatex-loose", "spaced-lao.txt", 2},
         {"spaced-lao-xelatex-narrow", "spaced-lao.txt", 2},
         // A column too narrow for most lines, set tight: TeX leaves their breaks closed and their spaces as the font
         // gives them, where a line may hold a phrase or two of one word each, whose spaces stand at every place where
         // it may break. No line opens its breaks beside its spaces: those gaps are spaces.
-        {"spaced-lao-xelatex-narrower", "spaced-lao.txt", 8},
+        {"spaced-lao-xelatex-narrower", "spaced-lao.txt", 6},
         // Set loose in narrow columns, XeLaTeX stretches the breaks of a line that holds no space as wide as the spaces
         // of other lines, each alike, some spread a little by the marks of the clusters beside them; where its
         // dictionary and Unicode's differ at a place or two the line still breaks at the rest. A line whose gaps stand
@@ -2045,7 +2047,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         // line's end does: those are untold too, but where a place inside a phrase, opened a little, shows its gaps for
         // spaces.
         {"spaced-lao-xelatex-loose-narrow", "spaced-lao.txt", 16},
-        {"spaced-lao-xelatex-loose-sans", "spaced-lao.txt", 12},
+        {"spaced-lao-xelatex-loose-sans", "spaced-lao.txt", 10},
         {"spaced-lao-xelatex-loose-column", "spaced-lao.txt", 3},
         {"lines-pango-korean", "lines-korean.txt", 0},
         {"lines-chromium-korean", "lines-korean.txt", 3},
@@ -2055,7 +2057,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"lines-pango-khmer", "lines-khmer.txt", 0},
         {"lines-pango-khmer-narrow", "lines-khmer.txt", 0},
         {"para-pango-khmer-serif-small", "para-khmer-three.txt", 0},
-        {"lines-chromium-khmer", "lines-khmer.txt", 1},
+        {"lines-chromium-khmer", "lines-khmer.txt", 0},
         {"para-pango-khmer", "para-pango-khmer.txt", 0},
         {"para-lualatex-khmer", "para-pango-khmer.txt", 0},
         {"para-pango-khmer-serif-narrow", "para-khmer-three.txt", 0},
@@ -2073,7 +2075,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
         {"para-pango-burmese-serif-wide", "para-burmese.txt", 0},
-        {"para-chromium-burmese-serif", "para-burmese.txt", 3},
+        {"para-chromium-burmese-serif", "para-burmese.txt", 2},
         {"para-chromium-burmese-padauk", "para-burmese.txt", 0},
         {"para-chromium-burmese-padauk-justified", "para-burmese.txt", 0},
         {"para-chromium-burmese-padauk-wide", "para-burmese.txt", 2},
@@ -2086,7 +2088,7 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         // no such sign straight before a letter: the space stood there. Where the text writes a khan without a space
         // after it within a line, a line that ends in one goes on without a space too.
         {"para-chromium-khmer-wide", "para-khmer-three.txt", 2},
-        {"para-chromium-burmese-noto", "para-burmese.txt", 1},
+        {"para-chromium-burmese-noto", "para-burmese.txt", 0},
         {"para-chromium-khmer-tight", "para-khmer-three-tight.txt", 2},
         {"para-pango-lao", "spaced-lao.txt", 0},
         {"para-pango-lao-narrow", "spaced-lao.txt", 0},
