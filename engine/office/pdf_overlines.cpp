@@ -436,9 +436,10 @@ void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> r
         const auto centred = [&](const Term& term) {
             return std::abs((term.extent.left + term.extent.right) - (bar.left + bar.right)) / 2 <= offCentre * size;
         };
-        if (std::abs(both.left - bar.left) > slack || std::abs(both.right - bar.right) > slack || !centred(over) ||
-            !centred(under) || !besideText(words, byBaseline, bar, size, largest) ||
-            holdsAnotherBar(bars, bar, both, slack))
+        // Each term stands within the bar's ends, centred on it: the wider of them may fall short of its ends, as a
+        // browser's bar reaches past the box of the closing bracket that ends a numerator.
+        if (both.left < bar.left - slack || both.right > bar.right + slack || !centred(over) || !centred(under) ||
+            !besideText(words, byBaseline, bar, size, largest) || holdsAnotherBar(bars, bar, both, slack))
             continue;
         const auto enclose = [&](const Term& term, std::u32string_view closing) {
             insertions.push_back({term.first.word, term.first.at, false, term.plain ? U"" : U"("});
