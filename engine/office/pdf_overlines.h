@@ -29,7 +29,9 @@ void readOverlines(std::vector<platform::PdfWord>& words, std::span<const platfo
 /// level with it close beside it. The
 /// numerator, then a slash, then the denominator, each in brackets but for a term of letters, digits and primes alone.
 /// A fraction within either of its terms, as a displayed formula sets fractions in its own size, reads as drawn. The
-/// words are those of a page in the order of drawing.
-void readFractionsInText(std::vector<platform::PdfWord>& words, std::span<const platform::PdfRect> rules);
+/// words are those of a page in the order of drawing; `spaces` are where the file draws its spaces, whose width on the
+/// line of text each word of a term is given as `spaceOfText`.
+void readFractionsInText(std::vector<platform::PdfWord>& words, std::span<const platform::PdfRect> rules,
+                         std::span<const platform::PdfRect> spaces);
 
 } // namespace ust

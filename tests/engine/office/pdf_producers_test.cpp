@@ -884,7 +884,7 @@ TEST_F(PdfProducers, ReadARaisedNumberAfterASpaceApart) {
     ASSERT_TRUE(load("scripts-writer-spaced.pdf", test::readFile(fixture("scripts-writer-spaced.pdf"))));
     EXPECT_THAT(texts(), testing::ElementsAre(testing::AllOf(
                              testing::HasSubstr("The plane Y2 beside V2 and the torus T2=R2/Z2, and the map"),
-                             testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction."))));
+                             testing::HasSubstr("the map a (a′z + b′)/(c′z+d′) is a fraction."))));
 }
 
 /// The steps of a chain of equations whose relations TeX sets right before their first terms, "=R²(…)", as `=&` in
@@ -2703,10 +2703,20 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
 }
 
 /// A fraction's numerator belongs to it where it stands within the bar's ends, centred on it, though its ends fall
-/// short of the bar's, as a browser's bar reaches past the box of a closing bracket, at any size of print.
+/// short of the bar's, as a browser's bar reaches past the box of a closing bracket, at any size of print. An office
+/// suite stretches a formula object sideways to the frame that the file gives it, which opens gaps within its terms
+/// narrower than the spaces of the sentence around it: they part no words, but the spaces that a browser sets on both
+/// sides of a sign.
 TEST_F(PdfProducers, ReadAFractionsTermsCentredOnItsBarWithinTheirSentence) {
     const std::string sum = "The sum of the first 𝑛 numbers is (𝑛(𝑛 + 1))/2 in any order.";
-    readsAs("fractions-chromium-centred.pdf", {sum, sum});
+    for (const auto& [file, expected] :
+         {std::pair{"fractions-chromium-centred.pdf", std::vector{sum, sum}},
+          {"fractions-writer-stretched.pdf",
+           {"The map (a(a′z+b′))/c is a fraction, and so is (a(a′z+b′))/c in a wider frame."}}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        // Space for space: the gaps within the terms are what is read here.
+        EXPECT_EQ(texts(), expected) << file;
+    }
 }
 
 /// Lecture notes set by pdfLaTeX: each theorem, proof and example a text of its own. A proof's head in bold stands back
