@@ -836,6 +836,7 @@ PdfLine alongLine(DrawnLine& line, const std::vector<PdfCharacter>& capital, con
         if (at == 0)
             along.characters = capital;
         for (PdfWord* piece = word.word; piece != word.word + word.pieces; ++piece) {
+            along.spaceOfText = std::max(along.spaceOfText, piece->spaceOfText);
             if (along.characters.empty())
                 along.characters = std::move(piece->characters);
             else

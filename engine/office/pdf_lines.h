@@ -31,6 +31,9 @@ struct PdfLineWord {
     /// Whether a glyph that the file draws reaches across the gap between it and the next word, as the glyph of a
     /// cluster may reach past the boxes that Poppler gives its letters: there is no gap.
     bool glyphAcross = false;
+    /// Of a word of a fraction's numerator or denominator set in a line of text, how wide the spaces that the file
+    /// draws on that line are, in points; 0 elsewhere.
+    float spaceOfText = 0;
 };
 
 /// The smallest rectangle that holds its characters.

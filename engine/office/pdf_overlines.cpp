@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -233,16 +234,24 @@ double printOf(const PdfWord& word) {
     return word.givenSize > 0 ? word.givenSize : word.fontSize;
 }
 
-/// Whether a character of text in a print larger than the fraction's, as TeX sets a fraction's terms smaller within a
-/// line, stands level with the bar close before or after it, its box across the bar, or past the signs of its formula
-/// in the fraction's print, each close to the next, as an office suite sets a formula object's signs in the size of its
-/// fraction's terms: a displayed formula sets its fractions in its own size, which read as they are drawn.
-bool besideText(const std::vector<PdfWord>& words, const std::vector<Place>& byBaseline, const PdfRect& bar,
-                double size, double largest) {
+/// A character of text beside a fraction: where its baseline stands, and the size of its print.
+struct TextBeside {
+    float baseline;
+    double size;
+};
+
+/// A character of text in a print larger than the fraction's, as TeX sets a fraction's terms smaller within a line,
+/// that stands level with the bar close before or after it, its box across the bar, or past the signs of its formula
+/// in the fraction's print, each close to the next, as an office suite sets a formula object's signs in the size of
+/// its fraction's terms; none where there is none: a displayed formula sets its fractions in its own size, which read
+/// as they are drawn.
+std::optional<TextBeside> textBeside(const std::vector<PdfWord>& words, const std::vector<Place>& byBaseline,
+                                     const PdfRect& bar, double size, double largest) {
     struct Level {
         PdfRect box;
         double reach;
         bool larger;
+        float baseline;
     };
     thread_local std::vector<Level> level;
     level.clear();
@@ -251,8 +260,9 @@ bool besideText(const std::vector<PdfWord>& words, const std::vector<Place>& byB
         const PdfWord& word = words[at->word];
         const PdfRect& box = word.characters[at->at].box;
         if (box.top < bar.top && box.bottom > bar.bottom)
-            level.push_back({box, printOf(word), fractionSize * printOf(word) >= size});
+            level.push_back({box, printOf(word), fractionSize * printOf(word) >= size, at->baseline});
     }
+    const auto found = [](const Level& glyph) { return TextBeside{glyph.baseline, glyph.reach}; };
     // From the bar outwards on each side, as long as each stands close to the one before.
     std::ranges::sort(level, std::greater{}, [](const Level& glyph) { return glyph.box.right; });
     double edge = bar.left;
@@ -262,7 +272,7 @@ bool besideText(const std::vector<PdfWord>& words, const std::vector<Place>& byB
         if (glyph.box.right < edge - glyph.reach)
             break;
         if (glyph.larger)
-            return true;
+            return found(glyph);
         edge = std::min(edge, glyph.box.left);
     }
     std::ranges::sort(level, {}, [](const Level& glyph) { return glyph.box.left; });
@@ -273,10 +283,25 @@ bool besideText(const std::vector<PdfWord>& words, const std::vector<Place>& byB
         if (glyph.box.left > edge + glyph.reach)
             break;
         if (glyph.larger)
-            return true;
+            return found(glyph);
         edge = std::max(edge, glyph.box.right);
     }
-    return false;
+    return std::nullopt;
+}
+
+/// How wide the spaces that the file draws on the text's baseline are, at their median; 0 where it draws none there.
+/// `spaces` are sorted from the top, each the stretch of the baseline that it takes; `work` is only room to sort in.
+float spaceOnBaseline(std::span<const PdfRect> spaces, const TextBeside& text, std::vector<float>& work) {
+    work.clear();
+    const double level = touching * text.size;
+    for (auto at = std::ranges::lower_bound(spaces, text.baseline - level, {}, &PdfRect::top);
+         at != spaces.end() && at->top <= text.baseline + level; ++at)
+        work.push_back(static_cast<float>(at->width()));
+    if (work.empty())
+        return 0;
+    const auto middle = work.begin() + std::ssize(work) / 2;
+    std::ranges::nth_element(work, middle);
+    return *middle;
 }
 
 /// Whether another of the level rules, sorted from the top, stands within the fraction, as the bar of a fraction in
@@ -365,7 +390,7 @@ void readOverlines(std::vector<PdfWord>& words, std::span<const PdfRect> rules,
         insertAfterGlyph(words[place.word].characters, place.at, std::u32string_view(&combiningOverline, 1));
 }
 
-void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> rules) {
+void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> rules, std::span<const PdfRect> spaces) {
     std::vector<PdfRect> bars;
     for (const PdfRect& rule : rules) {
         if (rule.height() > 0 && rule.height() <= rule.width())
@@ -388,6 +413,10 @@ void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> r
     Term over;
     Term under;
     std::vector<Place> kept;
+    // The level spaces that the file draws, sorted from the top once a fraction asks for them.
+    std::vector<PdfRect> levelSpaces;
+    bool spacesSorted = false;
+    std::vector<float> widths;
     for (const PdfRect& bar : bars) {
         // The numerator stands on the bar, its baseline just over it, the denominator hangs under it.
         over.clear();
@@ -436,10 +465,25 @@ void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> r
         const auto centred = [&](const Term& term) {
             return std::abs((term.extent.left + term.extent.right) - (bar.left + bar.right)) / 2 <= offCentre * size;
         };
-        if (std::abs(both.left - bar.left) > slack || std::abs(both.right - bar.right) > slack || !centred(over) ||
-            !centred(under) || !besideText(words, byBaseline, bar, size, largest) ||
-            holdsAnotherBar(bars, bar, both, slack))
+        // Each term stands within the bar's ends, centred on it: the wider of them may fall short of its ends, as a
+        // browser's bar reaches past the box of the closing bracket that ends a numerator.
+        if (both.left < bar.left - slack || both.right > bar.right + slack || !centred(over) || !centred(under))
             continue;
+        const std::optional<TextBeside> text = textBeside(words, byBaseline, bar, size, largest);
+        if (!text || holdsAnotherBar(bars, bar, both, slack))
+            continue;
+        if (!spacesSorted) {
+            std::ranges::copy_if(spaces, std::back_inserter(levelSpaces),
+                                 [](const PdfRect& space) { return space.height() == 0; });
+            std::ranges::sort(levelSpaces, {}, &PdfRect::top);
+            spacesSorted = true;
+        }
+        // Its terms are words of that text, whose spaces measure theirs.
+        const float space = spaceOnBaseline(levelSpaces, *text, widths);
+        for (const Term* term : {&over, &under}) {
+            for (const Place& place : term->places)
+                words[place.word].spaceOfText = space;
+        }
         const auto enclose = [&](const Term& term, std::u32string_view closing) {
             insertions.push_back({term.first.word, term.first.at, false, term.plain ? U"" : U"("});
             insertions.push_back({term.last.word, term.last.at, true, closing});

@@ -673,7 +673,7 @@ PdfPage PdfPageBuilder::read(int index, platform::PdfPageText text, Frame& frame
     unseenSpaces_ = std::move(text.unseenSpaces);
     std::ranges::sort(unseenSpaces_, {}, &PdfRect::top);
     readOverlines(text.words, text.rules, text.textlessInk);
-    readFractionsInText(text.words, text.rules);
+    readFractionsInText(text.words, text.rules, text.spaces);
     levelRules_.clear();
     std::ranges::copy_if(text.rules, std::back_inserter(levelRules_),
                          [](const PdfRect& rule) { return rule.width() > rule.height(); });

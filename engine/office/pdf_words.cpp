@@ -762,8 +762,20 @@ void findWordEnds(WordGaps& room, const PdfLine& line) {
         // line draws parts nothing.
         const bool inLargerFormula =
             first.fontSize > (1 + sameSize) * lineSize && second.fontSize > (1 + sameSize) * lineSize;
-        const bool narrow = narrowestSpace && !(next && first.spaceDrawn) &&
-                            gaps[i] < (inLargerFormula ? *narrowestSpace / undrawnSpace : *narrowestSpace);
+        // So does a gap within a fraction's numerator or denominator set in a line of text, narrower than that line's
+        // spaces, where the file draws none, as an office suite draws none in a formula object and may stretch it to
+        // the frame it is given. But for the formula's own space beside a sign, which it sets on both sides alike, as
+        // a browser sets its medium space around an operator: a stretch may open a gap on one side alone.
+        const auto spacedSign = [&](std::size_t sign) {
+            return sign > 0 && sign < gaps.size() && spacedInFormula(units[sign].letter) &&
+                   gaps[sign - 1] > threshold(sign - 1) && gaps[sign] > threshold(sign);
+        };
+        const double spaceOfText = std::min(first.spaceOfText, second.spaceOfText);
+        const bool inTermOfText = spaceOfText > 0 && gaps[i] < spaceOfText && !(next && first.spaceDrawn) &&
+                                  !spacedSign(i) && !spacedSign(i + 1);
+        const bool narrow =
+            inTermOfText || (narrowestSpace && !(next && first.spaceDrawn) &&
+                             gaps[i] < (inLargerFormula ? *narrowestSpace / undrawnSpace : *narrowestSpace));
         // On a line that draws no space where its page draws them, a gap that Poppler takes for one is none but where
         // it is wide for its line.
         const bool spaced = !tracked && !drawsNoSpace && next && !stretched && !narrow && first.spaceAfter &&

@@ -147,6 +147,10 @@ struct PdfWord {
     /// in any glyph space; where its glyph space is the usual one, as a browser writes the fonts of a formula, the
     /// size that the file gives is its own. 0 where `fontSize` holds.
     double givenSize = 0;
+    /// Of a word of a fraction's numerator or denominator set in a line of text, how wide the spaces that the file
+    /// draws on that line are, in points, as the reading of the page finds them; 0 elsewhere, and where the file draws
+    /// none there.
+    float spaceOfText = 0;
     /// The direction of its line in quarter turns clockwise: 0 for a line that runs from the left, 1 for one that runs
     /// down the page. Glyphs that stand upright one below the other, as in vertical Japanese, are each a word of
     /// direction 0.

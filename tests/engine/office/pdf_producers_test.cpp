@@ -884,7 +884,7 @@ TEST_F(PdfProducers, ReadARaisedNumberAfterASpaceApart) {
     ASSERT_TRUE(load("scripts-writer-spaced.pdf", test::readFile(fixture("scripts-writer-spaced.pdf"))));
     EXPECT_THAT(texts(), testing::ElementsAre(testing::AllOf(
                              testing::HasSubstr("The plane Y2 beside V2 and the torus T2=R2/Z2, and the map"),
-                             testing::HasSubstr("the map a (a ′ z + b ′)/(c′z+d′) is a fraction."))));
+                             testing::HasSubstr("the map a (a′z + b′)/(c′z+d′) is a fraction."))));
 }
 
 /// The steps of a chain of equations whose relations TeX sets right before their first terms, "=R²(…)", as `=&` in
@@ -2661,10 +2661,6 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     const std::vector<std::vector<const char*>> breaks{
         {"isthen1/(𝑏−𝑎)timesits", "sentenceis(𝑛(𝑛+1))/2,wherever", "union⋃𝑖=1𝑚(𝑥0)𝑈𝑖of", "meet⋂𝑗=1𝑚(𝑥0)𝑉𝑗of"},
         {"∫1∞𝑥−2𝑑𝑥=1holds,", "∏𝑘=1𝑛𝑎𝑘isthe", "congruent,𝐴≅𝐵,and", "inverse𝐵−1𝑡=𝐵−𝑡of"}};
-    // A browser's fractions within a sentence read as TeX's, but for one whose bar reaches past its numerator's
-    // bracket, read as drawn, the numerator, then the denominator.
-    std::vector<std::vector<const char*>> browserBreaks = breaks;
-    browserBreaks[0][1] = "sentenceis𝑛(𝑛+1)2,wherever";
     for (const auto& [name, paragraphs] :
          {std::pair{"inline-latex-formulas",
                     std::vector<std::vector<const char*>>{{"intervalis∫01f(x)dx,", "itis1/(b−a)∫abf(x)dx,",
@@ -2681,14 +2677,16 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
                {"since∫1∞x−2dx=1holds,", "∏k=1nakisthe", "congruent,A∼=B,and", "inverseB−1t=B−tof"}}},
           {"inline-lualatex-breaks", breaks},
           {"inline-xelatex-breaks", breaks},
-          {"inline-chromium-breaks", browserBreaks},
+          // A browser's fractions within a sentence read as TeX's, also one whose bar reaches past its numerator's
+          // bracket.
+          {"inline-chromium-breaks", breaks},
           // MathML in a browser's sentences: a fraction at a line's start and one before its end, each numerator and
           // denominator in turn, and an integral and a product that begin lines after lines that end short of them.
           // A letter's upper script reads before its lower one, as on TeX's pages, though the browser draws the
           // lower first.
           {"inline-chromium-formulas",
            std::vector<std::vector<const char*>>{
-               {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1/(𝑏−𝑎)∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is𝑛(𝑛+1)2,andtheproduct∏𝑗=1𝑚𝑎𝑗of"},
+               {"intervalis∫01𝑓(𝑥)𝑑𝑥,", "itis1/(𝑏−𝑎)∫𝑎𝑏𝑓(𝑥)𝑑𝑥,", "sum∑𝑘=1𝑛𝑘of", "is(𝑛(𝑛+1))/2,andtheproduct∏𝑗=1𝑚𝑎𝑗of"},
                {"to∫−12𝑥2𝑑𝑥=3over", "cake,1/2of", "since∑𝑖=1𝑛2−𝑖<1holds", "and∫1∞𝑥−2𝑑𝑥=1is",
                 "as𝑥2𝑖and𝑃2𝑖and𝑅10do"}}}}) {
         read(name);
@@ -2704,6 +2702,23 @@ TEST_F(PdfProducers, ReadAFormulaDisplayedWithTheLimitsOfItsOperatorAsOneText) {
     read("display-writer-fractions");
     for (const char* words : {"the cake, 1 3 of it,", "way x= 2 5 is a fraction"})
         EXPECT_THAT(texts(), testing::Contains(testing::HasSubstr(words))) << testing::PrintToString(texts());
+}
+
+/// A fraction's numerator belongs to it where it stands within the bar's ends, centred on it, though its ends fall
+/// short of the bar's, as a browser's bar reaches past the box of a closing bracket, at any size of print. An office
+/// suite stretches a formula object sideways to the frame that the file gives it, which opens gaps within its terms
+/// narrower than the spaces of the sentence around it: they part no words, but the spaces that a browser sets on both
+/// sides of a sign.
+TEST_F(PdfProducers, ReadAFractionsTermsCentredOnItsBarWithinTheirSentence) {
+    const std::string sum = "The sum of the first 𝑛 numbers is (𝑛(𝑛 + 1))/2 in any order.";
+    for (const auto& [file, expected] :
+         {std::pair{"fractions-chromium-centred.pdf", std::vector{sum, sum}},
+          {"fractions-writer-stretched.pdf",
+           {"The map (a(a′z+b′))/c is a fraction, and so is (a(a′z+b′))/c in a wider frame."}}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        // Space for space: the gaps within the terms are what is read here.
+        EXPECT_EQ(texts(), expected) << file;
+    }
 }
 
 /// Lecture notes set by pdfLaTeX: each theorem, proof and example a text of its own. A proof's head in bold stands back
