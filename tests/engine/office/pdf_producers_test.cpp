@@ -927,6 +927,20 @@ TEST_F(PdfProducers, ReadTheFactorAfterAnExponentApart) {
     }
 }
 
+/// A fraction's term of several words reads in brackets, as a sum does, also where the font's boxes reach from an
+/// ascent far over its letters (LuaTeX's Latin Modern); a term of one word, of letters or of digits reads without.
+TEST_F(PdfProducers, ReadATermOfSeveralWordsInBrackets) {
+    for (const auto& [file, count, factors] : {std::tuple{"fractions-latex-words.pdf", "(path from x)/(to z)", "2ab/3"},
+                                               {"fractions-xelatex-words.pdf", "(path from 𝑥)/(to 𝑧)", "2𝑎𝑏/3"},
+                                               {"fractions-lualatex-words.pdf", "(path from 𝑥)/(to 𝑧)", "2𝑎𝑏/3"}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        const std::string read = joined(texts());
+        for (const std::string& part : {std::string("is ") + count + " in all", std::string("and 1/2 of"),
+                                        std::string("and steps/(turns taken) here"), std::string("or ") + factors})
+            EXPECT_THAT(read, testing::HasSubstr(part)) << file;
+    }
+}
+
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
 /// sentence that leads into it as any displayed formula does: on into it after "Dann heißt", and on under it with the
 /// noun that it defines or in lower case; the paragraph under that begins a text of its own. So does a sentence whose
