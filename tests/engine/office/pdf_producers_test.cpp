@@ -927,6 +927,15 @@ TEST_F(PdfProducers, ReadTheFactorAfterAnExponentApart) {
     }
 }
 
+/// A tall brace that TeX hangs from a box raised over its line is no copy of the brace of the line above, whose box a
+/// font's full descent reaches down to the same place: both read, each where its ink stands.
+TEST_F(PdfProducers, ReadATallBraceUnderTheSameSignOfTheLineAbove) {
+    ASSERT_TRUE(load("braces-latex-descent.pdf", test::readFile(fixture("braces-latex-descent.pdf"))));
+    const std::string read = joined(texts());
+    EXPECT_THAT(read, testing::HasSubstr("Z = N ∪ {0, −1,−2, . . . } Ganze")) << read;
+    EXPECT_THAT(read, testing::HasSubstr("Q = Z ∪ { 1/2 , 1/3 , 2/3 } Rationale")) << read;
+}
+
 /// A fraction's term of several words reads in brackets, as a sum does, also where the font's boxes reach from an
 /// ascent far over its letters (LuaTeX's Latin Modern); a term of one word, of letters or of digits reads without.
 TEST_F(PdfProducers, ReadATermOfSeveralWordsInBrackets) {
