@@ -1034,7 +1034,8 @@ TEST_F(PdfProducers, ReadADisplayedFractionOfFractionsAsOneFormula) {
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
 /// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
 /// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
-/// limits stand within them or a binomial coefficient follows them, and a matrix reads with its name.
+/// limits stand within them or a binomial coefficient follows them, and a matrix reads with its name and its cells in
+/// their places.
 TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
     const std::vector<std::vector<std::string>> read = clustersOfEach(texts());
@@ -1060,6 +1061,12 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     ASSERT_TRUE(load("display-latex-matrix.pdf", test::readFile(fixture("display-latex-matrix.pdf"))));
     EXPECT_THAT(texts(), testing::Contains("JF (u, v) = (\u2212R cos v sin u \u2212R sin v cos u R cos v cos u "
                                            "\u2212R sin v sin u 0 R cos v )"))
+        << testing::PrintToString(texts());
+    // A cell's point after a fraction, "(p)", as a list's letter in brackets is written, stays in its cell, though the
+    // closing bracket stands close after it.
+    ASSERT_TRUE(load("matrix-latex-points.pdf", test::readFile(fixture("matrix-latex-points.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains("JF (u, v) = ( (∂x)/(∂u) (p) (∂x)/(∂v) (p) (∂y)/(∂u) (p) (∂y)/(∂v) (p) "
+                                           "(∂z)/(∂u) (p) (∂z)/(∂v) (p) ) die Jacobi-Matrix."))
         << testing::PrintToString(texts());
 }
 
