@@ -193,7 +193,7 @@ bool crosses(const PdfRect& box, const PdfRect& rule) {
 
 /// A fraction's numerator or denominator: its characters' places, where they stand together, the size of its largest
 /// print, and the places of its first and its last character along the line. A term of letters, digits and primes
-/// alone reads without brackets.
+/// alone reads without brackets, unless its words stand apart.
 struct Term {
     std::vector<Place> places;
     PdfRect extent;
