@@ -35,9 +35,10 @@ bool isMarker(const PdfLineWord& word) {
 }
 
 /// A line of signs or numbers alone. Where the file draws the signs of a list one below the other, each a word, they
-/// may make one line that runs down the page, though each stands upright.
+/// may make one line that runs down the page, though each stands upright. A line within a formula's tall delimiters,
+/// as the point "(p)" after a fraction in a matrix's cell, marks no item.
 bool holdsMarkersAlone(const PdfLine& line) {
-    return !line.words.empty() && std::ranges::all_of(line.words, isMarker);
+    return !line.words.empty() && !line.withinDelimiters && std::ranges::all_of(line.words, isMarker);
 }
 
 /// Where a marker goes: into which line, and at which of its ends.

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace ust {
 
@@ -193,7 +194,7 @@ bool crosses(const PdfRect& box, const PdfRect& rule) {
 
 /// A fraction's numerator or denominator: its characters' places, where they stand together, the size of its largest
 /// print, and the places of its first and its last character along the line. A term of letters, digits and primes
-/// alone reads without brackets.
+/// alone reads without brackets, unless its words stand apart.
 struct Term {
     std::vector<Place> places;
     PdfRect extent;
@@ -227,6 +228,36 @@ struct Term {
         return std::ranges::any_of(places, [&](const Place& place) { return place.baseline > foot + slack * size; });
     }
 };
+
+/// Whether the character stands wholly under the bar, as a denominator's do: its ink, where the file tells it, or its
+/// box. A font that tells no ink apart from its boxes may box its glyphs from an ascent far over their letters, as
+/// LuaTeX gives Latin Modern the top of the font's box for its ascent: there a character stands under the bar whose
+/// baseline lies as far under it as a small letter reaches over its own.
+bool hangsUnder(const Place& place, const PdfRect& box, const PdfRect& bar, double size) {
+    const double reach = bar.bottom - touching * size;
+    if (place.inkTop)
+        return *place.inkTop >= reach;
+    return box.top >= reach || place.baseline - bar.bottom >= lowestOverBaseline * size;
+}
+
+/// Whether the term holds words set apart, as a phrase of text set in a fraction ("path from x"): two of its
+/// characters stand further apart than a formula sets its signs. Such a term reads in brackets as a sum does.
+bool spacedApart(const Term& term, const std::vector<PdfWord>& words) {
+    thread_local std::vector<std::pair<double, double>> spans;
+    spans.clear();
+    for (const Place& place : term.places) {
+        const PdfRect& box = words[place.word].characters[place.at].box;
+        spans.emplace_back(box.left, box.right);
+    }
+    std::ranges::sort(spans);
+    double right = spans.empty() ? 0 : spans.front().second;
+    for (const auto& [left, end] : spans) {
+        if (left - right > formulaGap * term.size)
+            return true;
+        right = std::max(right, end);
+    }
+    return false;
+}
 
 /// The size of the word's print, as the file gives it where Poppler only guesses it: a browser draws the glyphs of
 /// a formula by procedures of the file's own, whose size Poppler guesses from one glyph's width.
@@ -438,7 +469,7 @@ void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> r
         for (auto at = std::ranges::lower_bound(byBaseline, bar.bottom, {}, &Place::baseline);
              at != byBaseline.end() && at->baseline <= bar.bottom + highestOverBaseline * largest; ++at) {
             if (at->baseline - bar.bottom <= highestOverBaseline * sizeAt(*at) && crosses(boxAt(*at), bar) &&
-                at->inkTop.value_or(static_cast<float>(boxAt(*at).top)) >= bar.bottom - touching * sizeAt(*at))
+                hangsUnder(*at, boxAt(*at), bar, sizeAt(*at)))
                 under.add(*at, boxAt(*at), sizeAt(*at), words[at->word].characters[at->at].code);
         }
         if (over.places.empty() || under.places.empty())
@@ -484,12 +515,14 @@ void readFractionsInText(std::vector<PdfWord>& words, std::span<const PdfRect> r
             for (const Place& place : term->places)
                 words[place.word].spaceOfText = space;
         }
-        const auto enclose = [&](const Term& term, std::u32string_view closing) {
-            insertions.push_back({term.first.word, term.first.at, false, term.plain ? U"" : U"("});
+        const bool overPlain = over.plain && !spacedApart(over, words);
+        const bool underPlain = under.plain && !spacedApart(under, words);
+        const auto enclose = [&](const Term& term, bool plain, std::u32string_view closing) {
+            insertions.push_back({term.first.word, term.first.at, false, plain ? U"" : U"("});
             insertions.push_back({term.last.word, term.last.at, true, closing});
         };
-        enclose(over, over.plain ? U"/" : U")/");
-        enclose(under, under.plain ? U"" : U")");
+        enclose(over, overPlain, overPlain ? U"/" : U")/");
+        enclose(under, underPlain, underPlain ? U"" : U")");
     }
     // From the last, so that each insertion leaves the places before it as they were.
     std::ranges::sort(insertions, [](const Insertion& a, const Insertion& b) {

@@ -293,6 +293,15 @@ private:
         const PdfCharacter& b = earlier.character();
         const double size = glyph.word->fontSize;
         const double along = std::abs(a.box.left - b.box.left);
+        // Where both tell their ink, a glyph whose ink stands half its size from the other's draws elsewhere, though
+        // its box stands at the same place: TeX hangs a big delimiter from a box raised over its line, level with the
+        // box of the same sign in the line above. The halves of one sign drawn at one place, as the barbs of an
+        // arrow's tip, stand closer.
+        const auto inkBottom = [](const PdfCharacter& character) {
+            return character.box.bottom - character.inkAboveBottomPoints();
+        };
+        if (a.inked() && b.inked() && std::abs(inkBottom(a) - inkBottom(b)) > size / 2)
+            return false;
         const double across = std::abs(a.box.bottom - b.box.bottom);
         const double width = std::max(a.box.width(), b.box.width());
         return a.code == b.code && std::abs(size - earlier.word->fontSize) <= nearestOffset * size &&

@@ -927,6 +927,29 @@ TEST_F(PdfProducers, ReadTheFactorAfterAnExponentApart) {
     }
 }
 
+/// A tall brace that TeX hangs from a box raised over its line is no copy of the brace of the line above, whose box a
+/// font's full descent reaches down to the same place: both read, each where its ink stands.
+TEST_F(PdfProducers, ReadATallBraceUnderTheSameSignOfTheLineAbove) {
+    ASSERT_TRUE(load("braces-latex-descent.pdf", test::readFile(fixture("braces-latex-descent.pdf"))));
+    const std::string read = joined(texts());
+    EXPECT_THAT(read, testing::HasSubstr("Z = N ∪ {0, −1,−2, . . . } Ganze")) << read;
+    EXPECT_THAT(read, testing::HasSubstr("Q = Z ∪ { 1/2 , 1/3 , 2/3 } Rationale")) << read;
+}
+
+/// A fraction's term of several words reads in brackets, as a sum does, also where the font's boxes reach from an
+/// ascent far over its letters (LuaTeX's Latin Modern); a term of one word, of letters or of digits reads without.
+TEST_F(PdfProducers, ReadATermOfSeveralWordsInBrackets) {
+    for (const auto& [file, count, factors] : {std::tuple{"fractions-latex-words.pdf", "(path from x)/(to z)", "2ab/3"},
+                                               {"fractions-xelatex-words.pdf", "(path from 𝑥)/(to 𝑧)", "2𝑎𝑏/3"},
+                                               {"fractions-lualatex-words.pdf", "(path from 𝑥)/(to 𝑧)", "2𝑎𝑏/3"}}) {
+        ASSERT_TRUE(load(file, test::readFile(fixture(file))));
+        const std::string read = joined(texts());
+        for (const std::string& part : {std::string("is ") + count + " in all", std::string("and 1/2 of"),
+                                        std::string("and steps/(turns taken) here"), std::string("or ") + factors})
+            EXPECT_THAT(read, testing::HasSubstr(part)) << file;
+    }
+}
+
 /// A formula whose operator has its limits stacked over and under it, three rows on the page, reads within the
 /// sentence that leads into it as any displayed formula does: on into it after "Dann heißt", and on under it with the
 /// noun that it defines or in lower case; the paragraph under that begins a text of its own. So does a sentence whose
@@ -1011,7 +1034,8 @@ TEST_F(PdfProducers, ReadADisplayedFractionOfFractionsAsOneFormula) {
 /// TeX hangs a big delimiter from its box down the height of what it encloses, which the box tells nothing of: the
 /// floor of a letter in a sentence goes on with it, and a display of a fraction and a sum with its limits within big
 /// parentheses reads as one text, in the order of its parts, as do the sentences around it, also where an operator's
-/// limits stand within them or a binomial coefficient follows them, and a matrix reads with its name.
+/// limits stand within them or a binomial coefficient follows them, and a matrix reads with its name and its cells in
+/// their places.
 TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     ASSERT_TRUE(load("delimiters-latex-big.pdf", test::readFile(fixture("delimiters-latex-big.pdf"))));
     const std::vector<std::vector<std::string>> read = clustersOfEach(texts());
@@ -1037,6 +1061,12 @@ TEST_F(PdfProducers, ReadAFormulaWithinTexsBigDelimitersAsOneText) {
     ASSERT_TRUE(load("display-latex-matrix.pdf", test::readFile(fixture("display-latex-matrix.pdf"))));
     EXPECT_THAT(texts(), testing::Contains("JF (u, v) = (\u2212R cos v sin u \u2212R sin v cos u R cos v cos u "
                                            "\u2212R sin v sin u 0 R cos v )"))
+        << testing::PrintToString(texts());
+    // A cell's point after a fraction, "(p)", as a list's letter in brackets is written, stays in its cell, though the
+    // closing bracket stands close after it.
+    ASSERT_TRUE(load("matrix-latex-points.pdf", test::readFile(fixture("matrix-latex-points.pdf"))));
+    EXPECT_THAT(texts(), testing::Contains("JF (u, v) = ( (∂x)/(∂u) (p) (∂x)/(∂v) (p) (∂y)/(∂u) (p) (∂y)/(∂v) (p) "
+                                           "(∂z)/(∂u) (p) (∂z)/(∂v) (p) ) die Jacobi-Matrix."))
         << testing::PrintToString(texts());
 }
 
