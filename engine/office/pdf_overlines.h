@@ -25,12 +25,11 @@ void readOverlines(std::vector<platform::PdfWord>& words, std::span<const platfo
 
 /// Reads a fraction set in a line of text as a listener hears it, "(a′z+b′)/(c′z+d′)": a level rule with characters
 /// centred over it, on their baselines just over it, and under it, hanging just under it, both within its ends, which
-/// those of the wider of the two meet or fall short of, set in smaller print than a character of text that stands
-/// level with it close beside it. The
-/// numerator, then a slash, then the denominator, each in brackets but for a term of letters, digits and primes alone.
-/// A fraction within either of its terms, as a displayed formula sets fractions in its own size, reads as drawn. The
-/// words are those of a page in the order of drawing; `spaces` are where the file draws its spaces, whose width on the
-/// line of text each word of a term is given as `spaceOfText`.
+/// those of the wider of the two meet or fall short of, set in smaller print than a character of text that stands level
+/// with it close beside it. The numerator, then a slash, then the denominator, each in brackets but for a term of
+/// letters, digits and primes alone. A fraction within either of its terms, as a displayed formula sets fractions in
+/// its own size, reads as drawn. The words are those of a page in the order of drawing; `spaces` are where the file
+/// draws its spaces, whose width on the line of text each word of a term is given as `spaceOfText`.
 void readFractionsInText(std::vector<platform::PdfWord>& words, std::span<const platform::PdfRect> rules,
                          std::span<const platform::PdfRect> spaces);
 
