@@ -246,6 +246,8 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"para-latex-few-lines.tex"},
                  {"para-few-lines-hebrew.tex", "para-xelatex-few-lines-hebrew.pdf"},
                  {"para-few-lines-hebrew.tex", "para-lualatex-few-lines-hebrew.pdf"},
+                 {"para-xelatex-hebrew-pointed.tex"},
+                 {"para-xelatex-hebrew-pointed-twice.tex"},
                  {"para-writer-few-lines.fodt"},
                  {"para-chromium-few-lines.html"},
                  {"para-pango-one-line.txt"},
