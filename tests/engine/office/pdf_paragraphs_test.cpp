@@ -232,6 +232,7 @@ TEST_F(PdfParagraphs, ReadEachProducersParagraphsAndCutWordsAsTheyWereWritten) {
                  {"spaced-lao.txt", "para-pango-lao-indented.pdf"},
                  {"para-xelatex-georgian.tex"},
                  {"para-xelatex-armenian.tex"},
+                 {"para-xelatex-amharic.tex"},
                  {"para-xelatex-hebrew-overfull.tex"},
                  {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-84.pdf"},
                  {"para-xelatex-hebrew-overfull-indented.tex", "para-xelatex-hebrew-overfull-indented-86.pdf"},
