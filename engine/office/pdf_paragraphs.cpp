@@ -2088,6 +2088,8 @@ bool isSecondLine(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
     const auto firstLetter = static_cast<UChar32>(utf8_firstCharacter(boxes[lines[line].firstBox].text));
     const bool textAbove = (above.rect.left >= first.right || above.rect.right <= first.left) &&
                            above.fontSize > headingSize * lines[line - 1].fontSize && u_isalpha(firstLetter);
+    if (first.left - rect.left <= tolerance)
+        return false;
     // Above the first may stand a paragraph of one line, indented as the first is, so that neither shows the margin:
     // the line stands out past both by no more than an indent, each of the three right under the one before.
     const bool indentedAlikeAbove = line >= 2 && starts[above.firstBox] && standsUnder(lines, line - 2) &&
@@ -2096,7 +2098,7 @@ bool isSecondLine(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
                                     first.left - rect.left <= widestIndent * lines[line].fontSize;
     const bool backAtMargin = line == 1 || textAbove || indentedAlikeAbove ||
                               std::abs(rect.left - above.rect.left) <= sameMargin(lines[line], above);
-    if (first.left - rect.left <= tolerance || !backAtMargin)
+    if (!backAtMargin)
         return false;
     const bool overfull = line + 1 < lines.size() && rect.right > first.right &&
                           std::abs(lines[line + 1].rect.right - first.right) <= tolerance;
