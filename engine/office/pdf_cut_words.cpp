@@ -492,7 +492,10 @@ private:
 } // namespace
 
 bool continuesCutWord(const PdfBox& box, const PdfBox& next) {
-    return box.end != PdfBox::End::Plain && u_islower(static_cast<UChar32>(utf8_firstCharacter(next.text)));
+    // A letter of a script without case, as Ethiopic's or Bengali's, goes on with the word as a small letter does.
+    const auto first = static_cast<UChar32>(utf8_firstCharacter(next.text));
+    return box.end != PdfBox::End::Plain &&
+           (u_islower(first) || (u_isalpha(first) && !u_hasBinaryProperty(first, UCHAR_CASED)));
 }
 
 void joinCutWords(std::vector<PdfPage>& pages, std::string_view language) {

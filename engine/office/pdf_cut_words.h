@@ -12,7 +12,8 @@
 
 namespace ust {
 
-/// Whether the box's last word is cut after a hyphen, and goes on in lower case at the start of `next`.
+/// Whether the box's last word is cut after a hyphen, and goes on in lower case, or in a script without case, at the
+/// start of `next`.
 bool continuesCutWord(const PdfBox& box, const PdfBox& next);
 
 /// Marks the boxes whose last word goes on in the next box of their paragraph, over the pages of one document, also

@@ -2088,9 +2088,17 @@ bool isSecondLine(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
     const auto firstLetter = static_cast<UChar32>(utf8_firstCharacter(boxes[lines[line].firstBox].text));
     const bool textAbove = (above.rect.left >= first.right || above.rect.right <= first.left) &&
                            above.fontSize > headingSize * lines[line - 1].fontSize && u_isalpha(firstLetter);
-    const bool backAtMargin =
-        line == 1 || textAbove || std::abs(rect.left - above.rect.left) <= sameMargin(lines[line], above);
-    if (first.left - rect.left <= tolerance || !backAtMargin)
+    if (first.left - rect.left <= tolerance)
+        return false;
+    // Above the first may stand a paragraph of one line, indented as the first is, so that neither shows the margin:
+    // the line stands out past both by no more than an indent, each of the three right under the one before.
+    const bool indentedAlikeAbove = line >= 2 && starts[above.firstBox] && standsUnder(lines, line - 2) &&
+                                    standsUnder(lines, line - 1) &&
+                                    std::abs(above.rect.left - first.left) <= tolerance &&
+                                    first.left - rect.left <= widestIndent * lines[line].fontSize;
+    const bool backAtMargin = line == 1 || textAbove || indentedAlikeAbove ||
+                              std::abs(rect.left - above.rect.left) <= sameMargin(lines[line], above);
+    if (!backAtMargin)
         return false;
     const bool overfull = line + 1 < lines.size() && rect.right > first.right &&
                           std::abs(lines[line + 1].rect.right - first.right) <= tolerance;
@@ -2108,10 +2116,11 @@ bool isSecondLine(std::span<const PdfBox> boxes, const std::vector<Line>& lines,
 /// its own is, or the first line of an item that goes on after its number: it ends no sentence and falls short of the
 /// line under it, which is indented from it, as the line after that is, or an item of a list, or a formula displayed
 /// with its limits stacked. Where its script marks no sentence's end, its last letter tells nothing of a head: such a
-/// line is a paragraph's last, and the indented lines under it the first lines of the next ones.
+/// line is a paragraph's last, and the indented lines under it the first lines of the next ones. Nor does a word that
+/// ends in a sign its font lacks, which may have been a stop.
 bool headsIndentedBlock(std::span<const PdfBox> boxes, const std::vector<Line>& lines, std::size_t line) {
     const PdfBox& last = boxes[lines[line].endBox - 1];
-    if (!standsUnder(lines, line) || mayEndParagraph(last) || endsInScriptWithoutStops(last))
+    if (!standsUnder(lines, line) || mayEndWithLackingSign(last) || endsInScriptWithoutStops(last))
         return false;
     // The first row of a chain of equations heads none: the steps under it stand in from its start as far as its
     // relation, which each of theirs stands under.
