@@ -199,9 +199,8 @@ std::optional<double> widestOpenedBreak(WordGaps& room, const Threshold& thresho
             places.push_back(room.unitStarts[i + 1]);
     }
     mayBreakAt(room.text, places, room.mayBreak);
-    // Gaps wider than a word space that is not stretched show a stretched line, which opens each of its breaks: one
-    // that stays closed is a place where the two dictionaries differ.
-    const bool stretched = widest > widestWordSpace * size;
+    // A place where the line may break that stays closed tells a line of spaces, however wide they stand: TeX may
+    // stretch a line's spaces and leave its breaks closed. Only a few such places are where the dictionaries differ.
     std::size_t opened = 0;
     std::size_t otherwise = 0;
     for (std::size_t i = 0, at = 0; i < gaps.size(); ++i) {
@@ -213,7 +212,7 @@ std::optional<double> widestOpenedBreak(WordGaps& room, const Threshold& thresho
         if (may && !open && gaps[i] > evenStretch * size)
             return std::nullopt;
         opened += may && open ? 1 : 0;
-        otherwise += (may && !open && !stretched) || (!may && open) ? 1 : 0;
+        otherwise += may != open ? 1 : 0;
     }
     return otherwise * dictionariesDiffer < opened ? std::optional(widest) : std::nullopt;
 }

@@ -2102,6 +2102,10 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         // less than the glyphs' positions round: a break inside a word, though the room that the line shows seems to
         // hold the rest of it. Nor do the gaps of a line that ends short tell room, however wide they stand.
         {"order-conjuncts-burmese-xelatex", "order-conjuncts-burmese.txt", 0},
+        // Broken with a stretchable skip at each break: a line may stretch its spaces alone, each alike and as wide
+        // as another line's stretched breaks, and leave the breaks inside its phrases closed; those gaps are spaces.
+        // A paragraph's last line of two phrases, one gap where it may break and no other, tells nothing.
+        {"spaced-burmese-xelatex", "order-conjuncts-burmese.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
         {"para-pango-burmese-serif-wide", "para-burmese.txt", 0},
