@@ -1897,6 +1897,16 @@ TEST_F(PdfProducers, ReadEachRephBeforeTheClusterThatItIsDrawnOn) {
     }
 }
 
+/// An office suite gives Devanagari's eyelash ra as a glyph of ra and virama without an advance, and the joiner after
+/// it as a glyph of its own that carries the advance, and breaks a line after that joiner, inside its word:
+/// "तर्‍हा" reads whole, its ra where it stands and no reph, as "दर्‍या" within the line does.
+TEST_F(PdfProducers, ReadAnEyelashRaWhereItStandsAlsoWhereALineBreaksAfterIt) {
+    ASSERT_TRUE(load("joiner.pdf", test::readFile(fixture("lines-writer-devanagari-joiner.pdf"))));
+    std::string source = test::readFile(fixture("order-reph-devanagari.txt"));
+    source.erase(source.find_last_not_of('\n') + 1);
+    EXPECT_THAT(texts(), testing::ElementsAre(source));
+}
+
 /// A glyph that the text map gives no text for, drawn at the end of a word, as XeLaTeX draws Devanagari's vowel sign
 /// ii, closes no gap as wide as a space that TeX leaves after it: every space of the source is read, however many of
 /// its letters the map leaves out.
