@@ -1426,6 +1426,9 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
         {"justified-chromium-german", "justified-german.txt", 0, 5},
         {"justified-writer-german", "justified-german.txt", 4, 5},
         {"justified-pango-tamil", "para-pango-tamil.txt", 0, 5},
+        // Spread alike between its clusters, a word's gaps beside a vowel sign drawn on both sides of its consonant
+        // stand narrower than the rest, which are fewer than those.
+        {"justified-pango-tamil-narrow", "para-pango-tamil.txt", 0, 5},
         {"justified-pango-english", "justified-english.txt", 0, 3},
         {"justified-pango-georgian", "para-pango-georgian.txt", 0, 5},
         {"longword-pango-german-230", "longword-german.txt", 0, 4},
