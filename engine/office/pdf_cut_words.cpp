@@ -260,14 +260,17 @@ bool readsFromTheLeftAlone(const PdfBox& box) {
     return true;
 }
 
-/// Whether a line ends inside a word: after a syllable of Tibetan, or, in a script that breaks between any two of its
-/// letters, where no space is drawn after it and it reaches within a letter of its paragraph's widest line, as a line
-/// broken at a space need not, on a page whose producer breaks that script inside words at all, but for a line that
-/// left room for the next line's first syllable at its end, which ended at a space.
+/// Whether a line ends inside a word: after a syllable of Tibetan or a joiner, or, in a script that breaks between any
+/// two of its letters, where no space is drawn after it and it reaches within a letter of its paragraph's widest line,
+/// as a line broken at a space need not, on a page whose producer breaks that script inside words at all, but for a
+/// line that left room for the next line's first syllable at its end, which ended at a space.
 bool endsInsideWord(const PdfBox& box, const PdfBox& next, double margin, bool hangulBrokenAtSpaces) {
     // Tibetan breaks its lines after the mark that ends a syllable, which no space follows.
     constexpr char32_t tsheg = U'\u0F0B';
-    if (utf8_lastCharacter(box.text) == tsheg)
+    // A joiner asks for the form of the letter before it that joins the next, as Devanagari's eyelash ra does.
+    constexpr char32_t joiner = U'\u200D';
+    const char32_t last = utf8_lastCharacter(box.text);
+    if (last == tsheg || last == joiner)
         return true;
     return !hangulBrokenAtSpaces && !box.endsAtSpace && !box.spaceDrawnAtEnd && reachesMargin(box, margin) &&
            breaksBetweenLetters(utf8_lastCharacter(box.text)) && breaksBetweenLetters(utf8_firstCharacter(next.text));

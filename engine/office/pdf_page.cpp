@@ -128,6 +128,20 @@ std::uint32_t appendLettersOf(std::string& text, char32_t form) {
     return appended;
 }
 
+/// The sign am that a nikhahit and the vowel sign aa after it draw in Thai, or a niggahita and aa in Lao: a font draws
+/// the sign as those two glyphs, the tone mark over its consonant between them, and a text map may give each glyph's
+/// own letter, where a reader searches and hears the sign. None for another pair.
+char32_t signAmOf(char32_t nikhahit, char32_t aa) {
+    if (nikhahit == U'\u0E4D' && aa == U'\u0E32')
+        return U'\u0E33';
+    return nikhahit == U'\u0ECD' && aa == U'\u0EB2' ? U'\u0EB3' : 0;
+}
+
+/// A Thai or Lao tone mark, which stands over its consonant's other signs.
+bool isToneMark(char32_t character) {
+    return (character >= U'\u0E48' && character <= U'\u0E4B') || (character >= U'\u0EC8' && character <= U'\u0ECB');
+}
+
 PdfBox::End endOf(char32_t last, char32_t beforeLast) {
     if (!u_isalpha(static_cast<UChar32>(beforeLast)))
         return PdfBox::End::Plain;
@@ -193,6 +207,9 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
     char32_t beforeLast = 0;
     bool spaceAfterLast = false;
     bool boldSoFar = true;
+    // A nikhahit of the word, with only tone marks after it, and where its text begins.
+    char32_t nikhahit = 0;
+    std::size_t nikhahitAt = 0;
     for (const platform::PdfCharacter& character : run) {
         const PdfRect& rect = character.box;
         // Most characters are shown as they are, and need no text of their own: the printable ones of ASCII always.
@@ -220,6 +237,7 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
         if (!inWord) {
             box.words.push_back({box.length, static_cast<float>(rect.left), static_cast<float>(rect.right)});
             mathematicsInWord = textLetterInWord = false;
+            nikhahit = 0;
         }
         inWord = true;
 
@@ -259,10 +277,20 @@ PdfBox boxOf(const std::vector<platform::PdfCharacter>& run) {
             ++box.length;
         } else if (isPresentationForm(character.code)) {
             box.length += appendLettersOf(box.text, character.code);
+        } else if (const char32_t am = signAmOf(nikhahit, character.code)) {
+            // In the nikhahit's stead, after the tone mark, as Unicode orders them.
+            box.text.erase(nikhahitAt, U8_LENGTH(nikhahit));
+            appendUtf8(box.text, am);
         } else {
             const std::size_t end = box.text.size();
             appendUtf8(box.text, character.code);
             box.length += utf8_bytePositionToCharacterPosition(std::string_view(box.text).substr(end));
+        }
+        if (character.code == U'\u0E4D' || character.code == U'\u0ECD') {
+            nikhahit = character.code;
+            nikhahitAt = box.text.size() - U8_LENGTH(nikhahit);
+        } else if (nikhahit != 0 && !isToneMark(character.code)) {
+            nikhahit = 0;
         }
         boldSoFar = boldSoFar && character.bold;
         if (boldSoFar)

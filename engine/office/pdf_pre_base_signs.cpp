@@ -45,6 +45,8 @@ bool isPreBase(char32_t code) {
 
 namespace {
 
+constexpr char32_t zeroWidthJoiner = U'\u200D';
+
 bool isConsonant(char32_t code) {
     const std::int32_t category = syllabicCategoryOf(code);
     return category == U_INSC_CONSONANT || category == U_INSC_CONSONANT_PLACEHOLDER;
@@ -543,6 +545,9 @@ std::size_t rephAt(const std::vector<PdfCharacter>& characters, std::size_t at) 
                      ? 2
                      : 0;
     }
+    // Ra and virama before a joiner are the half form of ra, as Devanagari's eyelash ra, drawn where they stand.
+    if (at + length < characters.size() && characters[at + length].code == zeroWidthJoiner)
+        return 0;
     // Kannada's reph is drawn after its cluster with an advance of its own, and its form under a consonant with little.
     const double size = first.box.height();
     return length > 0 && (first.box.width() <= touching * size || (length == 2 && isKannadaReph(characters, at)))
@@ -615,6 +620,13 @@ std::size_t belowBaseFormAtTheStart(const std::vector<PdfCharacter>& characters,
             startOf(characters.front().box, rotation) - touching * next.front().box.height())
         return 0;
     return clusterBefore(characters, characters.size(), next.front(), rotation) ? 2 : 0;
+}
+
+std::size_t joinerAtTheStart(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next) {
+    return !characters.empty() && !next.empty() && next.front().code == zeroWidthJoiner &&
+                   syllabicCategoryOf(characters.back().code) == U_INSC_VIRAMA
+               ? 1
+               : 0;
 }
 
 std::size_t rephAtTheStart(const std::vector<PdfCharacter>& characters, const std::vector<PdfCharacter>& next,

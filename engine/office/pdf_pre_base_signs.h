@@ -52,6 +52,12 @@ std::size_t belowBaseFormAtTheStart(const std::vector<platform::PdfCharacter>& c
 std::size_t rephAtTheStart(const std::vector<platform::PdfCharacter>& characters,
                            const std::vector<platform::PdfCharacter>& next, int rotation);
 
+/// How many characters begin `next` that are a joiner after the virama that ends `characters`, which asks for the
+/// half form of the consonant before that virama, as Devanagari's eyelash ra, given as a glyph of its own that Poppler
+/// may take for a word: 1, otherwise 0. It is read with the virama, and the ra before it is no reph.
+std::size_t joinerAtTheStart(const std::vector<platform::PdfCharacter>& characters,
+                             const std::vector<platform::PdfCharacter>& next);
+
 /// Whether the word holds a reph that a text map which follows the drawing gives after the cluster it is drawn on.
 bool holdsRephsAfterTheirClusters(const std::vector<platform::PdfCharacter>& characters, int rotation);
 

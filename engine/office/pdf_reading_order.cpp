@@ -129,6 +129,11 @@ std::vector<Unit> unitsOf(const PdfLine& line) {
         // One reph at a time is taken from a word ahead.
         const bool pending = rephWord > w && rephWord < line.words.size();
         std::size_t reph = 0;
+        // So is a joiner that the next word begins with, after the virama that ends this one.
+        if (!pending && signs == 0 && skipped == 0 && nextDrawn) {
+            reph = joinerAtTheStart(word.characters, line.words[w + 1].characters);
+            rephWord = reph > 0 ? w + 1 : rephWord;
+        }
         for (std::size_t next = w + 1;
              !pending && signs == 0 && skipped == 0 && reph == 0 && next <= w + 2 && next < line.words.size(); ++next)
             if (line.words[next].drawn == word.drawn + 1) {

@@ -199,9 +199,8 @@ std::optional<double> widestOpenedBreak(WordGaps& room, const Threshold& thresho
             places.push_back(room.unitStarts[i + 1]);
     }
     mayBreakAt(room.text, places, room.mayBreak);
-    // Gaps wider than a word space that is not stretched show a stretched line, which opens each of its breaks: one
-    // that stays closed is a place where the two dictionaries differ.
-    const bool stretched = widest > widestWordSpace * size;
+    // A place where the line may break that stays closed tells a line of spaces, however wide they stand: TeX may
+    // stretch a line's spaces and leave its breaks closed. Only a few such places are where the dictionaries differ.
     std::size_t opened = 0;
     std::size_t otherwise = 0;
     for (std::size_t i = 0, at = 0; i < gaps.size(); ++i) {
@@ -213,7 +212,7 @@ std::optional<double> widestOpenedBreak(WordGaps& room, const Threshold& thresho
         if (may && !open && gaps[i] > evenStretch * size)
             return std::nullopt;
         opened += may && open ? 1 : 0;
-        otherwise += (may && !open && !stretched) || (!may && open) ? 1 : 0;
+        otherwise += may != open ? 1 : 0;
     }
     return otherwise * dictionariesDiffer < opened ? std::optional(widest) : std::nullopt;
 }
@@ -223,10 +222,10 @@ std::optional<double> widestOpenedBreak(WordGaps& room, const Threshold& thresho
 /// or an office suite opens each gap alike, and a short word may stand spread across the whole line. The gaps between
 /// such letters are the narrowest of the line, up to the first that is wider than the one before it by a word space;
 /// a gap parts words only past those, and only where it is wider than twice their usual width by a word space, as
-/// spreading widens a space on both its sides. The width that a gap which parts words exceeds; none for a line of
-/// signs, as a formula's, nor where the gaps tell nothing of spreading: a line of one gap, one whose letters mostly
-/// touch, as TeX's do between the spaces that it does not draw, and one whose single gap that stands apart is narrower
-/// than a word space, as between two words set side by side.
+/// spreading widens a space on both its sides, and where the gaps past those are fewer, as spaces are. The width that a
+/// gap which parts words exceeds; none for a line of signs, as a formula's, nor where the gaps tell nothing of
+/// spreading: a line of one gap, one whose letters mostly touch, as TeX's do between the spaces that it does not draw,
+/// and one whose single gap that stands apart is narrower than a word space, as between two words set side by side.
 std::optional<double> widestSpreadLetterGap(const std::vector<PlacedUnit>& units, const std::vector<double>& gaps,
                                             double size, std::vector<double>& work) {
     const auto letters = std::ranges::count_if(
@@ -247,7 +246,9 @@ std::optional<double> widestSpreadLetterGap(const std::vector<PlacedUnit>& units
     std::size_t jump = touching + 1;
     while (jump < work.size() && work[jump] - work[jump - 1] < wordSpace)
         ++jump;
-    if (jump == work.size())
+    // Wider gaps that outnumber the narrower are a word's own, spread alike: the boxes of some of its clusters, as of
+    // a vowel sign drawn on both sides of its consonant, reach into the gaps beside them.
+    if (jump == work.size() || jump - touching < work.size() - jump)
         return work.back();
     const double usual = work[(touching + jump - 1) / 2];
     return std::max(work[jump - 1], 2 * usual + wordSpace);

@@ -51,6 +51,33 @@ TEST(PdfPage, ReadsPresentationFormsAsTheLettersTheyShow) {
     EXPECT_EQ(page.textOf(page.paragraphs[0]), " על שׁלום");
 }
 
+/// Thai's sign am, and Lao's, that a font draws as a nikhahit and the vowel sign aa, the tone mark over the consonant
+/// between them, and a text map gives glyph by glyph: read, and found, as the sign after the tone mark. A nikhahit
+/// before another letter stays as it is.
+TEST(PdfPage, ReadsTheSignAmThatATextMapGivesInItsTwoGlyphs) {
+    const std::pair<std::u32string, std::string> words[] = {
+        {U"\u0E04\u0E4D\u0E32", "คำ"},
+        {U"\u0E19\u0E4D\u0E49\u0E32", "น้ำ"},
+        {U"\u0E81\u0ECD\u0EB2", "ກຳ"},
+        {U"\u0E2A\u0E4D\u0E01", "สํก"},
+    };
+    for (const auto& [shown, read] : words) {
+        platform::PdfPageText text{.width = 300, .height = 200};
+        platform::PdfWord& word = text.words.emplace_back(platform::PdfWord{.fontSize = 10});
+        double left = 20;
+        for (const char32_t code : shown) {
+            const bool mark = code == U'\u0E4D' || code == U'\u0E49' || code == U'\u0ECD';
+            word.characters.push_back({.code = code, .box = {mark ? left - 6 : left, 90, left, 100}});
+            left += mark ? 0 : 6;
+        }
+        const PdfPage page = PdfPageBuilder().build(0, std::move(text));
+        ASSERT_EQ(page.boxes.size(), 1u) << read;
+        EXPECT_EQ(page.boxes[0].text, read);
+        // Its words still count the characters of the text, which the highlight and the taps find.
+        EXPECT_EQ(page.boxes[0].length, utf8_bytePositionToCharacterPosition(read)) << read;
+    }
+}
+
 /// Two runs of one line, the second set after a gap a little wider than the font size, as a tab leaves it, and raised
 /// by a third of it: one box in large print as in small. Runs of a script written without spaces go on without one.
 TEST(PdfPage, KeepsTheRunsOfALineInOneBoxInEveryFontSize) {

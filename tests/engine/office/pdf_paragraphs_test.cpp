@@ -862,13 +862,9 @@ TEST_F(PdfParagraphs, KeepLinesPushedApartForTheirLettersInTheirParagraph) {
     EXPECT_THAT(read, testing::IsSupersetOf(kannada)) << testing::PrintToString(read);
     EXPECT_EQ(spacelessTextsOf("spaced-lao-xelatex-loose-sans.pdf"), paragraphsOfText("spaced-lao.txt"));
     // XeLaTeX pushes the lines of Thai in Noto Sans Thai apart for their tall marks exactly alike, as far as an office
-    // suite's space after a paragraph might: each paragraph is one text. Its text map gives
-    // some vowels in two signs, so each text is known by its first letters.
-    const std::vector<std::string> thai = spacelessTextsOf("spaceless-thai-xelatex-noto.pdf");
-    const std::vector<std::string> paragraphs = paragraphsOfText("spaceless-thai.txt");
-    ASSERT_EQ(thai.size(), paragraphs.size()) << testing::PrintToString(thai);
-    for (std::size_t at = 0; at < thai.size(); ++at)
-        EXPECT_THAT(thai[at], testing::StartsWith(paragraphs[at].substr(0, 12)));
+    // suite's space after a paragraph might: each paragraph is one text. Its text map gives the sign am in the two
+    // glyphs that draw it, which read as the sign.
+    EXPECT_EQ(spacelessTextsOf("spaceless-thai-xelatex-noto.pdf"), paragraphsOfText("spaceless-thai.txt"));
 }
 
 /// Formulas displayed on lines of their own that end no sentence, centred or set in from the text, in lecture notes:

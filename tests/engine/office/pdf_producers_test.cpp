@@ -1426,6 +1426,9 @@ TEST_F(PdfProducers, ReadJustifiedLinesWhoseLettersAreSpreadWithoutSpacesInsideT
         {"justified-chromium-german", "justified-german.txt", 0, 5},
         {"justified-writer-german", "justified-german.txt", 4, 5},
         {"justified-pango-tamil", "para-pango-tamil.txt", 0, 5},
+        // Spread alike between its clusters, a word's gaps beside a vowel sign drawn on both sides of its consonant
+        // stand narrower than the rest, which are fewer than those.
+        {"justified-pango-tamil-narrow", "para-pango-tamil.txt", 0, 5},
         {"justified-pango-english", "justified-english.txt", 0, 3},
         {"justified-pango-georgian", "para-pango-georgian.txt", 0, 5},
         {"longword-pango-german-230", "longword-german.txt", 0, 4},
@@ -1897,6 +1900,16 @@ TEST_F(PdfProducers, ReadEachRephBeforeTheClusterThatItIsDrawnOn) {
     }
 }
 
+/// An office suite gives Devanagari's eyelash ra as a glyph of ra and virama without an advance, and the joiner after
+/// it as a glyph of its own that carries the advance, and breaks a line after that joiner, inside its word:
+/// "तर्‍हा" reads whole, its ra where it stands and no reph, as "दर्‍या" within the line does.
+TEST_F(PdfProducers, ReadAnEyelashRaWhereItStandsAlsoWhereALineBreaksAfterIt) {
+    ASSERT_TRUE(load("joiner.pdf", test::readFile(fixture("lines-writer-devanagari-joiner.pdf"))));
+    std::string source = test::readFile(fixture("order-reph-devanagari.txt"));
+    source.erase(source.find_last_not_of('\n') + 1);
+    EXPECT_THAT(texts(), testing::ElementsAre(source));
+}
+
 /// A glyph that the text map gives no text for, drawn at the end of a word, as XeLaTeX draws Devanagari's vowel sign
 /// ii, closes no gap as wide as a space that TeX leaves after it: every space of the source is read, however many of
 /// its letters the map leaves out.
@@ -2102,6 +2115,10 @@ TEST_F(PdfProducers, ReadTheSpacesOfScriptsThatPartTheirPhrasesOrWords) {
         // less than the glyphs' positions round: a break inside a word, though the room that the line shows seems to
         // hold the rest of it. Nor do the gaps of a line that ends short tell room, however wide they stand.
         {"order-conjuncts-burmese-xelatex", "order-conjuncts-burmese.txt", 0},
+        // Broken with a stretchable skip at each break: a line may stretch its spaces alone, each alike and as wide
+        // as another line's stretched breaks, and leave the breaks inside its phrases closed; those gaps are spaces.
+        // A paragraph's last line of two phrases, one gap where it may break and no other, tells nothing.
+        {"spaced-burmese-xelatex", "order-conjuncts-burmese.txt", 2},
         {"para-pango-burmese-justified", "para-burmese.txt", 0},
         {"para-pango-burmese-serif", "para-burmese.txt", 0},
         {"para-pango-burmese-serif-wide", "para-burmese.txt", 0},
