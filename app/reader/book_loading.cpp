@@ -19,16 +19,34 @@
 namespace lq {
 namespace {
 
-/// None when the engine was not asked, so that an error code left by an earlier load is not taken for this one's.
-using Attempt = std::optional<bool>;
+/// What came of trying to load, or why the engine was not asked: then an error code left by an earlier load is not
+/// taken for this one's.
+struct Attempt {
+    enum class Unasked {
+        No,
+        /// There was nothing that the engine could be given.
+        NothingToLoad,
+        /// It is larger than anything may read whole.
+        TooLarge,
+    };
+
+    /// The engine's answer.
+    Attempt(bool loaded) : loaded(loaded) {}
+    /// By default, nothing was given to the engine.
+    Attempt(Unasked why = Unasked::NothingToLoad) : unasked(why) {}
+
+    bool loaded = false;
+    Unasked unasked = Unasked::No;
+};
 
 constexpr int pdfWidthFactor = 130;
 constexpr double pdfZoomWeight = 0.465;
 
 /// A plain text in whatever encoding it comes, which the engine then takes as UTF-8. One past what is read whole is
 /// refused unread, with nothing asked of the engine.
-Attempt loadText(WholeRead text, bool& tooLarge) {
-    tooLarge = text.fault == WholeRead::Fault::TooLarge;
+Attempt loadText(WholeRead text) {
+    if (text.fault == WholeRead::Fault::TooLarge)
+        return Attempt::Unasked::TooLarge;
     if (text.bytes)
         text.bytes = decodeText(std::move(*text.bytes));
     if (!text.bytes)
@@ -70,7 +88,7 @@ WholeRead readZippedText(const char* path) {
     return {.fault = NotOpen};
 }
 
-Attempt loadLocation(const BookLocation& location, const BookFile& file, bool& tooLarge) {
+Attempt loadLocation(const BookLocation& location, const BookFile& file) {
     const char* path = location.url.c_str();
     switch (loaderFor(location.mimeType)) {
     case BookLoader::Epub:
@@ -92,10 +110,10 @@ Attempt loadLocation(const BookLocation& location, const BookFile& file, bool& t
     case BookLoader::Docx:
         return ust_reader_load_docx(path);
     case BookLoader::Text:
-        return loadText(file.readWhole(), tooLarge);
+        return loadText(file.readWhole());
     case BookLoader::TextZip:
         // Read by the same guess as the text unzipped.
-        return loadText(readZippedText(path), tooLarge);
+        return loadText(readZippedText(path));
     case BookLoader::Xhtml:
         return ust_reader_load_xhtml(path);
     case BookLoader::KddZip:
@@ -114,7 +132,7 @@ Attempt loadLocation(const BookLocation& location, const BookFile& file, bool& t
     return {};
 }
 
-Attempt attemptLoad(const ReadingSource& source, bool& tooLarge) {
+Attempt attemptLoad(const ReadingSource& source) {
     if (source.fileType == FileType::Text)
         return ust_reader_load_xhtml_stream(StreamHandle::reading(source.text).get());
     const BookLocation* location = source.getLocalLocation();
@@ -125,7 +143,7 @@ Attempt attemptLoad(const ReadingSource& source, bool& tooLarge) {
     const BookFile file = BookFile::open(location->url);
     if (!file.isOpen() && file.kind() != BookFile::Kind::Unopened && file.kind() != BookFile::Kind::Folder)
         return {};
-    return loadLocation(*location, file, tooLarge);
+    return loadLocation(*location, file);
 }
 
 } // namespace
@@ -133,14 +151,13 @@ Attempt attemptLoad(const ReadingSource& source, bool& tooLarge) {
 LoadResult loadSource(const ReadingSource& source) {
     using namespace std::chrono;
     const auto start = steady_clock::now();
-    bool tooLarge = false;
-    const Attempt attempt = attemptLoad(source, tooLarge);
-    if (tooLarge)
+    const Attempt attempt = attemptLoad(source);
+    if (attempt.unasked == Attempt::Unasked::TooLarge)
         return {.errorCode = Err_TooLargeForMemory};
 
-    LoadResult result{.loaded = attempt.value_or(false)};
+    LoadResult result{.loaded = attempt.loaded};
     result.milliseconds = static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - start).count());
-    if (attempt && !result.loaded)
+    if (attempt.unasked == Attempt::Unasked::No && !result.loaded)
         takeEngineFailure(result);
     // After a load that succeeded, the engine's code tells of a part that it read in part or not at all.
     result.incomplete = result.loaded && ust_reader_load_errors_getLatest() != 0;

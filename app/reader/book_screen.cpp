@@ -234,7 +234,7 @@ void LQBookVC::viewWillAppear() {
     tickSaveProgress_ = 0;
     timerProgress_.repeat(1s, command([this] { timerUpdateProgress(); }));
     if (owner_ != this)
-        return loadResource();
+        loadResource();
     menuEnable();
 }
 
@@ -536,6 +536,10 @@ void LQBookVC::focusBook() {
         controlView_.playBtn.grab_focus();
     else
         webView_.widget().grab_focus();
+}
+
+void LQBookVC::close() {
+    LQRouter::instance().leaveFront([] { LQRouter::instance().returnToKeptScreens(); });
 }
 
 void LQBookVC::updateWebViewModes() {

@@ -47,6 +47,9 @@ private:
     void askForPdfPassword();
     void showLoadedImagePDFAlert();
     void focusBook();
+    /// Back to the screens that the book was opened from, once the page has let go of the focus; while the book still
+    /// opens, at once.
+    static void close();
     void updateWebViewModes();
     /// Gives the page the larger part of its area that a sheet over it leaves free, or all of it again.
     void keepPageClearOf(const std::optional<WindowArea>& covered);
@@ -98,7 +101,9 @@ private:
     void sleepTimerRanOut();
 
     // Menus and what they open, in book_screen_commands.cpp.
+    /// The book's menus; while it opens, only the entry that closes it.
     void menuEnable();
+    static MenuEntry closeEntry();
     MenuEntries viewMenu();
     MenuEntries navigationMenu();
     MenuEntries stepMenu(bool forward);

@@ -83,7 +83,7 @@ constexpr char selectedText[] =
 
 void LQBookVC::menuEnable() {
     if (!isLoaded())
-        return;
+        return LQRouter::instance().setMenus({{.title = LocalizedString("menu-view"), .children = {closeEntry()}}});
     LQRouter::instance().setMenus({{.title = LocalizedString("menu-view"), .children = viewMenu()},
                                    {.title = LocalizedString("menu-navigation"), .children = navigationMenu()},
                                    {.title = LocalizedString("menu-tools"), .children = toolsMenu()}});
@@ -107,10 +107,12 @@ MenuEntries LQBookVC::viewMenu() {
              reader_.pages.onAfterNavigation();
          }),
          {"F6"}},
-        {LocalizedString("menu-view-close"),
-         command([] { LQRouter::instance().leaveFront([] { LQRouter::instance().returnToKeptScreens(); }); }),
-         {"<Control>w"}},
+        closeEntry(),
     };
+}
+
+MenuEntry LQBookVC::closeEntry() {
+    return {LocalizedString("menu-view-close"), close, {"<Control>w"}};
 }
 
 bool LQBookVC::stepKeyIsTakenForACaretMove(int mode) {

@@ -143,7 +143,7 @@ bool LQBookVC::onPagingKey(GdkEventKey* event) {
 bool LQBookVC::on_key_press_event(GdkEventKey* event) {
     if (event->keyval != GDK_KEY_Escape || (event->state & gtk_accelerator_get_default_mod_mask()))
         return Gtk::Box::on_key_press_event(event);
-    LQRouter::instance().leaveFront([] { LQRouter::instance().returnToKeptScreens(); });
+    close();
     return true;
 }
 

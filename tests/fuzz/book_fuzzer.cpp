@@ -1,5 +1,6 @@
 // Loads a book, lays it out and steps through it. An input holds the book's files in the clear, so that changes reach
-// the markup and do not end at an archive's checksums.
+// the markup and do not end at an archive's checksums. A text is also taken for the bytes of a zipped text, whose first
+// ".txt" is copied whole as the application copies it, within the bound of what is held in memory.
 
 #include "fuzz/harness.h"
 #include "fuzz/open_book.h"
@@ -11,6 +12,7 @@
 #include <ust/navigation.h>
 #include <ust/reader.h>
 #include <ust/stream.h>
+#include <ust/zip.h>
 
 #include <algorithm>
 
@@ -56,6 +58,27 @@ test::BookFiles split(std::string_view input) {
             files[name] = bytes;
     }
     return files;
+}
+
+/// Copies the archive's first ".txt" whole, as a zipped text is read into memory before it is decoded.
+void copyZippedText(const std::filesystem::path& archive, const std::filesystem::path& copyPath) {
+    const int file = ust_stream_loadFileStream(archive.c_str());
+    if (file < 0)
+        return;
+    const int entries = ust_zip_open(file);
+    for (int index = 0, count = ust_zip_fileCount(entries); index < count; ++index) {
+        const char* name = ust_zip_fileName(entries, index);
+        if (!name || !std::string_view(name).ends_with(".txt"))
+            continue;
+        const int entry = ust_zip_getFile(entries, name);
+        const int copy = ust_stream_newWriteFileStream(copyPath.c_str());
+        ust_stream_copyWholeTo(entry, copy);
+        ust_stream_destroyStream(copy);
+        ust_stream_destroyStream(entry);
+        break;
+    }
+    ust_stream_destroyStream(entries);
+    ust_stream_destroyStream(file);
 }
 
 } // namespace
@@ -145,6 +168,7 @@ std::vector<std::string> seeds() {
                           nested(140, "<g>", "<text>Deep</text>", "</g>") + "</svg></p>"),
         char{Text} + std::string("One.\n\nTwo. Three\r\n"),
         char{Text} + "Before.\n" + longParagraph + "\nAfter.\n",
+        char{Text} + test::BookFiles{{"cover.png", "P"}, {"book.txt", "One.\nTwo.\n"}}.zipped(),
         char{Html} + test::xhtmlOf("<p>Before.</p><p><em>" + longParagraph.substr(0, 100) + "</em>" + longParagraph +
                                    "</p><p>After.</p>"),
         // Preformatted lines that end in a full stop, a space or nothing, and the words after an emphasis in them.
@@ -167,11 +191,15 @@ void tryInput(std::string_view input) {
             std::string_view(text).copy(out, capacity);
         return static_cast<int>(std::string_view(text).size());
     });
-    if (format.load(folder.write(format.name, format.isArchive ? files.zipped() : std::string(input)).c_str())) {
+    const std::filesystem::path book =
+        folder.write(format.name, format.isArchive ? files.zipped() : std::string(input));
+    if (format.load(book.c_str())) {
         writePages(folder / "page.html");
         stepBothWays({nav_EngineDefault, nav_HeadingLevel3, nav_Page, nav_Time15Seconds});
     }
     ust_reader_free_document();
+    if (format.load == ust_reader_load_textUtf8)
+        copyZippedText(book, folder / "copy.txt");
 }
 
 } // namespace fuzz

@@ -195,6 +195,27 @@ TEST_F(Streaming, AStalledServerGivesTheNoticeThenTheAlertAndTheBookStillCloses)
     EXPECT_FALSE(isShowing("took too long"));
 }
 
+// Escape and Ctrl+W leave a book whose opening waits on the library, and the opening ends with the screen: nothing of
+// it is told after, and the next opening is not held behind it.
+TEST_F(Streaming, ABookStillOpeningIsLeftByEscapeOrCtrlW) {
+    stall(resource("ncc.html"));
+    openLoan();
+    for (const char* key : {"Escape", "ctrl+w"}) {
+        SCOPED_TRACE(key);
+        see("Loading");
+        press(key);
+        seeNo("Loading");
+        see("Results in \"My loans\"");
+        EXPECT_FALSE(
+            eventually([&] { return isShowing("took too long") || isShowing("could not"); }, std::chrono::seconds(3)));
+        if (std::string_view(key) == "ctrl+w")
+            server.on("GET", "/stalled", HttpReply{resource("ncc.html").content});
+        chooseRow("Tones");
+        pressButton("Open Book, streamed");
+    }
+    seeContent("First");
+}
+
 // A wait that went on would hold the move up, and its alert would then stop the sound that the move found.
 TEST_F(Streaming, MovingAwayFromAStalledSoundPlaysTheNewPlaceAtOnce) {
     const TalkingBook book{.chapters = {{{{"First", 1}, {"Low tone", 1}}, mp3Of({{400, 2}})},
