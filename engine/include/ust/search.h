@@ -9,8 +9,8 @@ extern "C" {
 #endif
 
 /// The text and the book are compared as a reader means them: letter case, the compatibility forms and canonical orders
-/// of Unicode, and the curly and straight forms of quotes and dashes are one. False when the search stopped at 32769
-/// hits.
+/// of Unicode, the curly and straight forms of quotes and dashes, and a run of white space of any kind and one space
+/// are one. False when the search stopped at 32769 hits.
 bool ust_reader_search_exactIgnoreCase(const char* text);
 unsigned ust_reader_search_getCount(void);
 
