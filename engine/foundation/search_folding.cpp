@@ -73,11 +73,27 @@ bool spaceBetweenTellsNothing(UChar32 before, UChar32 after) {
            (isLatinOrDigit(before) && isWrittenWithoutSpaces(after));
 }
 
-/// Whether the text holds white space that folds apart from itself: a run of more than one character, or one other
-/// than a space.
+/// Whether the character closes what comes before it, as a comma or a closing bracket does: white space before it is
+/// the markup's or the typesetter's, which the reading leaves out too.
+bool closesWhatComesBefore(UChar32 character) {
+    return character == ',' || character == '.' || character == ';' || character == ':' || character == '!' ||
+           character == '?' || character == ')' || character == ']';
+}
+
+/// Whether white space between two characters folds to nothing.
+bool spaceFoldsAway(UChar32 before, UChar32 after) {
+    return closesWhatComesBefore(after) || spaceBetweenTellsNothing(before, after);
+}
+
+/// Whether the text holds white space that folds apart from itself: a run of more than one character, one other than
+/// a space, or one after words before a mark that folds it away.
 bool hasSpaceToFold(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (isSpace(text[at]) && (text[at] != ' ' || (at + 1 < text.size() && isSpace(text[at + 1]))))
+        if (!isSpace(text[at]))
+            continue;
+        const UChar32 next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : -1;
+        if (text[at] != ' ' || (next >= 0 && isSpace(static_cast<char>(next))) ||
+            (at > 0 && closesWhatComesBefore(next)))
             return true;
     }
     return false;
@@ -117,7 +133,8 @@ void SearchFolding::fold(std::string_view text) {
         UChar32 character = 0;
         U8_NEXT(text.data(), at, size, character);
         // A run of white space of any kind is one space, as a line break pasted from a page or the spaces of a
-        // justified line are to the reader, or nothing between Chinese or Japanese and a Latin word or a number.
+        // justified line are to the reader, or nothing before a comma, a full stop or a closing bracket and between
+        // Chinese or Japanese and a Latin word or a number.
         if (character >= 0 && u_isUWhiteSpace(character)) {
             std::int32_t past = at;
             UChar32 following = -1;
@@ -131,7 +148,7 @@ void SearchFolding::fold(std::string_view text) {
             if (!piece_.empty())
                 foldPiece(piece_, pieceStart, static_cast<std::size_t>(start));
             piece_.clear();
-            if (past == size || following < 0 || previous < 0 || !spaceBetweenTellsNothing(previous, following)) {
+            if (past == size || following < 0 || previous < 0 || !spaceFoldsAway(previous, following)) {
                 folded_ += ' ';
                 starts_.push_back(static_cast<std::uint32_t>(start));
                 ends_.push_back(static_cast<std::uint32_t>(past));
@@ -203,6 +220,18 @@ std::pair<std::size_t, std::size_t> SearchFolding::sourceOf(std::size_t start, s
         return {ends_.empty() ? 0 : ends_.back(), ends_.empty() ? 0 : ends_.back()};
     // An empty match stands before the piece that holds its place.
     return {starts_[start], end > start ? ends_[end - 1] : starts_[start]};
+}
+
+bool SearchFolding::spaceFoldsAwayBetween(std::string_view before, std::string_view after) {
+    if (before.empty() || after.empty())
+        return false;
+    UChar32 last = -1;
+    UChar32 first = -1;
+    std::int32_t end = static_cast<std::int32_t>(before.size());
+    U8_PREV(before.data(), 0, end, last);
+    std::int32_t start = 0;
+    U8_NEXT(after.data(), start, static_cast<std::int32_t>(after.size()), first);
+    return last >= 0 && first >= 0 && spaceFoldsAway(last, first);
 }
 
 } // namespace ust

@@ -26,6 +26,10 @@ public:
     /// first to the end of the piece that gave the last, a piece being as little of the text as folds on its own.
     std::pair<std::size_t, std::size_t> sourceOf(std::size_t start, std::size_t end) const;
 
+    /// Whether white space between two folded texts, one after the other, folds to nothing, as it does between Chinese
+    /// or Japanese and a Latin word or a number.
+    static bool spaceFoldsAwayBetween(std::string_view before, std::string_view after);
+
 private:
     void foldPiece(std::u16string_view piece, std::size_t sourceStart, std::size_t sourceEnd);
 

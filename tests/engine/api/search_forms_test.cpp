@@ -8,7 +8,13 @@ using namespace testing;
 
 namespace {
 
-/// The same few paragraphs as each producer writes them (see search/README.md), and as talking books made of them.
+/// The paragraph whose stressed words, link and strong word are texts of their own where the book's markup keeps them.
+constexpr const char* markedParagraph =
+    "The keeper rows <em>out past the</em> <a href='#top'>harbour wall</a> at dusk, and "
+    "<strong>her</strong> dog waits.";
+
+/// The same few paragraphs as each producer writes them (see search/README.md), and as talking books and a DTBook
+/// made of them.
 struct Book {
     const char* name;
     std::string bytes;
@@ -22,11 +28,17 @@ std::vector<Book> books() {
         books.push_back({name, test::readFile(folder / name)});
     const test::TalkingBook talking{.chapters = {{{{"Harbour notes"},
                                                    {"The tide doesn’t wait for the keeper, and “the lamp” stays lit."},
+                                                   {markedParagraph},
                                                    {"Ὁ δ’ ἄλλοι εἶπον ταῦτα."},
                                                    {"例えば、この段落は短い。"},
                                                    {"ÉCLAIR au café."}}}}};
     books.push_back({"daisy202.zip", talking.daisy202().zipped()});
     books.push_back({"daisy3.zip", talking.daisy3().zipped()});
+    std::string level = "<h1 id='top'>Harbour notes</h1>";
+    for (const char* paragraph : {"The tide doesn’t wait for the keeper, and “the lamp” stays lit.", markedParagraph,
+                                  "Ὁ δ’ ἄλλοι εἶπον ταῦτα.", "例えば、この段落は短い。", "ÉCLAIR au café."})
+        level += "<p>" + std::string(paragraph) + "</p>";
+    books.push_back({"dtbook.xml", test::dtbookOf("Harbour notes", level)});
     return books;
 }
 
@@ -35,7 +47,9 @@ class SearchForms : public test::ReaderFixture {};
 } // namespace
 
 /// What a reader types or pastes finds the phrase in every format, however the producer spelled its quotes, marks and
-/// ideographs, and the hit covers the phrase as the book itself spells it, no more and no less.
+/// ideographs, and the hit covers the phrase as the book itself spells it, no more and no less. A phrase that runs on
+/// from one text into the emphasis, link or strong word after it in its paragraph is a hit of the text where it begins,
+/// up to that text's end.
 TEST_F(SearchForms, EveryFormFindsThePhraseInEveryFormat) {
     const struct {
         const char* query;
@@ -60,6 +74,15 @@ TEST_F(SearchForms, EveryFormFindsThePhraseInEveryFormat) {
         {"doesn’t\nwait", {"doesn’t wait", "doesn't wait"}},
         {"the\tkeeper,\r\n and", {"the keeper, and"}},
         {"keeper,  and", {"keeper, and"}},
+        // White space before a comma or a full stop is the markup's or the typesetter's.
+        {"the keeper , and", {"the keeper, and"}},
+        // Across an emphasis, a link and a strong word, within the paragraph.
+        {"keeper rows out past", {"keeper rows out past", "keeper rows"}},
+        {"past the harbour", {"past the harbour", "past the"}},
+        {"the harbour wall at dusk", {"the harbour wall at dusk", "the"}},
+        {"wall at dusk , and her dog", {"wall at dusk, and her dog", "wall"}},
+        {"and her dog waits.", {"and her dog waits.", "and"}},
+        {"rows\nOUT PAST THE\tHarbour Wall", {"rows out past the harbour wall", "rows"}},
     };
     for (const auto& [name, bytes] : books()) {
         ASSERT_TRUE(load(name, bytes)) << name;
@@ -80,7 +103,9 @@ TEST_F(SearchForms, EveryFormFindsThePhraseInEveryFormat) {
                 << name << ": " << query;
         }
         // Other letters, or a letter without its mark, are not the phrase.
-        for (const char* query : {"doesnt wait", "cafe.", "δ ἄλλοι"}) {
+        // Nor does a phrase run on past its paragraph's end, or its heading's.
+        for (const char* query : {"doesnt wait", "cafe.", "δ ἄλλοι", "stays lit. The keeper", "dog waits. Ὁ",
+                                  "notes The tide", "rowsout"}) {
             ASSERT_TRUE(ust_reader_search_exactIgnoreCase(query));
             EXPECT_EQ(ust_reader_search_getCount(), 0u) << name << ": " << query;
         }
