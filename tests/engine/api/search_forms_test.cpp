@@ -35,9 +35,13 @@ std::vector<Book> books() {
     books.push_back({"daisy202.zip", talking.daisy202().zipped()});
     books.push_back({"daisy3.zip", talking.daisy3().zipped()});
     std::string level = "<h1 id='top'>Harbour notes</h1>";
-    for (const char* paragraph : {"The tide doesn’t wait for the keeper, and “the lamp” stays lit.", markedParagraph,
-                                  "Ὁ δ’ ἄλλοι εἶπον ταῦτα.", "例えば、この段落は短い。", "ÉCLAIR au café."})
-        level += "<p>" + std::string(paragraph) + "</p>";
+    // Here an anchor stands between the words and the comma, with white space before it that the comma folds away.
+    std::string anchored = markedParagraph;
+    anchored.replace(anchored.find(", and"), 1, " <a id='dusk'></a>,");
+    const std::string paragraphs[] = {"The tide doesn’t wait for the keeper, and “the lamp” stays lit.", anchored,
+                                      "Ὁ δ’ ἄλλοι εἶπον ταῦτα.", "例えば、この段落は短い。", "ÉCLAIR au café."};
+    for (const std::string& paragraph : paragraphs)
+        level += "<p>" + paragraph + "</p>";
     books.push_back({"dtbook.xml", test::dtbookOf("Harbour notes", level)});
     return books;
 }
@@ -82,6 +86,7 @@ TEST_F(SearchForms, EveryFormFindsThePhraseInEveryFormat) {
         {"the harbour wall at dusk", {"the harbour wall at dusk", "the"}},
         {"wall at dusk , and her dog", {"wall at dusk, and her dog", "wall"}},
         {"and her dog waits.", {"and her dog waits.", "and"}},
+        {"at dusk,", {"at dusk,", "at dusk"}},
         {"rows\nOUT PAST THE\tHarbour Wall", {"rows out past the harbour wall", "rows"}},
     };
     for (const auto& [name, bytes] : books()) {
