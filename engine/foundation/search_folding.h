@@ -2,9 +2,10 @@
 /// it: the compatibility forms of Unicode and its canonical orders as one (a compatibility ideograph as its
 /// ideograph, a letter with its marks in any order), letter case ignored in every script, and each curly quote,
 /// apostrophe or dash as its plain form, as a PDF page and a keyboard give them, any run of white space as one space,
-/// as a line break or a tab pasted from a page reads, and white space between Chinese or Japanese and a Latin letter or
-/// a digit as nothing, as writers type it or leave it out and typesetters draw it or set a narrower gap alone. Any
-/// thread; a folding is owned by its caller.
+/// as a line break or a tab pasted from a page reads, white space before a comma, a full stop, a closing bracket or
+/// another mark that closes what comes before as nothing, as a reading leaves it out, and white space between Chinese
+/// or Japanese and a Latin letter or a digit as nothing, as writers type it or leave it out and typesetters draw it or
+/// set a narrower gap alone. Any thread; a folding is owned by its caller.
 #pragma once
 
 #include <cstdint>
