@@ -6,18 +6,11 @@
 namespace ust {
 namespace {
 
-bool liesInText(const Text& text) {
-    const SyncItem* parent = text.parent();
-    return parent && parent->as<Text>();
-}
-
 /// Whether the text goes on in the paragraph of the text before it, as the words of an emphasis, a link or those after
 /// them do: no block begins or ends between them, in the same file. A loader that tells no blocks, as those of plain
-/// text, Word and PDF, makes texts of elements that stand apart, each a paragraph. Texts that lie within texts, as a
-/// DTBook may give them, interleave their words, and go on from none.
+/// text, Word and PDF, makes texts of elements that stand apart, each a paragraph.
 bool goesOnFrom(const Text& before, const Text& text) {
-    return !text.beginsBlock && !setsBlocksApart(text.element) && text.srcFile == before.srcFile &&
-           !liesInText(before) && !liesInText(text);
+    return !text.beginsBlock && !setsBlocksApart(text.element) && text.srcFile == before.srcFile;
 }
 
 /// Whether the book puts white space between the two texts, which their contents leave out.
