@@ -4,7 +4,7 @@
 
 namespace ust {
 
-/// The first match within one text.
+/// The first match that begins in one text, up to the text's end where it runs on into the texts after it.
 struct SearchHit {
     Text* item = nullptr;
     std::size_t startByte = 0;
@@ -17,8 +17,8 @@ struct SearchResults {
     bool complete = true;
 };
 
-/// Compares the text and each of the book's texts folded alike (`SearchFolding`): a hit's bytes are those of the book's
-/// text that hold the match.
+/// Compares the text and the book's texts folded alike (`SearchFolding`), each paragraph's texts joined as the book
+/// joins them: a hit's bytes are those of the book's text that hold the match, or the part of it that lies there.
 SearchResults searchIgnoringCase(const Document& document, std::string_view wanted);
 
 } // namespace ust

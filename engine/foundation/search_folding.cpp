@@ -73,6 +73,32 @@ bool spaceBetweenTellsNothing(UChar32 before, UChar32 after) {
            (isLatinOrDigit(before) && isWrittenWithoutSpaces(after));
 }
 
+/// Whether the character closes what comes before it, as a comma or a closing bracket does: white space before it is
+/// the markup's or the typesetter's, which the reading leaves out too.
+bool closesWhatComesBefore(UChar32 character) {
+    return character == ',' || character == '.' || character == ';' || character == ':' || character == '!' ||
+           character == '?' || character == ')' || character == ']';
+}
+
+/// Whether white space between two characters folds to nothing.
+bool spaceFoldsAway(UChar32 before, UChar32 after) {
+    return closesWhatComesBefore(after) || spaceBetweenTellsNothing(before, after);
+}
+
+/// Whether the text holds white space that folds apart from itself: a run of more than one character, one other than
+/// a space, or one after words before a mark that folds it away.
+bool hasSpaceToFold(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!isSpace(text[at]))
+            continue;
+        const UChar32 next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : -1;
+        if (text[at] != ' ' || (next >= 0 && isSpace(static_cast<char>(next))) ||
+            (at > 0 && closesWhatComesBefore(next)))
+            return true;
+    }
+    return false;
+}
+
 const UNormalizer2* compatibilityCaseFolding() {
     static const UNormalizer2* const folding = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -89,7 +115,8 @@ void SearchFolding::fold(std::string_view text) {
     starts_.clear();
     ends_.clear();
     const UNormalizer2* folding = compatibilityCaseFolding();
-    if (!folding || std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (!folding || (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+                     !hasSpaceToFold(text))) {
         folded_.resize(text.size());
         std::ranges::transform(text, folded_.begin(), [](char c) { return toLower(c); });
         return;
@@ -101,14 +128,14 @@ void SearchFolding::fold(std::string_view text) {
     std::size_t pieceStart = 0;
     // The character before, white space aside; -1 where there is none or it begins no character.
     UChar32 previous = -1;
-    std::int32_t keptUntil = 0;
     for (std::int32_t at = 0, size = static_cast<std::int32_t>(text.size()); at < size;) {
         const std::int32_t start = at;
         UChar32 character = 0;
         U8_NEXT(text.data(), at, size, character);
-        // White space between Chinese or Japanese and a Latin word or a number folds to nothing. A run that stays is
-        // looked past once.
-        if (character >= 0 && previous >= 0 && start >= keptUntil && u_isUWhiteSpace(character)) {
+        // A run of white space of any kind is one space, as a line break pasted from a page or the spaces of a
+        // justified line are to the reader, or nothing before a comma, a full stop or a closing bracket and between
+        // Chinese or Japanese and a Latin word or a number.
+        if (character >= 0 && u_isUWhiteSpace(character)) {
             std::int32_t past = at;
             UChar32 following = -1;
             while (past < size) {
@@ -118,18 +145,19 @@ void SearchFolding::fold(std::string_view text) {
                     break;
                 past = after;
             }
-            if (following >= 0 && !u_isUWhiteSpace(following) && spaceBetweenTellsNothing(previous, following)) {
-                if (!piece_.empty())
-                    foldPiece(piece_, pieceStart, static_cast<std::size_t>(start));
-                piece_.clear();
-                pieceStart = static_cast<std::size_t>(past);
-                at = past;
-                continue;
+            if (!piece_.empty())
+                foldPiece(piece_, pieceStart, static_cast<std::size_t>(start));
+            piece_.clear();
+            if (past == size || following < 0 || previous < 0 || !spaceFoldsAway(previous, following)) {
+                folded_ += ' ';
+                starts_.push_back(static_cast<std::uint32_t>(start));
+                ends_.push_back(static_cast<std::uint32_t>(past));
             }
-            keptUntil = past;
+            pieceStart = static_cast<std::size_t>(past);
+            at = past;
+            continue;
         }
-        if (character < 0 || !u_isUWhiteSpace(character))
-            previous = character;
+        previous = character;
         // A byte that begins no character stands for itself, as the end of a text cut within a character does.
         if (character < 0) {
             if (!piece_.empty())
@@ -192,6 +220,18 @@ std::pair<std::size_t, std::size_t> SearchFolding::sourceOf(std::size_t start, s
         return {ends_.empty() ? 0 : ends_.back(), ends_.empty() ? 0 : ends_.back()};
     // An empty match stands before the piece that holds its place.
     return {starts_[start], end > start ? ends_[end - 1] : starts_[start]};
+}
+
+bool SearchFolding::spaceFoldsAwayBetween(std::string_view before, std::string_view after) {
+    if (before.empty() || after.empty())
+        return false;
+    UChar32 last = -1;
+    UChar32 first = -1;
+    std::int32_t end = static_cast<std::int32_t>(before.size());
+    U8_PREV(before.data(), 0, end, last);
+    std::int32_t start = 0;
+    U8_NEXT(after.data(), start, static_cast<std::int32_t>(after.size()), first);
+    return last >= 0 && first >= 0 && spaceFoldsAway(last, first);
 }
 
 } // namespace ust

@@ -1,5 +1,6 @@
-/// Searching the open book. A hit is the first match within one text. See reader.h for the rules that all reader
-/// functions share.
+/// Searching the open book. A hit is the first match that begins in one text; one that runs on into the texts after it
+/// in its paragraph, as an emphasis or a link is one, ends with the text's end. See reader.h for the rules that all
+/// reader functions share.
 #pragma once
 
 #include <stdbool.h>
@@ -9,8 +10,9 @@ extern "C" {
 #endif
 
 /// The text and the book are compared as a reader means them: letter case, the compatibility forms and canonical orders
-/// of Unicode, and the curly and straight forms of quotes and dashes are one. False when the search stopped at 32769
-/// hits.
+/// of Unicode, the curly and straight forms of quotes and dashes, and a run of white space of any kind and one space
+/// are one, as white space before a comma, a full stop or a closing bracket and none are. False when the search
+/// stopped at 32769 hits.
 bool ust_reader_search_exactIgnoreCase(const char* text);
 unsigned ust_reader_search_getCount(void);
 

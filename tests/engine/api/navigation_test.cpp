@@ -309,6 +309,16 @@ TEST_F(Navigation, SearchHitsCarryTheirHeadingAndPage) {
     ASSERT_TRUE(load("a.txt", lines));
     EXPECT_FALSE(ust_reader_search_exactIgnoreCase(""));
     EXPECT_EQ(ust_reader_search_getCount(), 32769u);
+
+    // So do hits that run on into an emphasis, each up to its own text's end.
+    std::string paragraphs = "<html><body>";
+    for (int paragraph = 0; paragraph < 33'000; ++paragraph)
+        paragraphs += "<p>a<em>b</em></p>";
+    ASSERT_TRUE(load("emphases.html", paragraphs + "</body></html>"));
+    EXPECT_FALSE(ust_reader_search_exactIgnoreCase("ab"));
+    ASSERT_EQ(ust_reader_search_getCount(), 32769u);
+    EXPECT_STREQ(ust_reader_search_getText(32768), "a");
+    EXPECT_EQ(ust_reader_search_getMatchEndByte(32768), 1u);
 }
 
 TEST_F(Navigation, AHitInTheWordsAfterAnInlineElementIsReachedWhereItsSentenceStarts) {
