@@ -3495,11 +3495,20 @@ protected:
     /// pause. A screen reader ends a name that it reads with a full stop.
     void expectEachLineOnceDownAndUp(const std::filesystem::path& book, const char* scale, const std::string& first,
                                      const std::vector<std::pair<std::string, bool>>& blocks) {
+        const std::size_t readers = orca.webPageReadersMade();
         setenv("GDK_DPI_SCALE", scale, 1);
         RunningApp app(book);
         unsetenv("GDK_DPI_SCALE");
         ASSERT_TRUE(eventually([&] { return focused().name == first; })) << focused().name;
         eventually([] { return false; }, 1s);
+        // An Orca that came to read this program's pages as plain widgets hears each focus and no line that the caret
+        // reaches, whatever the program does. Another Orca takes the program in anew, from the page as it stands.
+        if (!eventually([&] { return orca.webPageReadersMade() > readers; }, 3s)) {
+            orca.restart();
+            ASSERT_EQ(orca.failure(), "");
+            // It says that it is on before it listens to the desktop.
+            eventually([] { return false; }, 2s);
+        }
         std::vector<std::string> lines{first};
         for (const auto& [words, beginsWithLink] : blocks) {
             const ust::GObjectPtr<AtspiAccessible> block(blockHolding(app, words));

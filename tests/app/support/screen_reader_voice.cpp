@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace test {
 namespace {
@@ -135,16 +136,27 @@ void ScreenReaderVoice::start() {
 
 ScreenReaderVoice::~ScreenReaderVoice() {
     keepLogOfAFailure();
+    stop();
+}
+
+void ScreenReaderVoice::restart() {
+    stop();
+    failure_.clear();
+    start();
+}
+
+void ScreenReaderVoice::stop() {
     if (pid_ == 0)
         return;
-    kill(pid_, SIGTERM);
+    const pid_t orca = std::exchange(pid_, 0);
+    kill(orca, SIGTERM);
     for (int tries = 0; tries < 50; ++tries) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+        if (waitpid(orca, nullptr, WNOHANG) == orca)
             return;
         usleep(100'000);
     }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    kill(orca, SIGKILL);
+    waitpid(orca, nullptr, 0);
 }
 
 void ScreenReaderVoice::keepLogOfAFailure() const {
@@ -256,6 +268,15 @@ std::size_t ScreenReaderVoice::objectsTakenInBefore(std::size_t utterance) const
         end = log.find(spoken, index ? end + spoken.size() : 0);
     std::size_t count = 0;
     for (std::size_t at = log.find(added); at < std::min(end, log.size()); at = log.find(added, at + added.size()))
+        ++count;
+    return count;
+}
+
+std::size_t ScreenReaderVoice::webPageReadersMade() const {
+    static constexpr std::string_view made = "(module=orca.scripts.toolkits.WebKitGtk.script) initialized";
+    const std::string log = log_.empty() ? std::string() : contentsOf(log_);
+    std::size_t count = 0;
+    for (std::size_t at = log.find(made); at != std::string::npos; at = log.find(made, at + made.size()))
         ++count;
     return count;
 }

@@ -27,6 +27,8 @@ public:
 
     /// Starts Orca where it has not started yet.
     void start();
+    /// Ends Orca and starts another, which takes in each program that runs anew, and writes a log of its own.
+    void restart();
 
     /// Empty once Orca is ready; else why it is not.
     const std::string& failure() const { return failure_; }
@@ -49,6 +51,11 @@ public:
     /// How many objects Orca had taken in as added to a window before the `utterance`th was said, or so far where
     /// there is no such utterance yet: each one it takes in goes before what it says next.
     std::size_t objectsTakenInBefore(std::size_t utterance = SIZE_MAX) const;
+    /// How many programs Orca has made ready to read web pages in so far. It does so once for each program, as it first
+    /// hears of an object of the program's web view, and asks that object a second time what it is: where no answer
+    /// comes, as from a page's document as its load ends, it reads that program's pages as plain widgets for as long as
+    /// the program runs, and makes none.
+    std::size_t webPageReadersMade() const;
     /// What was said from the `from`th utterance on, each within quotes on a line of its own: for a failure's message.
     std::string saidFrom(std::size_t from) const;
 
@@ -59,6 +66,7 @@ private:
     };
     std::vector<Utterance> utterances() const;
     void keepLogOfAFailure() const;
+    void stop();
 
     std::filesystem::path log_;
     pid_t pid_ = 0;
