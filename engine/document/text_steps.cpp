@@ -161,7 +161,7 @@ std::vector<const TextFragment*> wholeSentence(const TextFragment& sentence) {
 }
 
 bool goesOnWithoutSpace(std::string_view piece) {
-    return isOneOf(piece.substr(0, 1), {",", ".", ";", ":", "!", "?", ")", "]"});
+    return !piece.empty() && closesWhatComesBefore(static_cast<unsigned char>(piece.front()));
 }
 
 bool spaceBetween(const Text& before, const Text& after) {

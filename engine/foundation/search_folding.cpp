@@ -73,16 +73,9 @@ bool spaceBetweenTellsNothing(UChar32 before, UChar32 after) {
            (isLatinOrDigit(before) && isWrittenWithoutSpaces(after));
 }
 
-/// Whether the character closes what comes before it, as a comma or a closing bracket does: white space before it is
-/// the markup's or the typesetter's, which the reading leaves out too.
-bool closesWhatComesBefore(UChar32 character) {
-    return character == ',' || character == '.' || character == ';' || character == ':' || character == '!' ||
-           character == '?' || character == ')' || character == ']';
-}
-
 /// Whether white space between two characters folds to nothing.
 bool spaceFoldsAway(UChar32 before, UChar32 after) {
-    return closesWhatComesBefore(after) || spaceBetweenTellsNothing(before, after);
+    return closesWhatComesBefore(static_cast<char32_t>(after)) || spaceBetweenTellsNothing(before, after);
 }
 
 /// Whether the text holds white space that folds apart from itself: a run of more than one character, one other than
@@ -93,7 +86,7 @@ bool hasSpaceToFold(std::string_view text) {
             continue;
         const UChar32 next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : -1;
         if (text[at] != ' ' || (next >= 0 && isSpace(static_cast<char>(next))) ||
-            (at > 0 && closesWhatComesBefore(next)))
+            (at > 0 && next >= 0 && closesWhatComesBefore(static_cast<char32_t>(next))))
             return true;
     }
     return false;

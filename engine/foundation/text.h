@@ -27,6 +27,12 @@ constexpr bool isAsciiAlphanumeric(char c) {
     return isDigit(c) || (toLower(c) >= 'a' && toLower(c) <= 'z');
 }
 
+/// Whether the character closes what comes before it, as a comma, a full stop or a closing bracket does: a reading sets
+/// no space before it, whatever white space the markup or the typesetter left there.
+constexpr bool closesWhatComesBefore(char32_t c) {
+    return c == ',' || c == '.' || c == ';' || c == ':' || c == '!' || c == '?' || c == ')' || c == ']';
+}
+
 std::string toLower(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
